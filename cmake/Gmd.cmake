@@ -1,0 +1,21 @@
+# gmd_library(NAME DIR LIBS...): a static library of every .cpp in the calling folder.
+function(gmd_library name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# gmd_test_suite(NAME LIBS...): one GoogleTest executable of every .cpp in the calling folder,
+# its tests discovered one by one for CTest, run offscreen, with the fixtures folder at hand.
+function(gmd_test_suite name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    GMD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    GMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    GMD_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()

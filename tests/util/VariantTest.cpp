@@ -1,0 +1,73 @@
+#include "util/Exceptions.h"
+#include "util/UserInteraction.h"
+#include "util/Variant.h"
+
+#include <gtest/gtest.h>
+
+TEST(Variant, UnassignedAndNullAreDistinct)
+{
+    TVariant unassigned;
+    TVariant null = TVariant::Null();
+    EXPECT_TRUE(unassigned.IsUnassigned());
+    EXPECT_FALSE(unassigned.IsNull());
+    EXPECT_TRUE(null.IsNull());
+    EXPECT_FALSE(null.IsUnassigned());
+    EXPECT_NE(unassigned, null);
+    EXPECT_EQ(null, TVariant::Null());
+    EXPECT_EQ(null.AsString(), QString());
+    EXPECT_EQ(unassigned.AsInteger(), 0);
+    EXPECT_THROW(null.AsInteger(), EVariantError);
+}
+
+TEST(Variant, ConversionsAndTheirErrors)
+{
+    EXPECT_EQ(TVariant(QStringLiteral(" 42 ")).AsInteger(), 42);
+    EXPECT_DOUBLE_EQ(TVariant(QStringLiteral("1,5")).AsFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(TVariant(QStringLiteral("1.5")).AsFloat(), 1.5);
+    EXPECT_THROW(TVariant(QStringLiteral("abc")).AsInteger(), EConvertError);
+    EXPECT_EQ(TVariant(2.5).AsInteger(), 2);  // banker's rounding
+    EXPECT_EQ(TVariant(3.5).AsInteger(), 4);
+    EXPECT_EQ(TVariant(1.5).AsString(), QStringLiteral("1,5"));
+    EXPECT_EQ(TVariant::FromCurrency(12.3456).CurrencyScaled(), 123456);
+    EXPECT_EQ(TVariant(7), TVariant(7.0));
+    EXPECT_EQ(TVariant(qint64(7)), TVariant(7));
+    EXPECT_NE(TVariant(QStringLiteral("7")), TVariant::Null());
+}
+
+TEST(Variant, DatesRoundTripThroughIsoText)
+{
+    TDateTime value = EncodeDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)));
+    QString iso = DateTimeToIso(value);
+    EXPECT_EQ(iso, QStringLiteral("2024-02-29 13:45:07"));
+    TDateTime back = 0;
+    ASSERT_TRUE(IsoToDateTime(iso, back));
+    EXPECT_EQ(DecodeDateTime(back), DecodeDateTime(value));
+    EXPECT_EQ(DateTimeToStr(EncodeDate(QDate(2001, 1, 2))), QStringLiteral("02.01.2001"));
+    EXPECT_EQ(DecodeDate(0.0), QDate(1899, 12, 30));
+    EXPECT_EQ(DecodeDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+}
+
+TEST(ScriptedInteraction, RecordsQuestionsAndGivesQueuedAnswers)
+{
+    TScopedDialogs dialogs;
+    dialogs->QueueAnswer(TMsgResult::No);
+    EXPECT_FALSE(Dialogs().AskYesNo(QStringLiteral("Удалить?"), QStringLiteral("Клиенты")));
+    EXPECT_TRUE(Dialogs().AskYesNo(QStringLiteral("Ещё?"), QStringLiteral("Клиенты")));
+    dialogs->QueueInput(QStringLiteral("ответ"));
+    EXPECT_EQ(Dialogs().InputBox(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("d")), QStringLiteral("ответ"));
+    EXPECT_EQ(Dialogs().InputBox(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("d")), QStringLiteral("d"));
+    ASSERT_EQ(dialogs->Records().size(), 4);
+    EXPECT_EQ(dialogs->Records()[0].caption, QStringLiteral("Клиенты"));
+    EXPECT_EQ(dialogs->Records()[0].buttons, TMsgButtons::YesNo);
+}
+
+TEST(Exceptions, KnowTheirClassNames)
+{
+    try {
+        throw EDatabaseError(QStringLiteral("Поле 'X' не найдено"));
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.ClassName(), "EDatabaseError");
+        EXPECT_EQ(e.Message(), QStringLiteral("Поле 'X' не найдено"));
+    }
+    EXPECT_THROW(Abort(), EAbort);
+}
