@@ -1,0 +1,218 @@
+#include "datapacket/ClientDataSet.h"
+#include "datapacket/DataPacketFormat.h"
+#include "datapacket/DataPacketIo.h"
+
+#include <QSet>
+#include <QStringDecoder>
+#include <QtEndian>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <zlib.h>
+
+// Every count and length in a packet comes from outside. Each is checked against the bytes that
+// remain before anything is allocated or read for it, so a damaged packet costs at most memory
+// in proportion to its own size and ends in an EDataPacketError naming the check.
+
+namespace {
+
+using namespace DataPacketFormat;
+
+[[noreturn]] void Fail(const QString& what)
+{
+    throw EDataPacketError(QStringLiteral("Invalid data packet: %1").arg(what));
+}
+
+class TPacketCursor {
+public:
+    TPacketCursor(const char* data, qsizetype size) : FData(data), FSize(size) {}
+
+    qsizetype Position() const { return FPosition; }
+    qsizetype Remaining() const { return FSize - FPosition; }
+
+    // Raises unless n more bytes are there. What() names the item for the message; it is a
+    // callable so that the text is only made when a check fails.
+    template <typename W>
+    void Need(quint64 n, const W& what) const
+    {
+        if (n > quint64(Remaining())) [[unlikely]]
+            Fail(QStringLiteral("truncated at offset %1: %2 needs %3 bytes, %4 left")
+                     .arg(FPosition).arg(what()).arg(n).arg(Remaining()));
+    }
+
+    template <typename T, typename W>
+    T Take(const W& what)
+    {
+        Need(sizeof(T), what);
+        T value = qFromLittleEndian<T>(FData + FPosition);
+        FPosition += sizeof(T);
+        return value;
+    }
+    template <typename W>
+    double TakeDouble(const W& what) { return std::bit_cast<double>(Take<quint64>(what)); }
+
+    template <typename W>
+    const char* TakeBytes(quint64 n, const W& what)
+    {
+        Need(n, what);
+        const char* start = FData + FPosition;
+        FPosition += qsizetype(n);
+        return start;
+    }
+
+private:
+    const char* FData;
+    qsizetype FSize;
+    qsizetype FPosition = 0;
+};
+
+template <typename W>
+QString DecodeUtf8(const char* data, qsizetype size, const W& what)
+{
+    // An initial byte-order mark is part of the value, as the writer wrote it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(QByteArrayView(data, size));
+    if (decoder.hasError())
+        Fail(QStringLiteral("%1 is not valid UTF-8").arg(what()));
+    return text;
+}
+
+TPacketField ReadFieldDefinition(TPacketCursor& in, quint32 index)
+{
+    auto what = [index] { return QStringLiteral("field definition %1").arg(index); };
+    auto nameWhat = [index] { return QStringLiteral("field definition %1 name").arg(index); };
+    in.Need(kFieldDefinitionFixedSize, what);
+    quint8 kind = in.Take<quint8>(what);
+    quint8 flags = in.Take<quint8>(what);
+    quint32 size = in.Take<quint32>(what);
+    quint16 nameBytes = in.Take<quint16>(what);
+    if (!IsValidFieldKind(kind))
+        Fail(QStringLiteral("%1 has the unknown kind code %2").arg(what()).arg(kind));
+    if (flags & ~kKnownFieldFlags)
+        Fail(QStringLiteral("%1 has unknown flags 0x%2").arg(what()).arg(flags, 2, 16, QLatin1Char('0')));
+    if (size > quint32(std::numeric_limits<int>::max()))
+        Fail(QStringLiteral("%1 has the size %2, above the limit").arg(what()).arg(size));
+    if (nameBytes == 0 || nameBytes > kMaxFieldNameBytes)
+        Fail(QStringLiteral("%1 has a name of %2 bytes (1 to %3 allowed)").arg(what()).arg(nameBytes).arg(kMaxFieldNameBytes));
+    const char* name = in.TakeBytes(nameBytes, nameWhat);
+
+    TPacketField field;
+    field.Name = DecodeUtf8(name, nameBytes, nameWhat);
+    field.Kind = TFieldKind(kind);
+    field.Size = int(size);
+    field.Required = (flags & kFieldFlagRequired) != 0;
+    return field;
+}
+
+TVariant ReadValue(TPacketCursor& in, const TPacketField& field, quint32 row)
+{
+    auto what = [&] { return QStringLiteral("row %1 field '%2'").arg(row).arg(field.Name); };
+    auto lengthWhat = [&] { return QStringLiteral("row %1 field '%2' length").arg(row).arg(field.Name); };
+    switch (field.Kind) {
+    case TFieldKind::Smallint: return TVariant::FromInteger(in.Take<qint16>(what), TVarType::Smallint);
+    case TFieldKind::Word: return TVariant::FromInteger(in.Take<quint16>(what), TVarType::Word);
+    case TFieldKind::Integer: case TFieldKind::AutoInc: return TVariant(int(in.Take<qint32>(what)));
+    case TFieldKind::LargeInt: return TVariant(qint64(in.Take<qint64>(what)));
+    case TFieldKind::Currency: return TVariant::FromCurrencyScaled(in.Take<qint64>(what));
+    case TFieldKind::Float: return TVariant(in.TakeDouble(what));
+    case TFieldKind::Date: case TFieldKind::Time: case TFieldKind::DateTime: {
+        double value = in.TakeDouble(what);
+        if (!std::isfinite(value))
+            Fail(QStringLiteral("%1 holds a date that is not a finite number").arg(what()));
+        return TVariant::FromDateTime(value);
+    }
+    case TFieldKind::Boolean: {
+        quint8 value = in.Take<quint8>(what);
+        if (value > 1)
+            Fail(QStringLiteral("%1 holds the boolean byte %2 (0 or 1 allowed)").arg(what()).arg(value));
+        return TVariant(value == 1);
+    }
+    case TFieldKind::String: case TFieldKind::Memo: {
+        quint32 length = in.Take<quint32>(lengthWhat);
+        const char* bytes = in.TakeBytes(length, what);
+        return TVariant(DecodeUtf8(bytes, length, what));
+    }
+    case TFieldKind::Blob: {
+        quint32 length = in.Take<quint32>(lengthWhat);
+        const char* bytes = in.TakeBytes(length, what);
+        return TVariant(QByteArray(bytes, qsizetype(length)));
+    }
+    }
+    Fail(QStringLiteral("%1 has no reader").arg(what()));  // kinds were checked with the definitions
+}
+
+}  // namespace
+
+void ReadDataPacket(const QByteArray& packet, QVector<TPacketField>& fieldsOut, QVector<TVariantArray>& rowsOut)
+{
+    if (packet.size() < kHeaderSize + kTrailerSize)
+        Fail(QStringLiteral("%1 bytes are fewer than a header and a trailer (%2)").arg(packet.size()).arg(kHeaderSize + kTrailerSize));
+    if (std::memcmp(packet.constData(), kMagic, sizeof kMagic) != 0)
+        Fail(QStringLiteral("the magic number is not \"GMDP\""));
+
+    const qsizetype bodySize = packet.size() - kTrailerSize;
+    quint32 storedCrc = qFromLittleEndian<quint32>(packet.constData() + bodySize);
+    quint32 actualCrc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(packet.constData()), size_t(bodySize)));
+    if (storedCrc != actualCrc)
+        Fail(QStringLiteral("checksum mismatch (stored %1, computed %2)")
+                 .arg(storedCrc, 8, 16, QLatin1Char('0')).arg(actualCrc, 8, 16, QLatin1Char('0')));
+
+    TPacketCursor in(packet.constData(), bodySize);
+    in.TakeBytes(sizeof kMagic, [&] { return QStringLiteral("magic"); });
+    quint16 version = in.Take<quint16>([&] { return QStringLiteral("version"); });
+    if (version != kFormatVersion)
+        Fail(QStringLiteral("format version %1 is not supported (this program reads %2)").arg(version).arg(kFormatVersion));
+    quint16 reserved = in.Take<quint16>([&] { return QStringLiteral("header"); });
+    if (reserved != 0)
+        Fail(QStringLiteral("the reserved header field holds %1, not 0").arg(reserved));
+    quint32 fieldCount = in.Take<quint32>([&] { return QStringLiteral("field count"); });
+    quint32 rowCount = in.Take<quint32>([&] { return QStringLiteral("row count"); });
+
+    if (fieldCount > kMaxFields)
+        Fail(QStringLiteral("the field count %1 is above the limit of %2").arg(fieldCount).arg(kMaxFields));
+    in.Need(quint64(fieldCount) * (kFieldDefinitionFixedSize + 1), [&] { return QStringLiteral("%1 field definitions").arg(fieldCount); });
+    QVector<TPacketField> fields;
+    fields.reserve(fieldCount);
+    QSet<QString> foldedNames;
+    foldedNames.reserve(fieldCount);
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        TPacketField field = ReadFieldDefinition(in, i);
+        QString folded = field.Name.toCaseFolded();
+        if (foldedNames.contains(folded))
+            Fail(QStringLiteral("field definition %1 repeats the name '%2'").arg(i).arg(field.Name));
+        foldedNames.insert(folded);
+        fields.append(std::move(field));
+    }
+
+    // Every row takes at least its null map, which bounds the row count by the bytes left.
+    const quint32 nullMapBytes = NullMapBytes(fieldCount);
+    if (fieldCount == 0 && rowCount != 0)
+        Fail(QStringLiteral("%1 rows without fields").arg(rowCount));
+    in.Need(quint64(rowCount) * nullMapBytes, [&] { return QStringLiteral("%1 rows").arg(rowCount); });
+
+    QVector<TVariantArray> rows;
+    rows.reserve(rowCount);
+    for (quint32 r = 0; r < rowCount; ++r) {
+        const char* nullMap = in.TakeBytes(nullMapBytes, [&] { return QStringLiteral("row %1 null map").arg(r); });
+        if (fieldCount % 8 != 0 && (quint8(nullMap[nullMapBytes - 1]) >> (fieldCount % 8)) != 0)
+            Fail(QStringLiteral("row %1 null map marks fields past the last one").arg(r));
+        TVariantArray row;
+        row.reserve(fieldCount);
+        for (quint32 i = 0; i < fieldCount; ++i) {
+            bool isNull = (quint8(nullMap[i / 8]) >> (i % 8)) & 1u;
+            if (!isNull) {
+                row.append(ReadValue(in, fields[i], r));
+            } else if (fields[i].Required) {
+                Fail(QStringLiteral("row %1 holds Null in the required field '%2'").arg(r).arg(fields[i].Name));
+            } else {
+                row.append(TVariant::Null());
+            }
+        }
+        rows.append(std::move(row));
+    }
+    if (in.Remaining() != 0)
+        Fail(QStringLiteral("%1 bytes follow the last row").arg(in.Remaining()));
+
+    fieldsOut = std::move(fields);
+    rowsOut = std::move(rows);
+}

@@ -1,0 +1,108 @@
+#include "datapacket/DataPacketIo.h"
+#include "datapacket/DataPacketFormat.h"
+#include "util/Exceptions.h"
+
+#include <QtEndian>
+#include <bit>
+#include <limits>
+#include <zlib.h>
+
+namespace {
+
+using namespace DataPacketFormat;
+
+class TPacketBuilder {
+public:
+    explicit TPacketBuilder(qsizetype expectedSize) { FBytes.reserve(expectedSize); }
+
+    template <typename T>
+    void Put(T value)
+    {
+        char raw[sizeof(T)];
+        qToLittleEndian(value, raw);
+        FBytes.append(raw, sizeof(T));
+    }
+    void PutDouble(double value) { Put(std::bit_cast<quint64>(value)); }
+    void PutBytes(const char* data, qsizetype size) { FBytes.append(data, size); }
+    void PutCounted(const QByteArray& bytes, const TPacketField& field)
+    {
+        if (quint64(bytes.size()) > std::numeric_limits<quint32>::max())
+            throw EWriteError(QStringLiteral("Data packet: the value of field '%1' is longer than 4 GB").arg(field.Name));
+        Put(quint32(bytes.size()));
+        FBytes.append(bytes);
+    }
+    QByteArray& Bytes() { return FBytes; }
+
+private:
+    QByteArray FBytes;
+};
+
+void PutValue(TPacketBuilder& out, const TPacketField& field, const TVariant& value)
+{
+    switch (field.Kind) {
+    case TFieldKind::Smallint: out.Put(qint16(value.AsInteger())); break;
+    case TFieldKind::Word: out.Put(quint16(value.AsInteger())); break;
+    case TFieldKind::Integer: case TFieldKind::AutoInc: out.Put(qint32(value.AsInteger())); break;
+    case TFieldKind::LargeInt: out.Put(qint64(value.AsInteger())); break;
+    case TFieldKind::Currency: out.Put(qint64(value.CurrencyScaled())); break;
+    case TFieldKind::Float: case TFieldKind::Date: case TFieldKind::Time: case TFieldKind::DateTime:
+        out.PutDouble(value.AsFloat());
+        break;
+    case TFieldKind::Boolean: out.Put(quint8(value.AsBoolean() ? 1 : 0)); break;
+    case TFieldKind::String: case TFieldKind::Memo: out.PutCounted(value.AsString().toUtf8(), field); break;
+    case TFieldKind::Blob: out.PutCounted(value.AsBytes(), field); break;
+    }
+}
+
+}  // namespace
+
+QByteArray WriteDataPacket(const QVector<TPacketField>& fields, const QVector<TVariantArray>& rows)
+{
+    const quint32 fieldCount = quint32(fields.size());
+    if (fieldCount > kMaxFields)
+        throw EWriteError(QStringLiteral("Data packet: more than %1 fields").arg(kMaxFields));
+    if (quint64(rows.size()) > std::numeric_limits<quint32>::max())
+        throw EWriteError(QStringLiteral("Data packet: too many rows"));
+
+    TPacketBuilder out(kHeaderSize + qsizetype(fields.size()) * 24 + qsizetype(rows.size()) * (fields.size() * 8 + 1) + kTrailerSize);
+    out.PutBytes(kMagic, sizeof kMagic);
+    out.Put(kFormatVersion);
+    out.Put(quint16(0));
+    out.Put(fieldCount);
+    out.Put(quint32(rows.size()));
+
+    for (const TPacketField& field : fields) {
+        QByteArray name = field.Name.toUtf8();
+        if (name.isEmpty() || quint64(name.size()) > kMaxFieldNameBytes)
+            throw EWriteError(QStringLiteral("Data packet: field name '%1' must have 1 to %2 bytes").arg(field.Name).arg(kMaxFieldNameBytes));
+        out.Put(quint8(field.Kind));
+        out.Put(quint8(field.Required ? kFieldFlagRequired : 0));
+        out.Put(quint32(qMax(field.Size, 0)));
+        out.Put(quint16(name.size()));
+        out.PutBytes(name.constData(), name.size());
+    }
+
+    const quint32 nullMapBytes = NullMapBytes(fieldCount);
+    QByteArray nullMap(nullMapBytes, '\0');
+    for (const TVariantArray& row : rows) {
+        Q_ASSERT(row.size() == fields.size());
+        nullMap.fill('\0');
+        for (quint32 i = 0; i < fieldCount; ++i) {
+            if (!row[i].IsEmptyOrNull())
+                continue;
+            if (fields[i].Required)
+                throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(fields[i].Name));
+            nullMap[i / 8] = char(quint8(nullMap[i / 8]) | (1u << (i % 8)));
+        }
+        out.PutBytes(nullMap.constData(), nullMap.size());
+        for (quint32 i = 0; i < fieldCount; ++i) {
+            if (!row[i].IsEmptyOrNull())
+                PutValue(out, fields[i], row[i]);
+        }
+    }
+
+    QByteArray& bytes = out.Bytes();
+    uLong crc = crc32_z(0L, reinterpret_cast<const Bytef*>(bytes.constData()), size_t(bytes.size()));
+    out.Put(quint32(crc));
+    return std::move(bytes);
+}
