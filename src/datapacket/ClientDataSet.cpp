@@ -11,8 +11,7 @@ namespace {
 
 [[noreturn]] void OutOfRange(const TPacketField& field, const TVariant& value)
 {
-    throw EConvertError(QStringLiteral("Value %1 is out of range for field '%2' (%3)")
-                            .arg(value.AsString(), field.Name, FieldKindName(field.Kind)));
+    throw EConvertError(QStringLiteral("value %1 is out of range for %2").arg(value.AsString(), FieldKindName(field.Kind)));
 }
 
 qint64 IntegerIn(const TPacketField& field, const TVariant& value, qint64 low, qint64 high)
@@ -70,8 +69,7 @@ TVariant Normalized(const TPacketField& field, const TVariant& value)
             return TVariant(value.AsBytes());
         }
     } catch (Exception& e) {
-        if (!e.Message().contains(field.Name))
-            e.SetMessage(QStringLiteral("Field '%1': %2").arg(field.Name, e.Message()));
+        e.SetMessage(QStringLiteral("Field '%1': %2").arg(field.Name, e.Message()));
         throw;
     }
     return TVariant::Null();
