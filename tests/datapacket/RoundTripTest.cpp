@@ -164,6 +164,40 @@ TEST(DataPacketRoundTrip, SavingTwiceGivesTheSameBytes)
     EXPECT_EQ(first, Reloaded(data).SaveToBytes());
 }
 
+// good.cds is written by a script of its own from the layout table alone, so this pins the
+// reader to the documented layout rather than to the writer.
+TEST(DataPacketFixture, PacketWrittenFromTheLayoutTableLoads)
+{
+    TClientDataSet data;
+    data.LoadFromFile(QStringLiteral(GMD_FIXTURES_DIR "/datapacket/good.cds"));
+    ASSERT_EQ(data.FieldCount(), 8);
+    EXPECT_EQ(data.Field(0), (TPacketField{QStringLiteral("id"), TFieldKind::AutoInc, 0, true}));
+    EXPECT_EQ(data.Field(1), (TPacketField{QStringLiteral("Наименование"), TFieldKind::String, 50, false}));
+    EXPECT_EQ(data.Field(7).Kind, TFieldKind::LargeInt);
+    ASSERT_EQ(data.RecordCount(), 2);
+
+    data.First();
+    EXPECT_EQ(data.FieldValue(QStringLiteral("id")).AsInteger(), 7);
+    EXPECT_EQ(data.FieldValue(QStringLiteral("наименование")).AsString(), QStringLiteral("Гвозди 100 мм"));
+    EXPECT_EQ(data.FieldValue(QStringLiteral("price")).CurrencyScaled(), 12345);
+    EXPECT_EQ(data.FieldValue(QStringLiteral("changed")).AsDateTime(), 46021.75);
+    EXPECT_TRUE(data.FieldValue(QStringLiteral("active")).AsBoolean());
+    EXPECT_EQ(data.FieldValue(QStringLiteral("photo")).AsBytes(), QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(data.FieldValue(QStringLiteral("qty")).Type(), TVarType::Smallint);
+    EXPECT_EQ(data.FieldValue(QStringLiteral("qty")).AsInteger(), -5);
+    EXPECT_EQ(data.FieldValue(QStringLiteral("sf_srcrowid")).AsInteger(), -(qint64(1) << 40));
+
+    data.Next();
+    EXPECT_EQ(data.FieldValue(QStringLiteral("id")).AsInteger(), 8);
+    for (int f = 1; f < data.FieldCount(); ++f)
+        EXPECT_TRUE(data.Value(1, f).IsNull());
+
+    // Our writer produces the very same bytes.
+    QFile file(QStringLiteral(GMD_FIXTURES_DIR "/datapacket/good.cds"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data.SaveToBytes(), file.readAll());
+}
+
 TEST(DataPacketFiles, MissingAndUnwritableFilesRaiseFileErrors)
 {
     QTemporaryDir folder;
