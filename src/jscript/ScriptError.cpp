@@ -1,0 +1,16 @@
+#include "jscript/ScriptError.h"
+
+QString ScriptControlErrorText(const TScriptError& error)
+{
+    QString text = QStringLiteral("Источник ошибки: ") + error.Source + QStringLiteral("\r№ строки: ")
+                   + QString::number(error.Line);
+    if (!error.Text.isEmpty())
+        text += QStringLiteral("\rТекст: ") + error.Text;
+    text += QStringLiteral("\rОписание: ") + error.Description;
+    return text;
+}
+
+QString ScriptControlErrorCaption()
+{
+    return QStringLiteral("Ошибка выполнения команды");
+}
