@@ -1,0 +1,51 @@
+#pragma once
+// The parts of applying a server filter to a business object that need no database: the
+// large-table decision and the text of the statement that reads column definitions.
+//
+// The operations that run against the object's data set are defined with the business object,
+// which owns the data set, its command and the session:
+//   ApplyServerFilter    replaces a non-empty condition (clearing Criteria), decides the mode
+//                        with DecideLargeTable over TSelectSqlExpression::BuildCountSQL run by the
+//                        object's command with CountCommandTimeoutSeconds, sets UseGridMode,
+//                        closes the data set, sets the cursor location (server when large) and
+//                        the command text BuildSQL(ConditionText), fills the system parameters and
+//                        reopens it when it was open; always true.
+//   FillSystemParameters assigns SystemParameterValue (SystemParameters.h) to every parameter of
+//                        the data set that is a system parameter; RP_NOW typed date-time.
+//   ExecSQL              ExpandSqlMacros (MacroExpansion.h) over the columns of the data set,
+//                        then parameters from the same-named columns, then execution.
+//   ReadColumnDefinitions reads the columns of ColumnDefinitionsCommandText without rows.
+
+#include "util/Variant.h"
+
+#include <QString>
+#include <functional>
+
+class TBizObject;
+
+// How a business object decides whether it is large (object flags bits 4 and 8).
+enum class TLargeTableMode : int {
+    ByCount = 0,  // count the rows of the filtered statement
+    Always = 1,
+    Never = 2,
+};
+
+// The time-out of the count statement; a count that takes longer means a large table.
+constexpr int CountCommandTimeoutSeconds = 10;
+
+// The count read from the first column of the first row: empty or null counts 0.
+qint64 RowCountFromValue(const TVariant& value);
+
+// The decision: ByCount runs the count (which returns the first column of its first row, or an
+// unassigned value when there is none) and is large when the count is strictly above the limit;
+// any exception of the count means large.
+bool DecideLargeTable(TLargeTableMode mode, const std::function<TVariant()>& runCount, qint64 veryLargeTableLimit);
+
+// The statement that reads the column definitions of commandText without rows: the text itself
+// on a Jet connection (its connection string contains ".Jet."), otherwise wrapped in
+// "SET FMTONLY ON " ... " SET FMTONLY OFF" for a server.
+QString ColumnDefinitionsCommandText(const QString& connectionString, const QString& commandText);
+
+// Defined with TBizObject.
+bool ApplyServerFilter(TBizObject& object, const QString& condition);
+void FillSystemParameters(TBizObject& object);
