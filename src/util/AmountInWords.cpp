@@ -80,6 +80,8 @@ bool FormatAmount(double amount, QString& integerDigits, QString& decimals)
 {
     if (!std::isfinite(amount) || amount < 0 || amount >= 1e12)
         return false;
+    if (amount == 0)
+        amount = 0;  // -0 formats with a sign
     // QString::number formats without regard to the process locale, so the point is always ".".
     const double rounded = QString::number(amount, 'e', 13).toDouble();
     const QString text = QString::number(rounded, 'f', 2);

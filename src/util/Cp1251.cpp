@@ -21,7 +21,19 @@ QStringEncoder MakeEncoder()
 QByteArray ToCp1251(const QString& text)
 {
     QStringEncoder encoder = MakeEncoder();
-    return encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    // The converter substitutes a control byte; a visible "?" is what a reader expects.
+    bytes.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QStringEncoder single = MakeEncoder();
+        const QByteArray code = single.encode(text.mid(i, length));
+        bytes += single.hasError() ? QByteArray("?") : code;
+        i += length - 1;
+    }
+    return bytes;
 }
 
 QByteArray ToCp1251Strict(const QString& text)

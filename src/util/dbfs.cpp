@@ -112,6 +112,20 @@ void InflateInto(const unsigned char* stream, std::size_t streamSize, int32_t le
         if (produced == 0 && z.avail_in == 0 && inputLeft == 0)
             RaiseInvalidData();
     }
+    // The content is complete. Deflate data can be damaged without the inflater noticing until
+    // it checks the Adler-32 trailer, so let it reach the trailer: an error there means the
+    // bytes just written are wrong. A stream that goes on beyond the length, or lacks its
+    // trailer, still gave the content the header announced.
+    unsigned char scratch[64];
+    if (z.avail_in == 0 && inputLeft > 0) {
+        z.avail_in = static_cast<uInt>(std::min(inputLeft, kZlibChunk));
+        inputLeft -= z.avail_in;
+    }
+    z.next_out = scratch;
+    z.avail_out = sizeof scratch;
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+        RaiseInvalidData();
 }
 
 // Compresses the source to its end onto the container; returns the number of source bytes.
