@@ -1,4 +1,5 @@
 #include "datapacket/ClientDataSet.h"
+#include "datapacket/DataPacketFormat.h"
 #include "datapacket/DataPacketIo.h"
 
 #include <QFile>
@@ -57,7 +58,7 @@ TVariant Normalized(const TPacketField& field, const TVariant& value)
         }
         case TFieldKind::Date: case TFieldKind::Time: case TFieldKind::DateTime: {
             TDateTime date = value.AsDateTime();
-            if (!std::isfinite(date))
+            if (!DataPacketFormat::IsDateInRange(date))
                 OutOfRange(field, value);
             return TVariant::FromDateTime(date);
         }

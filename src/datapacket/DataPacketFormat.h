@@ -34,7 +34,8 @@
 //   LargeInt                       8   signed
 //   Currency                       8   signed, the amount times 10000
 //   Float                          8   IEEE 754 double
-//   Date, Time, DateTime           8   IEEE 754 double, days since 1899-12-30; finite
+//   Date, Time, DateTime           8   IEEE 754 double, days since 1899-12-30, the fraction
+//                                      the time of day; within the years 1 to 9999
 //   Boolean                        1   0 or 1
 //   String, Memo                   4 + n   byte length n, then n bytes of UTF-8
 //   Blob                           4 + n   byte length n, then n bytes
@@ -60,6 +61,11 @@ constexpr quint32 kMaxFieldNameBytes = 1024;
 
 constexpr quint8 kFieldFlagRequired = 0x01;
 constexpr quint8 kKnownFieldFlags = kFieldFlagRequired;
+
+// Dates lie strictly between these two: from 0001-01-01 00:00 to the end of 9999-12-31.
+constexpr double kDateLowerBound = -693594.0;
+constexpr double kDateUpperBound = 2958466.0;
+inline bool IsDateInRange(double value) { return value > kDateLowerBound && value < kDateUpperBound; }
 
 constexpr quint32 NullMapBytes(quint32 fieldCount) { return (fieldCount + 7) / 8; }
 

@@ -69,8 +69,9 @@ private:
 template <typename W>
 QString DecodeUtf8(const char* data, qsizetype size, const W& what)
 {
-    // An initial byte-order mark is part of the value, as the writer wrote it.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // An initial byte-order mark is part of the value, as the writer wrote it. Stateless: a
+    // sequence cut at the end of the value is an error, not something kept for a next call.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     QString text = decoder.decode(QByteArrayView(data, size));
     if (decoder.hasError())
         Fail(QStringLiteral("%1 is not valid UTF-8").arg(what()));
@@ -117,8 +118,8 @@ TVariant ReadValue(TPacketCursor& in, const TPacketField& field, quint32 row)
     case TFieldKind::Float: return TVariant(in.TakeDouble(what));
     case TFieldKind::Date: case TFieldKind::Time: case TFieldKind::DateTime: {
         double value = in.TakeDouble(what);
-        if (!std::isfinite(value))
-            Fail(QStringLiteral("%1 holds a date that is not a finite number").arg(what()));
+        if (!IsDateInRange(value))
+            Fail(QStringLiteral("%1 holds the date %2, outside the years 1 to 9999").arg(what()).arg(value));
         return TVariant::FromDateTime(value);
     }
     case TFieldKind::Boolean: {

@@ -59,6 +59,8 @@ TEST(ClientDataSetValues, AreConvertedToTheFieldKindOrRefused)
         {TFieldKind::Boolean, 1, TVarType::Boolean, QStringLiteral("True")},
         {TFieldKind::Date, 46000.5, TVarType::Date, DateTimeToStr(46000.5)},
         {TFieldKind::DateTime, qInf(), TVarType::Unassigned, {}},
+        {TFieldKind::DateTime, 4.7e78, TVarType::Unassigned, {}},
+        {TFieldKind::Time, -693594.0, TVarType::Unassigned, {}},
         {TFieldKind::String, 12, TVarType::String, QStringLiteral("12")},
         {TFieldKind::Memo, QStringLiteral("текст"), TVarType::String, QStringLiteral("текст")},
         {TFieldKind::Blob, QStringLiteral("Ж"), TVarType::Bytes, QString::fromLatin1(QByteArray("\xD0\x96"))},
