@@ -1,0 +1,43 @@
+#pragma once
+// TCommand: statement text that returns no rows (DDL, updates), with named parameters; prepared
+// once and executed as often as needed. Text of several statements runs them in order.
+
+#include "db/Connection.h"
+#include "db/Params.h"
+
+#include <vector>
+
+struct sqlite3_stmt;
+
+class TCommand : public TConnectionClient {
+public:
+    explicit TCommand(TConnection* connection = nullptr);
+    ~TCommand() override;
+
+    void SetConnection(TConnection* connection);
+    TConnection* Connection() const { return FConnection; }
+    void SetCommandText(const QString& text);  // parses the parameters, drops the prepared form
+    const QString& CommandText() const { return FCommandText; }
+    TParams& Parameters() { return FParams; }
+    // Seconds; -1 (the default) takes the connection's time-out, 0 means none.
+    void SetCommandTimeout(int seconds) { FTimeout = seconds; }
+    int CommandTimeout() const { return FTimeout; }
+
+    void Prepare();
+    bool Prepared() const { return !FStatements.empty(); }
+    // Runs the text with the current parameter values; returns the rows changed by the last statement.
+    int Execute();
+
+    void ConnectionClosing() override { Unprepare(); }
+
+private:
+    void Unprepare();
+
+    TConnection* FConnection = nullptr;
+    QString FCommandText;
+    TParams FParams;
+    int FTimeout = -1;
+    std::vector<sqlite3_stmt*> FStatements;
+    QByteArray FText;
+    bool FMultiple = false;
+};

@@ -1,0 +1,242 @@
+#include "db/Connection.h"
+#include "db/DbMessages.h"
+#include "db/JetCompatibility.h"
+#include "util/Exceptions.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// "Provider=SQLite;Data Source=/path": names compared ignoring case, values taken as written.
+void ParseConnectionString(const QString& text, QString& provider, QString& path)
+{
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
+        int eq = part.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        QString name = part.left(eq).trimmed().toLower();
+        QString value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+            value = value.mid(1, value.size() - 2);
+        if (name == QLatin1String("provider"))
+            provider = value;
+        else if (name == QLatin1String("data source"))
+            path = value;
+    }
+}
+
+}  // namespace
+
+TConnection::TConnection() = default;
+
+TConnection::~TConnection()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TConnection::SetConnectionString(const QString& text)
+{
+    if (Connected())
+        throw EDatabaseError(DbMessages::DataSetOpen());
+    FConnectionString = text;
+}
+
+QString TConnection::DatabasePath() const { return FPath; }
+
+sqlite3* TConnection::CheckedHandle() const
+{
+    if (!FDb)
+        throw EDatabaseError(DbMessages::NoConnection());
+    return FDb;
+}
+
+void TConnection::Open()
+{
+    if (FDb)
+        return;
+    QString provider, path;
+    ParseConnectionString(FConnectionString, provider, path);
+    if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(provider.isEmpty() ? DbMessages::BadConnectionString().arg(FConnectionString)
+                                                : DbMessages::UnknownProvider().arg(provider));
+    if (path.isEmpty())
+        throw EDatabaseError(DbMessages::BadConnectionString().arg(FConnectionString));
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(path, message));
+    }
+    sqlite3_extended_result_codes(db, 0);
+    InstallJetCompatibility(db);
+    sqlite3_progress_handler(db, 1000, &TConnection::ProgressHandler, this);
+    FDb = db;
+    FPath = path;
+    try {
+        Execute(QStringLiteral("PRAGMA foreign_keys=OFF"), 0);
+        if (FShareMode == TShareMode::Exclusive) {
+            // The lock is taken by the first write and then kept until the connection closes.
+            Execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT"), 0);
+        }
+    } catch (...) {
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+        throw;
+    }
+}
+
+void TConnection::Close()
+{
+    if (!FDb)
+        return;
+    std::vector<TConnectionClient*> clients = FClients;
+    for (TConnectionClient* client : clients)
+        client->ConnectionClosing();
+    if (!sqlite3_get_autocommit(FDb))
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    for (auto& handler : FAfterDisconnect)
+        handler(*this);
+}
+
+bool TConnection::InTransaction() const { return FDb && !sqlite3_get_autocommit(FDb); }
+
+void TConnection::BeginTrans()
+{
+    CheckedHandle();
+    if (InTransaction())
+        throw EDatabaseError(DbMessages::TransactionActive());
+    Execute(QStringLiteral("BEGIN"), 0);
+}
+
+void TConnection::CommitTrans()
+{
+    if (!InTransaction())
+        throw EDatabaseError(DbMessages::NoTransaction());
+    Execute(QStringLiteral("COMMIT"), 0);
+}
+
+void TConnection::RollbackTrans()
+{
+    if (!InTransaction())
+        throw EDatabaseError(DbMessages::NoTransaction());
+    Execute(QStringLiteral("ROLLBACK"), 0);
+}
+
+int TConnection::Execute(const QString& sql, int timeoutSeconds)
+{
+    sqlite3* db = CheckedHandle();
+    TTimeoutGuard guard(*this, timeoutSeconds < 0 ? FCommandTimeout : timeoutSeconds);
+    QByteArray text = sql.toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    int changes = 0;
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &stmt, &tail);
+        Check(rc, sql);
+        if (!stmt)
+            break;  // only blanks or comments were left
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        Check(rc, sql);
+        changes = sqlite3_changes(db);
+    }
+    return changes;
+}
+
+QStringList TConnection::TableNames()
+{
+    sqlite3* db = CheckedHandle();
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' and substr(name,1,7)<>'sqlite_' order by name",
+                             -1, &stmt, nullptr));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    Check(rc);
+    return names;
+}
+
+QStringList TConnection::ColumnNames(const QString& table)
+{
+    sqlite3* db = CheckedHandle();
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, "select name from pragma_table_info(?1)", -1, &stmt, nullptr));
+    QByteArray name = table.toUtf8();
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    Check(rc);
+    return names;
+}
+
+int TConnection::ProgressHandler(void* self)
+{
+    auto* connection = static_cast<TConnection*>(self);
+    if (!connection->FHasDeadline)
+        return 0;
+    if (std::chrono::steady_clock::now() < connection->FDeadline)
+        return 0;
+    connection->FTimedOut = true;
+    return 1;
+}
+
+TConnection::TTimeoutGuard::TTimeoutGuard(TConnection& connection, int seconds)
+    : FConnection(connection), FPrevious(connection.FDeadline), FHadDeadline(connection.FHasDeadline)
+{
+    connection.FTimedOut = false;
+    if (seconds > 0) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        if (!FHadDeadline || deadline < FPrevious) {
+            connection.FDeadline = deadline;
+            connection.FHasDeadline = true;
+        }
+    }
+}
+
+TConnection::TTimeoutGuard::~TTimeoutGuard()
+{
+    FConnection.FDeadline = FPrevious;
+    FConnection.FHasDeadline = FHadDeadline;
+}
+
+void TConnection::Check(int resultCode, const QString& context) const
+{
+    if (resultCode == SQLITE_OK || resultCode == SQLITE_ROW || resultCode == SQLITE_DONE)
+        return;
+    RaiseError(resultCode, context);
+}
+
+void TConnection::RaiseError(int resultCode, const QString& context) const
+{
+    if ((resultCode & 0xff) == SQLITE_INTERRUPT && FTimedOut)
+        throw EDatabaseError(DbMessages::Timeout());
+    QString message = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(resultCode));
+    Q_UNUSED(context);
+    throw EDatabaseError(message);
+}
+
+void TConnection::RegisterClient(TConnectionClient* client)
+{
+    if (std::find(FClients.begin(), FClients.end(), client) == FClients.end())
+        FClients.push_back(client);
+}
+
+void TConnection::UnregisterClient(TConnectionClient* client)
+{
+    FClients.erase(std::remove(FClients.begin(), FClients.end(), client), FClients.end());
+}

@@ -1,0 +1,103 @@
+#include "db/Params.h"
+#include "db/DbMessages.h"
+#include "db/SqlText.h"
+#include "util/Exceptions.h"
+
+#include <sqlite3.h>
+
+TParam& TParams::operator[](int index)
+{
+    if (index < 0 || index >= FItems.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return FItems[index];
+}
+
+const TParam& TParams::operator[](int index) const
+{
+    if (index < 0 || index >= FItems.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return FItems[index];
+}
+
+TParam* TParams::FindParam(const QString& name)
+{
+    for (TParam& p : FItems)
+        if (p.Name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+TParam& TParams::ParamByName(const QString& name)
+{
+    TParam* p = FindParam(name);
+    if (!p)
+        throw EDatabaseError(DbMessages::ParamNotFound().arg(name));
+    return *p;
+}
+
+void TParams::ParseSql(const QString& sql)
+{
+    QVector<TParam> items;
+    for (const QString& name : SqlText::ParameterNames(sql)) {
+        TParam param(name);
+        if (TParam* old = FindParam(name))
+            param.SetValue(old->Value());
+        items.push_back(param);
+    }
+    FItems = std::move(items);
+}
+
+void BindValue(sqlite3_stmt* statement, int index, const TVariant& value)
+{
+    switch (value.Type()) {
+    case TVarType::Unassigned:
+    case TVarType::Null:
+        sqlite3_bind_null(statement, index);
+        break;
+    case TVarType::Single:
+    case TVarType::Double:
+        sqlite3_bind_double(statement, index, value.AsFloat());
+        break;
+    case TVarType::Currency:
+        sqlite3_bind_double(statement, index, value.AsFloat());
+        break;
+    case TVarType::Date: {
+        QByteArray text = DateTimeToIso(value.AsDateTime()).toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case TVarType::String: {
+        QByteArray text = value.AsString().toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case TVarType::Bytes: {
+        QByteArray bytes = value.AsBytes();
+        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        sqlite3_bind_int64(statement, index, value.AsInteger());
+        break;
+    }
+}
+
+void TParams::Bind(sqlite3_stmt* statement) const
+{
+    const int count = sqlite3_bind_parameter_count(statement);
+    for (int i = 1; i <= count; ++i) {
+        const char* slot = sqlite3_bind_parameter_name(statement, i);
+        if (!slot || slot[0] != ':') {
+            sqlite3_bind_null(statement, i);
+            continue;
+        }
+        QString name = QString::fromUtf8(slot + 1);
+        const TParam* found = nullptr;
+        for (const TParam& p : FItems)
+            if (p.Name().compare(name, Qt::CaseInsensitive) == 0) {
+                found = &p;
+                break;
+            }
+        BindValue(statement, i, found ? found->Value() : TVariant());
+    }
+}

@@ -1,0 +1,356 @@
+#include "db/RowSet.h"
+#include "db/Connection.h"
+#include "util/DateTime.h"
+#include "util/Exceptions.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+void PutTag(std::string& out, char tag) { out.push_back(tag); }
+
+template <typename T>
+void PutRaw(std::string& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+void PutBytes(std::string& out, char tag, const char* data, int size)
+{
+    out.push_back(tag);
+    quint32 n = quint32(size);
+    PutRaw(out, n);
+    out.append(data, size_t(size));
+}
+
+template <typename T>
+T GetRaw(const char*& p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    p += sizeof(T);
+    return value;
+}
+
+int Digits(const char* p, int n, bool& ok)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// Days from 1970-01-01 of a civil date (proleptic Gregorian).
+qint64 DaysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+bool ParseTime(const char* p, int n, double& fraction)
+{
+    if (n < 5 || p[2] != ':')
+        return false;
+    bool ok = true;
+    int h = Digits(p, 2, ok), mi = Digits(p + 3, 2, ok), s = 0, ms = 0;
+    if (n >= 8) {
+        if (p[5] != ':')
+            return false;
+        s = Digits(p + 6, 2, ok);
+        if (n > 8) {
+            if (p[8] != '.' || n < 10 || n > 12)
+                return false;
+            int digits = n - 9;
+            ms = Digits(p + 9, digits, ok);
+            for (int i = digits; i < 3; ++i)
+                ms *= 10;
+        }
+    } else if (n != 5) {
+        return false;
+    }
+    if (!ok || h > 23 || mi > 59 || s > 59)
+        return false;
+    fraction = double(((h * 60 + mi) * 60 + s) * 1000 + ms) / 86400000.0;
+    return true;
+}
+
+}  // namespace
+
+bool ParseIsoDateTime(const char* p, int n, double& value)
+{
+    static const qint64 epoch = DaysFromCivil(1899, 12, 30);
+    if (n >= 10 && p[4] == '-' && p[7] == '-') {
+        bool ok = true;
+        int y = Digits(p, 4, ok), m = Digits(p + 5, 2, ok), d = Digits(p + 8, 2, ok);
+        if (!ok || y < 1900 || m < 1 || m > 12 || d < 1 || d > 31)
+            return false;
+        if (!QDate::isValid(y, m, d))
+            return false;
+        double days = double(DaysFromCivil(y, unsigned(m), unsigned(d)) - epoch);
+        if (n == 10) {
+            value = days;
+            return true;
+        }
+        if (p[10] != ' ' && p[10] != 'T')
+            return false;
+        double fraction = 0;
+        if (!ParseTime(p + 11, n - 11, fraction))
+            return false;
+        value = days + fraction;
+        return true;
+    }
+    double fraction = 0;
+    if (ParseTime(p, n, fraction)) {
+        value = fraction;
+        return true;
+    }
+    return false;
+}
+
+QByteArray RecordCodec::FromStatement(sqlite3_stmt* s, const QVector<TColumnInfo>& columns, std::string& out)
+{
+    out.clear();
+    const int count = int(columns.size());
+    for (int i = 0; i < count; ++i) {
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_NULL:
+            PutTag(out, Null);
+            break;
+        case SQLITE_INTEGER:
+            PutTag(out, Integer);
+            PutRaw(out, qint64(sqlite3_column_int64(s, i)));
+            break;
+        case SQLITE_FLOAT:
+            PutTag(out, Float);
+            PutRaw(out, sqlite3_column_double(s, i));
+            break;
+        case SQLITE_TEXT: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            int size = sqlite3_column_bytes(s, i);
+            if (IsDateTimeKind(columns[i].Kind)) {
+                double value = 0;
+                if (ParseIsoDateTime(text, size, value) ||
+                    IsoToDateTime(QString::fromUtf8(text, size), value)) {
+                    PutTag(out, DateTime);
+                    PutRaw(out, value);
+                    break;
+                }
+            }
+            PutBytes(out, Text, text, size);
+            break;
+        }
+        default: {
+            const char* data = static_cast<const char*>(sqlite3_column_blob(s, i));
+            PutBytes(out, Blob, data, sqlite3_column_bytes(s, i));
+            break;
+        }
+        }
+    }
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+QByteArray RecordCodec::FromValues(const TVariantArray& values)
+{
+    std::string out;
+    for (const TVariant& v : values) {
+        switch (v.Type()) {
+        case TVarType::Unassigned:
+        case TVarType::Null:
+            PutTag(out, Null);
+            break;
+        case TVarType::Single:
+        case TVarType::Double:
+        case TVarType::Currency:
+            PutTag(out, Float);
+            PutRaw(out, v.AsFloat());
+            break;
+        case TVarType::Date:
+            PutTag(out, DateTime);
+            PutRaw(out, v.AsDateTime());
+            break;
+        case TVarType::String: {
+            QByteArray text = v.AsString().toUtf8();
+            PutBytes(out, Text, text.constData(), int(text.size()));
+            break;
+        }
+        case TVarType::Bytes: {
+            QByteArray bytes = v.AsBytes();
+            PutBytes(out, Blob, bytes.constData(), int(bytes.size()));
+            break;
+        }
+        default:
+            PutTag(out, Integer);
+            PutRaw(out, qint64(v.AsInteger()));
+            break;
+        }
+    }
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+TVariant RecordCodec::ValueForKind(TFieldKind kind, const TVariant& stored)
+{
+    if (stored.IsEmptyOrNull())
+        return TVariant::Null();
+    try {
+        switch (kind) {
+        case TFieldKind::String:
+        case TFieldKind::Memo:
+            return stored.IsString() ? stored : TVariant(stored.Type() == TVarType::Bytes ? QString::fromUtf8(stored.AsBytes()) : stored.AsString());
+        case TFieldKind::Integer:
+        case TFieldKind::AutoInc: {
+            qint64 v = stored.AsInteger();
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                return TVariant(int(v));
+            return TVariant(v);
+        }
+        case TFieldKind::Smallint: return TVariant::FromInteger(stored.AsInteger(), TVarType::Smallint);
+        case TFieldKind::Word: return TVariant::FromInteger(stored.AsInteger(), TVarType::Word);
+        case TFieldKind::LargeInt: return TVariant(stored.AsInteger());
+        case TFieldKind::Boolean: return TVariant(stored.AsBoolean());
+        case TFieldKind::Float: return TVariant(stored.AsFloat());
+        case TFieldKind::Currency: return stored.Type() == TVarType::Currency ? stored : TVariant::FromCurrency(stored.AsFloat());
+        case TFieldKind::Date:
+        case TFieldKind::Time:
+        case TFieldKind::DateTime: return TVariant::FromDateTime(stored.AsDateTime());
+        case TFieldKind::Blob: return TVariant(stored.AsBytes());
+        default: return stored;
+        }
+    } catch (const Exception&) {
+        return stored;  // a value the column's type does not fit is shown as stored
+    }
+}
+
+void RecordCodec::Decode(const QByteArray& row, const QVector<TColumnInfo>& columns, TVariantArray& values)
+{
+    const int count = int(columns.size());
+    values.resize(count);
+    const char* p = row.constData();
+    const char* end = p + row.size();
+    for (int i = 0; i < count; ++i) {
+        if (p >= end) {
+            values[i] = TVariant::Null();
+            continue;
+        }
+        const TFieldKind kind = columns[i].Kind;
+        char tag = *p++;
+        switch (tag) {
+        case Integer: {
+            qint64 v = GetRaw<qint64>(p);
+            switch (kind) {
+            case TFieldKind::Integer:
+            case TFieldKind::AutoInc:
+                values[i] = (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) ? TVariant(int(v)) : TVariant(v);
+                break;
+            case TFieldKind::Variant:
+            case TFieldKind::LargeInt: values[i] = TVariant(v); break;
+            case TFieldKind::Float: values[i] = TVariant(double(v)); break;
+            case TFieldKind::Boolean: values[i] = TVariant(v != 0); break;
+            default: values[i] = RecordCodec::ValueForKind(kind, TVariant(v)); break;
+            }
+            break;
+        }
+        case Float: {
+            double v = GetRaw<double>(p);
+            values[i] = kind == TFieldKind::Float || kind == TFieldKind::Variant ? TVariant(v) : RecordCodec::ValueForKind(kind, TVariant(v));
+            break;
+        }
+        case DateTime: {
+            double v = GetRaw<double>(p);
+            values[i] = IsDateTimeKind(kind) ? TVariant::FromDateTime(v) : RecordCodec::ValueForKind(kind, TVariant::FromDateTime(v));
+            break;
+        }
+        case Text: {
+            quint32 n = GetRaw<quint32>(p);
+            TVariant text(QString::fromUtf8(p, qsizetype(n)));
+            p += n;
+            values[i] = IsTextKind(kind) || kind == TFieldKind::Variant ? text : RecordCodec::ValueForKind(kind, text);
+            break;
+        }
+        case Blob: {
+            quint32 n = GetRaw<quint32>(p);
+            TVariant bytes(QByteArray(p, qsizetype(n)));
+            p += n;
+            values[i] = kind == TFieldKind::Blob || kind == TFieldKind::Variant ? bytes : RecordCodec::ValueForKind(kind, bytes);
+            break;
+        }
+        default:
+            values[i] = TVariant::Null();
+            break;
+        }
+    }
+}
+
+TRowSet::~TRowSet() { FinishFetch(); }
+
+void TRowSet::AppendRow(QByteArray data)
+{
+    Rows.push_back(TRecord{std::move(data), NextSerial++});
+}
+
+bool TRowSet::FetchMore(int count)
+{
+    if (Complete || !Pending)
+        return false;
+    TConnection::TTimeoutGuard guard(*Connection, CommandTimeout < 0 ? Connection->CommandTimeout() : CommandTimeout);
+    int fetched = 0;
+    while (fetched < count) {
+        int rc = sqlite3_step(Pending);
+        if (rc == SQLITE_ROW) {
+            AppendRow(RecordCodec::FromStatement(Pending, Columns, FScratch));
+            ++fetched;
+            continue;
+        }
+        FinishFetch();
+        if (rc != SQLITE_DONE)
+            Connection->RaiseError(rc);
+        break;
+    }
+    if (fetched)
+        ++Generation;
+    return fetched > 0;
+}
+
+void TRowSet::FetchAll()
+{
+    while (!Complete)
+        FetchMore(std::max(FetchSize, 1000));
+}
+
+bool TRowSet::EnsureRow(int index)
+{
+    while (index >= int(Rows.size()) && !Complete)
+        FetchMore(std::max(FetchSize, 1));
+    return index >= 0 && index < int(Rows.size());
+}
+
+void TRowSet::FinishFetch()
+{
+    if (Pending)
+        sqlite3_finalize(Pending);
+    Pending = nullptr;
+    Complete = true;
+}
+
+int TRowSet::FindSerial(quint64 serial, int hint) const
+{
+    const int n = int(Rows.size());
+    if (hint >= 0 && hint < n && Rows[size_t(hint)].Serial == serial)
+        return hint;
+    for (int i = 0; i < n; ++i)
+        if (Rows[size_t(i)].Serial == serial)
+            return i;
+    return -1;
+}

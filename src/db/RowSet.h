@@ -1,0 +1,90 @@
+#pragma once
+// Inside the data access layer: the rows of an opened statement, shared by a data set and its
+// clones, with the description of the columns and of the table they are written back to.
+// Each row is one compact byte string (see RecordCodec) so that a million rows stay affordable.
+
+#include "db/FieldKind.h"
+#include "db/Params.h"
+#include "util/Variant.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3_stmt;
+class TConnection;
+class TDataSet;
+
+struct TColumnInfo {
+    QString Name;
+    QString DeclaredType;
+    TFieldKind Kind = TFieldKind::Variant;
+    int Size = 0;
+    QString BaseTable;    // origin of the value, empty for computed columns
+    QString BaseColumn;
+    bool Hidden = false;  // the row key added by the data set itself
+    bool Writable = false;  // belongs to the table the rows are written back to
+    bool Required = false;  // NOT NULL without default and not generated
+    bool AutoIncrement = false;
+};
+
+struct TRecord {
+    QByteArray Data;
+    quint64 Serial = 0;  // stable identity of the row: its bookmark
+};
+
+// A row's bytes: per column one tag byte, then 8 bytes for numbers and dates, or a 32-bit length
+// and the UTF-8 or binary bytes for texts and blobs. Native byte order; rows never leave memory.
+namespace RecordCodec {
+enum TTag : char { Null = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, DateTime = 5 };
+QByteArray FromStatement(sqlite3_stmt* statement, const QVector<TColumnInfo>& columns, std::string& scratch);
+QByteArray FromValues(const TVariantArray& values);
+void Decode(const QByteArray& row, const QVector<TColumnInfo>& columns, TVariantArray& values);
+TVariant ValueForKind(TFieldKind kind, const TVariant& stored);
+}  // namespace RecordCodec
+
+// Parses "yyyy-MM-dd[ HH:mm[:ss[.zzz]]]" or "HH:mm[:ss[.zzz]]" without allocating.
+bool ParseIsoDateTime(const char* text, int length, double& value);
+
+class TRowSet {
+public:
+    ~TRowSet();
+
+    QVector<TColumnInfo> Columns;
+    std::vector<TRecord> Rows;
+    quint64 NextSerial = 1;
+    quint64 Generation = 0;  // changes with every change of the rows, to invalidate caches
+
+    // Where the rows come from and go to; a loaded file has no connection.
+    TConnection* Connection = nullptr;
+    QString Sql;      // the text actually prepared (dialect rewritten, key column added)
+    TParams Params;   // values the rows were read with
+    int CommandTimeout = -1;
+    QString BaseTable;
+    int KeyColumn = -1;     // column holding the row key, -1: the rows cannot be written back
+    bool KeyIsRowid = false;
+
+    // Server cursor: the statement still stepping, rows fetched on demand.
+    sqlite3_stmt* Pending = nullptr;
+    bool Complete = true;
+    int FetchSize = 100;
+
+    std::vector<TDataSet*> Cursors;
+
+    void AppendRow(QByteArray data);
+    // Fetches up to count more rows of a pending statement; false when none came.
+    bool FetchMore(int count);
+    void FetchAll();
+    // True when the row at index exists, fetching as far as needed.
+    bool EnsureRow(int index);
+    void FinishFetch();
+    int FindSerial(quint64 serial, int hint = 0) const;
+
+private:
+    std::string FScratch;
+};

@@ -1,0 +1,166 @@
+#include "DbTestSupport.h"
+#include "db/Command.h"
+#include "db/DataSet.h"
+#include "util/Exceptions.h"
+
+#include <QElapsedTimer>
+
+using ConnectionTest = TDbTest;
+
+TEST(ConnectionStringTest, RejectsOtherProvidersAndMissingPath)
+{
+    struct Case { const char* text; } cases[] = {
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/tmp/x.mdb"},
+        {"Provider=SQLite"},
+        {"Data Source=/tmp/x.db"},
+    };
+    for (const auto& c : cases) {
+        TConnection conn;
+        conn.SetConnectionString(QString::fromUtf8(c.text));
+        EXPECT_THROW(conn.Open(), EDatabaseError) << c.text;
+        EXPECT_FALSE(conn.Connected());
+    }
+}
+
+TEST_F(ConnectionTest, ListsUserTablesAndColumns)
+{
+    Conn.Execute("create table b_table (id integer primary key, Name text(20)); create table A_table (x int)");
+    EXPECT_EQ(Conn.TableNames(), (QStringList{"A_table", "b_table"}));
+    EXPECT_EQ(Conn.ColumnNames("B_TABLE"), (QStringList{"id", "Name"}));
+    EXPECT_TRUE(Conn.ColumnNames("missing").isEmpty());
+}
+
+TEST_F(ConnectionTest, AfterDisconnectRunsOnEveryClose)
+{
+    int calls = 0;
+    Conn.AddAfterDisconnect([&](TConnection& c) { EXPECT_FALSE(c.Connected()); ++calls; });
+    Conn.Close();
+    Conn.Close();
+    EXPECT_EQ(calls, 1);
+    Conn.Open();
+    Conn.Close();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ConnectionTest, CloseClosesTheDataSetsOnIt)
+{
+    Conn.Execute("create table t (id integer primary key); insert into t values (1)");
+    TDataSet ds(&Conn);
+    ds.SetCursorLocation(TCursorLocation::Server);
+    ds.SetCommandText("select * from t");
+    ds.Open();
+    Conn.Close();
+    EXPECT_FALSE(ds.Active());
+}
+
+TEST_F(ConnectionTest, TransactionsCommitRollbackAndRefuseNesting)
+{
+    Conn.Execute("create table t (v int)");
+    Conn.BeginTrans();
+    EXPECT_THROW(Conn.BeginTrans(), EDatabaseError);
+    Conn.Execute("insert into t values (1)");
+    Conn.RollbackTrans();
+    EXPECT_FALSE(Conn.InTransaction());
+    Conn.BeginTrans();
+    Conn.Execute("insert into t values (2)");
+    Conn.CommitTrans();
+    EXPECT_THROW(Conn.CommitTrans(), EDatabaseError);
+    EXPECT_THROW(Conn.RollbackTrans(), EDatabaseError);
+    TDataSet ds(&Conn);
+    ds.SetCommandText("select v from t");
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName("v").AsInteger(), 2);
+}
+
+TEST_F(ConnectionTest, TimeoutInterruptsARunningStatement)
+{
+    TCommand cmd(&Conn);
+    cmd.SetCommandTimeout(1);
+    cmd.SetCommandText("with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c");
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        cmd.Execute();
+        FAIL() << "no time-out";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Истекло время ожидания выполнения запроса"));
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+    // The connection stays usable and the deadline is gone afterwards.
+    EXPECT_EQ(Conn.Execute("create table after_timeout (x int)"), 0);
+}
+
+TEST_F(ConnectionTest, ExclusiveModeKeepsASecondConnectionOut)
+{
+    Conn.Close();
+    Conn.SetShareMode(TShareMode::Exclusive);
+    Conn.Open();
+    Conn.Execute("create table t (x int)");
+    TConnection second;
+    second.SetConnectionString(Conn.ConnectionString());
+    bool refused = false;
+    try {
+        second.Open();
+        second.Execute("select * from t", 1);
+    } catch (const EDatabaseError&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    Conn.Close();
+    second.Close();
+    second.Open();
+    EXPECT_NO_THROW(second.Execute("insert into t values (1)"));
+}
+
+// Text comparison ignores case in every alphabet, as the system's queries expect.
+TEST_F(ConnectionTest, TextComparisonIgnoresCaseWithCyrillic)
+{
+    Conn.Execute("create table t (name text(40) collate nocase)");
+    Conn.Execute("insert into t values ('Иванов'), ('ПЕТРОВ'), ('smith'), ('Ёлкин')");
+    struct Case { const char* where; int count; } cases[] = {
+        {"name = 'иванов'", 1},
+        {"name = 'петров'", 1},
+        {"name = 'SMITH'", 1},
+        {"name like 'ив%'", 1},
+        {"name like '%ОВ'", 2},
+        {"name like '_ванов'", 1},
+        {"name like 'ёлкин'", 1},
+        {"upper(name) = 'ИВАНОВ'", 1},
+        {"lower(name) = 'петров'", 1},
+        {"name collate nocase = 'ЁЛКИН'", 1},
+    };
+    for (const auto& c : cases) {
+        TDataSet ds(&Conn);
+        ds.SetCommandText(QStringLiteral("select * from t where ") + QString::fromUtf8(c.where));
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), c.count) << c.where;
+    }
+    TDataSet sorted(&Conn);
+    sorted.SetCommandText("select name from t order by name collate nocase");
+    sorted.Open();
+    QStringList names;
+    for (; !sorted.Eof(); sorted.Next())
+        names << sorted.Fields(0).AsString();
+    EXPECT_EQ(names, (QStringList{"smith", "Иванов", "ПЕТРОВ", "Ёлкин"}));
+}
+
+TEST_F(ConnectionTest, ServesSelectTop)
+{
+    Conn.Execute("create table t (v int); insert into t values (3),(1),(2)");
+    struct Case { const char* sql; QStringList values; } cases[] = {
+        {"select top 1 v from t order by v", {"1"}},
+        {"SELECT TOP 2 * FROM t ORDER BY v DESC;", {"3", "2"}},
+        {"select distinct top 2 v from t order by v", {"1", "2"}},
+        {"select v from t where v = 'top 1' ", {}},
+    };
+    for (const auto& c : cases) {
+        TDataSet ds(&Conn);
+        ds.SetCommandText(QString::fromUtf8(c.sql));
+        ds.Open();
+        QStringList values;
+        for (; !ds.Eof(); ds.Next())
+            values << ds.Fields(0).AsString();
+        EXPECT_EQ(values, c.values) << c.sql;
+    }
+}
