@@ -258,8 +258,10 @@ TEST_F(NavBarTest, ItemImageIndexTakesTheBarImages)
     QAction action(QStringLiteral("Накладные"));
     TNavBarItem* item = group->AddItem(QStringLiteral("sidebar_a"), &action);
     Bar->show();
+    QApplication::processEvents();
     QAbstractButton* button = ItemButton(QStringLiteral("sidebar_a"));
     ASSERT_NE(button, nullptr);
+    ASSERT_GE(button->height(), 24);
     const QImage plain = button->grab().toImage();
     item->SetImageIndex(BarImage::Document);
     const QImage withImage = button->grab().toImage();

@@ -351,6 +351,22 @@ public:
         FPaneHolder->setVisible(FGroup->Expanded());
         setVisible(FGroup->Visible());
         FHeader->update();
+        Relayout();
+    }
+
+    // Size changes of widgets not shown yet do not reach the layouts above them by themselves.
+    void Relayout()
+    {
+        if (FPane) {
+            if (FPane->layout())
+                FPane->layout()->invalidate();
+            FPane->updateGeometry();
+        }
+        FPaneLayout->invalidate();
+        layout()->invalidate();
+        updateGeometry();
+        if (parentWidget() && parentWidget()->layout())
+            parentWidget()->layout()->invalidate();
     }
 
     void RebuildItems()
