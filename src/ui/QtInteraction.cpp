@@ -1,6 +1,11 @@
 #include "ui/QtInteraction.h"
 
+#include "util/Shell.h"
+
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -68,4 +73,23 @@ bool TQtInteraction::InputQuery(const QString& caption, const QString& prompt, Q
     if (confirmed)
         value = edited;
     return confirmed;
+}
+
+namespace {
+bool OpenWithDesktopServices(const QString& file, const QString&, TShowMode)
+{
+    // A path that names a file opens as that file; anything else is taken as a URL the user
+    // gave ("https://...", "mailto:..."); parameters have no meaning for a document's handler.
+    const QUrl url = QFileInfo::exists(file) || !file.contains(QLatin1Char(':'))
+                         ? QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())
+                         : QUrl(file, QUrl::StrictMode);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+}
+
+void InstallQtInteraction()
+{
+    static TQtInteraction interaction;
+    SetDialogs(&interaction);
+    SetShellOpener(&OpenWithDesktopServices);
 }

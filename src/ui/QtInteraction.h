@@ -11,3 +11,7 @@ public:
     TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon, TMsgButtons buttons) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
 };
+
+// Installs the GUI's services once a QApplication exists: a TQtInteraction as Dialogs(), and
+// OpenWithShell over QDesktopServices (local paths and URLs alike).
+void InstallQtInteraction();
