@@ -85,7 +85,7 @@ TEST(DamagedDataPacket, EachBrokenRuleIsNamed)
         const char* message;  // a part of the error message
     } cases[] = {
         {"too short for a header", QByteArray("GMDP\x01\x00", 6), "fewer than a header and a trailer"},
-        {"not a packet", WithFixedChecksum(QByteArray("PK\x03\x04 some zip archive....", 28)), "magic number"},
+        {"not a packet", WithFixedChecksum(QByteArray("PK\x03\x04 a zip archive, not a packet")), "magic number"},
         {"checksum", [] { QByteArray p = TRawPacket().Header(0, 0).Sealed(); p[p.size() - 1] = char(p[p.size() - 1] ^ 1); return p; }(), "checksum mismatch"},
         {"newer version", TRawPacket().Header(0, 0, 2).Sealed(), "format version 2 is not supported"},
         {"reserved field", TRawPacket().Header(0, 0, 1, 7).Sealed(), "reserved header field holds 7"},
