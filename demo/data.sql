@@ -130,6 +130,9 @@ join n on n.k <= 1 + (o.id % 4)
 join products p on p.id = 1 + (o.id * 5 + n.k * 11) % 24
 order by o.id, n.k;
 
+-- Only open orders still have a payment due date; an overdue one shows red.
+update orders set due_date = null where status in ('Оплачен', 'Отменён');
+
 update orders set amount = round((select sum(amount) from order_lines l where l.order_id = orders.id), 2);
 
 -- Paid orders are paid in full, some of them in two parts; shipped ones have an advance.

@@ -115,8 +115,8 @@ values
      'Безналичный расчёт' || char(13,10) || 'Наличные' || char(13,10) || 'Банковская карта' || char(13,10),
      2, null, null, 'Безналичный расчёт', 0, 40),
   (1605, 16, 'document_no', 0, 1, 'Номер документа', 14, null, null, 0, 0, null, 0, null, null, null, 0, 50),
-  -- journal
-  (1701, 17, 'event_time', 0, 4, 'Время', 18, null, null, 0, 1, null, 0, null, null, null, 0, 10),
+  -- journal; the time of an event is shown as plain text, with its time of day
+  (1701, 17, 'event_time', 0, 4, 'Время', 18, null, null, 0, 1, null, 2, null, null, null, 0, 10),
   (1702, 17, 'employee_id', 1, 0, 'Сотрудник', 25, 'employees', 'full_name', 0, 0, null, 0, null, null, null, 0, 20),
   (1703, 17, 'event_kind', 0, 1, 'Событие', 18, null, null, 0, 1,
      'Вход в систему' || char(13,10) || 'Выход из системы' || char(13,10) || 'Создание записи' || char(13,10) || 'Изменение записи' || char(13,10) || 'Удаление записи' || char(13,10) || 'Печать' || char(13,10) || 'Экспорт' || char(13,10),
