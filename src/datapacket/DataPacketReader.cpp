@@ -69,6 +69,13 @@ private:
 template <typename W>
 QString DecodeUtf8(const char* data, qsizetype size, const W& what)
 {
+    // Most texts are plain ASCII, which is valid UTF-8 and converts byte for byte.
+    qsizetype i = 0;
+    while (i < size && quint8(data[i]) < 0x80)
+        ++i;
+    if (i == size)
+        return QString::fromLatin1(data, size);
+
     // An initial byte-order mark is part of the value, as the writer wrote it. Stateless: a
     // sequence cut at the end of the value is an error, not something kept for a next call.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
