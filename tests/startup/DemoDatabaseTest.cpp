@@ -122,6 +122,21 @@ TEST_F(DemoDatabaseTest, MetadataTablesAreThoseOfTheProgram)
     }
 }
 
+// The declared widths are the program's limits; the demo stays within them.
+TEST_F(DemoDatabaseTest, TextsFitTheirDeclaredWidths)
+{
+    const QRegularExpression sized(QStringLiteral("^(?:text|char)\\((\\d+)\\)$"));
+    for (const TTableDef& table : MetaTables()) {
+        for (const TColumnDef& column : table.Columns) {
+            const QRegularExpressionMatch match = sized.match(QString(column.Type));
+            if (!match.hasMatch())
+                continue;
+            const qint64 longest = Int(QStringLiteral("select coalesce(max(length(%1)), 0) from %2").arg(column.Name, table.Name));
+            EXPECT_LE(longest, match.captured(1).toInt()) << std::string(table.Name.data()) << "." << column.Name.data();
+        }
+    }
+}
+
 TEST_F(DemoDatabaseTest, RootRowCarriesVersionAndUnsetIdentity)
 {
     const std::vector<TRow> root = Rows(QStringLiteral("select sf_guid, sf_version from tavro_objects where obj_name='tavro_object'"));
