@@ -20,7 +20,8 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         const qint64 n = std::min<qint64>(maxSize, FData.size() - FPos);
-        std::memcpy(data, FData.constData() + FPos, static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(data, FData.constData() + FPos, static_cast<size_t>(n));
         FPos += n;
         return n;
     }

@@ -17,7 +17,8 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         const qint64 n = std::min<qint64>(maxSize, FData.size() - FPos);
-        memcpy(data, FData.constData() + FPos, size_t(n));
+        if (n > 0)
+            memcpy(data, FData.constData() + FPos, size_t(n));
         FPos += n;
         return n;
     }
