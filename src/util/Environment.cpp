@@ -5,7 +5,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,9 +31,8 @@ QString CurrentUserName()
         buffer.resize(buffer.size() * 2);
     if (rc != 0 || !found || !found->pw_name)
         return QString();
-    if (std::strlen(found->pw_name) >= kUserNameCapacity)
-        return QString();
-    return QString::fromLocal8Bit(found->pw_name);
+    const QString name = QString::fromLocal8Bit(found->pw_name);
+    return name.size() >= qsizetype(kUserNameCapacity) ? QString() : name;
 }
 
 QString NewGuidString()
