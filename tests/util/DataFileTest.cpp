@@ -413,3 +413,12 @@ TEST_F(DataFileFiles, DestinationErrorsNameTheFile)
     EXPECT_THROW(DecodeDataFile(Path("gmd.mdb"), Path("gmd.mdb"), kPassPhrase), EFCreateError);
     EXPECT_EQ(Decode(ReadFile(Path("gmd.mdb"))), QByteArray("rows"));
 }
+
+TEST(DataFileCodec, DataFileMadeEarlierStillDecodes)
+{
+    // A data file kept from an earlier build pins the key derivation, the mode and the framing.
+    const QString folder = QStringLiteral(GMD_FIXTURES_DIR "/datafile/");
+    const QByteArray expected = ReadFile(folder + QStringLiteral("content.txt"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(Decode(ReadFile(folder + QStringLiteral("content.mdb"))), expected);
+}
