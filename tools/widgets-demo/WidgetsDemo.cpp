@@ -6,6 +6,7 @@
 #include "ui/widgets/StatusPanels.h"
 #include "ui/widgets/ToolBarManager.h"
 #include "ui/widgets/BarCustomizeDialog.h"
+#include "ui/UILView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -165,12 +166,29 @@ int main(int argc, char** argv)
                 });
                 return;
             }
+            if (args.contains(QStringLiteral("--images"))) {
+                auto* view = new TFImageListView(bar24, actionsImages, &window);
+                view->show();
+                QTimer::singleShot(300, &app, [view, file] {
+                    view->grab().save(file);
+                    QApplication::quit();
+                });
+                return;
+            }
             if (args.contains(QStringLiteral("--menu"))) {
                 auto* button = qobject_cast<QToolButton*>(show->ToolBar()->widgetForAction(exportMenu->Action()));
+                QTimer::singleShot(300, &app, [file] {
+                    if (QWidget* popup = QApplication::activePopupWidget())
+                        popup->grab().save(file);
+                    QApplication::quit();
+                });
                 button->showMenu();
                 return;
             }
-            window.grab().save(file);
+            QPixmap picture = window.grab();
+            if (args.contains(QStringLiteral("--zoom"))) // the top left corner at twice the size
+                picture = picture.copy(0, 0, 460, 330).scaled(920, 660, Qt::KeepAspectRatio, Qt::FastTransformation);
+            picture.save(file);
             QApplication::quit();
         });
     }

@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QVector>
 
-class TImageList;
 class TNavBar;
 class TNavBarGroupWidget;
 class QVBoxLayout;

@@ -15,7 +15,6 @@
 
 class QLabel;
 class QProgressBar;
-class TImageList;
 class TStatusPanel;
 
 class TStatusPanels : public QStatusBar {
