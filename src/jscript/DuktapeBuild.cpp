@@ -2,7 +2,7 @@
 // duktape-dev. The packaged shared library is configured without the execution time-out hook,
 // so a runaway script could never be stopped; this build keeps the packaged configuration and
 // turns on only:
-// - the interrupt counter with the time-out check, which asks TScriptControl every few thousand
+// - the interrupt counter with the time-out check, which asks TScriptControl every 256
 //   instructions whether the run must end (a time-out or a host abort);
 // - C++ exceptions instead of setjmp/longjmp, so that an error raised through C++ frames of the
 //   host bindings runs their destructors, and a stray C++ exception becomes a script error.
@@ -19,7 +19,14 @@
 #define DUK_USE_INTERRUPT_COUNTER
 #undef DUK_USE_EXEC_TIMEOUT_CHECK
 extern "C++" bool GmdDuktapeExecTimeoutCheck(void* heapUserData);
-#define DUK_USE_EXEC_TIMEOUT_CHECK(udata) GmdDuktapeExecTimeoutCheck(udata)
+// The engine asks every 256K instructions; a loop around a slow built-in (a join of a long
+// array) would then run for minutes between two checks. The check is expanded inside the
+// engine's interrupt handler, whose local `ctr` is the interval to the next interrupt, so it
+// sets a shorter one there. A check costs one read of the steady clock, too little to measure
+// beside 256 instructions. (Should a later engine rename that local, this fails to compile
+// rather than silently stop stopping scripts.)
+#define GMD_INTERRUPT_INTERVAL 256
+#define DUK_USE_EXEC_TIMEOUT_CHECK(udata) ((ctr = GMD_INTERRUPT_INTERVAL), GmdDuktapeExecTimeoutCheck(udata))
 #undef DUK_USE_CPP_EXCEPTIONS
 #define DUK_USE_CPP_EXCEPTIONS
 
