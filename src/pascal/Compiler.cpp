@@ -1,0 +1,880 @@
+#include "pascal/Compiler.h"
+
+#include "pascal/PascalEngine.h"
+
+namespace Pascal {
+
+namespace {
+
+QString Lower(const QString& s) { return s.toLower(); }
+
+bool IsNumeric(const TType* t) { return t->Kind == TKind::Integer || t->Kind == TKind::Float; }
+bool IsStringLike(const TType* t) { return t->Kind == TKind::String || t->Kind == TKind::Char; }
+
+}  // namespace
+
+// ---- tokens ---------------------------------------------------------------------------------
+
+void TCompiler::Unexpected(const QString& expected) {
+    const TToken& t = Cur();
+    QString found = t.Kind == TTok::Ident ? QStringLiteral("\"%1\"").arg(t.Text)
+                  : t.Kind == TTok::Eof ? TokenText(t.Kind)
+                  : t.Kind == TTok::String ? QStringLiteral("string")
+                  : t.Kind == TTok::Int || t.Kind == TTok::Float ? QStringLiteral("number")
+                  : QStringLiteral("'%1'").arg(TokenText(t.Kind));
+    Error(QStringLiteral("%1 expected but %2 found").arg(expected, found), t.Pos);
+}
+
+TToken TCompiler::Expect(TTok k, const QString& after) {
+    if (!Is(k)) {
+        if (after.isEmpty()) Unexpected(QStringLiteral("'%1'").arg(TokenText(k)));
+        Error(QStringLiteral("'%1' expected after %2").arg(TokenText(k), after), Cur().Pos);
+    }
+    return Next();
+}
+
+void TCompiler::ExpectClose(TTok k, TTok opener, TPos openPos) {
+    if (Is(k)) { Next(); return; }
+    Error(QStringLiteral("'%1' expected (to close '%2' at line %3)").arg(TokenText(k), TokenText(opener)).arg(openPos.Line), Cur().Pos);
+}
+
+QString TCompiler::ExpectIdent(const QString& what) {
+    if (!Is(TTok::Ident)) Unexpected(what);
+    return Next().Text;
+}
+
+// ---- scopes ---------------------------------------------------------------------------------
+
+void TCompiler::PushScope(TClassInfo* cls) {
+    auto s = std::make_unique<TScope>();
+    s->Parent = FScope;
+    s->Class = cls;
+    FScope = s.get();
+    FScopes.push_back(std::move(s));
+}
+
+void TCompiler::PopScope() { FScope = FScope->Parent; }
+
+TSymbol* TCompiler::LookupLocalScope(const QString& name) { return FScope->Map.value(Lower(name)); }
+
+TSymbol* TCompiler::Lookup(const QString& name) {
+    QString l = Lower(name);
+    for (TScope* s = FScope; s; s = s->Parent)
+        if (TSymbol* sym = s->Map.value(l)) return sym;
+    return nullptr;
+}
+
+TSymbol* TCompiler::Declare(const QString& name, TSymbol::TKind kind, TPos pos) {
+    QString l = Lower(name);
+    if (FScope->Map.contains(l)) Error(QStringLiteral("Name \"%1\" already exists").arg(name), pos);
+    auto s = std::make_unique<TSymbol>();
+    s->Name = name;
+    s->Kind = kind;
+    TSymbol* r = s.get();
+    FScope->Map.insert(l, r);
+    FSymbols.push_back(std::move(s));
+    return r;
+}
+
+int TCompiler::AllocSlot(TType* type) {
+    if (!FRoutine->F) {
+        P.GlobalTypes.push_back(type);
+        return int(P.GlobalTypes.size()) - 1;
+    }
+    int slot = FRoutine->F->FrameSize++;
+    if (type->IsValueCompound()) FRoutine->F->Inits.push_back({slot, type});
+    return slot;
+}
+
+TSymbol* TCompiler::DeclareVar(const QString& name, TType* type, TPos pos) {
+    TSymbol* s = Declare(name, TSymbol::TKind::Var, pos);
+    s->Type = type;
+    s->Level = FRoutine->Level;
+    s->Index = AllocSlot(type);
+    return s;
+}
+
+TExpr* TCompiler::VarNode(TSymbol* s, TPos pos) {
+    FNonConst = true;
+    if (s->Level < 0) {
+        auto* n = New<TGlobalVar>(pos, s->Type);
+        n->Index = s->Index;
+        return n;
+    }
+    if (s->Level == FRoutine->Level) {
+        if (s->ByRef) {
+            auto* n = New<TVarParam>(pos, s->Type);
+            n->Index = s->Index;
+            return n;
+        }
+        auto* n = New<TLocalVar>(pos, s->Type);
+        n->Index = s->Index;
+        return n;
+    }
+    auto* n = New<TOuterVar>(pos, s->Type);
+    n->Levels = FRoutine->Level - s->Level;
+    n->Index = s->Index;
+    n->ByRef = s->ByRef;
+    return n;
+}
+
+TType* TCompiler::NewType(TKind kind, const QString& name) {
+    auto t = std::make_unique<TType>();
+    t->Kind = kind;
+    t->Name = name;
+    TType* r = t.get();
+    P.Types.push_back(std::move(t));
+    return r;
+}
+
+QString TCompiler::TypeName(const TType* t) const {
+    if (!t) return QStringLiteral("procedure");
+    if (!t->Name.isEmpty()) return t->Name;
+    switch (t->Kind) {
+    case TKind::StaticArray: return QStringLiteral("array [%1..%2] of %3").arg(t->Low).arg(t->High).arg(TypeName(t->Elem));
+    case TKind::DynArray: return QStringLiteral("array of %1").arg(TypeName(t->Elem));
+    case TKind::ClassRef: return QStringLiteral("class of %1").arg(t->Class->Name);
+    case TKind::Record: return QStringLiteral("record");
+    case TKind::Nil: return QStringLiteral("nil");
+    case TKind::OpenArray: return QStringLiteral("array of const");
+    default: return QStringLiteral("?");
+    }
+}
+
+TType* TCompiler::FindType(const QString& name, TPos pos) {
+    TSymbol* s = Lookup(name);
+    if (!s || s->Kind != TSymbol::TKind::Type) Error(QStringLiteral("Unknown type \"%1\"").arg(name), pos);
+    return s->Type;
+}
+
+// ---- system declarations -------------------------------------------------------------------
+
+void TCompiler::DeclareSystem() {
+    FMain.Level = -1;
+    FRoutine = &FMain;
+    PushScope();
+    GlobalScope = FScope;
+    auto type = [&](TKind k, const QString& name) {
+        TType* t = NewType(k, name);
+        TSymbol* s = Declare(name, TSymbol::TKind::Type, {});
+        s->Type = t;
+        return t;
+    };
+    auto alias = [&](const QString& name, TType* t) { Declare(name, TSymbol::TKind::Type, {})->Type = t; };
+    TInteger = type(TKind::Integer, "Integer");
+    TFloat = type(TKind::Float, "Float");
+    TBoolean = type(TKind::Boolean, "Boolean");
+    TBoolean->Low = 0; TBoolean->High = 1;
+    TString = type(TKind::String, "String");
+    TChar = type(TKind::Char, "Char");
+    TVariantT = type(TKind::Variant, "Variant");
+    TDateTimeT = type(TKind::Float, "TDateTime");
+    TVoid = NewType(TKind::Void, "");
+    TNil = NewType(TKind::Nil, "nil");
+    TOpenArray = NewType(TKind::OpenArray, "array of const");
+    TOpenArray->Elem = TVariantT;
+    alias("DateTime", TDateTimeT);
+    for (const char* n : {"Int64", "Word", "Byte", "Cardinal", "LongInt", "SmallInt", "ShortInt", "LongWord", "NativeInt", "UInt64"})
+        alias(n, TInteger);
+    for (const char* n : {"Double", "Extended", "Single", "Real", "Currency"}) alias(n, TFloat);
+    for (const char* n : {"AnsiString", "WideString", "UnicodeString", "ShortString"}) alias(n, TString);
+    for (const char* n : {"WideChar", "AnsiChar"}) alias(n, TChar);
+    alias("OleVariant", TVariantT);
+
+    // TObject: Create, the virtual Destroy; Free and ClassName are resolved by name.
+    auto cls = std::make_unique<TClassInfo>();
+    TObjectClass = cls.get();
+    cls->Name = "TObject";
+    TObjectType = type(TKind::Class, "TObject");
+    TObjectType->Class = TObjectClass;
+    cls->Type = TObjectType;
+    cls->RefType = NewType(TKind::ClassRef, "TClass");
+    cls->RefType->Class = TObjectClass;
+    alias("TClass", cls->RefType);
+    auto method = [&](const QString& name, TFunction::TMethodKind kind) {
+        auto f = std::make_unique<TFunction>();
+        f->Name = name;
+        f->Class = TObjectClass;
+        f->MethodKind = kind;
+        f->Defined = true;
+        f->SelfSlot = 0;
+        f->FirstParamSlot = 1;
+        f->FrameSize = 1;
+        f->Body = New<TBlock>({});
+        TFunction* r = f.get();
+        P.Functions.push_back(std::move(f));
+        TObjectClass->Methods.insert(Lower(name), r);
+        return r;
+    };
+    method("Create", TFunction::TMethodKind::Constructor);
+    TFunction* destroy = method("Destroy", TFunction::TMethodKind::Destructor);
+    destroy->IsVirtual = true;
+    destroy->VSlot = 0;
+    TObjectClass->VMT.push_back(destroy);
+    P.ClassesByName.insert("tobject", TObjectClass);
+    P.Classes.push_back(std::move(cls));
+
+    TSymbol* t = Declare("True", TSymbol::TKind::Const, {});
+    t->Type = TBoolean; t->Value.I = 1;
+    TSymbol* f = Declare("False", TSymbol::TKind::Const, {});
+    f->Type = TBoolean; f->Value.I = 0;
+    TSymbol* pi = Declare("Pi", TSymbol::TKind::Const, {});
+    pi->Type = TFloat; pi->Value.F = M_PI;
+    TSymbol* nul = Declare("Null", TSymbol::TKind::Const, {});
+    nul->Type = TVariantT; nul->Value.Tag = TVarTag::Null;
+    TSymbol* un = Declare("Unassigned", TSymbol::TKind::Const, {});
+    un->Type = TVariantT; un->Value.Tag = TVarTag::Unassigned;
+    for (auto [name, value] : std::initializer_list<std::pair<const char*, qint64>>{
+             {"MaxInt", 0x7FFFFFFFFFFFFFFFLL}, {"varEmpty", 0}, {"varNull", 1}, {"varSmallint", 2}, {"varInteger", 3},
+             {"varSingle", 4}, {"varDouble", 5}, {"varCurrency", 6}, {"varDate", 7}, {"varBoolean", 11},
+             {"varByte", 17}, {"varWord", 18}, {"varLongWord", 19}, {"varInt64", 20}, {"varString", 258}, {"varUString", 258}}) {
+        TSymbol* c = Declare(name, TSymbol::TKind::Const, {});
+        c->Type = TInteger;
+        c->Value.I = value;
+    }
+}
+
+// ---- program ----------------------------------------------------------------------------------
+
+void TCompiler::CompilePrelude(std::vector<TToken> tokens) {
+    std::swap(T, tokens);
+    int savedPos = FPos;
+    FPos = 0;
+    auto* block = New<TBlock>({});
+    ParseDeclarationsOrStatements(block, true);
+    if (!block->List.empty()) Error("The prelude holds declarations only", Cur().Pos);
+    std::swap(T, tokens);
+    FPos = savedPos;
+}
+
+void TCompiler::CompileProgram() {
+    FRoutine = &FMain;
+    auto* block = New<TBlock>(Cur().Pos);
+    if (Is(TTok::Program)) {
+        Next();
+        ExpectIdent();
+        Expect(TTok::Semicolon);
+    }
+    ParseDeclarationsOrStatements(block, true);
+    P.Main = block;
+    // Routines declared but never given a body.
+    for (auto& f : P.Functions)
+        if (!f->Defined && !f->IsAbstract && !f->Host && f->Body == nullptr)
+            Error(QStringLiteral("The routine \"%1\" is declared but never implemented").arg(f->Class ? f->Class->Name + "." + f->Name : f->Name), f->Pos);
+}
+
+void TCompiler::ParseUses() {
+    Next();
+    for (;;) {
+        TPos pos = Cur().Pos;
+        QString name = ExpectIdent(QStringLiteral("unit name"));
+        while (Accept(TTok::Dot)) name += "." + ExpectIdent(QStringLiteral("unit name"));
+        TSymbol* s = Lookup(name);
+        if (!s || s->Kind != TSymbol::TKind::Unit) Error(QStringLiteral("Unknown unit \"%1\"").arg(name), pos);
+        if (!Accept(TTok::Comma)) break;
+    }
+    Expect(TTok::Semicolon);
+}
+
+void TCompiler::ParseDeclarationsOrStatements(TBlock* block, bool root) {
+    for (;;) {
+        switch (Cur().Kind) {
+        case TTok::Eof: return;
+        case TTok::Uses: ParseUses(); continue;
+        case TTok::Var: ParseVarSection(block, true); continue;
+        case TTok::Const: ParseConstSection(); continue;
+        case TTok::Type: ParseTypeSection(); continue;
+        case TTok::Procedure: case TTok::Function: case TTok::Constructor: case TTok::Destructor:
+            ParseRoutine(false);
+            continue;
+        case TTok::Class:
+            if (Peek().Kind == TTok::Function || Peek().Kind == TTok::Procedure) { Next(); ParseRoutine(true); continue; }
+            break;
+        case TTok::Dot:
+            if (root) { Next(); if (!Is(TTok::Eof)) Error("Text found after the end of the program", Cur().Pos); return; }
+            break;
+        case TTok::Semicolon: Next(); continue;
+        default: break;
+        }
+        if (Is(TTok::Begin) && root) {
+            // "begin ... end" at the root: a compound statement; "end." closes the program.
+            TPos pos = Next().Pos;
+            TStmt* body = ParseStatementList(TTok::End);
+            ExpectClose(TTok::End, TTok::Begin, pos);
+            block->List.push_back(body);
+            if (Is(TTok::Dot)) continue;
+            if (!Is(TTok::Eof)) Expect(TTok::Semicolon);
+            continue;
+        }
+        block->List.push_back(ParseStatement());
+        if (Is(TTok::Eof) || Is(TTok::Dot)) continue;
+        Expect(TTok::Semicolon);
+    }
+}
+
+void TCompiler::ParseVarSection(TBlock* block, bool allowInit) {
+    Next();
+    do {
+        ParseVarDecl(block);
+        Expect(TTok::Semicolon);
+    } while (Is(TTok::Ident));
+}
+
+void TCompiler::ParseVarDecl(TBlock* block) {
+    std::vector<TToken> names;
+    names.push_back(Cur());
+    ExpectIdent();
+    while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent(); }
+    TType* type = nullptr;
+    if (Accept(TTok::Colon)) type = ParseType();
+    TExpr* init = nullptr;
+    TPos initPos = Cur().Pos;
+    if (Is(TTok::Eq) || Is(TTok::Assign)) {
+        Next();
+        init = ParseExpr();
+        if (!type) {
+            type = init->Type;
+            if (type->Kind == TKind::Char) type = TString;
+            if (type->Kind == TKind::Nil || type->Kind == TKind::Void) Error("Cannot infer the type of the variable", initPos);
+        }
+    }
+    if (!type) Unexpected("':'");
+    for (const TToken& n : names) {
+        TSymbol* s = DeclareVar(n.Text, type, n.Pos);
+        if (init) block->List.push_back(MakeAssign(VarNode(s, n.Pos), init, initPos));
+    }
+}
+
+TValue TCompiler::ConstValue(TExpr* e, TPos pos) {
+    TContext scratch;
+    TValue v;
+    try {
+        e->EvalValue(scratch, v);
+    } catch (const Exception& ex) {
+        Error(ex.Message(), pos);
+    }
+    return v;
+}
+
+void TCompiler::ParseConstSection() {
+    Next();
+    do {
+        TToken name = Cur();
+        ExpectIdent();
+        TType* type = nullptr;
+        if (Accept(TTok::Colon)) type = ParseType();
+        if (!Accept(TTok::Eq)) Expect(TTok::Assign);
+        TPos pos = Cur().Pos;
+        bool saved = FNonConst;
+        FNonConst = false;
+        TExpr* e = Is(TTok::LParen) && type && type->Kind == TKind::StaticArray ? nullptr : ParseExpr();
+        if (!e) {
+            // typed array constant: (a, b, c)
+            TPos open = Next().Pos;
+            auto* arr = New<TConstExpr>(open, type);
+            InitValue(arr->Value, type);
+            auto* items = static_cast<TCompound*>(arr->Value.H.Get());
+            for (qint64 i = 0; i < type->Count(); ++i) {
+                if (i > 0) Expect(TTok::Comma);
+                TPos ip = Cur().Pos;
+                TExpr* item = Convert(ParseExpr(), type->Elem, ip);
+                if (FNonConst) Error("Constant expression expected", ip);
+                items->Items[i] = ConstValue(item, ip);
+            }
+            ExpectClose(TTok::RParen, TTok::LParen, open);
+            e = arr;
+        }
+        if (FNonConst) Error("Constant expression expected", pos);
+        FNonConst = saved;
+        if (type) e = Convert(e, type, pos);
+        else type = e->Type;
+        TSymbol* s = Declare(name.Text, TSymbol::TKind::Const, name.Pos);
+        s->Type = type;
+        s->Value = ConstValue(e, pos);
+        Expect(TTok::Semicolon);
+    } while (Is(TTok::Ident));
+}
+
+void TCompiler::ParseTypeSection() {
+    Next();
+    do {
+        TToken name = Cur();
+        ExpectIdent();
+        Expect(TTok::Eq);
+        TType* t;
+        if (Is(TTok::Class) && Peek().Kind != TTok::Of) {
+            t = ParseClass(name.Text, name.Pos);
+        } else {
+            t = ParseType(name.Text);
+            TSymbol* existing = LookupLocalScope(name.Text);
+            if (existing) Error(QStringLiteral("Name \"%1\" already exists").arg(name.Text), name.Pos);
+            Declare(name.Text, TSymbol::TKind::Type, name.Pos)->Type = t;
+            if (t->Name.isEmpty()) t->Name = name.Text;
+        }
+        Expect(TTok::Semicolon);
+    } while (Is(TTok::Ident));
+}
+
+TType* TCompiler::ParseType(const QString& name) {
+    TPos pos = Cur().Pos;
+    if (Is(TTok::Ident)) {
+        QString id = Next().Text;
+        if (Is(TTok::Dot)) { Next(); id = ExpectIdent(); }  // Unit.TypeName
+        return FindType(id, pos);
+    }
+    if (Accept(TTok::Array)) {
+        if (Accept(TTok::LBracket)) {
+            std::vector<std::pair<qint64, qint64>> dims;
+            do {
+                TPos bp = Cur().Pos;
+                bool saved = FNonConst;
+                FNonConst = false;
+                TExpr* lo = ParseSimple();
+                qint64 low, high;
+                if (lo->Type->Kind == TKind::Enum && !Is(TTok::DotDot)) {
+                    Error("'..' expected", Cur().Pos);
+                }
+                if (auto* tr = dynamic_cast<TTypeRefExpr*>(lo); tr && tr->Named->IsOrdinal()) {
+                    low = tr->Named->Low; high = tr->Named->High;
+                } else {
+                    Expect(TTok::DotDot);
+                    TExpr* hi = ParseSimple();
+                    if (FNonConst || !lo->Type->IsOrdinal() || !hi->Type->IsOrdinal()) Error("Constant ordinal bounds expected", bp);
+                    low = ConstValue(lo, bp).I;
+                    high = ConstValue(hi, bp).I;
+                }
+                FNonConst = saved;
+                if (high < low - 1) Error("Upper bound is less than lower bound", bp);
+                if (high - low >= 0x10000000) Error("Array is too large", bp);
+                dims.push_back({low, high});
+            } while (Accept(TTok::Comma));
+            Expect(TTok::RBracket);
+            Expect(TTok::Of);
+            TType* elem = ParseType();
+            TType* t = elem;
+            for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
+                TType* a = NewType(TKind::StaticArray, "");
+                a->Low = it->first;
+                a->High = it->second;
+                a->Elem = t;
+                t = a;
+            }
+            return t;
+        }
+        Expect(TTok::Of);
+        if (Accept(TTok::Const)) return TOpenArray;
+        TType* a = NewType(TKind::DynArray, "");
+        a->Elem = ParseType();
+        return a;
+    }
+    if (Accept(TTok::LParen)) {
+        // enumeration
+        TType* t = NewType(TKind::Enum, name);
+        qint64 next = 0;
+        qint64 lo = 0, hi = -1;
+        do {
+            TToken id = Cur();
+            ExpectIdent();
+            qint64 v = next;
+            if (Accept(TTok::Eq)) {
+                TPos vp = Cur().Pos;
+                bool saved = FNonConst;
+                FNonConst = false;
+                TExpr* e = ParseExpr();
+                if (FNonConst || e->Type->Kind != TKind::Integer) Error("Constant integer expected", vp);
+                FNonConst = saved;
+                v = ConstValue(e, vp).I;
+            }
+            next = v + 1;
+            if (t->EnumNames.isEmpty()) { lo = hi = v; } else { lo = std::min(lo, v); hi = std::max(hi, v); }
+            t->EnumNames.append(id.Text);
+            t->EnumValues.push_back(v);
+            TSymbol* s = Declare(id.Text, TSymbol::TKind::Const, id.Pos);
+            s->Type = t;
+            s->Value.I = v;
+        } while (Accept(TTok::Comma));
+        Expect(TTok::RParen);
+        t->Low = lo;
+        t->High = hi;
+        return t;
+    }
+    if (Accept(TTok::Class)) {
+        Expect(TTok::Of);
+        TPos cp = Cur().Pos;
+        TType* c = FindType(ExpectIdent(), cp);
+        if (c->Kind != TKind::Class) Error("Class type expected", cp);
+        return c->Class->RefType;
+    }
+    if (Is(TTok::Record)) return ParseRecord(name);
+    if (Is(TTok::Int) || Is(TTok::Minus)) {
+        // subrange a..b: an Integer
+        ParseSimple();
+        Expect(TTok::DotDot);
+        ParseSimple();
+        return TInteger;
+    }
+    Unexpected("type");
+}
+
+TType* TCompiler::ParseRecord(const QString& name) {
+    TPos open = Next().Pos;
+    TType* t = NewType(TKind::Record, name);
+    while (!Is(TTok::End)) {
+        if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Record, open);
+        if (IsIdent("private") || IsIdent("public") || IsIdent("published") || IsIdent("protected")) { Next(); continue; }
+        std::vector<TToken> names{Cur()};
+        ExpectIdent("field name");
+        while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent("field name"); }
+        Expect(TTok::Colon);
+        TType* ft = ParseType();
+        for (auto& n : names) {
+            if (t->FindField(n.Text.toLower())) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
+            t->Fields.push_back({n.Text, ft, int(t->Fields.size())});
+        }
+        if (!Is(TTok::End)) Expect(TTok::Semicolon);
+    }
+    ExpectClose(TTok::End, TTok::Record, open);
+    return t;
+}
+
+TType* TCompiler::ParseClass(const QString& name, TPos pos) {
+    TPos open = Next().Pos;  // 'class'
+    TSymbol* existing = LookupLocalScope(name);
+    TClassInfo* cls = nullptr;
+    if (existing) {
+        if (existing->Kind == TSymbol::TKind::Type && existing->Type->Kind == TKind::Class && existing->Type->Class->IsForward)
+            cls = existing->Type->Class;
+        else
+            Error(QStringLiteral("Name \"%1\" already exists").arg(name), pos);
+    } else {
+        auto c = std::make_unique<TClassInfo>();
+        cls = c.get();
+        cls->Name = name;
+        cls->Type = NewType(TKind::Class, name);
+        cls->Type->Class = cls;
+        cls->RefType = NewType(TKind::ClassRef, "");
+        cls->RefType->Class = cls;
+        P.Classes.push_back(std::move(c));
+        Declare(name, TSymbol::TKind::Type, pos)->Type = cls->Type;
+        P.ClassesByName.insert(name.toLower(), cls);
+    }
+    if (Is(TTok::Semicolon)) { cls->IsForward = true; return cls->Type; }  // forward declaration
+    cls->IsForward = false;
+    cls->Parent = TObjectClass;
+    if (Accept(TTok::LParen)) {
+        TPos pp = Cur().Pos;
+        TType* parent = FindType(ExpectIdent("class name"), pp);
+        if (parent->Kind != TKind::Class || parent->Class == cls) Error("Class type expected", pp);
+        if (parent->Class->IsForward) Error(QStringLiteral("Class \"%1\" is not yet fully defined").arg(parent->Name), pp);
+        cls->Parent = parent->Class;
+        Expect(TTok::RParen);
+    }
+    cls->Fields = cls->Parent->Fields;
+    cls->VMT = cls->Parent->VMT;
+    cls->IsException = cls->Parent->IsException || cls->Parent == P.ExceptionClass;
+    if (Is(TTok::Semicolon)) return cls->Type;  // class(TParent);
+    while (!Is(TTok::End)) {
+        if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Class, open);
+        ParseClassMember(cls);
+    }
+    ExpectClose(TTok::End, TTok::Class, open);
+    return cls->Type;
+}
+
+void TCompiler::ParseClassMember(TClassInfo* cls) {
+    if (IsIdent("private") || IsIdent("public") || IsIdent("published") || IsIdent("protected") || IsIdent("strict")) { Next(); return; }
+    bool isClass = false;
+    if (Is(TTok::Class)) { Next(); isClass = true; }
+    if (Is(TTok::Var)) { Next(); return; }
+    TTok k = Cur().Kind;
+    if (k == TTok::Procedure || k == TTok::Function || k == TTok::Constructor || k == TTok::Destructor) {
+        auto kind = k == TTok::Constructor ? TFunction::TMethodKind::Constructor
+                  : k == TTok::Destructor ? TFunction::TMethodKind::Destructor
+                  : isClass ? TFunction::TMethodKind::ClassMethod : TFunction::TMethodKind::Normal;
+        ParseRoutineHeader(kind, cls, isClass);
+        return;
+    }
+    if (k == TTok::Property) {
+        Next();
+        TToken name = Cur();
+        ExpectIdent("property name");
+        auto prop = std::make_unique<TPropertyInfo>();
+        prop->Name = name.Text;
+        if (Accept(TTok::LBracket)) {
+            ParseParams(prop->Indexes);
+            Expect(TTok::RBracket);
+        }
+        Expect(TTok::Colon);
+        prop->Type = ParseType();
+        auto findAccessor = [&](bool write) {
+            TPos ap = Cur().Pos;
+            QString acc = ExpectIdent(write ? "write accessor" : "read accessor");
+            if (const TFieldInfo* f = cls->FindField(acc.toLower())) {
+                if (!prop->Indexes.empty() || prop->HasIndex) Error("Array properties need accessor methods", ap);
+                if (f->Type != prop->Type) Error("Incompatible accessor type", ap);
+                (write ? prop->WriteField : prop->ReadField) = f;
+                return;
+            }
+            TFunction* m = cls->FindMethod(acc.toLower());
+            if (!m) Error(QStringLiteral("Unknown field or method \"%1\"").arg(acc), ap);
+            size_t expected = prop->Indexes.size() + (prop->HasIndex ? 1 : 0) + (write ? 1 : 0);
+            if (m->Params.size() != expected || (write ? m->ResultType != nullptr : m->ResultType == nullptr))
+                Error(QStringLiteral("Accessor \"%1\" does not fit the property").arg(acc), ap);
+            (write ? prop->WriteMethod : prop->ReadMethod) = m;
+        };
+        for (;;) {
+            if (IsIdent("index")) {
+                Next();
+                TPos ip = Cur().Pos;
+                TExpr* e = ParseExpr();
+                prop->HasIndex = true;
+                prop->IndexValue = ConstValue(Convert(e, TInteger, ip), ip).I;
+            } else if (IsIdent("read")) { Next(); findAccessor(false); }
+            else if (IsIdent("write")) { Next(); findAccessor(true); }
+            else break;
+        }
+        Expect(TTok::Semicolon);
+        if (IsIdent("default")) {
+            TPos dp = Next().Pos;
+            if (prop->Indexes.empty()) Error("Only array properties can be default", dp);
+            prop->IsDefault = true;
+            cls->DefaultProperty = prop.get();
+            Expect(TTok::Semicolon);
+        }
+        cls->Properties.insert(name.Text.toLower(), prop.get());
+        P.Properties.push_back(std::move(prop));
+        return;
+    }
+    // fields
+    std::vector<TToken> names{Cur()};
+    ExpectIdent("field, method or property");
+    while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent("field name"); }
+    Expect(TTok::Colon);
+    TType* ft = ParseType();
+    for (auto& n : names) {
+        for (size_t i = cls->Parent->Fields.size(); i < cls->Fields.size(); ++i)
+            if (cls->Fields[i].Name.compare(n.Text, Qt::CaseInsensitive) == 0) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
+        cls->Fields.push_back({n.Text, ft, int(cls->Fields.size())});
+    }
+    Expect(TTok::Semicolon);
+}
+
+void TCompiler::ParseParams(std::vector<TParamInfo>& params) {
+    TTok close = Is(TTok::RBracket) ? TTok::RBracket : TTok::RParen;
+    if (Is(close)) return;
+    for (;;) {
+        auto mode = TParamInfo::TMode::Value;
+        if (Accept(TTok::Var)) mode = TParamInfo::TMode::Var;
+        else if (Accept(TTok::Const)) mode = TParamInfo::TMode::Const;
+        else if (Accept(TTok::Out)) mode = TParamInfo::TMode::Out;
+        std::vector<TToken> names{Cur()};
+        ExpectIdent("parameter name");
+        while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent("parameter name"); }
+        TType* type = TVariantT;
+        if (Accept(TTok::Colon)) type = ParseType();
+        else if (mode == TParamInfo::TMode::Value) Unexpected("':'");
+        TExpr* def = nullptr;
+        TPos dp = Cur().Pos;
+        if (Accept(TTok::Eq)) {
+            bool saved = FNonConst;
+            FNonConst = false;
+            def = Convert(ParseExpr(), type, dp);
+            if (FNonConst) Error("Constant expression expected", dp);
+            FNonConst = saved;
+        }
+        for (auto& n : names) {
+            TParamInfo p;
+            p.Name = n.Text;
+            p.Type = type;
+            p.Mode = mode;
+            if (def) { p.HasDefault = true; p.DefaultExpr = def; p.Default = ConstValue(def, dp); }
+            params.push_back(p);
+        }
+        if (!Accept(TTok::Semicolon)) break;
+    }
+}
+
+void TCompiler::ParseDirectives(TFunction* f, bool inClass) {
+    for (;;) {
+        if (Is(TTok::Forward)) { Next(); f->IsForward = true; Expect(TTok::Semicolon); continue; }
+        if (!Is(TTok::Ident)) return;
+        QString d = Cur().Text.toLower();
+        if (d == "virtual" || d == "dynamic") f->IsVirtual = true;
+        else if (d == "abstract") f->IsAbstract = true;
+        else if (d == "override") f->IsOverride = true;
+        else if (d == "reintroduce" || d == "overload" || d == "static" || d == "inline" || d == "register" || d == "stdcall" || d == "cdecl") {}
+        else return;
+        Next();
+        Expect(TTok::Semicolon);
+    }
+}
+
+TFunction* TCompiler::ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo* cls, bool isClassMethod) {
+    TTok kw = Next().Kind;
+    TToken name = Cur();
+    ExpectIdent("routine name");
+    auto f = std::make_unique<TFunction>();
+    f->Name = name.Text;
+    f->Pos = name.Pos;
+    f->MethodKind = kind;
+    f->Class = cls;
+    if (Accept(TTok::LParen)) {
+        ParseParams(f->Params);
+        Expect(TTok::RParen);
+    }
+    if (kw == TTok::Function) {
+        Expect(TTok::Colon);
+        f->ResultType = ParseType();
+    }
+    Expect(TTok::Semicolon);
+    ParseDirectives(f.get(), cls != nullptr);
+    TFunction* r = f.get();
+    if (cls) {
+        QString l = name.Text.toLower();
+        if (cls->Methods.contains(l)) Error(QStringLiteral("Name \"%1\" already exists").arg(name.Text), name.Pos);
+        if (r->IsOverride) {
+            TFunction* base = cls->Parent ? cls->Parent->FindMethod(l) : nullptr;
+            if (!base || base->VSlot < 0) Error(QStringLiteral("No virtual method \"%1\" to override").arg(name.Text), name.Pos);
+            r->VSlot = base->VSlot;
+            r->IsVirtual = true;
+            cls->VMT[r->VSlot] = r;
+        } else if (r->IsVirtual) {
+            r->VSlot = int(cls->VMT.size());
+            cls->VMT.push_back(r);
+        }
+        if (r->IsAbstract && !r->IsVirtual) Error("Abstract methods must be virtual", name.Pos);
+        cls->Methods.insert(l, r);
+    }
+    P.Functions.push_back(std::move(f));
+    return r;
+}
+
+void TCompiler::SetupFrame(TFunction* f) {
+    int slot = 0;
+    if (f->Class) f->SelfSlot = slot++;
+    else if (f->Level > 0) f->LinkSlot = slot++;
+    f->FirstParamSlot = slot;
+    slot += int(f->Params.size());
+    if (f->ResultType) f->ResultSlot = slot++;
+    f->FrameSize = slot;
+    if (f->ResultType && f->ResultType->IsValueCompound()) f->Inits.push_back({f->ResultSlot, f->ResultType});
+}
+
+void TCompiler::ParseRoutine(bool isClassMethod) {
+    TTok kw = Cur().Kind;
+    TPos start = Cur().Pos;
+    // Method implementation: TClass.Name
+    if (Peek().Kind == TTok::Ident && Peek(2).Kind == TTok::Dot) {
+        TSymbol* s = Lookup(Peek().Text);
+        if (s && s->Kind == TSymbol::TKind::Type && s->Type->Kind == TKind::Class) {
+            TClassInfo* cls = s->Type->Class;
+            Next();
+            Next();
+            Next();
+            TToken name = Cur();
+            ExpectIdent("method name");
+            TFunction* f = cls->Methods.value(name.Text.toLower());
+            if (!f) Error(QStringLiteral("Unknown method \"%1\" of class %2").arg(name.Text, cls->Name), name.Pos);
+            if (f->Defined || f->Host) Error(QStringLiteral("Method \"%1.%2\" is already implemented").arg(cls->Name, name.Text), name.Pos);
+            if (f->IsAbstract) Error(QStringLiteral("Abstract method \"%1\" cannot have a body").arg(name.Text), name.Pos);
+            if (Accept(TTok::LParen)) {
+                std::vector<TParamInfo> ps;
+                ParseParams(ps);
+                Expect(TTok::RParen);
+                if (ps.size() != f->Params.size()) Error(QStringLiteral("Parameters of \"%1\" differ from its declaration").arg(name.Text), name.Pos);
+            }
+            if (Accept(TTok::Colon)) ParseType();
+            Expect(TTok::Semicolon);
+            ParseDirectives(f, false);
+            CompileBody(f, cls, f->MethodKind == TFunction::TMethodKind::ClassMethod);
+            return;
+        }
+    }
+    (void)start;
+    (void)kw;
+    TFunction* f = ParseRoutineHeader(TFunction::TMethodKind::None, nullptr, false);
+    // A forward declaration earlier: this is its body.
+    TSymbol* prev = LookupLocalScope(f->Name);
+    if (prev && prev->Kind == TSymbol::TKind::Func && prev->Func->IsForward && !prev->Func->Defined && !f->IsForward) {
+        TFunction* decl = prev->Func;
+        if (!f->Params.empty() && f->Params.size() != decl->Params.size())
+            Error(QStringLiteral("Parameters of \"%1\" differ from its declaration").arg(f->Name), f->Pos);
+        f->Defined = true;  // the duplicate is never called
+        f->Body = New<TBlock>({});
+        CompileBody(decl, nullptr, false);
+        return;
+    }
+    TSymbol* s = Declare(f->Name, TSymbol::TKind::Func, f->Pos);
+    s->Func = f;
+    f->Level = FRoutine->Level + 1;
+    f->Outer = FRoutine->F;
+    if (f->IsForward) {
+        f->Level = FRoutine->Level + 1;
+        return;
+    }
+    CompileBody(f, nullptr, false);
+}
+
+void TCompiler::CompileBody(TFunction* f, TClassInfo* cls, bool classMethod) {
+    if (!cls) f->Level = FRoutine->Level + 1;
+    else f->Level = 0;
+    SetupFrame(f);
+    TRoutine r;
+    r.F = f;
+    r.Level = f->Level;
+    r.Outer = FRoutine;
+    r.SelfClass = cls;
+    r.ClassMethod = classMethod;
+    TRoutine* savedRoutine = FRoutine;
+    FRoutine = &r;
+    int savedLoop = FLoopDepth;
+    FLoopDepth = 0;
+    if (cls) PushScope(cls);
+    PushScope();
+    if (cls) {
+        TSymbol* self = Declare("Self", TSymbol::TKind::Var, f->Pos);
+        self->Type = classMethod ? cls->RefType : cls->Type;
+        self->Level = f->Level;
+        self->Index = 0;
+        self->ReadOnly = true;
+    }
+    for (size_t i = 0; i < f->Params.size(); ++i) {
+        const TParamInfo& p = f->Params[i];
+        TSymbol* s = Declare(p.Name, TSymbol::TKind::Var, f->Pos);
+        s->Type = p.Type;
+        s->Level = f->Level;
+        s->Index = f->FirstParamSlot + int(i);
+        s->ByRef = p.ByRef();
+        s->ReadOnly = p.Mode == TParamInfo::TMode::Const;
+    }
+    if (f->ResultType) {
+        TSymbol* s = Declare("Result", TSymbol::TKind::Var, f->Pos);
+        s->Type = f->ResultType;
+        s->Level = f->Level;
+        s->Index = f->ResultSlot;
+    }
+    f->Defined = true;  // recursion and method bodies may call it already
+    // local declarations
+    auto* prologue = New<TBlock>(Cur().Pos);
+    for (;;) {
+        if (Is(TTok::Var)) ParseVarSection(prologue, true);
+        else if (Is(TTok::Const)) ParseConstSection();
+        else if (Is(TTok::Type)) ParseTypeSection();
+        else if (Is(TTok::Procedure) || Is(TTok::Function)) ParseRoutine(false);
+        else break;
+    }
+    if (!Is(TTok::Begin)) Unexpected("'begin'");
+    TBlock* body = ParseCompound();
+    Expect(TTok::Semicolon);
+    if (!prologue->List.empty()) {
+        prologue->List.push_back(body);
+        body = prologue;
+    }
+    f->Body = body;
+    PopScope();
+    if (cls) PopScope();
+    FRoutine = savedRoutine;
+    FLoopDepth = savedLoop;
+}
+
+}  // namespace Pascal

@@ -1,0 +1,216 @@
+#pragma once
+// One-pass compiler: parses tokens, resolves names and static types, and builds the typed node
+// tree directly. Errors are thrown as TCompileError and end the compilation with one message.
+
+#include "pascal/Lexer.h"
+#include "pascal/Program.h"
+#include "pascal/StmtNodes.h"
+
+#include <QHash>
+#include <functional>
+
+namespace Pascal {
+
+class TPascalEngine;
+class TSymbolTable;
+
+struct TCompileError {
+    QString Message;
+    TPos Pos;
+};
+
+struct TSymbol {
+    enum class TKind { Var, Const, Type, Func, Builtin, Unit, HostVar } Kind = TKind::Var;
+    QString Name;
+    TType* Type = nullptr;
+    int Index = 0;
+    int Level = -1;        // -1: global
+    bool ByRef = false;
+    bool ReadOnly = false; // constants passed as const parameters, for-loop variables
+    TValue Value;          // constants
+    TFunction* Func = nullptr;
+    THostVarInfo* HostVar = nullptr;
+};
+
+struct TScope {
+    QHash<QString, TSymbol*> Map;
+    TScope* Parent = nullptr;
+    TClassInfo* Class = nullptr;  // method bodies: members of Self
+};
+
+struct TRoutine {
+    TFunction* F = nullptr;  // nullptr: the main program (globals)
+    int Level = -1;
+    TRoutine* Outer = nullptr;
+    TClassInfo* SelfClass = nullptr;
+    bool ClassMethod = false;
+};
+
+class TCompiler {
+public:
+    TCompiler(TProgramData& program, TPascalEngine* engine, std::vector<TToken> tokens)
+        : P(program), FEngine(engine), T(std::move(tokens)) {}
+
+    void DeclareSystem();
+    void DeclareUnits(TSymbolTable* table);
+    void CompileProgram();
+    // Compiles more source (the system prelude) into the same program, before the main text.
+    void CompilePrelude(std::vector<TToken> tokens);
+
+    // ---- helpers shared with the built-in routines -----------------------------------------
+    template <class N> N* New(TPos pos, TType* type = nullptr) {
+        auto* n = new N();
+        n->Pos = pos;
+        if constexpr (std::is_base_of_v<TExpr, N>) n->Type = type;
+        P.Nodes.emplace_back(n);
+        return n;
+    }
+    [[noreturn]] void Error(const QString& message, TPos pos) { throw TCompileError{message, pos}; }
+    TExpr* Convert(TExpr* e, TType* to, TPos pos, const QString& what = {});
+    bool Assignable(TType* from, TType* to) const;
+    TExpr* ConstInt(qint64 v, TPos pos);
+    TExpr* ConstFloat(double v, TPos pos);
+    TExpr* ConstStr(const QString& v, TPos pos);
+    TExpr* ConstBool(bool v, TPos pos);
+    TExpr* ToVariant(TExpr* e, TPos pos);
+    TType* NewType(TKind kind, const QString& name);
+    QString TypeName(const TType* t) const;
+    void RequireLValue(TExpr* e, TPos pos);
+    TExpr* Builtin(const QString& lowerName, std::vector<TExpr*> args, TPos pos, bool& found);
+    bool IsBuiltinName(const QString& lowerName) const;
+    // The args of a call, parsed after the routine was resolved (var parameters need places).
+    std::vector<TExpr*> ParseArgs();
+
+    TType *TVoid, *TInteger, *TFloat, *TBoolean, *TString, *TChar, *TVariantT, *TNil, *TOpenArray,
+        *TDateTimeT, *TObjectType;
+    TClassInfo* TObjectClass = nullptr;
+
+private:
+    friend struct TBuiltinCompiler;
+    // tokens
+    const TToken& Cur() const { return T[FPos]; }
+    const TToken& Peek(int k = 1) const { return T[std::min(FPos + k, int(T.size()) - 1)]; }
+    bool Is(TTok k) const { return T[FPos].Kind == k; }
+    bool IsIdent(const char* lower) const { return Is(TTok::Ident) && T[FPos].Text.compare(QLatin1String(lower), Qt::CaseInsensitive) == 0; }
+    TToken Next() { TToken t = T[FPos]; if (FPos + 1 < int(T.size())) ++FPos; return t; }
+    bool Accept(TTok k) { if (Is(k)) { Next(); return true; } return false; }
+    TToken Expect(TTok k, const QString& after = {});
+    void ExpectClose(TTok k, TTok opener, TPos openPos);
+    QString ExpectIdent(const QString& what = QStringLiteral("identifier"));
+    [[noreturn]] void Unexpected(const QString& expected);
+
+    // scopes and symbols
+    TSymbol* Lookup(const QString& name);
+    TSymbol* LookupLocalScope(const QString& name);
+    TSymbol* Declare(const QString& name, TSymbol::TKind kind, TPos pos);
+    void PushScope(TClassInfo* cls = nullptr);
+    void PopScope();
+    TSymbol* DeclareVar(const QString& name, TType* type, TPos pos);
+    int AllocSlot(TType* type);
+    TExpr* VarNode(TSymbol* s, TPos pos);
+
+    // declarations
+    void ParseDeclarationsOrStatements(TBlock* block, bool root);
+    void ParseUses();
+    void ParseVarSection(TBlock* block, bool allowInit);
+    void ParseVarDecl(TBlock* block);
+    void ParseConstSection();
+    void ParseTypeSection();
+    TType* ParseType(const QString& name = {});
+    TType* ParseClass(const QString& name, TPos pos);
+    TType* ParseRecord(const QString& name);
+    void ParseClassMember(TClassInfo* cls);
+    TFunction* ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo* ownerForDecl, bool isClassMethod);
+    void ParseParams(std::vector<TParamInfo>& params);
+    void ParseRoutine(bool isClassMethod);
+    void CompileBody(TFunction* f, TClassInfo* cls, bool classMethod);
+    void ParseDirectives(TFunction* f, bool inClass);
+    void SetupFrame(TFunction* f);
+    TValue ConstValue(TExpr* e, TPos pos);
+    TType* FindType(const QString& name, TPos pos);
+
+    // statements
+    TStmt* ParseStatement();
+    TBlock* ParseCompound();
+    TStmt* ParseStatementList(TTok end1, TTok end2 = TTok::Eof, TTok end3 = TTok::Eof);
+    TStmt* ParseIf();
+    TStmt* ParseWhile();
+    TStmt* ParseRepeat();
+    TStmt* ParseFor();
+    TStmt* ParseCase();
+    TStmt* ParseTry();
+    TStmt* ParseRaise();
+    TStmt* ParseAssignOrCall();
+    TStmt* MakeAssign(TExpr* l, TExpr* r, TPos pos);
+    TStmt* ParseExit(TPos pos);
+    TStmt* ParseInlineVar();
+
+    // expressions
+    TExpr* ParseExpr();
+    TExpr* ParseSimple();
+    TExpr* ParseTerm();
+    TExpr* ParseFactor();
+    TExpr* ParseDesignator();
+    TExpr* ParseIdentifier(const TToken& id);
+    TExpr* ParsePostfix(TExpr* e);
+    TExpr* ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, const TToken& name, bool inherited = false);
+    TExpr* ParseArrayConstructor(TPos pos);
+    TExpr* MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos);
+    TExpr* CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, TExpr* object, bool virtualCall, bool inherited);
+    void BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TArg>& out, TPos pos);
+    TExpr* MakeCall(TFunction* f, TPos pos);
+    TExpr* SelfExpr(TPos pos);
+    TExpr* PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<TExpr*> indexes, TPos pos);
+    TExpr* Cast(TType* to, TExpr* e, TPos pos);
+    TExpr* TypeExpr(TType* t, TPos pos);
+    TType* ParseTypeRefOrNull();
+
+    TProgramData& P;
+    TPascalEngine* FEngine;
+    std::vector<TToken> T;
+    int FPos = 0;
+    TScope* FScope = nullptr;
+    std::vector<std::unique_ptr<TScope>> FScopes;
+    std::vector<std::unique_ptr<TSymbol>> FSymbols;
+    TRoutine* FRoutine = nullptr;
+    TRoutine FMain;
+    int FLoopDepth = 0;
+    int FExceptDepth = 0;
+    bool FNonConst = false;
+    QHash<QString, TType*> FTypeCache;
+    TSymbolTable* FTable = nullptr;
+    friend class TSymbolCollector;
+
+public:
+    TScope* GlobalScope = nullptr;
+    TSymbolTable* ProgramTable = nullptr;
+};
+
+// A type-name node: what an identifier naming a type evaluates to inside expressions
+// (casts, TClass.Create, Low(TEnum)).
+struct TTypeRefExpr : TExpr {
+    TType* Named = nullptr;
+};
+// A property with a getter or with index parameters, kept so an assignment can call the setter.
+struct TPropertyExpr : TCallExprBase {
+    TExpr* Object = nullptr;     // nullptr: Self
+    TPropertyInfo* Prop = nullptr;
+    std::vector<TExpr*> Indexes;
+    TExpr* Getter = nullptr;     // the read call, built at compile time
+    void Call(TContext& c, TValue& result) override { Getter->EvalValue(c, result); }
+    qint64 EvalInt(TContext& c) override { return Getter->EvalInt(c); }
+    double EvalFloat(TContext& c) override { return Getter->EvalFloat(c); }
+    QString EvalStr(TContext& c) override { return Getter->EvalStr(c); }
+};
+// A host variable: read and written through its handlers.
+struct THostVarExpr : TExpr {
+    THostVarInfo* Var = nullptr;
+    void EvalValue(TContext& c, TValue& out) override;
+};
+struct THostVarWrite : TStmt {
+    THostVarInfo* Var = nullptr;
+    TExpr* Value = nullptr;
+    TFlow Exec(TContext& c) override;
+};
+
+}  // namespace Pascal

@@ -1,0 +1,770 @@
+// Expressions of the compiler: operators with their static types, designators, calls.
+
+#include "pascal/Compiler.h"
+
+namespace Pascal {
+
+namespace {
+
+bool IsPrimitive(TKind k) {
+    return k == TKind::Integer || k == TKind::Float || k == TKind::Boolean || k == TKind::String || k == TKind::Char || k == TKind::Variant;
+}
+
+// An ordinal value under another ordinal type (Char(65), Integer('a'), TColor(2)).
+struct TRetype : TExpr {
+    TExpr* Operand = nullptr;
+    qint64 EvalInt(TContext& c) override { return Operand->EvalInt(c); }
+};
+
+// [a, b, c]: an open array or a dynamic array.
+struct TArrayConstructor : TExpr {
+    std::vector<TExpr*> Items;
+    TType* Elem = nullptr;
+    void EvalValue(TContext& c, TValue& out) override {
+        auto* a = new TCompound();
+        out.H = a;
+        a->Items.resize(Items.size());
+        for (size_t i = 0; i < Items.size(); ++i) {
+            TValue v;
+            Items[i]->EvalValue(c, v);
+            CopyValue(a->Items[i], v, Elem);
+        }
+    }
+};
+
+}  // namespace
+
+TExpr* TCompiler::ConstInt(qint64 v, TPos pos) { auto* c = New<TConstExpr>(pos, TInteger); c->Value.I = v; return c; }
+TExpr* TCompiler::ConstFloat(double v, TPos pos) { auto* c = New<TConstExpr>(pos, TFloat); c->Value.F = v; return c; }
+TExpr* TCompiler::ConstStr(const QString& v, TPos pos) { auto* c = New<TConstExpr>(pos, TString); c->Value.S = v; return c; }
+TExpr* TCompiler::ConstBool(bool v, TPos pos) { auto* c = New<TConstExpr>(pos, TBoolean); c->Value.I = v; return c; }
+
+TExpr* TCompiler::ToVariant(TExpr* e, TPos pos) {
+    if (e->Type->Kind == TKind::Variant) return e;
+    auto* n = New<TToVariant>(pos, TVariantT);
+    n->Operand = e;
+    return n;
+}
+
+bool TCompiler::Assignable(TType* from, TType* to) const {
+    if (from == to) return true;
+    TKind f = from->Kind, t = to->Kind;
+    if (IsPrimitive(f) && f == t) return true;
+    if (t == TKind::Variant && f != TKind::Void && f != TKind::Record && f != TKind::StaticArray) return true;
+    if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum)) return true;
+    if (f == TKind::Integer && t == TKind::Float) return true;
+    if (f == TKind::Char && t == TKind::String) return true;
+    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray)) return true;
+    if (f == TKind::Class && t == TKind::Class) return from->Class->InheritsFrom(to->Class);
+    if (f == TKind::ClassRef && t == TKind::ClassRef) return from->Class->InheritsFrom(to->Class);
+    if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray)) return true;
+    if (f == TKind::DynArray && t == TKind::DynArray) return from->Elem == to->Elem;
+    return false;
+}
+
+TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
+    TType* from = e->Type;
+    if (from == to) return e;
+    if (from->Kind == TKind::Void) Error("Expression expected, a procedure has no value", pos);
+    TKind f = from->Kind, t = to->Kind;
+    if (IsPrimitive(f) && f == t && t != TKind::Variant) return e;
+    if (f == TKind::Integer && t == TKind::Float) {
+        if (e->IsConstant()) return ConstFloat(double(static_cast<TConstExpr*>(e)->Value.I), pos);
+        auto* n = New<TIntToFloat>(pos, to);
+        n->Operand = e;
+        return n;
+    }
+    if (f == TKind::Char && t == TKind::String) {
+        if (e->IsConstant()) return ConstStr(QString(QChar(char16_t(static_cast<TConstExpr*>(e)->Value.I))), pos);
+        auto* n = New<TCharToStr>(pos, to);
+        n->Operand = e;
+        return n;
+    }
+    if (f == TKind::String && t == TKind::Char && e->IsConstant() && static_cast<TConstExpr*>(e)->Value.S.size() == 1) {
+        auto* c = New<TConstExpr>(pos, TChar);
+        c->Value.I = static_cast<TConstExpr*>(e)->Value.S.at(0).unicode();
+        return c;
+    }
+    if (t == TKind::Variant) {
+        if (f == TKind::Variant) return e;
+        if (f == TKind::Record || f == TKind::StaticArray || f == TKind::OpenArray)
+            Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(from), TypeName(to)), pos);
+        return ToVariant(e, pos);
+    }
+    if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum || t == TKind::Class)) {
+        auto* n = New<TFromVariant>(pos, to);
+        n->Operand = e;
+        return n;
+    }
+    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray)) return e;
+    if ((f == TKind::Class && t == TKind::Class) || (f == TKind::ClassRef && t == TKind::ClassRef)) {
+        if (from->Class->InheritsFrom(to->Class)) return e;
+    }
+    if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray)) {
+        if (auto* ac = dynamic_cast<TArrayConstructor*>(e)) {
+            auto* n = New<TArrayConstructor>(pos, to);
+            n->Elem = to->Elem;
+            for (TExpr* item : ac->Items) n->Items.push_back(Convert(item, to->Elem, item->Pos));
+            return n;
+        }
+        if (t == TKind::OpenArray) return e;
+    }
+    if (f == TKind::DynArray && t == TKind::OpenArray && from->Elem->Kind == TKind::Variant) return e;
+    if (f == TKind::DynArray && t == TKind::DynArray && from->Elem == to->Elem) return e;
+    QString prefix = what.isEmpty() ? QString() : what + ": ";
+    Error(prefix + QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(to), TypeName(from)), pos);
+}
+
+// ---- operators ------------------------------------------------------------------------------
+
+TExpr* TCompiler::ParseExpr() {
+    TExpr* l = ParseSimple();
+    for (;;) {
+        TTok op = Cur().Kind;
+        if (op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt || op == TTok::Ge) {
+            TPos pos = Next().Pos;
+            l = MakeBinary(op, l, ParseSimple(), pos);
+        } else if (op == TTok::Is) {
+            TPos pos = Next().Pos;
+            TPos cp = Cur().Pos;
+            TType* ct = FindType(ExpectIdent("class name"), cp);
+            if (ct->Kind != TKind::Class || l->Type->Kind != TKind::Class) Error("Class type expected", cp);
+            auto* n = New<TIsExpr>(pos, TBoolean);
+            n->Object = l;
+            n->Class = ct->Class;
+            l = n;
+        } else if (op == TTok::In) {
+            Error("Sets are not supported", Cur().Pos);
+        } else {
+            return l;
+        }
+    }
+}
+
+TExpr* TCompiler::ParseSimple() {
+    TExpr* l = ParseTerm();
+    for (;;) {
+        TTok op = Cur().Kind;
+        if (op != TTok::Plus && op != TTok::Minus && op != TTok::Or && op != TTok::Xor) return l;
+        TPos pos = Next().Pos;
+        l = MakeBinary(op, l, ParseTerm(), pos);
+    }
+}
+
+TExpr* TCompiler::ParseTerm() {
+    TExpr* l = ParseFactor();
+    for (;;) {
+        TTok op = Cur().Kind;
+        if (op == TTok::As) {
+            TPos pos = Next().Pos;
+            TPos cp = Cur().Pos;
+            TType* ct = FindType(ExpectIdent("class name"), cp);
+            if (ct->Kind != TKind::Class || l->Type->Kind != TKind::Class) Error("Class type expected", cp);
+            auto* n = New<TAsExpr>(pos, ct);
+            n->Object = l;
+            n->Class = ct->Class;
+            l = ParsePostfix(n);
+            continue;
+        }
+        if (op != TTok::Star && op != TTok::Slash && op != TTok::Div && op != TTok::Mod && op != TTok::And && op != TTok::Shl && op != TTok::Shr)
+            return l;
+        TPos pos = Next().Pos;
+        l = MakeBinary(op, l, ParseFactor(), pos);
+    }
+}
+
+TExpr* TCompiler::ParseFactor() {
+    const TToken& t = Cur();
+    TPos pos = t.Pos;
+    switch (t.Kind) {
+    case TTok::Int: { qint64 v = Next().Int; return ConstInt(v, pos); }
+    case TTok::Float: { double v = Next().Float; return ConstFloat(v, pos); }
+    case TTok::String: {
+        QString s = Next().Text;
+        if (s.size() == 1) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = s.at(0).unicode(); return c; }
+        return ConstStr(s, pos);
+    }
+    case TTok::LParen: {
+        Next();
+        TExpr* e = ParseExpr();
+        ExpectClose(TTok::RParen, TTok::LParen, pos);
+        return ParsePostfix(e);
+    }
+    case TTok::Not: {
+        Next();
+        TExpr* e = ParseFactor();
+        if (e->Type->Kind == TKind::Boolean) { auto* n = New<TBoolNot>(pos, TBoolean); n->Operand = e; return n; }
+        if (e->Type->Kind == TKind::Integer) { auto* n = New<TIntNot>(pos, TInteger); n->Operand = e; return n; }
+        if (e->Type->Kind == TKind::Variant) { auto* n = New<TVariantNeg>(pos, TVariantT); n->Operand = e; n->IsNot = true; return n; }
+        Error("Boolean or integer operand expected for 'not'", pos);
+    }
+    case TTok::Minus: {
+        Next();
+        TExpr* e = ParseFactor();
+        if (e->Type->Kind == TKind::Integer) {
+            if (e->IsConstant()) return ConstInt(WrapSub(0, static_cast<TConstExpr*>(e)->Value.I), pos);
+            auto* n = New<TIntNeg>(pos, TInteger); n->Operand = e; return n;
+        }
+        if (e->Type->Kind == TKind::Float) {
+            if (e->IsConstant()) { auto* c = New<TConstExpr>(pos, e->Type); c->Value.F = -static_cast<TConstExpr*>(e)->Value.F; return c; }
+            auto* n = New<TFloatNeg>(pos, e->Type); n->Operand = e; return n;
+        }
+        if (e->Type->Kind == TKind::Variant) { auto* n = New<TVariantNeg>(pos, TVariantT); n->Operand = e; return n; }
+        Error("Numeric operand expected for '-'", pos);
+    }
+    case TTok::Plus: {
+        Next();
+        TExpr* e = ParseFactor();
+        if (!IsPrimitive(e->Type->Kind) || e->Type->Kind == TKind::String) Error("Numeric operand expected for '+'", pos);
+        return e;
+    }
+    case TTok::Nil: Next(); return New<TNilExpr>(pos, TNil);
+    case TTok::LBracket: return ParseArrayConstructor(pos);
+    case TTok::Ident: case TTok::Inherited: {
+        TExpr* e = ParseDesignator();
+        if (auto* hv = dynamic_cast<THostVarExpr*>(e); hv && !hv->Var->Reader)
+            Error(QStringLiteral("Cannot read the write-only variable \"%1\"").arg(hv->Var->Name), pos);
+        if (auto* pe = dynamic_cast<TPropertyExpr*>(e); pe && !pe->Getter)
+            Error(QStringLiteral("Property \"%1\" is write-only").arg(pe->Prop->Name), pos);
+        if (dynamic_cast<TTypeRefExpr*>(e)) {
+            TType* named = static_cast<TTypeRefExpr*>(e)->Named;
+            if (named->Kind == TKind::Class) {
+                auto* c = New<TClassRefConst>(pos, named->Class->RefType);
+                c->Class = named->Class;
+                return c;
+            }
+        }
+        return e;
+    }
+    default: Unexpected("expression");
+    }
+}
+
+TExpr* TCompiler::ParseArrayConstructor(TPos pos) {
+    Next();
+    // The raw items keep their types until the constructor is converted to the array it fills.
+    auto* n = New<TArrayConstructor>(pos, NewType(TKind::OpenArray, "array constructor"));
+    n->Type->Elem = TVariantT;
+    n->Elem = TVariantT;
+    if (!Is(TTok::RBracket)) {
+        do {
+            n->Items.push_back(ParseExpr());
+            if (Is(TTok::DotDot)) Error("Sets are not supported", Cur().Pos);
+        } while (Accept(TTok::Comma));
+    }
+    ExpectClose(TTok::RBracket, TTok::LBracket, pos);
+    FNonConst = true;
+    return n;
+}
+
+TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
+    TKind lk = l->Type->Kind, rk = r->Type->Kind;
+    if (lk == TKind::Void || rk == TKind::Void) Error("Expression expected, a procedure has no value", pos);
+    // Variants decide at run time
+    if (lk == TKind::Variant || rk == TKind::Variant) {
+        bool cmp = op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt || op == TTok::Ge;
+        if ((lk == TKind::Class || rk == TKind::Class || lk == TKind::Nil || rk == TKind::Nil) && !cmp) Error("Invalid operands", pos);
+        auto* n = New<TVariantBinary>(pos, cmp ? TBoolean : TVariantT);
+        n->L = ToVariant(l, pos);
+        n->R = ToVariant(r, pos);
+        n->Op = int(op);
+        if (cmp) {
+            // the comparison answers a Boolean
+            return n;
+        }
+        return n;
+    }
+    auto intOp = [&](auto* n) { n->L = l; n->R = r; return n; };
+    auto bothInt = lk == TKind::Integer && rk == TKind::Integer;
+    auto numeric = (lk == TKind::Integer || lk == TKind::Float) && (rk == TKind::Integer || rk == TKind::Float);
+    auto toFloat = [&]() { l = Convert(l, TFloat, pos); r = Convert(r, TFloat, pos); };
+    auto typeError = [&]() -> TExpr* {
+        Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'").arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)), pos);
+    };
+    switch (op) {
+    case TTok::Plus:
+        if (bothInt) return intOp(New<TIntAdd>(pos, TInteger));
+        if (numeric) { toFloat(); return intOp(New<TFloatAdd>(pos, TFloat)); }
+        if ((lk == TKind::String || lk == TKind::Char) && (rk == TKind::String || rk == TKind::Char)) {
+            l = Convert(l, TString, pos);
+            r = Convert(r, TString, pos);
+            if (l->IsConstant() && r->IsConstant())
+                return ConstStr(static_cast<TConstExpr*>(l)->Value.S + static_cast<TConstExpr*>(r)->Value.S, pos);
+            auto* n = New<TConcat>(pos, TString);
+            if (auto* lc = dynamic_cast<TConcat*>(l)) n->Parts = lc->Parts; else n->Parts.push_back(l);
+            n->Parts.push_back(r);
+            return n;
+        }
+        return typeError();
+    case TTok::Minus:
+        if (bothInt) return intOp(New<TIntSub>(pos, TInteger));
+        if (numeric) { toFloat(); return intOp(New<TFloatSub>(pos, TFloat)); }
+        return typeError();
+    case TTok::Star:
+        if (bothInt) return intOp(New<TIntMul>(pos, TInteger));
+        if (numeric) { toFloat(); return intOp(New<TFloatMul>(pos, TFloat)); }
+        return typeError();
+    case TTok::Slash:
+        if (numeric) { toFloat(); return intOp(New<TFloatDiv>(pos, TFloat)); }
+        return typeError();
+    case TTok::Div:
+        if (bothInt) return intOp(New<TIntDiv>(pos, TInteger));
+        return typeError();
+    case TTok::Mod:
+        if (bothInt) {
+            if (r->IsConstant()) {
+                qint64 k = static_cast<TConstExpr*>(r)->Value.I;
+                if (k != 0 && k != -1) {
+                    auto* n = New<TIntModConst>(pos, TInteger);
+                    n->L = l;
+                    n->K = k;
+                    return n;
+                }
+            }
+            return intOp(New<TIntMod>(pos, TInteger));
+        }
+        return typeError();
+    case TTok::And: case TTok::Or: case TTok::Xor:
+        if (lk == TKind::Boolean && rk == TKind::Boolean) {
+            if (op == TTok::And) return intOp(New<TBoolAnd>(pos, TBoolean));
+            if (op == TTok::Or) return intOp(New<TBoolOr>(pos, TBoolean));
+            return intOp(New<TBoolXor>(pos, TBoolean));
+        }
+        if (bothInt) {
+            if (op == TTok::And) return intOp(New<TIntAnd>(pos, TInteger));
+            if (op == TTok::Or) return intOp(New<TIntOr>(pos, TInteger));
+            return intOp(New<TIntXor>(pos, TInteger));
+        }
+        return typeError();
+    case TTok::Shl: case TTok::Shr:
+        if (bothInt) { if (op == TTok::Shl) return intOp(New<TIntShl>(pos, TInteger)); return intOp(New<TIntShr>(pos, TInteger)); }
+        return typeError();
+    case TTok::Eq: case TTok::Ne: case TTok::Lt: case TTok::Le: case TTok::Gt: case TTok::Ge: {
+        bool ordered = op != TTok::Eq && op != TTok::Ne;
+        if (numeric && !bothInt) {
+            toFloat();
+            switch (op) {
+            case TTok::Eq: return intOp(New<TFloatEq>(pos, TBoolean));
+            case TTok::Ne: return intOp(New<TFloatNe>(pos, TBoolean));
+            case TTok::Lt: return intOp(New<TFloatLt>(pos, TBoolean));
+            case TTok::Le: return intOp(New<TFloatLe>(pos, TBoolean));
+            case TTok::Gt: return intOp(New<TFloatGt>(pos, TBoolean));
+            default: return intOp(New<TFloatGe>(pos, TBoolean));
+            }
+        }
+        bool ordinalPair = (l->Type->IsOrdinal() && r->Type->IsOrdinal()) &&
+                           (lk == rk || (lk == TKind::Enum && r->Type == l->Type));
+        if (lk == TKind::Enum && rk == TKind::Enum && l->Type != r->Type) return typeError();
+        if (ordinalPair) {
+            switch (op) {
+            case TTok::Eq: return intOp(New<TIntEq>(pos, TBoolean));
+            case TTok::Ne: return intOp(New<TIntNe>(pos, TBoolean));
+            case TTok::Lt: return intOp(New<TIntLt>(pos, TBoolean));
+            case TTok::Le: return intOp(New<TIntLe>(pos, TBoolean));
+            case TTok::Gt: return intOp(New<TIntGt>(pos, TBoolean));
+            default: return intOp(New<TIntGe>(pos, TBoolean));
+            }
+        }
+        if ((lk == TKind::String || lk == TKind::Char) && (rk == TKind::String || rk == TKind::Char)) {
+            l = Convert(l, TString, pos);
+            r = Convert(r, TString, pos);
+            switch (op) {
+            case TTok::Eq: return intOp(New<TStrEq>(pos, TBoolean));
+            case TTok::Ne: return intOp(New<TStrNe>(pos, TBoolean));
+            case TTok::Lt: return intOp(New<TStrLt>(pos, TBoolean));
+            case TTok::Le: return intOp(New<TStrLe>(pos, TBoolean));
+            case TTok::Gt: return intOp(New<TStrGt>(pos, TBoolean));
+            default: return intOp(New<TStrGe>(pos, TBoolean));
+            }
+        }
+        bool refs = (lk == TKind::Class || lk == TKind::Nil || lk == TKind::ClassRef || lk == TKind::DynArray) &&
+                    (rk == TKind::Class || rk == TKind::Nil || rk == TKind::ClassRef || rk == TKind::DynArray);
+        if (refs && !ordered) {
+            auto* n = New<TRefEq>(pos, TBoolean);
+            n->L = l; n->R = r;
+            n->Negate = op == TTok::Ne;
+            return n;
+        }
+        return typeError();
+    }
+    default: return typeError();
+    }
+}
+
+// ---- designators ----------------------------------------------------------------------------
+
+TExpr* TCompiler::TypeExpr(TType* t, TPos pos) {
+    auto* n = New<TTypeRefExpr>(pos, TVoid);
+    n->Named = t;
+    return n;
+}
+
+TExpr* TCompiler::ParseDesignator() {
+    if (Is(TTok::Inherited)) {
+        TPos pos = Next().Pos;
+        if (!FRoutine->SelfClass || !FRoutine->F) Error("'inherited' outside of a method", pos);
+        TClassInfo* parent = FRoutine->SelfClass->Parent;
+        TToken name = Cur();
+        if (!Is(TTok::Ident)) {
+            // bare "inherited": the same method of the parent, same arguments
+            name.Text = FRoutine->F->Name;
+            name.Pos = pos;
+            TFunction* pf = parent ? parent->FindMethod(name.Text.toLower()) : nullptr;
+            if (!pf) return New<TNilExpr>(pos, TVoid);  // nothing to inherit: a no-op
+            std::vector<TExpr*> args;
+            for (auto& p : FRoutine->F->Params) args.push_back(VarNode(Lookup(p.Name), pos));
+            return CallRoutine(pf, args, pos, VarNode(Lookup("Self"), pos), false, true);
+        }
+        Next();
+        return ParsePostfix(ParseMember(VarNode(Lookup("Self"), pos), parent, FRoutine->ClassMethod, name, true));
+    }
+    TToken id = Cur();
+    ExpectIdent();
+    return ParsePostfix(ParseIdentifier(id));
+}
+
+TExpr* TCompiler::SelfExpr(TPos pos) {
+    TSymbol* s = Lookup("Self");
+    return VarNode(s, pos);
+}
+
+TExpr* TCompiler::ParseIdentifier(const TToken& id) {
+    QString l = id.Text.toLower();
+    TPos pos = id.Pos;
+    // walk the scopes; a method's scope answers the members of Self
+    for (TScope* s = FScope; s; s = s->Parent) {
+        if (TSymbol* sym = s->Map.value(l)) {
+            switch (sym->Kind) {
+            case TSymbol::TKind::Var: return VarNode(sym, pos);
+            case TSymbol::TKind::Const: {
+                auto* c = New<TConstExpr>(pos, sym->Type);
+                c->Value = sym->Value;
+                if (sym->Type->IsValueCompound()) FNonConst = true;
+                return c;
+            }
+            case TSymbol::TKind::Type: return TypeExpr(sym->Type, pos);
+            case TSymbol::TKind::Func: {
+                FNonConst = true;
+                std::vector<TExpr*> args;
+                if (Is(TTok::LParen)) args = ParseArgs();
+                return CallRoutine(sym->Func, args, pos, nullptr, false, false);
+            }
+            case TSymbol::TKind::HostVar: {
+                FNonConst = true;
+                auto* n = New<THostVarExpr>(pos, sym->HostVar->Type);
+                n->Var = sym->HostVar;
+                return n;
+            }
+            case TSymbol::TKind::Unit: {
+                Expect(TTok::Dot);
+                TToken member = Cur();
+                ExpectIdent();
+                TScope* saved = FScope;
+                FScope = GlobalScope;
+                TExpr* e = ParseIdentifier(member);
+                FScope = saved;
+                return e;
+            }
+            default: break;
+            }
+        }
+        if (s->Class) {
+            TClassInfo* cls = s->Class;
+            bool member = cls->FindField(l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free";
+            if (member) return ParseMember(SelfExpr(pos), cls, FRoutine->ClassMethod, id);
+        }
+    }
+    bool found = false;
+    if (IsBuiltinName(l)) {
+        std::vector<TExpr*> args;
+        if (Is(TTok::LParen)) args = ParseArgs();
+        TExpr* e = Builtin(l, args, pos, found);
+        if (found) { FNonConst = FNonConst || !e->IsConstant(); return e; }
+    }
+    Error(QStringLiteral("Unknown name \"%1\"").arg(id.Text), pos);
+}
+
+std::vector<TExpr*> TCompiler::ParseArgs() {
+    std::vector<TExpr*> args;
+    TPos open = Expect(TTok::LParen).Pos;
+    if (!Is(TTok::RParen)) {
+        do args.push_back(ParseExpr());
+        while (Accept(TTok::Comma));
+    }
+    ExpectClose(TTok::RParen, TTok::LParen, open);
+    return args;
+}
+
+TExpr* TCompiler::ParsePostfix(TExpr* e) {
+    for (;;) {
+        TPos pos = Cur().Pos;
+        if (Is(TTok::Dot)) {
+            Next();
+            TToken name = Cur();
+            ExpectIdent("member name");
+            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e)) {
+                if (tr->Named->Kind != TKind::Class) Error("Class type expected", pos);
+                auto* ref = New<TClassRefConst>(pos, tr->Named->Class->RefType);
+                ref->Class = tr->Named->Class;
+                e = ParseMember(ref, tr->Named->Class, true, name);
+                continue;
+            }
+            TType* t = e->Type;
+            if (t->Kind == TKind::Class) { e = ParseMember(e, t->Class, false, name); continue; }
+            if (t->Kind == TKind::ClassRef) { e = ParseMember(e, t->Class, true, name); continue; }
+            if (t->Kind == TKind::Record) {
+                const TFieldInfo* f = t->FindField(name.Text.toLower());
+                if (!f) Error(QStringLiteral("Unknown field \"%1\"").arg(name.Text), name.Pos);
+                auto* n = New<TRecordField>(name.Pos, f->Type);
+                n->Record = e;
+                n->Index = f->Index;
+                e = n;
+                continue;
+            }
+            if (t->Kind == TKind::Variant) Error("Members of Variants are not available (COM automation is not available on this platform)", pos);
+            Error(QStringLiteral("\"%1\" has no members").arg(TypeName(t)), pos);
+        }
+        if (Is(TTok::LBracket)) {
+            TPos open = Next().Pos;
+            std::vector<TExpr*> idx;
+            do idx.push_back(ParseExpr());
+            while (Accept(TTok::Comma));
+            ExpectClose(TTok::RBracket, TTok::LBracket, open);
+            if (e->Type->Kind == TKind::Class) {
+                TPropertyInfo* dp = e->Type->Class->FindDefaultProperty();
+                if (!dp) Error(QStringLiteral("Class \"%1\" has no default property").arg(e->Type->Class->Name), pos);
+                e = PropertyRead(e, dp, idx, pos);
+                continue;
+            }
+            for (TExpr* i : idx) {
+                TType* t = e->Type;
+                if (t->Kind == TKind::StaticArray || t->Kind == TKind::DynArray || t->Kind == TKind::OpenArray) {
+                    TExpr* ix = i;
+                    if (ix->Type->Kind == TKind::Variant) ix = Convert(ix, TInteger, ix->Pos);
+                    if (!ix->Type->IsOrdinal()) Error("Ordinal index expected", i->Pos);
+                    qint64 low = t->Kind == TKind::StaticArray ? t->Low : 0;
+                    if (auto* gv = dynamic_cast<TGlobalVar*>(e); gv && t->Kind == TKind::StaticArray) {
+                        auto* n = New<TGlobalArrayItem>(pos, t->Elem);
+                        n->Global = gv->Index;
+                        n->Index = ix;
+                        n->Low = low;
+                        e = n;
+                    } else {
+                        auto* n = New<TArrayItem>(pos, t->Elem);
+                        n->Array = e;
+                        n->Index = ix;
+                        n->Low = low;
+                        e = n;
+                    }
+                } else if (t->Kind == TKind::String) {
+                    auto* n = New<TStringChar>(pos, TChar);
+                    n->String = e;
+                    n->Index = Convert(i, TInteger, i->Pos);
+                    e = n;
+                } else {
+                    Error(QStringLiteral("\"%1\" cannot be indexed").arg(TypeName(t)), pos);
+                }
+            }
+            continue;
+        }
+        if (Is(TTok::LParen)) {
+            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e)) {
+                TPos open = Next().Pos;
+                TExpr* v = ParseExpr();
+                ExpectClose(TTok::RParen, TTok::LParen, open);
+                e = Cast(tr->Named, v, pos);
+                continue;
+            }
+        }
+        return e;
+    }
+}
+
+TExpr* TCompiler::Cast(TType* to, TExpr* e, TPos pos) {
+    TType* from = e->Type;
+    if (from == to) return e;
+    if (to->IsOrdinal() && from->IsOrdinal()) {
+        auto* n = New<TRetype>(pos, to);
+        n->Operand = e;
+        return n;
+    }
+    if (to->Kind == TKind::Class && from->Kind == TKind::Class) {
+        auto* n = New<TAsExpr>(pos, to);
+        n->Object = e;
+        n->Class = to->Class;
+        return n;
+    }
+    if (to->Kind == TKind::Integer && from->Kind == TKind::Float) Error("Use Trunc or Round to convert a Float to an Integer", pos);
+    if (Assignable(from, to)) return Convert(e, to, pos);
+    if (to->Kind == TKind::String && from->IsOrdinal()) Error("Use IntToStr to convert a number to a String", pos);
+    Error(QStringLiteral("Cannot cast \"%1\" to \"%2\"").arg(TypeName(from), TypeName(to)), pos);
+}
+
+TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, const TToken& name, bool inherited) {
+    QString l = name.Text.toLower();
+    TPos pos = name.Pos;
+    FNonConst = true;
+    if (l == "free" && !isClassRef && !cls->FindMethod(l)) {
+        auto* n = New<TFreeCall>(pos, TVoid);
+        n->Object = object;
+        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        return n;
+    }
+    if (l == "classname" && !cls->FindMethod(l)) {
+        auto* n = New<TClassNameCall>(pos, TString);
+        n->Object = object;
+        n->IsClassRef = isClassRef;
+        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        return n;
+    }
+    if (!isClassRef) {
+        if (const TFieldInfo* f = cls->FindField(l)) {
+            auto* lv = dynamic_cast<TLocalVar*>(object);
+            if (lv && lv->Index == 0 && FRoutine->F && FRoutine->F->Class && !FRoutine->ClassMethod) {
+                auto* n = New<TSelfField>(pos, f->Type);
+                n->Index = f->Index;
+                return n;
+            }
+            auto* n = New<TObjectField>(pos, f->Type);
+            n->Object = object;
+            n->Index = f->Index;
+            return n;
+        }
+    }
+    if (TPropertyInfo* prop = cls->FindProperty(l)) {
+        if (isClassRef) Error(QStringLiteral("Property \"%1\" needs an object").arg(name.Text), pos);
+        std::vector<TExpr*> idx;
+        if (!prop->Indexes.empty()) {
+            TPos open = Expect(TTok::LBracket).Pos;
+            do idx.push_back(ParseExpr());
+            while (Accept(TTok::Comma));
+            ExpectClose(TTok::RBracket, TTok::LBracket, open);
+        }
+        return PropertyRead(object, prop, idx, pos);
+    }
+    TFunction* f = cls->FindMethod(l);
+    if (!f) Error(QStringLiteral("Unknown member \"%1\" of class %2").arg(name.Text, cls->Name), pos);
+    std::vector<TExpr*> args;
+    if (Is(TTok::LParen)) args = ParseArgs();
+    if (f->MethodKind == TFunction::TMethodKind::Constructor && isClassRef) {
+        if (f->Host) {
+            auto* n = New<THostCall>(pos, cls->Type);
+            n->F = f;
+            n->Constructor = true;
+            n->Class = cls;
+            BindArgs(f, args, n->Args, pos);
+            return n;
+        }
+        auto* n = New<TConstructorCall>(pos, cls->Type);
+        n->F = f;
+        if (auto* rc = dynamic_cast<TClassRefConst*>(object)) n->Class = rc->Class;
+        else { n->ClassRef = object; n->Type = cls->Type; }
+        BindArgs(f, args, n->Args, pos);
+        return n;
+    }
+    if (isClassRef && f->MethodKind != TFunction::TMethodKind::ClassMethod)
+        Error(QStringLiteral("Method \"%1\" needs an object").arg(name.Text), pos);
+    return CallRoutine(f, args, pos, object, f->IsVirtual && !inherited, inherited);
+}
+
+TExpr* TCompiler::PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<TExpr*> indexes, TPos pos) {
+    if (indexes.size() != prop->Indexes.size()) Error(QStringLiteral("Property \"%1\" expects %2 index(es)").arg(prop->Name).arg(prop->Indexes.size()), pos);
+    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = Convert(indexes[i], prop->Indexes[i].Type, indexes[i]->Pos);
+    auto fieldNode = [&](const TFieldInfo* f) -> TExpr* {
+        auto* lv = dynamic_cast<TLocalVar*>(object);
+        if (lv && lv->Index == 0 && FRoutine->F && FRoutine->F->Class && !FRoutine->ClassMethod) {
+            auto* n = New<TSelfField>(pos, f->Type);
+            n->Index = f->Index;
+            return n;
+        }
+        auto* n = New<TObjectField>(pos, f->Type);
+        n->Object = object;
+        n->Index = f->Index;
+        return n;
+    };
+    if (prop->ReadField && prop->ReadField == prop->WriteField) return fieldNode(prop->ReadField);
+    auto* pe = New<TPropertyExpr>(pos, prop->Type);
+    pe->Object = object;
+    pe->Prop = prop;
+    pe->Indexes = indexes;
+    if (prop->HostRead) {
+        auto* call = New<THostCall>(pos, prop->Type);
+        call->Property = prop;
+        call->Object = object;
+        for (size_t i = 0; i < indexes.size(); ++i) call->Args.push_back({indexes[i], TArgKind::Value, prop->Indexes[i].Type});
+        pe->Getter = call;
+    } else if (prop->ReadField) {
+        pe->Getter = fieldNode(prop->ReadField);
+    } else if (prop->ReadMethod) {
+        std::vector<TExpr*> args = indexes;
+        if (prop->HasIndex) args.push_back(ConstInt(prop->IndexValue, pos));
+        pe->Getter = CallRoutine(prop->ReadMethod, args, pos, object, prop->ReadMethod->IsVirtual, false);
+    }
+    return pe;
+}
+
+void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TArg>& out, TPos pos) {
+    if (args.size() > f->Params.size())
+        Error(QStringLiteral("Too many arguments for \"%1\"").arg(f->Name), args[f->Params.size()]->Pos);
+    for (size_t i = 0; i < f->Params.size(); ++i) {
+        const TParamInfo& p = f->Params[i];
+        TArg a;
+        a.Type = p.Type;
+        if (i >= args.size()) {
+            if (!p.HasDefault) Error(QStringLiteral("More arguments expected for \"%1\"").arg(f->Name), pos);
+            auto* c = New<TConstExpr>(pos, p.Type);
+            c->Value = p.Default;
+            a.Expr = c;
+        } else if (p.ByRef()) {
+            TExpr* e = args[i];
+            if (!e->IsLValue()) Error(QStringLiteral("Argument %1 of \"%2\" must be a variable").arg(i + 1).arg(f->Name), e->Pos);
+            bool same = e->Type == p.Type || (IsPrimitive(e->Type->Kind) && e->Type->Kind == p.Type->Kind) ||
+                        (p.Type->Kind == TKind::Class && e->Type->Kind == TKind::Class && e->Type->Class == p.Type->Class);
+            if (!same) Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected").arg(i + 1).arg(f->Name, TypeName(p.Type)), e->Pos);
+            a.Expr = e;
+            a.Kind = TArgKind::Ref;
+            out.push_back(a);
+            continue;
+        } else {
+            a.Expr = Convert(args[i], p.Type, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(f->Name));
+        }
+        switch (p.Type->Kind) {
+        case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: a.Kind = TArgKind::Int; break;
+        case TKind::Float: a.Kind = TArgKind::Float; break;
+        case TKind::String: a.Kind = TArgKind::Str; break;
+        case TKind::Record: case TKind::StaticArray: a.Kind = p.Mode == TParamInfo::TMode::Const ? TArgKind::Value : TArgKind::Clone; break;
+        default: a.Kind = TArgKind::Value; break;
+        }
+        out.push_back(a);
+    }
+}
+
+TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, TExpr* object, bool virtualCall, bool inherited) {
+    FNonConst = true;
+    TType* rt = f->ResultType ? f->ResultType : TVoid;
+    if (f->Host) {
+        auto* n = New<THostCall>(pos, rt);
+        n->F = f;
+        n->Object = object;
+        BindArgs(f, args, n->Args, pos);
+        return n;
+    }
+    if (f->Class) {
+        if (!object) object = SelfExpr(pos);
+        auto* n = New<TMethodCall>(pos, rt);
+        n->F = f;
+        n->Object = object;
+        n->Virtual = virtualCall;
+        n->ClassMethod = f->MethodKind == TFunction::TMethodKind::ClassMethod;
+        n->ObjectIsClassRef = object->Type->Kind == TKind::ClassRef;
+        BindArgs(f, args, n->Args, pos);
+        return n;
+    }
+    auto* n = New<TCall>(pos, rt);
+    n->F = f;
+    if (f->Level > 0) n->LinkHops = FRoutine->Level - (f->Level - 1);
+    BindArgs(f, args, n->Args, pos);
+    return n;
+}
+
+}  // namespace Pascal

@@ -1,0 +1,381 @@
+// Statements of the compiler.
+
+#include "pascal/Compiler.h"
+
+namespace Pascal {
+
+TBlock* TCompiler::ParseCompound() {
+    TPos open = Expect(TTok::Begin).Pos;
+    auto* b = static_cast<TBlock*>(ParseStatementList(TTok::End));
+    ExpectClose(TTok::End, TTok::Begin, open);
+    return b;
+}
+
+// Statements separated by ';' up to one of the closing tokens (not consumed).
+TStmt* TCompiler::ParseStatementList(TTok end1, TTok end2, TTok end3) {
+    auto* b = New<TBlock>(Cur().Pos);
+    PushScope();
+    for (;;) {
+        while (Accept(TTok::Semicolon)) {}
+        if (Is(end1) || Is(end2) || Is(end3) || Is(TTok::Eof)) break;
+        b->List.push_back(ParseStatement());
+        if (Is(end1) || Is(end2) || Is(end3)) break;
+        if (!Is(TTok::Semicolon)) {
+            if (Is(TTok::Eof)) break;
+            Unexpected("';'");
+        }
+    }
+    PopScope();
+    return b;
+}
+
+TStmt* TCompiler::ParseStatement() {
+    switch (Cur().Kind) {
+    case TTok::Begin: return ParseCompound();
+    case TTok::If: return ParseIf();
+    case TTok::While: return ParseWhile();
+    case TTok::Repeat: return ParseRepeat();
+    case TTok::For: return ParseFor();
+    case TTok::Case: return ParseCase();
+    case TTok::Try: return ParseTry();
+    case TTok::Raise: return ParseRaise();
+    case TTok::Var: return ParseInlineVar();
+    case TTok::Semicolon: return New<TBlock>(Cur().Pos);
+    case TTok::Const: ParseConstSection(); return New<TBlock>(Cur().Pos);
+    case TTok::With: Error("'with' is not supported", Cur().Pos);
+    case TTok::Ident: {
+        QString l = Cur().Text.toLower();
+        TSymbol* s = Lookup(l);
+        if (!s) {
+            TPos pos = Cur().Pos;
+            if (l == "break" || l == "continue") {
+                Next();
+                if (FLoopDepth == 0) Error(QStringLiteral("\"%1\" outside of a loop").arg(l == "break" ? "Break" : "Continue"), pos);
+                auto* f = New<TFlowStmt>(pos);
+                f->Flow = l == "break" ? TFlow::Break : TFlow::Continue;
+                return f;
+            }
+            if (l == "exit") { Next(); return ParseExit(pos); }
+        }
+        return ParseAssignOrCall();
+    }
+    default: return ParseAssignOrCall();
+    }
+}
+
+TStmt* TCompiler::ParseInlineVar() {
+    auto* b = New<TBlock>(Cur().Pos);
+    Next();
+    ParseVarDecl(b);
+    return b;
+}
+
+TStmt* TCompiler::ParseExit(TPos pos) {
+    auto* f = New<TFlowStmt>(pos);
+    f->Flow = TFlow::Exit;
+    if (Accept(TTok::LParen)) {
+        if (!Is(TTok::RParen)) {
+            TPos vp = Cur().Pos;
+            TExpr* v = ParseExpr();
+            if (!FRoutine->F || !FRoutine->F->ResultType) Error("Exit with a value outside of a function", vp);
+            TSymbol* res = Lookup("Result");
+            f->Before = MakeAssign(VarNode(res, vp), v, vp);
+        }
+        Expect(TTok::RParen);
+    }
+    return f;
+}
+
+TStmt* TCompiler::ParseIf() {
+    TPos pos = Next().Pos;
+    auto* n = New<TIf>(pos);
+    TPos cp = Cur().Pos;
+    n->Cond = Convert(ParseExpr(), TBoolean, cp, "condition");
+    Expect(TTok::Then);
+    if (!Is(TTok::Else) && !Is(TTok::Semicolon) && !Is(TTok::End)) n->Then = ParseStatement();
+    if (Accept(TTok::Else)) {
+        if (!Is(TTok::Semicolon) && !Is(TTok::End)) n->Else = ParseStatement();
+    }
+    return n;
+}
+
+TStmt* TCompiler::ParseWhile() {
+    TPos pos = Next().Pos;
+    auto* n = New<TWhile>(pos);
+    TPos cp = Cur().Pos;
+    n->Cond = Convert(ParseExpr(), TBoolean, cp, "condition");
+    Expect(TTok::Do);
+    ++FLoopDepth;
+    if (!Is(TTok::Semicolon) && !Is(TTok::End)) n->Body = ParseStatement();
+    --FLoopDepth;
+    return n;
+}
+
+TStmt* TCompiler::ParseRepeat() {
+    TPos pos = Next().Pos;
+    auto* n = New<TRepeat>(pos);
+    ++FLoopDepth;
+    n->Body = ParseStatementList(TTok::Until);
+    --FLoopDepth;
+    ExpectClose(TTok::Until, TTok::Repeat, pos);
+    TPos cp = Cur().Pos;
+    n->Cond = Convert(ParseExpr(), TBoolean, cp, "condition");
+    return n;
+}
+
+TStmt* TCompiler::ParseFor() {
+    TPos pos = Next().Pos;
+    auto* n = New<TForInt>(pos);
+    if (Is(TTok::Var)) {
+        Next();
+        TToken name = Cur();
+        ExpectIdent();
+        TType* t = TInteger;
+        if (Accept(TTok::Colon)) t = ParseType();
+        TSymbol* s = DeclareVar(name.Text, t, name.Pos);
+        n->Var = VarNode(s, name.Pos);
+    } else {
+        TPos vp = Cur().Pos;
+        n->Var = ParseDesignator();
+        RequireLValue(n->Var, vp);
+    }
+    if (!n->Var->Type->IsOrdinal()) Error("Ordinal loop variable expected", n->Var->Pos);
+    Expect(TTok::Assign);
+    TPos fp = Cur().Pos;
+    n->From = Convert(ParseExpr(), n->Var->Type, fp);
+    if (Accept(TTok::Downto)) n->Down = true;
+    else Expect(TTok::To);
+    TPos tp = Cur().Pos;
+    n->To = Convert(ParseExpr(), n->Var->Type, tp);
+    Expect(TTok::Do);
+    ++FLoopDepth;
+    if (!Is(TTok::Semicolon) && !Is(TTok::End)) n->Body = ParseStatement();
+    --FLoopDepth;
+    return n;
+}
+
+TStmt* TCompiler::ParseCase() {
+    TPos pos = Next().Pos;
+    auto* n = New<TCase>(pos);
+    TPos sp = Cur().Pos;
+    n->Selector = ParseExpr();
+    TType* st = n->Selector->Type;
+    if (st->Kind == TKind::Variant) { n->Selector = Convert(n->Selector, TString, sp); st = TString; }
+    n->IsString = st->Kind == TKind::String;
+    if (!n->IsString && !st->IsOrdinal()) Error("Ordinal or string selector expected", sp);
+    Expect(TTok::Of);
+    TType* labelType = n->IsString ? TString : st;
+    while (!Is(TTok::End) && !Is(TTok::Else)) {
+        if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Case, pos);
+        TCaseItem item;
+        do {
+            TPos lp = Cur().Pos;
+            bool saved = FNonConst;
+            FNonConst = false;
+            TExpr* lo = Convert(ParseSimple(), labelType, lp, "case label");
+            TExpr* hi = lo;
+            if (Accept(TTok::DotDot)) hi = Convert(ParseSimple(), labelType, lp, "case label");
+            if (FNonConst) Error("Constant expression expected", lp);
+            FNonConst = saved;
+            item.Ranges.push_back({ConstValue(lo, lp), ConstValue(hi, lp)});
+        } while (Accept(TTok::Comma));
+        Expect(TTok::Colon);
+        if (Is(TTok::Semicolon) || Is(TTok::End) || Is(TTok::Else)) item.Body = New<TBlock>(Cur().Pos);
+        else item.Body = ParseStatement();
+        n->Items.push_back(std::move(item));
+        if (!Accept(TTok::Semicolon)) break;
+    }
+    if (Accept(TTok::Else)) n->Else = ParseStatementList(TTok::End);
+    ExpectClose(TTok::End, TTok::Case, pos);
+    return n;
+}
+
+TStmt* TCompiler::ParseTry() {
+    TPos pos = Next().Pos;
+    TStmt* body = ParseStatementList(TTok::Except, TTok::Finally);
+    if (Accept(TTok::Finally)) {
+        auto* n = New<TTryFinally>(pos);
+        n->Body = body;
+        n->Finally = ParseStatementList(TTok::End);
+        ExpectClose(TTok::End, TTok::Try, pos);
+        return n;
+    }
+    if (!Is(TTok::Except)) ExpectClose(TTok::Except, TTok::Try, pos);
+    Next();
+    auto* n = New<TTryExcept>(pos);
+    n->Body = body;
+    ++FExceptDepth;
+    if (Is(TTok::On)) {
+        while (Is(TTok::On)) {
+            TPos op = Next().Pos;
+            TOnClause clause;
+            PushScope();
+            TToken first = Cur();
+            ExpectIdent("exception class");
+            QString className = first.Text;
+            QString varName;
+            if (Accept(TTok::Colon)) {
+                varName = className;
+                TPos cp = Cur().Pos;
+                className = ExpectIdent("exception class");
+                first.Pos = cp;
+            }
+            TType* ct = FindType(className, first.Pos);
+            if (ct->Kind != TKind::Class) Error("Class type expected", first.Pos);
+            clause.Class = ct->Class;
+            if (!varName.isEmpty()) {
+                TSymbol* s = DeclareVar(varName, ct, op);
+                clause.Var = VarNode(s, op);
+            }
+            Expect(TTok::Do);
+            if (Is(TTok::Semicolon) || Is(TTok::End) || Is(TTok::Else)) clause.Body = New<TBlock>(Cur().Pos);
+            else clause.Body = ParseStatement();
+            PopScope();
+            n->Handlers.push_back(clause);
+            if (!Accept(TTok::Semicolon)) break;
+        }
+        if (Accept(TTok::Else)) n->Else = ParseStatementList(TTok::End);
+    } else {
+        n->Else = ParseStatementList(TTok::End);
+    }
+    --FExceptDepth;
+    ExpectClose(TTok::End, TTok::Try, pos);
+    return n;
+}
+
+TStmt* TCompiler::ParseRaise() {
+    TPos pos = Next().Pos;
+    auto* n = New<TRaise>(pos);
+    if (Is(TTok::Semicolon) || Is(TTok::End) || Is(TTok::Else) || Is(TTok::Eof) || Is(TTok::Until)) {
+        if (FExceptDepth == 0) Error("Re-raise outside of an exception handler", pos);
+        return n;
+    }
+    TPos ep = Cur().Pos;
+    n->Object = ParseExpr();
+    if (n->Object->Type->Kind != TKind::Class) Error("Exception object expected", ep);
+    return n;
+}
+
+void TCompiler::RequireLValue(TExpr* e, TPos pos) {
+    if (!e->IsLValue()) Error("Variable expected", pos);
+}
+
+TStmt* TCompiler::ParseAssignOrCall() {
+    TPos pos = Cur().Pos;
+    TExpr* l = ParseDesignator();
+    TTok op = Cur().Kind;
+    if (op == TTok::Assign || op == TTok::PlusAssign || op == TTok::MinusAssign || op == TTok::StarAssign || op == TTok::SlashAssign) {
+        TPos ap = Next().Pos;
+        TExpr* r = ParseExpr();
+        if (op != TTok::Assign) {
+            TTok bin = op == TTok::PlusAssign ? TTok::Plus : op == TTok::MinusAssign ? TTok::Minus : op == TTok::StarAssign ? TTok::Star : TTok::Slash;
+            r = MakeBinary(bin, l, r, ap);
+        }
+        return MakeAssign(l, r, ap);
+    }
+    if (auto* hv = dynamic_cast<THostVarExpr*>(l); hv && !hv->Var->Reader)
+        Error(QStringLiteral("Cannot read the write-only variable \"%1\"").arg(hv->Var->Name), pos);
+    if (dynamic_cast<TCallExprBase*>(l) || dynamic_cast<THostVarExpr*>(l) || (l->Type == TVoid && !dynamic_cast<TTypeRefExpr*>(l))) {
+        auto* s = New<TExprStmt>(pos);
+        s->E = l;
+        return s;
+    }
+    if (op == TTok::Eq) Error("':=' expected", Cur().Pos);
+    Error("Statement expected", pos);
+}
+
+TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
+    if (auto* pe = dynamic_cast<TPropertyExpr*>(l)) {
+        TPropertyInfo* prop = pe->Prop;
+        if (prop->HostWrite) {
+            auto* call = New<THostCall>(pos, TVoid);
+            call->Property = prop;
+            call->Write = true;
+            call->Object = pe->Object;
+            call->SelfObject = pe->Object == nullptr;
+            call->Value = Convert(r, prop->Type, pos);
+            for (size_t i = 0; i < pe->Indexes.size(); ++i) call->Args.push_back({pe->Indexes[i], TArgKind::Value, prop->Indexes[i].Type});
+            auto* s = New<TExprStmt>(pos);
+            s->E = call;
+            return s;
+        }
+        if (prop->WriteField) {
+            TExpr* obj = pe->Object;
+            TExpr* field;
+            if (!obj) { auto* f = New<TSelfField>(pos, prop->Type); f->Index = prop->WriteField->Index; field = f; }
+            else { auto* f = New<TObjectField>(pos, prop->Type); f->Object = obj; f->Index = prop->WriteField->Index; field = f; }
+            return MakeAssign(field, r, pos);
+        }
+        if (!prop->WriteMethod) Error(QStringLiteral("Property \"%1\" is read-only").arg(prop->Name), pos);
+        std::vector<TExpr*> args = pe->Indexes;
+        if (prop->HasIndex) args.push_back(ConstInt(prop->IndexValue, pos));
+        args.push_back(r);
+        TExpr* call = CallRoutine(prop->WriteMethod, args, pos, pe->Object, prop->WriteMethod->IsVirtual, false);
+        auto* s = New<TExprStmt>(pos);
+        s->E = call;
+        return s;
+    }
+    if (auto* hv = dynamic_cast<THostVarExpr*>(l)) {
+        if (!hv->Var->Writer) Error(QStringLiteral("Variable \"%1\" is read-only").arg(hv->Var->Name), pos);
+        auto* s = New<THostVarWrite>(pos);
+        s->Var = hv->Var;
+        s->Value = Convert(r, hv->Var->Type, pos);
+        return s;
+    }
+    if (auto* sc = dynamic_cast<TStringChar*>(l)) {
+        RequireLValue(sc->String, pos);
+        auto* s = New<TAssignStrChar>(pos);
+        s->String = sc->String;
+        s->Index = sc->Index;
+        s->R = Convert(r, TChar, pos);
+        return s;
+    }
+    RequireLValue(l, pos);
+    TType* t = l->Type;
+    r = Convert(r, t, pos);
+    switch (t->Kind) {
+    case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum:
+        if (auto* lv = dynamic_cast<TLocalVar*>(l)) { auto* s = New<TAssignLocalInt>(pos); s->Index = lv->Index; s->R = r; return s; }
+        if (auto* gv = dynamic_cast<TGlobalVar*>(l)) { auto* s = New<TAssignGlobalInt>(pos); s->Index = gv->Index; s->R = r; return s; }
+        { auto* s = New<TAssignInt>(pos); s->L = l; s->R = r; return s; }
+    case TKind::Float:
+        if (auto* lv = dynamic_cast<TLocalVar*>(l)) { auto* s = New<TAssignLocalFloat>(pos); s->Index = lv->Index; s->R = r; return s; }
+        if (auto* gv = dynamic_cast<TGlobalVar*>(l)) { auto* s = New<TAssignGlobalFloat>(pos); s->Index = gv->Index; s->R = r; return s; }
+        { auto* s = New<TAssignFloat>(pos); s->L = l; s->R = r; return s; }
+    case TKind::String: {
+        // s := s + a + b: append in place
+        auto sameVar = [&](TExpr* e) {
+            if (auto* a = dynamic_cast<TLocalVar*>(l)) { auto* b = dynamic_cast<TLocalVar*>(e); return b && b->Index == a->Index; }
+            if (auto* a = dynamic_cast<TGlobalVar*>(l)) { auto* b = dynamic_cast<TGlobalVar*>(e); return b && b->Index == a->Index; }
+            if (auto* a = dynamic_cast<TVarParam*>(l)) { auto* b = dynamic_cast<TVarParam*>(e); return b && b->Index == a->Index; }
+            return false;
+        };
+        if (auto* cat = dynamic_cast<TConcat*>(r); cat && sameVar(cat->Parts[0])) {
+            auto* s = New<TStrAppend>(pos);
+            s->L = l;
+            for (size_t i = 1; i < cat->Parts.size(); ++i) {
+                TExpr* part = cat->Parts[i];
+                if (auto* cs = dynamic_cast<TCharToStr*>(part)) { s->Parts.push_back(cs->Operand); s->IsChar.push_back(true); }
+                else { s->Parts.push_back(part); s->IsChar.push_back(false); }
+            }
+            return s;
+        }
+        auto* s = New<TAssignStr>(pos);
+        s->L = l;
+        s->R = r;
+        return s;
+    }
+    case TKind::Record: case TKind::StaticArray: {
+        auto* s = New<TAssignClone>(pos);
+        s->L = l; s->R = r; s->Type = t;
+        return s;
+    }
+    default: {
+        auto* s = New<TAssignValue>(pos);
+        s->L = l; s->R = r;
+        return s;
+    }
+    }
+}
+
+}  // namespace Pascal

@@ -1,0 +1,123 @@
+#pragma once
+// Run-time values of the script engine. A TValue cell is what a variable, a field, an array item
+// or a parameter slot holds; the static type the compiler gave that place decides which member
+// is live, so the executing nodes never ask a cell what it holds (only Variant cells carry a tag).
+
+#include "util/Exceptions.h"
+#include "util/Variant.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Pascal {
+
+struct TClassInfo;
+struct TType;
+struct TFunction;
+
+// Intrusively counted heap data: objects, arrays and records. Single-threaded by design.
+struct THeap {
+    int RefCount = 0;
+    virtual ~THeap() = default;
+};
+
+template <class T>
+class TRef {
+public:
+    TRef() = default;
+    TRef(T* p) : P(p) { if (P) ++P->RefCount; }
+    TRef(const TRef& o) : P(o.P) { if (P) ++P->RefCount; }
+    TRef(TRef&& o) noexcept : P(o.P) { o.P = nullptr; }
+    template <class U> TRef(const TRef<U>& o) : P(o.Get()) { if (P) ++P->RefCount; }
+    ~TRef() { Release(); }
+    TRef& operator=(const TRef& o) { if (o.P) ++o.P->RefCount; Release(); P = o.P; return *this; }
+    TRef& operator=(TRef&& o) noexcept { if (this != &o) { Release(); P = o.P; o.P = nullptr; } return *this; }
+    T* Get() const { return P; }
+    T* operator->() const { return P; }
+    explicit operator bool() const { return P != nullptr; }
+    void Reset() { Release(); P = nullptr; }
+
+private:
+    void Release() { if (P && --P->RefCount == 0) delete P; }
+    T* P = nullptr;
+};
+
+// Tags of Variant cells.
+enum class TVarTag : quint8 { Unassigned, Null, Integer, Float, Boolean, String, Date, Object };
+
+struct TValue {
+    union {
+        qint64 I = 0;     // Integer, Boolean, Char, enumerations, Variant integers
+        double F;         // Float, DateTime
+        TValue* Ref;      // var parameters: the address of the argument
+        void* Ptr;        // class references (TClassInfo*), static links (TValue*)
+    };
+    QString S;            // String, Variant strings
+    TRef<THeap> H;        // objects, arrays, records, Variant objects
+    TVarTag Tag = TVarTag::Unassigned;
+
+    void Clear() { I = 0; if (!S.isNull()) S = QString(); if (H) H.Reset(); Tag = TVarTag::Unassigned; }
+};
+
+struct TCompound : THeap {
+    std::vector<TValue> Items;
+};
+
+// A script object; External is the host object bound to it (its deleter decides whether the host
+// object is released with the script object).
+struct TObjectData : TCompound {
+    TClassInfo* Class = nullptr;
+    bool Destroyed = false;
+    std::shared_ptr<void> External;
+};
+
+struct TPos {
+    int Line = 0;
+    int Col = 0;
+    int File = 0;  // index into the program's source names (0: the main text)
+};
+
+// A failure detected by the engine while running (division by zero, bad index...), raised with
+// the position of the node that detected it.
+class EScriptRuntime : public Exception {
+public:
+    EScriptRuntime(const QString& message, TPos pos, QString scriptClass = QStringLiteral("Exception"))
+        : Exception(message), Pos(pos), ScriptClass(std::move(scriptClass)) {}
+    const char* ClassName() const override { return "Exception"; }
+    [[noreturn]] void Raise() const override { throw *this; }
+    TPos Pos;
+    QString ScriptClass;  // the script class a handler sees (EConvertError, EAbort...)
+};
+
+// An exception object raised by a script (raise E.Create(...)), travelling as a C++ exception.
+struct TScriptRaise {
+    TRef<THeap> Object;
+    TPos Pos;
+};
+
+// The time-out or an outside request ended the run.
+struct TScriptTerminated {
+    TPos Pos;
+};
+
+[[noreturn]] void RuntimeError(const QString& message, TPos pos);
+
+// Value stack of frames. Frames are contiguous slots inside one block; blocks never move, so
+// addresses of slots stay valid while their frame lives.
+class TValueStack {
+public:
+    struct TMark { int Block; int Top; };
+    TValue* Push(int count, TMark& mark);
+    void Pop(const TMark& mark);
+
+private:
+    static constexpr int BlockSize = 8192;
+    struct TBlock { std::unique_ptr<TValue[]> Slots; int Size = 0; };
+    std::vector<TBlock> FBlocks;
+    int FBlock = -1;
+    int FTop = 0;
+};
+
+}  // namespace Pascal

@@ -1,0 +1,720 @@
+// The built-in routines of the language. Generic ones (Length, Inc, Low, Copy...) are resolved
+// here by the types of their arguments into typed nodes; the others are plain functions with a
+// fixed signature called through TNativeCall.
+
+#include "pascal/Compiler.h"
+#include "pascal/PascalEngine.h"
+#include "pascal/StdFunctions.h"
+#include "util/DateTime.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <cmath>
+#include <random>
+
+namespace Pascal {
+
+namespace {
+
+std::mt19937_64& Rng() {
+    static std::mt19937_64 rng(5489u);
+    return rng;
+}
+
+[[noreturn]] void Fail(TNativeArgs& a, const QString& message, const QString& cls = QStringLiteral("Exception")) {
+    throw EScriptRuntime(message, a.Pos, cls);
+}
+
+constexpr qint64 MaxStringLength = 256 * 1024 * 1024;
+constexpr qint64 MaxArrayLength = 64 * 1024 * 1024;
+
+// ---- typed nodes of the generic routines -----------------------------------------------------
+
+struct TStrLength : TExpr {
+    TExpr* S = nullptr;
+    qint64 EvalInt(TContext& c) override {
+        if (S->IsLValue()) return S->Ref(c)->S.size();
+        return S->EvalStr(c).size();
+    }
+};
+struct TArrayLength : TExpr {
+    TExpr* A = nullptr;
+    qint64 Add = 0;  // High: Length - 1
+    qint64 EvalInt(TContext& c) override {
+        TValue v;
+        A->EvalValue(c, v);
+        auto* a = static_cast<TCompound*>(v.H.Get());
+        return (a ? qint64(a->Items.size()) : 0) + Add;
+    }
+};
+struct TFloatFn : TExpr {
+    TExpr* X = nullptr;
+    double (*Fn)(double) = nullptr;
+    const char* Name = "";
+    double EvalFloat(TContext& c) override {
+        double r = Fn(X->EvalFloat(c));
+        if (std::isnan(r)) RuntimeError(QStringLiteral("Invalid argument for %1").arg(QLatin1String(Name)), Pos);
+        return r;
+    }
+};
+struct TTruncRound : TExpr {
+    TExpr* X = nullptr;
+    bool Round = false;
+    qint64 EvalInt(TContext& c) override {
+        double v = X->EvalFloat(c);
+        v = Round ? std::round(v) : std::trunc(v);
+        if (!(v >= -9.2233720368547758e18 && v < 9.2233720368547758e18)) RuntimeError(QStringLiteral("Invalid floating point operation"), Pos);
+        return qint64(v);
+    }
+};
+struct TIntUnary : TExpr {
+    TExpr* X = nullptr;
+    int Op = 0;  // 0 abs, 1 sqr, 2 succ, 3 pred
+    qint64 EvalInt(TContext& c) override {
+        qint64 v = X->EvalInt(c);
+        switch (Op) {
+        case 0: return v < 0 ? WrapSub(0, v) : v;
+        case 1: return WrapMul(v, v);
+        case 2: return WrapAdd(v, 1);
+        default: return WrapSub(v, 1);
+        }
+    }
+};
+struct TFloatUnary : TExpr {
+    TExpr* X = nullptr;
+    int Op = 0;  // 0 abs, 1 sqr
+    double EvalFloat(TContext& c) override { double v = X->EvalFloat(c); return Op == 0 ? std::fabs(v) : v * v; }
+};
+struct TIntMinMax : TBinary {
+    bool Max = false;
+    qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c), b = R->EvalInt(c); return Max ? std::max(a, b) : std::min(a, b); }
+};
+struct TFloatMinMax : TBinary {
+    bool Max = false;
+    double EvalFloat(TContext& c) override { double a = L->EvalFloat(c), b = R->EvalFloat(c); return Max ? std::max(a, b) : std::min(a, b); }
+};
+struct TIncDec : TStmt {
+    TExpr* Var = nullptr;
+    TExpr* By = nullptr;
+    bool Dec = false;
+    TFlow Exec(TContext& c) override {
+        qint64 d = By ? By->EvalInt(c) : 1;
+        TValue* v = Var->Ref(c);
+        v->I = Dec ? WrapSub(v->I, d) : WrapAdd(v->I, d);
+        return TFlow::Normal;
+    }
+};
+// A statement used where the parser wants an expression of no value.
+struct TStmtExpr : TExpr {
+    TStmt* S = nullptr;
+    void Run(TContext& c) override { S->Exec(c); }
+    void EvalValue(TContext& c, TValue&) override { S->Exec(c); }
+};
+struct TSetLength : TStmt {
+    TExpr* Var = nullptr;
+    TExpr* Len = nullptr;
+    TType* Elem = nullptr;  // nullptr: a string
+    TFlow Exec(TContext& c) override {
+        qint64 n = Len->EvalInt(c);
+        if (n < 0) n = 0;
+        if (n > (Elem ? MaxArrayLength : MaxStringLength)) RuntimeError(QStringLiteral("Length %1 is too large").arg(n), Pos);
+        TValue* v = Var->Ref(c);
+        if (!Elem) {
+            v->S.resize(n, QChar(' '));
+            return TFlow::Normal;
+        }
+        auto* old = static_cast<TCompound*>(v->H.Get());
+        auto* a = new TCompound();
+        try {
+            a->Items.resize(size_t(n));
+        } catch (const std::bad_alloc&) {
+            delete a;
+            RuntimeError(QStringLiteral("Out of memory"), Pos);
+        }
+        size_t keep = old ? std::min(old->Items.size(), size_t(n)) : 0;
+        for (size_t i = 0; i < keep; ++i) a->Items[i] = old->Items[i];
+        if (Elem->IsValueCompound())
+            for (size_t i = keep; i < size_t(n); ++i) InitValue(a->Items[i], Elem);
+        v->H = a;
+        return TFlow::Normal;
+    }
+};
+struct TOutput : TExpr {
+    TExpr* X = nullptr;
+    bool NewLine = false;
+    void EvalValue(TContext& c, TValue&) override { Run(c); }
+    void Run(TContext& c) override {
+        QString s;
+        if (X) {
+            TValue v;
+            X->EvalValue(c, v);
+            try {
+                s = ToVariant(v).AsString();
+            } catch (const Exception& e) {
+                throw EScriptRuntime(e.Message(), Pos, QString::fromLatin1(e.ClassName()));
+            }
+        }
+        if (NewLine) s += '\n';
+        if (c.Output) c.Output(s);
+    }
+};
+struct TAssigned : TExpr {
+    TExpr* X = nullptr;
+    qint64 EvalInt(TContext& c) override {
+        TValue v;
+        X->EvalValue(c, v);
+        return X->Type->Kind == TKind::ClassRef ? v.Ptr != nullptr : bool(v.H);
+    }
+};
+
+// ---- fixed-signature natives -----------------------------------------------------------------
+
+QString DoCopy(const QString& s, qint64 index, qint64 count) {
+    if (index < 1) { count += index - 1; index = 1; }
+    if (index > s.size() || count <= 0) return QString();
+    return s.mid(index - 1, std::min<qint64>(count, s.size() - index + 1));
+}
+
+TDateTime DoEncodeDate(TNativeArgs& a, qint64 y, qint64 m, qint64 d) {
+    QDate date{int(y), int(m), int(d)};
+    if (y < 1 || y > 9999 || !date.isValid()) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
+    return EncodeDate(date);
+}
+
+QString FormatFloatFixed(double v, int prec) {
+    QString s = QString::number(v, 'f', prec);
+    return s.replace('.', FormatSettings().DecimalSeparator);
+}
+
+}  // namespace
+
+QString FormatText(const QString& format, const std::vector<TVariant>& args, TPos pos) {
+    QString out;
+    size_t next = 0;
+    const int n = format.size();
+    for (int i = 0; i < n; ++i) {
+        QChar ch = format[i];
+        if (ch != '%') { out += ch; continue; }
+        if (++i >= n) throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos, "EConvertError");
+        if (format[i] == '%') { out += '%'; continue; }
+        // %[index:][-][width][.prec]type
+        int start = i;
+        QString num;
+        while (i < n && format[i].isDigit()) num += format[i++];
+        if (i < n && format[i] == ':') { next = size_t(num.toInt()); num.clear(); ++i; }
+        else i = start;
+        bool left = false;
+        if (i < n && format[i] == '-') { left = true; ++i; }
+        int width = 0, prec = -1;
+        if (i < n && format[i] == '*') { ++i; if (next < args.size()) width = int(args[next++].AsInteger()); }
+        while (i < n && format[i].isDigit()) width = width * 10 + format[i++].digitValue();
+        if (i < n && format[i] == '.') {
+            ++i;
+            prec = 0;
+            if (i < n && format[i] == '*') { ++i; if (next < args.size()) prec = int(args[next++].AsInteger()); }
+            while (i < n && format[i].isDigit()) prec = prec * 10 + format[i++].digitValue();
+        }
+        if (i >= n || next >= args.size() || width > 4096 || prec > 4096)
+            throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos, "EConvertError");
+        const TVariant& v = args[next++];
+        QString piece;
+        try {
+            switch (format[i].toLower().unicode()) {
+            case 'd': {
+                if (!v.IsOrdinal()) throw EConvertError();
+                qint64 x = v.AsInteger();
+                piece = QString::number(x < 0 ? -x : x);
+                if (prec > 0) piece = piece.rightJustified(prec, '0');
+                if (x < 0) piece.prepend('-');
+                break;
+            }
+            case 'u': piece = QString::number(quint64(v.AsInteger())); break;
+            case 'x': {
+                if (!v.IsOrdinal()) throw EConvertError();
+                piece = QString::number(quint64(v.AsInteger()), 16).toUpper();
+                if (prec > 0) piece = piece.rightJustified(prec, '0');
+                break;
+            }
+            case 's': piece = v.AsString(); if (prec >= 0) piece = piece.left(prec); break;
+            case 'f': piece = FormatFloatFixed(v.AsFloat(), prec < 0 ? 2 : prec); break;
+            case 'n': {
+                QString fixed = QString::number(v.AsFloat(), 'f', prec < 0 ? 2 : prec);
+                int dot = fixed.indexOf('.');
+                QString intPart = dot < 0 ? fixed : fixed.left(dot);
+                QString frac = dot < 0 ? QString() : fixed.mid(dot + 1);
+                bool neg = intPart.startsWith('-');
+                if (neg) intPart.remove(0, 1);
+                QString grouped;
+                for (int k = 0; k < intPart.size(); ++k) {
+                    if (k > 0 && (intPart.size() - k) % 3 == 0) grouped += FormatSettings().ThousandSeparator;
+                    grouped += intPart[k];
+                }
+                piece = (neg ? "-" : "") + grouped + (frac.isEmpty() ? QString() : FormatSettings().DecimalSeparator + frac);
+                break;
+            }
+            case 'e': piece = QString::number(v.AsFloat(), 'E', prec < 0 ? 15 : std::max(prec - 1, 0)).replace('.', FormatSettings().DecimalSeparator); break;
+            case 'g': piece = QString::number(v.AsFloat(), 'G', prec < 0 ? 15 : prec).replace('.', FormatSettings().DecimalSeparator); break;
+            default: throw EConvertError();
+            }
+        } catch (const Exception&) {
+            throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos, "EConvertError");
+        }
+        if (piece.size() < width) piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        out += piece;
+    }
+    return out;
+}
+
+QString FormatDateTimeText(const QString& format, TDateTime value) {
+    QDateTime dt = DecodeDateTime(value);
+    QDate d = dt.date();
+    QTime t = dt.time();
+    QString out;
+    const int n = format.size();
+    auto count = [&](int i, QChar c) { int k = i; while (k < n && format[k].toLower() == c) ++k; return k - i; };
+    bool lastWasHour = false;
+    for (int i = 0; i < n;) {
+        QChar c = format[i].toLower();
+        if (format[i] == '"' || format[i] == '\'') {
+            QChar q = format[i];
+            int k = i + 1;
+            while (k < n && format[k] != q) out += format[k++];
+            i = k + 1;
+            continue;
+        }
+        if (format.mid(i, 5).toLower() == "am/pm") { out += t.hour() < 12 ? "AM" : "PM"; i += 5; continue; }
+        int k = count(i, c);
+        switch (c.unicode()) {
+        case 'y': out += k <= 2 ? QString::number(d.year() % 100).rightJustified(2, '0') : QString::number(d.year()).rightJustified(4, '0'); break;
+        case 'm':
+            if (lastWasHour && k <= 2) out += QString::number(t.minute()).rightJustified(k, '0');
+            else if (k == 1) out += QString::number(d.month());
+            else if (k == 2) out += QString::number(d.month()).rightJustified(2, '0');
+            else if (k == 3) out += QLocale::c().monthName(d.month(), QLocale::ShortFormat);
+            else out += QLocale::c().monthName(d.month(), QLocale::LongFormat);
+            break;
+        case 'd':
+            if (k == 1) out += QString::number(d.day());
+            else if (k == 2) out += QString::number(d.day()).rightJustified(2, '0');
+            else if (k == 3) out += QLocale::c().dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else if (k == 4) out += QLocale::c().dayName(d.dayOfWeek(), QLocale::LongFormat);
+            else out += DateToStr(value);
+            break;
+        case 'h': out += QString::number(t.hour()).rightJustified(std::min(k, 2), '0'); break;
+        case 'n': out += QString::number(t.minute()).rightJustified(std::min(k, 2), '0'); break;
+        case 's': out += QString::number(t.second()).rightJustified(std::min(k, 2), '0'); break;
+        case 'z': out += QString::number(t.msec()).rightJustified(k >= 3 ? 3 : 1, '0'); break;
+        case 'c': out += DateTimeToStr(value); break;
+        case '/': out += FormatSettings().DateSeparator; break;
+        case ':': out += FormatSettings().TimeSeparator; break;
+        default: out += format.mid(i, k); break;
+        }
+        if (c != ' ') lastWasHour = c == 'h';
+        i += k;
+    }
+    return out;
+}
+
+namespace {
+
+struct TNativeDef {
+    const char* Name;
+    std::vector<TType*> Params;
+    int MinArgs;
+    TType* Result;
+    TNativeFn Fn;
+    std::vector<bool> ByRef;
+};
+
+}  // namespace
+
+bool TCompiler::IsBuiltinName(const QString& l) const {
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const char* n : {"print", "println", "param", "paramcount", "paramstr", "inttostr", "strtoint", "strtointdef",
+                              "inttohex", "floattostr", "strtofloat", "strtofloatdef", "chr", "ord", "copy", "leftstr",
+                              "rightstr", "midstr", "delete", "insert", "pos", "length", "setlength", "uppercase",
+                              "lowercase", "ansiuppercase", "ansilowercase", "trim", "trimleft", "trimright",
+                              "comparetext", "comparestr", "quotedstr", "stringofchar", "format", "varisnull",
+                              "varisempty", "vartostr", "varastype", "varclear", "vartype", "now", "date", "time", "encodedate",
+                              "decodedate", "encodetime", "decodetime", "datetostr", "strtodate", "datetimetostr",
+                              "strtodatetime", "timetostr", "formatdatetime", "dayofweek", "incmonth", "isleapyear",
+                              "abs", "sqr", "sqrt", "exp", "ln", "log10", "power", "sin", "cos", "tan", "arctan", "int",
+                              "frac", "trunc", "round", "min", "max", "random", "randomint", "randomize", "inc", "dec",
+                              "succ", "pred", "low", "high", "assigned", "abort", "booltostr", "strtobool", "sametext",
+                              "ansicomparetext", "ansicomparestr", "floor", "ceil", "inttostrdef", "stringreplace",
+                              "ansipos", "exceptobject", "varisnumeric", "floattostrf", "formatfloat", "lastdelimiter"})
+            s.insert(QString::fromLatin1(n));
+        return s;
+    }();
+    return names.contains(l);
+}
+
+TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, bool& found) {
+    found = true;
+    auto argc = [&](size_t lo, size_t hi) {
+        if (args.size() < lo || args.size() > hi)
+            Error(QStringLiteral("Wrong number of arguments for \"%1\"").arg(l), pos);
+    };
+    auto kind = [&](size_t i) { return args[i]->Type->Kind; };
+    // ---- generic routines
+    if (l == "print" || l == "println") {
+        argc(l == "println" ? 0 : 1, 1);
+        auto* n = New<TOutput>(pos, TVoid);
+        n->NewLine = l == "println";
+        if (!args.empty()) n->X = Convert(args[0], TVariantT, args[0]->Pos);
+        return n;
+    }
+    if (l == "length") {
+        argc(1, 1);
+        if (kind(0) == TKind::String) { auto* n = New<TStrLength>(pos, TInteger); n->S = args[0]; return n; }
+        if (kind(0) == TKind::Char) return ConstInt(1, pos);
+        if (kind(0) == TKind::StaticArray) return ConstInt(args[0]->Type->Count(), pos);
+        if (kind(0) == TKind::DynArray || kind(0) == TKind::OpenArray) { auto* n = New<TArrayLength>(pos, TInteger); n->A = args[0]; return n; }
+        if (kind(0) == TKind::Variant) { auto* n = New<TStrLength>(pos, TInteger); n->S = Convert(args[0], TString, pos); return n; }
+        Error("String or array expected for Length", pos);
+    }
+    if (l == "low" || l == "high") {
+        argc(1, 1);
+        bool high = l == "high";
+        TType* t = args[0]->Type;
+        if (auto* tr = dynamic_cast<TTypeRefExpr*>(args[0])) t = tr->Named;
+        if (t->Kind == TKind::StaticArray || t->Kind == TKind::Enum || t->Kind == TKind::Boolean) {
+            auto* c = New<TConstExpr>(pos, t->Kind == TKind::StaticArray ? TInteger : t);
+            c->Value.I = high ? t->High : t->Low;
+            return c;
+        }
+        if (t->Kind == TKind::Integer) return ConstInt(high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min(), pos);
+        if (t->Kind == TKind::Char) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = high ? 0xFFFF : 0; return c; }
+        if (t->Kind == TKind::DynArray || t->Kind == TKind::OpenArray) {
+            if (!high) return ConstInt(0, pos);
+            auto* n = New<TArrayLength>(pos, TInteger);
+            n->A = args[0];
+            n->Add = -1;
+            return n;
+        }
+        if (t->Kind == TKind::String) {
+            if (!high) return ConstInt(1, pos);
+            auto* n = New<TStrLength>(pos, TInteger);
+            n->S = args[0];
+            return n;
+        }
+        Error("Array or ordinal type expected", pos);
+    }
+    if (l == "setlength") {
+        argc(2, 2);
+        RequireLValue(args[0], args[0]->Pos);
+        auto* s = New<TSetLength>(pos);
+        s->Var = args[0];
+        s->Len = Convert(args[1], TInteger, args[1]->Pos);
+        if (kind(0) == TKind::DynArray) s->Elem = args[0]->Type->Elem;
+        else if (kind(0) != TKind::String) Error("String or dynamic array expected for SetLength", pos);
+        auto* e = New<TStmtExpr>(pos, TVoid);
+        e->S = s;
+        return e;
+    }
+    if (l == "inc" || l == "dec") {
+        argc(1, 2);
+        RequireLValue(args[0], args[0]->Pos);
+        if (!args[0]->Type->IsOrdinal()) Error("Ordinal variable expected", args[0]->Pos);
+        auto* s = New<TIncDec>(pos);
+        s->Var = args[0];
+        s->Dec = l == "dec";
+        if (args.size() > 1) s->By = Convert(args[1], TInteger, args[1]->Pos);
+        auto* e = New<TStmtExpr>(pos, TVoid);
+        e->S = s;
+        return e;
+    }
+    if (l == "ord") {
+        argc(1, 1);
+        if (kind(0) == TKind::String && args[0]->IsConstant() && static_cast<TConstExpr*>(args[0])->Value.S.size() == 1)
+            args[0] = Convert(args[0], TChar, pos);
+        if (kind(0) == TKind::Variant) args[0] = Convert(args[0], TInteger, pos);
+        if (!args[0]->Type->IsOrdinal()) Error("Ordinal expected for Ord", pos);
+        if (args[0]->IsConstant()) return ConstInt(static_cast<TConstExpr*>(args[0])->Value.I, pos);
+        return Cast(TInteger, args[0], pos);
+    }
+    if (l == "chr") {
+        argc(1, 1);
+        TExpr* x = Convert(args[0], TInteger, pos);
+        if (x->IsConstant()) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = static_cast<TConstExpr*>(x)->Value.I & 0xFFFF; return c; }
+        return Cast(TChar, x, pos);
+    }
+    if (l == "succ" || l == "pred") {
+        argc(1, 1);
+        if (!args[0]->Type->IsOrdinal()) Error("Ordinal expected", pos);
+        auto* n = New<TIntUnary>(pos, args[0]->Type);
+        n->X = args[0];
+        n->Op = l == "succ" ? 2 : 3;
+        return n;
+    }
+    if (l == "abs" || l == "sqr") {
+        argc(1, 1);
+        if (kind(0) == TKind::Integer) { auto* n = New<TIntUnary>(pos, TInteger); n->X = args[0]; n->Op = l == "abs" ? 0 : 1; return n; }
+        auto* n = New<TFloatUnary>(pos, TFloat);
+        n->X = Convert(args[0], TFloat, pos);
+        n->Op = l == "abs" ? 0 : 1;
+        return n;
+    }
+    if (l == "min" || l == "max") {
+        argc(2, 2);
+        if (kind(0) == TKind::Integer && kind(1) == TKind::Integer) {
+            auto* n = New<TIntMinMax>(pos, TInteger);
+            n->L = args[0]; n->R = args[1]; n->Max = l == "max";
+            return n;
+        }
+        auto* n = New<TFloatMinMax>(pos, TFloat);
+        n->L = Convert(args[0], TFloat, pos); n->R = Convert(args[1], TFloat, pos); n->Max = l == "max";
+        return n;
+    }
+    if (l == "trunc" || l == "round") {
+        argc(1, 1);
+        if (kind(0) == TKind::Integer) return args[0];
+        auto* n = New<TTruncRound>(pos, TInteger);
+        n->X = Convert(args[0], TFloat, pos);
+        n->Round = l == "round";
+        return n;
+    }
+    if (l == "assigned") {
+        argc(1, 1);
+        if (kind(0) != TKind::Class && kind(0) != TKind::ClassRef && kind(0) != TKind::DynArray && kind(0) != TKind::Nil)
+            Error("Object expected for Assigned", pos);
+        auto* n = New<TAssigned>(pos, TBoolean);
+        n->X = args[0];
+        return n;
+    }
+    struct TMathFn { const char* Name; double (*Fn)(double); };
+    static const TMathFn math[] = {
+        {"sqrt", [](double x) { return std::sqrt(x); }}, {"exp", [](double x) { return std::exp(x); }},
+        {"ln", [](double x) { return x > 0 ? std::log(x) : std::nan(""); }}, {"log10", [](double x) { return x > 0 ? std::log10(x) : std::nan(""); }},
+        {"sin", [](double x) { return std::sin(x); }}, {"cos", [](double x) { return std::cos(x); }},
+        {"tan", [](double x) { return std::tan(x); }}, {"arctan", [](double x) { return std::atan(x); }},
+        {"int", [](double x) { return std::trunc(x); }}, {"frac", [](double x) { return x - std::trunc(x); }}};
+    for (const TMathFn& m : math) {
+        if (l == QLatin1String(m.Name)) {
+            argc(1, 1);
+            auto* n = New<TFloatFn>(pos, TFloat);
+            n->X = Convert(args[0], TFloat, pos);
+            n->Fn = m.Fn;
+            n->Name = m.Name;
+            return n;
+        }
+    }
+    if (l == "copy" && !args.empty() && kind(0) == TKind::DynArray) Error("Copy of arrays is not supported", pos);
+    if (l == "format") {
+        argc(2, 2);
+        args[1] = Convert(args[1], TOpenArray, args[1]->Pos);
+    }
+    if (l == "exceptobject") {
+        argc(0, 0);
+        Error("ExceptObject is not supported; use \"on E: Exception do\"", pos);
+    }
+
+    // ---- fixed signatures
+    TType* I = TInteger; TType* F = TFloat; TType* S = TString; TType* B = TBoolean; TType* V = TVariantT; TType* D = TDateTimeT;
+    TType* C = TChar;
+    static const std::vector<TNativeDef>* defsPtr = nullptr;
+    std::vector<TNativeDef> defs = {
+        {"param", {I}, 1, V, [](TNativeArgs& a) {
+             qint64 i = a.A[0].I;
+             if (i < 0 || i >= a.C.Params.size()) Fail(a, QStringLiteral("Parameter index %1 out of range").arg(i), "ERangeError");
+             FromVariant(a.C.Params[i], a.Result); }, {}},
+        {"paramcount", {}, 0, I, [](TNativeArgs& a) { a.Result.I = std::max<qint64>(0, a.C.Params.size() - a.C.ParamBase); }, {}},
+        {"paramstr", {I}, 1, S, [](TNativeArgs& a) {
+             qint64 i = a.A[0].I;
+             a.Result.S = i >= 0 && i < a.C.Params.size() ? a.C.Params[i].AsString() : QString(); }, {}},
+        {"inttostr", {I}, 1, S, [](TNativeArgs& a) { a.Result.S = QString::number(a.A[0].I); }, {}},
+        {"strtoint", {S}, 1, I, [](TNativeArgs& a) {
+             bool ok = false;
+             QString t = a.A[0].S.trimmed();
+             qint64 v = t.startsWith('$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+             if (!ok) Fail(a, QStringLiteral("'%1' is not a valid integer value").arg(a.A[0].S), "EConvertError");
+             a.Result.I = v; }, {}},
+        {"strtointdef", {S, I}, 2, I, [](TNativeArgs& a) {
+             bool ok = false;
+             qint64 v = a.A[0].S.trimmed().toLongLong(&ok);
+             a.Result.I = ok ? v : a.A[1].I; }, {}},
+        {"inttohex", {I, I}, 1, S, [](TNativeArgs& a) {
+             a.Result.S = QString::number(quint64(a.A[0].I), 16).toUpper().rightJustified(int(std::clamp<qint64>(a.A[1].I, 0, 64)), '0'); }, {}},
+        {"floattostr", {F}, 1, S, [](TNativeArgs& a) { a.Result.S = FloatToStr(a.A[0].F); }, {}},
+        {"strtofloat", {S}, 1, F, [](TNativeArgs& a) { a.Result.F = StrToFloat(a.A[0].S); }, {}},
+        {"strtofloatdef", {S, F}, 2, F, [](TNativeArgs& a) {
+             try { a.Result.F = StrToFloat(a.A[0].S); } catch (const EConvertError&) { a.Result.F = a.A[1].F; } }, {}},
+        {"copy", {S, I, I}, 2, S, [](TNativeArgs& a) { a.Result.S = DoCopy(a.A[0].S, a.A[1].I, a.A[2].I); }, {}},
+        {"leftstr", {S, I}, 2, S, [](TNativeArgs& a) { a.Result.S = a.A[1].I <= 0 ? QString() : a.A[0].S.left(a.A[1].I); }, {}},
+        {"rightstr", {S, I}, 2, S, [](TNativeArgs& a) { a.Result.S = a.A[1].I <= 0 ? QString() : a.A[0].S.right(a.A[1].I); }, {}},
+        {"midstr", {S, I, I}, 3, S, [](TNativeArgs& a) { a.Result.S = DoCopy(a.A[0].S, a.A[1].I, a.A[2].I); }, {}},
+        {"delete", {S, I, I}, 3, nullptr, [](TNativeArgs& a) {
+             QString& s = a.A[0].Ref->S;
+             qint64 i = a.A[1].I, n = a.A[2].I;
+             if (i >= 1 && i <= s.size() && n > 0) s.remove(int(i - 1), int(std::min<qint64>(n, s.size() - i + 1))); }, {true, false, false}},
+        {"insert", {S, S, I}, 3, nullptr, [](TNativeArgs& a) {
+             QString& s = a.A[1].Ref->S;
+             qint64 i = std::clamp<qint64>(a.A[2].I, 1, s.size() + 1);
+             s.insert(int(i - 1), a.A[0].S); }, {false, true, false}},
+        {"pos", {S, S, I}, 2, I, [](TNativeArgs& a) {
+             qint64 from = a.A[2].I > 0 ? a.A[2].I : 1;
+             a.Result.I = a.A[0].S.isEmpty() ? 0 : a.A[1].S.indexOf(a.A[0].S, from - 1) + 1; }, {}},
+        {"ansipos", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = a.A[0].S.isEmpty() ? 0 : a.A[1].S.indexOf(a.A[0].S) + 1; }, {}},
+        {"uppercase", {S}, 1, S, [](TNativeArgs& a) {
+             QString s = a.A[0].S;
+             for (QChar& ch : s) if (ch >= 'a' && ch <= 'z') ch = QChar(ch.unicode() - 32);
+             a.Result.S = s; }, {}},
+        {"lowercase", {S}, 1, S, [](TNativeArgs& a) {
+             QString s = a.A[0].S;
+             for (QChar& ch : s) if (ch >= 'A' && ch <= 'Z') ch = QChar(ch.unicode() + 32);
+             a.Result.S = s; }, {}},
+        {"ansiuppercase", {S}, 1, S, [](TNativeArgs& a) { a.Result.S = a.A[0].S.toUpper(); }, {}},
+        {"ansilowercase", {S}, 1, S, [](TNativeArgs& a) { a.Result.S = a.A[0].S.toLower(); }, {}},
+        {"trim", {S}, 1, S, [](TNativeArgs& a) {
+             const QString& s = a.A[0].S;
+             int b = 0, e = s.size();
+             while (b < e && s[b].unicode() <= ' ') ++b;
+             while (e > b && s[e - 1].unicode() <= ' ') --e;
+             a.Result.S = s.mid(b, e - b); }, {}},
+        {"trimleft", {S}, 1, S, [](TNativeArgs& a) {
+             const QString& s = a.A[0].S;
+             int b = 0;
+             while (b < s.size() && s[b].unicode() <= ' ') ++b;
+             a.Result.S = s.mid(b); }, {}},
+        {"trimright", {S}, 1, S, [](TNativeArgs& a) {
+             const QString& s = a.A[0].S;
+             int e = s.size();
+             while (e > 0 && s[e - 1].unicode() <= ' ') --e;
+             a.Result.S = s.left(e); }, {}},
+        {"comparetext", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::compare(a.A[0].S, a.A[1].S, Qt::CaseInsensitive); }, {}},
+        {"ansicomparetext", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::localeAwareCompare(a.A[0].S.toLower(), a.A[1].S.toLower()); }, {}},
+        {"sametext", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = QString::compare(a.A[0].S, a.A[1].S, Qt::CaseInsensitive) == 0; }, {}},
+        {"comparestr", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::compare(a.A[0].S, a.A[1].S); }, {}},
+        {"ansicomparestr", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::localeAwareCompare(a.A[0].S, a.A[1].S); }, {}},
+        {"quotedstr", {S}, 1, S, [](TNativeArgs& a) { QString s = a.A[0].S; s.replace("'", "''"); a.Result.S = "'" + s + "'"; }, {}},
+        {"stringofchar", {C, I}, 2, S, [](TNativeArgs& a) {
+             if (a.A[1].I > MaxStringLength) Fail(a, QStringLiteral("Length %1 is too large").arg(a.A[1].I));
+             a.Result.S = a.A[1].I <= 0 ? QString() : QString(int(a.A[1].I), QChar(char16_t(a.A[0].I))); }, {}},
+        {"stringreplace", {S, S, S, I}, 3, S, [](TNativeArgs& a) {
+             // flags: 1 = all, 2 = ignore case
+             QString s = a.A[0].S;
+             if (a.A[1].S.isEmpty()) { a.Result.S = s; return; }
+             Qt::CaseSensitivity cs = (a.A[3].I & 2) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+             if (a.A[3].I & 1) s.replace(a.A[1].S, a.A[2].S, cs);
+             else { int p = s.indexOf(a.A[1].S, 0, cs); if (p >= 0) s.replace(p, a.A[1].S.size(), a.A[2].S); }
+             a.Result.S = s; }, {}},
+        {"lastdelimiter", {S, S}, 2, I, [](TNativeArgs& a) {
+             const QString& s = a.A[1].S;
+             a.Result.I = 0;
+             for (int i = s.size() - 1; i >= 0; --i) if (a.A[0].S.contains(s[i])) { a.Result.I = i + 1; break; } }, {}},
+        {"format", {S, TOpenArray}, 2, S, [](TNativeArgs& a) {
+             std::vector<TVariant> vs;
+             if (auto* arr = static_cast<TCompound*>(a.A[1].H.Get())) for (const TValue& v : arr->Items) vs.push_back(Pascal::ToVariant(v));
+             a.Result.S = FormatText(a.A[0].S, vs, a.Pos); }, {}},
+        {"booltostr", {B, B}, 1, S, [](TNativeArgs& a) {
+             a.Result.S = a.A[1].I ? (a.A[0].I ? "True" : "False") : (a.A[0].I ? "-1" : "0"); }, {}},
+        {"strtobool", {S}, 1, B, [](TNativeArgs& a) {
+             QString s = a.A[0].S.trimmed().toLower();
+             if (s == "true" || s == "-1" || s == "1") a.Result.I = 1;
+             else if (s == "false" || s == "0") a.Result.I = 0;
+             else Fail(a, QStringLiteral("'%1' is not a valid boolean value").arg(a.A[0].S), "EConvertError"); }, {}},
+        {"varisnull", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Null; }, {}},
+        {"varisempty", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Unassigned; }, {}},
+        {"varisnumeric", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = Pascal::ToVariant(a.A[0]).IsNumeric(); }, {}},
+        {"vartostr", {V}, 1, S, [](TNativeArgs& a) { a.Result.S = a.A[0].Tag == TVarTag::Object ? QString() : Pascal::ToVariant(a.A[0]).AsString(); }, {}},
+        {"vartype", {V}, 1, I, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Object ? 9 : int(Pascal::ToVariant(a.A[0]).Type()); }, {}},
+        {"varastype", {V, I}, 2, V, [](TNativeArgs& a) { FromVariant(Pascal::ToVariant(a.A[0]).ConvertedTo(TVarType(a.A[1].I)), a.Result); }, {}},
+        {"varclear", {V}, 1, nullptr, [](TNativeArgs& a) { a.A[0].Ref->Clear(); }, {true}},
+        {"now", {}, 0, D, [](TNativeArgs& a) { a.Result.F = Now(); }, {}},
+        {"date", {}, 0, D, [](TNativeArgs& a) { a.Result.F = std::floor(Now()); }, {}},
+        {"time", {}, 0, D, [](TNativeArgs& a) { double n = Now(); a.Result.F = n - std::floor(n); }, {}},
+        {"encodedate", {I, I, I}, 3, D, [](TNativeArgs& a) { a.Result.F = DoEncodeDate(a, a.A[0].I, a.A[1].I, a.A[2].I); }, {}},
+        {"decodedate", {D, I, I, I}, 4, nullptr, [](TNativeArgs& a) {
+             QDate d = DecodeDate(a.A[0].F);
+             a.A[1].Ref->I = d.year(); a.A[2].Ref->I = d.month(); a.A[3].Ref->I = d.day(); }, {false, true, true, true}},
+        {"encodetime", {I, I, I, I}, 4, D, [](TNativeArgs& a) {
+             if (a.A[0].I < 0 || a.A[0].I > 23 || a.A[1].I < 0 || a.A[1].I > 59 || a.A[2].I < 0 || a.A[2].I > 59 || a.A[3].I < 0 || a.A[3].I > 999)
+                 Fail(a, QStringLiteral("Invalid argument to time encode"), "EConvertError");
+             a.Result.F = (a.A[0].I * 3600000.0 + a.A[1].I * 60000.0 + a.A[2].I * 1000.0 + a.A[3].I) / 86400000.0; }, {}},
+        {"decodetime", {D, I, I, I, I}, 5, nullptr, [](TNativeArgs& a) {
+             double f = std::fabs(a.A[0].F - std::trunc(a.A[0].F));
+             qint64 ms = qint64(std::llround(f * 86400000.0));
+             if (ms >= 86400000) ms = 86399999;
+             a.A[1].Ref->I = ms / 3600000; a.A[2].Ref->I = ms / 60000 % 60; a.A[3].Ref->I = ms / 1000 % 60; a.A[4].Ref->I = ms % 1000; },
+         {false, true, true, true, true}},
+        {"datetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = DateToStr(a.A[0].F); }, {}},
+        {"timetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = TimeToStr(a.A[0].F); }, {}},
+        {"datetimetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = DateTimeToStr(a.A[0].F); }, {}},
+        {"strtodate", {S}, 1, D, [](TNativeArgs& a) { a.Result.F = std::floor(StrToDateTime(a.A[0].S)); }, {}},
+        {"strtodatetime", {S}, 1, D, [](TNativeArgs& a) { a.Result.F = StrToDateTime(a.A[0].S); }, {}},
+        {"formatdatetime", {S, D}, 2, S, [](TNativeArgs& a) { a.Result.S = FormatDateTimeText(a.A[0].S, a.A[1].F); }, {}},
+        {"dayofweek", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(a.A[0].F).dayOfWeek() % 7 + 1; }, {}},
+        {"incmonth", {D, I}, 1, D, [](TNativeArgs& a) {
+             qint64 n = a.A[1].Tag == TVarTag::Unassigned && a.A[1].I == 0 ? 1 : a.A[1].I;
+             double frac = a.A[0].F - std::floor(a.A[0].F);
+             if (n > 120000 || n < -120000) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
+             QDate d = DecodeDate(a.A[0].F).addMonths(int(n));
+             if (!d.isValid()) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
+             a.Result.F = EncodeDate(d) + frac; }, {}},
+        {"isleapyear", {I}, 1, B, [](TNativeArgs& a) { a.Result.I = QDate::isLeapYear(int(a.A[0].I)); }, {}},
+        {"power", {F, F}, 2, F, [](TNativeArgs& a) {
+             double r = std::pow(a.A[0].F, a.A[1].F);
+             if (std::isnan(r)) Fail(a, QStringLiteral("Invalid argument for Power"));
+             a.Result.F = r; }, {}},
+        {"floor", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = qint64(std::floor(a.A[0].F)); }, {}},
+        {"ceil", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = qint64(std::ceil(a.A[0].F)); }, {}},
+        {"random", {I}, 0, nullptr, nullptr, {}},
+        {"randomint", {I}, 1, I, [](TNativeArgs& a) {
+             if (a.A[0].I <= 0) { a.Result.I = 0; return; }
+             a.Result.I = qint64(Rng()() % quint64(a.A[0].I)); }, {}},
+        {"randomize", {}, 0, nullptr, [](TNativeArgs&) { Rng().seed(std::random_device{}()); }, {}},
+        {"abort", {}, 0, nullptr, [](TNativeArgs& a) { Fail(a, QStringLiteral("Operation aborted"), "EAbort"); }, {}},
+        {"formatfloat", {S, F}, 2, S, [](TNativeArgs& a) {
+             // the common forms: "0.00", "#,##0.00", "0"
+             QString f = a.A[0].S;
+             int dot = f.indexOf('.');
+             int prec = dot < 0 ? 0 : f.size() - dot - 1;
+             std::vector<TVariant> v{TVariant(a.A[1].F)};
+             a.Result.S = FormatText(f.contains(',') ? QStringLiteral("%.*n") : QStringLiteral("%.*f"), {TVariant(qint64(prec)), TVariant(a.A[1].F)}, a.Pos); }, {}},
+    };
+    (void)defsPtr;
+    if (l == "random") {
+        argc(0, 1);
+        if (args.empty()) {
+            auto* n = New<TNativeCall>(pos, TFloat);
+            n->Fn = [](TNativeArgs& a) { a.Result.F = double(Rng()() >> 11) * (1.0 / 9007199254740992.0); };
+            return n;
+        }
+        auto* n = New<TNativeCall>(pos, TInteger);
+        n->Fn = [](TNativeArgs& a) { a.Result.I = a.A[0].I <= 0 ? 0 : qint64(Rng()() % quint64(a.A[0].I)); };
+        n->Args.push_back({Convert(args[0], TInteger, pos), TArgKind::Int, TInteger});
+        return n;
+    }
+    for (const TNativeDef& d : defs) {
+        if (l != QLatin1String(d.Name)) continue;
+        argc(size_t(d.MinArgs), d.Params.size());
+        auto* n = New<TNativeCall>(pos, d.Result ? d.Result : TVoid);
+        n->Fn = d.Fn;
+        for (size_t i = 0; i < args.size(); ++i) {
+            TType* pt = d.Params[i];
+            bool ref = i < d.ByRef.size() && d.ByRef[i];
+            if (ref) {
+                RequireLValue(args[i], args[i]->Pos);
+                bool ok = args[i]->Type->Kind == pt->Kind || (pt->Kind == TKind::Integer && args[i]->Type->Kind == TKind::Integer);
+                if (!ok) Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected").arg(i + 1).arg(d.Name, TypeName(pt)), args[i]->Pos);
+                n->Args.push_back({args[i], TArgKind::Ref, pt});
+                continue;
+            }
+            TExpr* e = Convert(args[i], pt, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(d.Name));
+            TArgKind k = pt->Kind == TKind::Float ? TArgKind::Float : pt->Kind == TKind::String ? TArgKind::Str
+                       : pt->IsOrdinal() ? TArgKind::Int : TArgKind::Value;
+            n->Args.push_back({e, k, pt});
+        }
+        // missing optional arguments keep their zero value, except these defaults
+        if (l == "incmonth" && args.size() == 1) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if (l == "copy" && args.size() == 2) n->Args.push_back({ConstInt(std::numeric_limits<int>::max(), pos), TArgKind::Int, TInteger});
+        if (l == "booltostr" && args.size() == 1) n->Args.push_back({ConstBool(false, pos), TArgKind::Int, TBoolean});
+        if (l == "stringreplace" && args.size() == 3) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        return n;
+    }
+    found = false;
+    return nullptr;
+}
+
+}  // namespace Pascal
