@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void OutOfRange(const TPacketField& field, const TVariant& value)
 {
-    throw EConvertError(QStringLiteral("value %1 is out of range for %2").arg(value.AsString(), FieldKindName(field.Kind)));
+    throw EConvertError(QStringLiteral("value %1 is out of range for %2").arg(value.AsString(), PacketFieldKindName(field.Kind)));
 }
 
 qint64 IntegerIn(const TPacketField& field, const TVariant& value, qint64 low, qint64 high)
@@ -24,15 +24,43 @@ qint64 IntegerIn(const TPacketField& field, const TVariant& value, qint64 low, q
 }
 
 // The value in the variant type its field keeps, or an error naming the field.
+// A value for a Variant field: in one of the types such a field keeps.
+TVariant NormalizedVariant(const TPacketField& field, const TVariant& value)
+{
+    switch (value.Type()) {
+    case TVarType::Byte:
+        return TVariant::FromInteger(value.AsInteger(), TVarType::Smallint);
+    case TVarType::Smallint: case TVarType::Word: case TVarType::Integer: {
+        // Keeps its type unless its value does not fit it (then it travels as 64 bits).
+        qint64 v = value.AsInteger();
+        bool fits = value.Type() == TVarType::Smallint ? (v >= -32768 && v <= 32767)
+                  : value.Type() == TVarType::Word ? (v >= 0 && v <= 65535)
+                  : (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max());
+        return fits ? value : TVariant(v);
+    }
+    case TVarType::LongWord:
+        return TVariant(value.AsInteger());
+    case TVarType::Single:
+        return TVariant(value.AsFloat());
+    case TVarType::Date:
+        if (!DataPacketFormat::IsDateInRange(value.AsFloat()))
+            OutOfRange(field, value);
+        return value;
+    default:
+        Q_ASSERT(VariantValueKind(value.Type()) != TPacketFieldKind::Variant);
+        return value;
+    }
+}
+
 TVariant Normalized(const TPacketField& field, const TVariant& value)
 {
     if (value.IsEmptyOrNull())
         return TVariant::Null();
     // Values that already have their kept type and cannot be out of range pass as they are.
     switch (field.Kind) {
-    case TFieldKind::String: case TFieldKind::Memo: case TFieldKind::Blob: case TFieldKind::Float:
-    case TFieldKind::LargeInt: case TFieldKind::Boolean: case TFieldKind::Currency:
-        if (value.Type() == FieldKindVarType(field.Kind))
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob: case TPacketFieldKind::Float:
+    case TPacketFieldKind::LargeInt: case TPacketFieldKind::Boolean: case TPacketFieldKind::Currency:
+        if (value.Type() == PacketFieldKindVarType(field.Kind))
             return value;
         break;
     default:
@@ -40,34 +68,36 @@ TVariant Normalized(const TPacketField& field, const TVariant& value)
     }
     try {
         switch (field.Kind) {
-        case TFieldKind::Smallint:
+        case TPacketFieldKind::Smallint:
             return TVariant::FromInteger(IntegerIn(field, value, -32768, 32767), TVarType::Smallint);
-        case TFieldKind::Word:
+        case TPacketFieldKind::Word:
             return TVariant::FromInteger(IntegerIn(field, value, 0, 65535), TVarType::Word);
-        case TFieldKind::Integer: case TFieldKind::AutoInc:
+        case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc:
             return TVariant(int(IntegerIn(field, value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
-        case TFieldKind::LargeInt:
+        case TPacketFieldKind::LargeInt:
             return TVariant(qint64(value.AsInteger()));
-        case TFieldKind::Float:
+        case TPacketFieldKind::Float:
             return TVariant(value.AsFloat());
-        case TFieldKind::Currency: {
+        case TPacketFieldKind::Currency: {
             double amount = value.AsFloat();
             if (!(std::fabs(amount) < 922337203685477.0))
                 OutOfRange(field, value);
             return TVariant::FromCurrency(amount);
         }
-        case TFieldKind::Date: case TFieldKind::Time: case TFieldKind::DateTime: {
+        case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: {
             TDateTime date = value.AsDateTime();
             if (!DataPacketFormat::IsDateInRange(date))
                 OutOfRange(field, value);
             return TVariant::FromDateTime(date);
         }
-        case TFieldKind::Boolean:
+        case TPacketFieldKind::Boolean:
             return TVariant(value.AsBoolean());
-        case TFieldKind::String: case TFieldKind::Memo:
+        case TPacketFieldKind::String: case TPacketFieldKind::Memo:
             return TVariant(value.AsString());
-        case TFieldKind::Blob:
+        case TPacketFieldKind::Blob:
             return TVariant(value.AsBytes());
+        case TPacketFieldKind::Variant:
+            return NormalizedVariant(field, value);
         }
     } catch (Exception& e) {
         e.SetMessage(QStringLiteral("Field '%1': %2").arg(field.Name, e.Message()));
@@ -78,11 +108,11 @@ TVariant Normalized(const TPacketField& field, const TVariant& value)
 
 }  // namespace
 
-void TClientDataSet::AddField(const QString& name, TFieldKind kind, int size, TFieldRequirement requirement)
+void TClientDataSet::AddField(const QString& name, TPacketFieldKind kind, int size, TFieldRequirement requirement)
 {
     if (name.isEmpty())
         throw EDatabaseError(QStringLiteral("Field name missing"));
-    if (!IsValidFieldKind(quint8(kind)))
+    if (!IsValidPacketFieldKind(quint8(kind)))
         throw EDatabaseError(QStringLiteral("Field '%1' has an unknown kind").arg(name));
     if (FindField(name) >= 0)
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));

@@ -6,7 +6,7 @@
 // Rows are reached by index or through a cursor (First, Next, Eof, FieldValue), the cursor
 // walking the way the exchange walks its packet: Delete leaves it on the row that followed.
 
-#include "datapacket/FieldKind.h"
+#include "datapacket/PacketField.h"
 #include "util/Exceptions.h"
 #include "util/Variant.h"
 
@@ -26,7 +26,7 @@ class TClientDataSet {
 public:
     // Field definitions. Fields are added while the data set holds no rows; names are unique
     // without regard to case ("Duplicate field name 'X'" otherwise, EDatabaseError).
-    void AddField(const QString& name, TFieldKind kind, int size = 0,
+    void AddField(const QString& name, TPacketFieldKind kind, int size = 0,
                   TFieldRequirement requirement = TFieldRequirement::Optional);
     int FieldCount() const { return int(FFields.size()); }
     const TPacketField& Field(int index) const;
@@ -34,7 +34,7 @@ public:
     int FindField(const QString& name) const;   // -1 when absent
     int FieldIndex(const QString& name) const;  // raises "Field 'X' not found" (EDatabaseError)
 
-    // Rows. Values are kept in the variant type of their field's kind (FieldKindVarType): a value
+    // Rows. Values are kept in the variant type of their field's kind (PacketFieldKindVarType): a value
     // given in another type is converted, one that does not fit raises EConvertError naming the
     // field; Null and Unassigned are stored as Null.
     int RecordCount() const { return int(FRows.size()); }

@@ -16,7 +16,7 @@
 //   16      ...   F field definitions, then R rows, then the trailer
 //
 // Field definition (kFieldDefinitionFixedSize + L bytes)
-//   0       1     kind code: the value of TFieldKind (FieldKind.h)
+//   0       1     kind code: the value of TPacketFieldKind (PacketField.h)
 //   1       1     flags: kFieldFlagRequired; the other bits are 0
 //   2       4     size: characters for String fields, informational for the others (< 2^31)
 //   6       2     name length L in bytes, 1 to kMaxFieldNameBytes
@@ -39,6 +39,10 @@
 //   Boolean                        1   0 or 1
 //   String, Memo                   4 + n   byte length n, then n bytes of UTF-8
 //   Blob                           4 + n   byte length n, then n bytes
+//   Variant                        1 + v   the kind code of the value's own type, then the
+//                                          value as that kind writes it; the codes are those
+//                                          of Smallint, Word, Integer, LargeInt, Float,
+//                                          Currency, Memo (texts), Blob, DateTime, Boolean
 //
 // Trailer
 //   0       4     CRC-32 (zlib's) of every byte before the trailer

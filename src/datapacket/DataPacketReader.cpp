@@ -94,7 +94,7 @@ TPacketField ReadFieldDefinition(TPacketCursor& in, quint32 index)
     quint8 flags = in.Take<quint8>(what);
     quint32 size = in.Take<quint32>(what);
     quint16 nameBytes = in.Take<quint16>(what);
-    if (!IsValidFieldKind(kind))
+    if (!IsValidPacketFieldKind(kind))
         Fail(QStringLiteral("%1 has the unknown kind code %2").arg(what()).arg(kind));
     if (flags & ~kKnownFieldFlags)
         Fail(QStringLiteral("%1 has unknown flags 0x%2").arg(what()).arg(flags, 2, 16, QLatin1Char('0')));
@@ -106,7 +106,7 @@ TPacketField ReadFieldDefinition(TPacketCursor& in, quint32 index)
 
     TPacketField field;
     field.Name = DecodeUtf8(name, nameBytes, nameWhat);
-    field.Kind = TFieldKind(kind);
+    field.Kind = TPacketFieldKind(kind);
     field.Size = int(size);
     field.Required = (flags & kFieldFlagRequired) != 0;
     return field;
@@ -117,30 +117,39 @@ TVariant ReadValue(TPacketCursor& in, const TPacketField& field, quint32 row)
     auto what = [&] { return QStringLiteral("row %1 field '%2'").arg(row).arg(field.Name); };
     auto lengthWhat = [&] { return QStringLiteral("row %1 field '%2' length").arg(row).arg(field.Name); };
     switch (field.Kind) {
-    case TFieldKind::Smallint: return TVariant::FromInteger(in.Take<qint16>(what), TVarType::Smallint);
-    case TFieldKind::Word: return TVariant::FromInteger(in.Take<quint16>(what), TVarType::Word);
-    case TFieldKind::Integer: case TFieldKind::AutoInc: return TVariant(int(in.Take<qint32>(what)));
-    case TFieldKind::LargeInt: return TVariant(qint64(in.Take<qint64>(what)));
-    case TFieldKind::Currency: return TVariant::FromCurrencyScaled(in.Take<qint64>(what));
-    case TFieldKind::Float: return TVariant(in.TakeDouble(what));
-    case TFieldKind::Date: case TFieldKind::Time: case TFieldKind::DateTime: {
+    case TPacketFieldKind::Variant: {
+        // The tag must be the one the writer gives the value's type, so that one value has one
+        // spelling; never Variant itself, which would nest without end.
+        quint8 tag = in.Take<quint8>(what);
+        if (!IsValidPacketFieldKind(tag) || TPacketFieldKind(tag) == TPacketFieldKind::Variant
+            || VariantValueKind(PacketFieldKindVarType(TPacketFieldKind(tag))) != TPacketFieldKind(tag))
+            Fail(QStringLiteral("%1 has the value kind code %2, which no variant value takes").arg(what()).arg(tag));
+        return ReadValue(in, TPacketField{field.Name, TPacketFieldKind(tag)}, row);
+    }
+    case TPacketFieldKind::Smallint: return TVariant::FromInteger(in.Take<qint16>(what), TVarType::Smallint);
+    case TPacketFieldKind::Word: return TVariant::FromInteger(in.Take<quint16>(what), TVarType::Word);
+    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: return TVariant(int(in.Take<qint32>(what)));
+    case TPacketFieldKind::LargeInt: return TVariant(qint64(in.Take<qint64>(what)));
+    case TPacketFieldKind::Currency: return TVariant::FromCurrencyScaled(in.Take<qint64>(what));
+    case TPacketFieldKind::Float: return TVariant(in.TakeDouble(what));
+    case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: {
         double value = in.TakeDouble(what);
         if (!IsDateInRange(value))
             Fail(QStringLiteral("%1 holds the date %2, outside the years 1 to 9999").arg(what()).arg(value));
         return TVariant::FromDateTime(value);
     }
-    case TFieldKind::Boolean: {
+    case TPacketFieldKind::Boolean: {
         quint8 value = in.Take<quint8>(what);
         if (value > 1)
             Fail(QStringLiteral("%1 holds the boolean byte %2 (0 or 1 allowed)").arg(what()).arg(value));
         return TVariant(value == 1);
     }
-    case TFieldKind::String: case TFieldKind::Memo: {
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: {
         quint32 length = in.Take<quint32>(lengthWhat);
         const char* bytes = in.TakeBytes(length, what);
         return TVariant(DecodeUtf8(bytes, length, what));
     }
-    case TFieldKind::Blob: {
+    case TPacketFieldKind::Blob: {
         quint32 length = in.Take<quint32>(lengthWhat);
         const char* bytes = in.TakeBytes(length, what);
         return TVariant(QByteArray(bytes, qsizetype(length)));

@@ -40,21 +40,45 @@ private:
 void PutValue(TPacketBuilder& out, const TPacketField& field, const TVariant& value)
 {
     switch (field.Kind) {
-    case TFieldKind::Smallint: out.Put(qint16(value.AsInteger())); break;
-    case TFieldKind::Word: out.Put(quint16(value.AsInteger())); break;
-    case TFieldKind::Integer: case TFieldKind::AutoInc: out.Put(qint32(value.AsInteger())); break;
-    case TFieldKind::LargeInt: out.Put(qint64(value.AsInteger())); break;
-    case TFieldKind::Currency: out.Put(qint64(value.CurrencyScaled())); break;
-    case TFieldKind::Float: case TFieldKind::Date: case TFieldKind::Time: case TFieldKind::DateTime:
+    case TPacketFieldKind::Variant: {
+        TPacketFieldKind kind = VariantValueKind(value.Type());
+        Q_ASSERT(kind != TPacketFieldKind::Variant);
+        out.Put(quint8(kind));
+        PutValue(out, TPacketField{field.Name, kind}, value);
+        break;
+    }
+    case TPacketFieldKind::Smallint: out.Put(qint16(value.AsInteger())); break;
+    case TPacketFieldKind::Word: out.Put(quint16(value.AsInteger())); break;
+    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: out.Put(qint32(value.AsInteger())); break;
+    case TPacketFieldKind::LargeInt: out.Put(qint64(value.AsInteger())); break;
+    case TPacketFieldKind::Currency: out.Put(qint64(value.CurrencyScaled())); break;
+    case TPacketFieldKind::Float: case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime:
         out.PutDouble(value.AsFloat());
         break;
-    case TFieldKind::Boolean: out.Put(quint8(value.AsBoolean() ? 1 : 0)); break;
-    case TFieldKind::String: case TFieldKind::Memo: out.PutCounted(value.AsString().toUtf8(), field); break;
-    case TFieldKind::Blob: out.PutCounted(value.AsBytes(), field); break;
+    case TPacketFieldKind::Boolean: out.Put(quint8(value.AsBoolean() ? 1 : 0)); break;
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: out.PutCounted(value.AsString().toUtf8(), field); break;
+    case TPacketFieldKind::Blob: out.PutCounted(value.AsBytes(), field); break;
     }
 }
 
 }  // namespace
+
+TPacketFieldKind VariantValueKind(TVarType type)
+{
+    switch (type) {
+    case TVarType::Smallint: return TPacketFieldKind::Smallint;
+    case TVarType::Word: return TPacketFieldKind::Word;
+    case TVarType::Integer: return TPacketFieldKind::Integer;
+    case TVarType::Int64: return TPacketFieldKind::LargeInt;
+    case TVarType::Double: return TPacketFieldKind::Float;
+    case TVarType::Currency: return TPacketFieldKind::Currency;
+    case TVarType::String: return TPacketFieldKind::Memo;
+    case TVarType::Bytes: return TPacketFieldKind::Blob;
+    case TVarType::Date: return TPacketFieldKind::DateTime;
+    case TVarType::Boolean: return TPacketFieldKind::Boolean;
+    default: return TPacketFieldKind::Variant;
+    }
+}
 
 QByteArray WriteDataPacket(const QVector<TPacketField>& fields, const QVector<TVariantArray>& rows)
 {

@@ -10,9 +10,9 @@ namespace {
 TClientDataSet ExportShape()
 {
     TClientDataSet data;
-    data.AddField(QStringLiteral("ObjectGUID"), TFieldKind::String, 38);
-    data.AddField(QStringLiteral("export_version"), TFieldKind::Integer);
-    data.AddField(QStringLiteral("ObjectBody"), TFieldKind::Blob);
+    data.AddField(QStringLiteral("ObjectGUID"), TPacketFieldKind::String, 38);
+    data.AddField(QStringLiteral("export_version"), TPacketFieldKind::Integer);
+    data.AddField(QStringLiteral("ObjectBody"), TPacketFieldKind::Blob);
     return data;
 }
 
@@ -23,13 +23,13 @@ TEST(ClientDataSetFields, NamesAreFoundWithoutRegardToCaseAndMustBeUnique)
     EXPECT_EQ(data.FieldIndex(QStringLiteral("Export_Version")), 1);
     EXPECT_EQ(data.FindField(QStringLiteral("missing")), -1);
     EXPECT_THROW(data.FieldIndex(QStringLiteral("missing")), EDatabaseError);
-    EXPECT_THROW(data.AddField(QStringLiteral("objectbody"), TFieldKind::Memo), EDatabaseError);
-    EXPECT_THROW(data.AddField(QString(), TFieldKind::Memo), EDatabaseError);
+    EXPECT_THROW(data.AddField(QStringLiteral("objectbody"), TPacketFieldKind::Memo), EDatabaseError);
+    EXPECT_THROW(data.AddField(QString(), TPacketFieldKind::Memo), EDatabaseError);
 
     data.Append();
-    EXPECT_THROW(data.AddField(QStringLiteral("late"), TFieldKind::Memo), EDatabaseError);
+    EXPECT_THROW(data.AddField(QStringLiteral("late"), TPacketFieldKind::Memo), EDatabaseError);
     data.EmptyDataSet();
-    data.AddField(QStringLiteral("late"), TFieldKind::Memo);
+    data.AddField(QStringLiteral("late"), TPacketFieldKind::Memo);
     EXPECT_EQ(data.FieldCount(), 4);
 }
 
@@ -38,38 +38,38 @@ TEST(ClientDataSetFields, NamesAreFoundWithoutRegardToCaseAndMustBeUnique)
 TEST(ClientDataSetValues, AreConvertedToTheFieldKindOrRefused)
 {
     struct Case {
-        TFieldKind kind;
+        TPacketFieldKind kind;
         TVariant given;
         TVarType keptAs;  // TVarType::Unassigned: refused
         QString text;     // the kept value as text
     } cases[] = {
-        {TFieldKind::Integer, qint64(42), TVarType::Integer, QStringLiteral("42")},
-        {TFieldKind::Integer, qint64(1) << 31, TVarType::Unassigned, {}},
-        {TFieldKind::Integer, QStringLiteral("17"), TVarType::Integer, QStringLiteral("17")},
-        {TFieldKind::Integer, QStringLiteral("seventeen"), TVarType::Unassigned, {}},
-        {TFieldKind::AutoInc, qint64(-7), TVarType::Integer, QStringLiteral("-7")},
-        {TFieldKind::Smallint, 32768, TVarType::Unassigned, {}},
-        {TFieldKind::Smallint, -32768, TVarType::Smallint, QStringLiteral("-32768")},
-        {TFieldKind::Word, -1, TVarType::Unassigned, {}},
-        {TFieldKind::Word, 65535, TVarType::Word, QStringLiteral("65535")},
-        {TFieldKind::LargeInt, 5, TVarType::Int64, QStringLiteral("5")},
-        {TFieldKind::Float, 3, TVarType::Double, QStringLiteral("3")},
-        {TFieldKind::Currency, 1.23456, TVarType::Currency, QStringLiteral("1,2346")},
-        {TFieldKind::Currency, 1e300, TVarType::Unassigned, {}},
-        {TFieldKind::Boolean, 1, TVarType::Boolean, QStringLiteral("True")},
-        {TFieldKind::Date, 46000.5, TVarType::Date, DateTimeToStr(46000.5)},
-        {TFieldKind::DateTime, qInf(), TVarType::Unassigned, {}},
-        {TFieldKind::DateTime, 4.7e78, TVarType::Unassigned, {}},
-        {TFieldKind::Time, -693594.0, TVarType::Unassigned, {}},
-        {TFieldKind::String, 12, TVarType::String, QStringLiteral("12")},
-        {TFieldKind::Memo, QStringLiteral("текст"), TVarType::String, QStringLiteral("текст")},
-        {TFieldKind::Blob, QStringLiteral("Ж"), TVarType::Bytes, QString::fromLatin1(QByteArray("\xD0\x96"))},
-        {TFieldKind::Blob, 12, TVarType::Unassigned, {}},
-        {TFieldKind::Integer, TVariant::Unassigned(), TVarType::Null, {}},
-        {TFieldKind::Blob, TVariant::Null(), TVarType::Null, {}},
+        {TPacketFieldKind::Integer, qint64(42), TVarType::Integer, QStringLiteral("42")},
+        {TPacketFieldKind::Integer, qint64(1) << 31, TVarType::Unassigned, {}},
+        {TPacketFieldKind::Integer, QStringLiteral("17"), TVarType::Integer, QStringLiteral("17")},
+        {TPacketFieldKind::Integer, QStringLiteral("seventeen"), TVarType::Unassigned, {}},
+        {TPacketFieldKind::AutoInc, qint64(-7), TVarType::Integer, QStringLiteral("-7")},
+        {TPacketFieldKind::Smallint, 32768, TVarType::Unassigned, {}},
+        {TPacketFieldKind::Smallint, -32768, TVarType::Smallint, QStringLiteral("-32768")},
+        {TPacketFieldKind::Word, -1, TVarType::Unassigned, {}},
+        {TPacketFieldKind::Word, 65535, TVarType::Word, QStringLiteral("65535")},
+        {TPacketFieldKind::LargeInt, 5, TVarType::Int64, QStringLiteral("5")},
+        {TPacketFieldKind::Float, 3, TVarType::Double, QStringLiteral("3")},
+        {TPacketFieldKind::Currency, 1.23456, TVarType::Currency, QStringLiteral("1,2346")},
+        {TPacketFieldKind::Currency, 1e300, TVarType::Unassigned, {}},
+        {TPacketFieldKind::Boolean, 1, TVarType::Boolean, QStringLiteral("True")},
+        {TPacketFieldKind::Date, 46000.5, TVarType::Date, DateTimeToStr(46000.5)},
+        {TPacketFieldKind::DateTime, qInf(), TVarType::Unassigned, {}},
+        {TPacketFieldKind::DateTime, 4.7e78, TVarType::Unassigned, {}},
+        {TPacketFieldKind::Time, -693594.0, TVarType::Unassigned, {}},
+        {TPacketFieldKind::String, 12, TVarType::String, QStringLiteral("12")},
+        {TPacketFieldKind::Memo, QStringLiteral("текст"), TVarType::String, QStringLiteral("текст")},
+        {TPacketFieldKind::Blob, QStringLiteral("Ж"), TVarType::Bytes, QString::fromLatin1(QByteArray("\xD0\x96"))},
+        {TPacketFieldKind::Blob, 12, TVarType::Unassigned, {}},
+        {TPacketFieldKind::Integer, TVariant::Unassigned(), TVarType::Null, {}},
+        {TPacketFieldKind::Blob, TVariant::Null(), TVarType::Null, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((FieldKindName(c.kind) + QStringLiteral(" <- ") + c.given.DebugText()).toStdString());
+        SCOPED_TRACE((PacketFieldKindName(c.kind) + QStringLiteral(" <- ") + c.given.DebugText()).toStdString());
         TClientDataSet data;
         data.AddField(QStringLiteral("value"), c.kind);
         data.Append();
@@ -151,8 +151,8 @@ TEST(ClientDataSetCursor, DeletingTheLastRowEmptiesTheWalk)
 TEST(ClientDataSetSave, RefusesNullInARequiredField)
 {
     TClientDataSet data;
-    data.AddField(QStringLiteral("id"), TFieldKind::Integer, 0, TFieldRequirement::Required);
-    data.AddField(QStringLiteral("name"), TFieldKind::String, 20);
+    data.AddField(QStringLiteral("id"), TPacketFieldKind::Integer, 0, TFieldRequirement::Required);
+    data.AddField(QStringLiteral("name"), TPacketFieldKind::String, 20);
     data.Append({1, QStringLiteral("a")});
     data.Append({TVariant::Null(), QStringLiteral("b")});
     try {

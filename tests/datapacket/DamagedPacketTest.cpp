@@ -48,11 +48,11 @@ private:
     QByteArray FBytes;
 };
 
-constexpr quint8 kInteger = quint8(TFieldKind::Integer);
-constexpr quint8 kString = quint8(TFieldKind::String);
-constexpr quint8 kBoolean = quint8(TFieldKind::Boolean);
-constexpr quint8 kDate = quint8(TFieldKind::Date);
-constexpr quint8 kBlob = quint8(TFieldKind::Blob);
+constexpr quint8 kInteger = quint8(TPacketFieldKind::Integer);
+constexpr quint8 kString = quint8(TPacketFieldKind::String);
+constexpr quint8 kBoolean = quint8(TPacketFieldKind::Boolean);
+constexpr quint8 kDate = quint8(TPacketFieldKind::Date);
+constexpr quint8 kBlob = quint8(TPacketFieldKind::Blob);
 
 // The message of the error the packet raises, or "" when it loads.
 QString LoadError(const QByteArray& packet)
@@ -69,8 +69,8 @@ QString LoadError(const QByteArray& packet)
 TEST(DamagedDataPacket, RawBuilderMatchesTheWriter)
 {
     TClientDataSet data;
-    data.AddField(QStringLiteral("n"), TFieldKind::Integer);
-    data.AddField(QStringLiteral("s"), TFieldKind::String, 10, TFieldRequirement::Required);
+    data.AddField(QStringLiteral("n"), TPacketFieldKind::Integer);
+    data.AddField(QStringLiteral("s"), TPacketFieldKind::String, 10, TFieldRequirement::Required);
     data.Append({TVariant::Null(), QStringLiteral("ab")});
     QByteArray raw = TRawPacket().Header(2, 1).Field(kInteger, "n").Field(kString, "s", 1, 10).U8(0x01).Text("ab").Sealed();
     EXPECT_EQ(data.SaveToBytes(), raw);
@@ -94,7 +94,7 @@ TEST(DamagedDataPacket, EachBrokenRuleIsNamed)
         {"absurd row count", TRawPacket().Header(1, 0xFFFFFFFFu).Field(kInteger, "a").Sealed(), "4294967295 rows needs"},
         {"rows without fields", TRawPacket().Header(0, 5).Sealed(), "5 rows without fields"},
         {"kind code 0", TRawPacket().Header(1, 0).Field(0, "a").Sealed(), "field definition 0 has the unknown kind code 0"},
-        {"kind code past the last", TRawPacket().Header(2, 0).Field(kInteger, "a").Field(15, "b").Sealed(), "field definition 1 has the unknown kind code 15"},
+        {"kind code past the last", TRawPacket().Header(2, 0).Field(kInteger, "a").Field(16, "b").Sealed(), "field definition 1 has the unknown kind code 16"},
         {"unknown flags", TRawPacket().Header(1, 0).Field(kInteger, "a", 0x82).Sealed(), "unknown flags 0x82"},
         {"absurd size", TRawPacket().Header(1, 0).Field(kString, "a", 0, 0x80000000u).Sealed(), "has the size 2147483648"},
         {"empty name", TRawPacket().Header(1, 0).Field(kInteger, "").Raw("xy").Sealed(), "name of 0 bytes"},
@@ -106,6 +106,10 @@ TEST(DamagedDataPacket, EachBrokenRuleIsNamed)
         {"blob length past the end", TRawPacket().Header(1, 2).Field(kBlob, "b").U8(0).Text("ok").U8(0).U32(9).Sealed(), "row 1 field 'b' needs 9 bytes"},
         {"value missing", TRawPacket().Header(2, 1).Field(kInteger, "a").Field(kInteger, "b").U8(0).U32(1).Sealed(), "row 0 field 'b' needs 4 bytes"},
         {"text not UTF-8", TRawPacket().Header(1, 1).Field(kString, "s").U8(0).Text("ok\xFF").Sealed(), "row 0 field 's' is not valid UTF-8"},
+        {"variant tag of a text with a size", TRawPacket().Header(1, 1).Field(15, "v").U8(0).U8(kString).Text("x").Sealed(), "row 0 field 'v' has the value kind code 6"},
+        {"variant tag of a variant", TRawPacket().Header(1, 1).Field(15, "v").U8(0).U8(15).U8(1).Sealed(), "value kind code 15"},
+        {"variant tag unknown", TRawPacket().Header(1, 1).Field(15, "v").U8(0).U8(0).Sealed(), "value kind code 0"},
+        {"variant value cut", TRawPacket().Header(1, 1).Field(15, "v").U8(0).U8(kInteger).U16(1).Sealed(), "row 0 field 'v' needs 4 bytes, 2 left"},
         {"boolean byte", TRawPacket().Header(1, 1).Field(kBoolean, "f").U8(0).U8(2).Sealed(), "boolean byte 2"},
         {"text cut inside a character", TRawPacket().Header(1, 1).Field(kString, "s").U8(0).Text("ok\xD0").Sealed(), "row 0 field 's' is not valid UTF-8"},
         {"name cut inside a character", TRawPacket().Header(1, 0).Field(kString, "\xD0").Sealed(), "field definition 0 name is not valid UTF-8"},

@@ -7,20 +7,20 @@
 TClientDataSet EveryKindDataSet()
 {
     TClientDataSet data;
-    data.AddField(QStringLiteral("id"), TFieldKind::AutoInc, 0, TFieldRequirement::Required);
-    data.AddField(QStringLiteral("n_int"), TFieldKind::Integer);
-    data.AddField(QStringLiteral("n_small"), TFieldKind::Smallint);
-    data.AddField(QStringLiteral("n_word"), TFieldKind::Word);
-    data.AddField(QStringLiteral("n_large"), TFieldKind::LargeInt);
-    data.AddField(QStringLiteral("n_float"), TFieldKind::Float);
-    data.AddField(QStringLiteral("n_money"), TFieldKind::Currency);
-    data.AddField(QStringLiteral("Название"), TFieldKind::String, 40);
-    data.AddField(QStringLiteral("note"), TFieldKind::Memo);
-    data.AddField(QStringLiteral("picture"), TFieldKind::Blob);
-    data.AddField(QStringLiteral("d_date"), TFieldKind::Date);
-    data.AddField(QStringLiteral("d_time"), TFieldKind::Time);
-    data.AddField(QStringLiteral("d_stamp"), TFieldKind::DateTime);
-    data.AddField(QStringLiteral("flag"), TFieldKind::Boolean);
+    data.AddField(QStringLiteral("id"), TPacketFieldKind::AutoInc, 0, TFieldRequirement::Required);
+    data.AddField(QStringLiteral("n_int"), TPacketFieldKind::Integer);
+    data.AddField(QStringLiteral("n_small"), TPacketFieldKind::Smallint);
+    data.AddField(QStringLiteral("n_word"), TPacketFieldKind::Word);
+    data.AddField(QStringLiteral("n_large"), TPacketFieldKind::LargeInt);
+    data.AddField(QStringLiteral("n_float"), TPacketFieldKind::Float);
+    data.AddField(QStringLiteral("n_money"), TPacketFieldKind::Currency);
+    data.AddField(QStringLiteral("Название"), TPacketFieldKind::String, 40);
+    data.AddField(QStringLiteral("note"), TPacketFieldKind::Memo);
+    data.AddField(QStringLiteral("picture"), TPacketFieldKind::Blob);
+    data.AddField(QStringLiteral("d_date"), TPacketFieldKind::Date);
+    data.AddField(QStringLiteral("d_time"), TPacketFieldKind::Time);
+    data.AddField(QStringLiteral("d_stamp"), TPacketFieldKind::DateTime);
+    data.AddField(QStringLiteral("flag"), TPacketFieldKind::Boolean);
 
     QByteArray everyByte;
     for (int i = 0; i < 256; ++i)

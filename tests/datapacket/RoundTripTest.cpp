@@ -47,7 +47,7 @@ TEST(DataPacketRoundTrip, KeepsFieldDefinitionsAndValuesOfEveryKind)
     TClientDataSet copy = Reloaded(data);
     ExpectSameValues(data, copy);
 
-    EXPECT_EQ(copy.Field(0).Kind, TFieldKind::AutoInc);
+    EXPECT_EQ(copy.Field(0).Kind, TPacketFieldKind::AutoInc);
     EXPECT_TRUE(copy.Field(0).Required);
     EXPECT_FALSE(copy.Field(1).Required);
     EXPECT_EQ(copy.Field(7).Size, 40);
@@ -82,8 +82,8 @@ TEST(DataPacketRoundTrip, KeepsTextExactlyIncludingMarksAndNuls)
 TEST(DataPacketRoundTrip, CarriesLargeBlobsAndManyRows)
 {
     TClientDataSet data;
-    data.AddField(QStringLiteral("id"), TFieldKind::Integer);
-    data.AddField(QStringLiteral("body"), TFieldKind::Blob);
+    data.AddField(QStringLiteral("id"), TPacketFieldKind::Integer);
+    data.AddField(QStringLiteral("body"), TPacketFieldKind::Blob);
     QByteArray big(8 * 1024 * 1024 + 3, '\0');
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char((i * 7919) >> 3);
@@ -98,6 +98,46 @@ TEST(DataPacketRoundTrip, CarriesLargeBlobsAndManyRows)
     EXPECT_EQ(copy.Value(4999, 1).AsBytes(), QByteArray("5000"));
 }
 
+// A column without a declared type keeps each value's own type; types such a field does not keep
+// travel as the nearest one that holds them.
+TEST(DataPacketRoundTrip, VariantFieldsKeepEachValuesType)
+{
+    struct Case {
+        TVariant given;
+        TVarType keptAs;
+    } cases[] = {
+        {TVariant::FromInteger(-5, TVarType::Smallint), TVarType::Smallint},
+        {TVariant::FromInteger(65535, TVarType::Word), TVarType::Word},
+        {TVariant(-7), TVarType::Integer},
+        {TVariant::FromInteger(qint64(1) << 40, TVarType::Integer), TVarType::Int64},
+        {TVariant(qint64(1) << 62), TVarType::Int64},
+        {TVariant::FromInteger(200, TVarType::Byte), TVarType::Smallint},
+        {TVariant::FromInteger(4000000000, TVarType::LongWord), TVarType::Int64},
+        {TVariant::FromSingle(0.5f), TVarType::Double},
+        {TVariant(2.75), TVarType::Double},
+        {TVariant::FromCurrencyScaled(-12345), TVarType::Currency},
+        {TVariant(QStringLiteral("Щука")), TVarType::String},
+        {TVariant(QByteArray("\x00\x01", 2)), TVarType::Bytes},
+        {TVariant::FromDateTime(46021.25), TVarType::Date},
+        {TVariant(true), TVarType::Boolean},
+        {TVariant::Null(), TVarType::Null},
+    };
+    TClientDataSet data;
+    data.AddField(QStringLiteral("n"), TPacketFieldKind::Integer);
+    data.AddField(QStringLiteral("anything"), TPacketFieldKind::Variant);
+    for (const Case& c : cases)
+        data.Append({data.RecordCount(), c.given});
+    TClientDataSet copy = Reloaded(data);
+    EXPECT_EQ(copy.Field(1).Kind, TPacketFieldKind::Variant);
+    ASSERT_EQ(copy.RecordCount(), int(std::size(cases)));
+    for (int r = 0; r < copy.RecordCount(); ++r) {
+        SCOPED_TRACE(cases[r].given.DebugText().toStdString());
+        EXPECT_EQ(copy.Value(r, 1).Type(), cases[r].keptAs);
+        EXPECT_TRUE(copy.Value(r, 1) == cases[r].given);
+    }
+    EXPECT_THROW(data.SetValue(0, 1, TVariant::FromDateTime(1e9)), EConvertError);
+}
+
 TEST(DataPacketRoundTrip, EmptyDataSetsLoadBack)
 {
     TClientDataSet noFields;
@@ -106,7 +146,7 @@ TEST(DataPacketRoundTrip, EmptyDataSetsLoadBack)
     EXPECT_EQ(copy.RecordCount(), 0);
 
     TClientDataSet noRows;
-    noRows.AddField(QStringLiteral("ObjectGUID"), TFieldKind::String, 38);
+    noRows.AddField(QStringLiteral("ObjectGUID"), TPacketFieldKind::String, 38);
     copy = Reloaded(noRows);
     EXPECT_EQ(copy.Fields(), noRows.Fields());
     EXPECT_TRUE(copy.IsEmpty());
@@ -118,9 +158,9 @@ TEST(DataPacketRoundTrip, PacketsNestInsideBlobsAsTheExchangeSendsThem)
     TClientDataSet body = EveryKindDataSet();
 
     TClientDataSet exportSet;
-    exportSet.AddField(QStringLiteral("ObjectGUID"), TFieldKind::String, 38);
-    exportSet.AddField(QStringLiteral("export_version"), TFieldKind::Integer);
-    exportSet.AddField(QStringLiteral("ObjectBody"), TFieldKind::Blob);
+    exportSet.AddField(QStringLiteral("ObjectGUID"), TPacketFieldKind::String, 38);
+    exportSet.AddField(QStringLiteral("export_version"), TPacketFieldKind::Integer);
+    exportSet.AddField(QStringLiteral("ObjectBody"), TPacketFieldKind::Blob);
     exportSet.Append({QStringLiteral("{0B5B6C2E-8A1D-4E0F-9C3B-2D7E6F1A4B5C}"), 17, body.SaveToBytes()});
 
     TClientDataSet received = Reloaded(exportSet);
@@ -170,10 +210,10 @@ TEST(DataPacketFixture, PacketWrittenFromTheLayoutTableLoads)
 {
     TClientDataSet data;
     data.LoadFromFile(QStringLiteral(GMD_FIXTURES_DIR "/datapacket/good.cds"));
-    ASSERT_EQ(data.FieldCount(), 8);
-    EXPECT_EQ(data.Field(0), (TPacketField{QStringLiteral("id"), TFieldKind::AutoInc, 0, true}));
-    EXPECT_EQ(data.Field(1), (TPacketField{QStringLiteral("Наименование"), TFieldKind::String, 50, false}));
-    EXPECT_EQ(data.Field(7).Kind, TFieldKind::LargeInt);
+    ASSERT_EQ(data.FieldCount(), 9);
+    EXPECT_EQ(data.Field(0), (TPacketField{QStringLiteral("id"), TPacketFieldKind::AutoInc, 0, true}));
+    EXPECT_EQ(data.Field(1), (TPacketField{QStringLiteral("Наименование"), TPacketFieldKind::String, 50, false}));
+    EXPECT_EQ(data.Field(7).Kind, TPacketFieldKind::LargeInt);
     ASSERT_EQ(data.RecordCount(), 2);
 
     data.First();
@@ -186,6 +226,7 @@ TEST(DataPacketFixture, PacketWrittenFromTheLayoutTableLoads)
     EXPECT_EQ(data.FieldValue(QStringLiteral("qty")).Type(), TVarType::Smallint);
     EXPECT_EQ(data.FieldValue(QStringLiteral("qty")).AsInteger(), -5);
     EXPECT_EQ(data.FieldValue(QStringLiteral("sf_srcrowid")).AsInteger(), -(qint64(1) << 40));
+    EXPECT_EQ(data.FieldValue(QStringLiteral("extra")), TVariant(QStringLiteral("свободно")));
 
     data.Next();
     EXPECT_EQ(data.FieldValue(QStringLiteral("id")).AsInteger(), 8);
