@@ -63,18 +63,19 @@ QString IndexKey(const TVariantArray& values)
     return key;
 }
 
-// Runs a one-off statement of the write-back, with values bound from ?1 on.
+// Runs a write-back statement of the rows' cache, with values bound from ?1 on; reset after use.
 struct TWriteStatement {
     TConnection& Connection;
     sqlite3_stmt* Stmt = nullptr;
-    TWriteStatement(TConnection& connection, const QString& sql) : Connection(connection)
+    TWriteStatement(TRowSet& rows, const QByteArray& signature, const std::function<QString()>& sql)
+        : Connection(*rows.Connection), Stmt(rows.WriteStatement(signature, sql))
     {
-        QByteArray text = sql.toUtf8();
-        int rc = sqlite3_prepare_v2(connection.CheckedHandle(), text.constData(), int(text.size()), &Stmt, nullptr);
-        if (rc != SQLITE_OK)
-            connection.RaiseError(rc);
     }
-    ~TWriteStatement() { sqlite3_finalize(Stmt); }
+    ~TWriteStatement()
+    {
+        sqlite3_reset(Stmt);
+        sqlite3_clear_bindings(Stmt);
+    }
     int Step()
     {
         int rc = sqlite3_step(Stmt);
@@ -1002,30 +1003,41 @@ void TDataSet::InternalPost()
     FModified = false;
 }
 
+// The statement's signature: the operation and the indexes of the columns it sends.
+static QByteArray Signature(char operation, const QVector<int>& columns)
+{
+    QByteArray signature(1, operation);
+    for (int c : columns)
+        signature.append(reinterpret_cast<const char*>(&c), sizeof c);
+    return signature;
+}
+
 void TDataSet::WriteUpdate()
 {
     if (!FRows->Connection)
         return;
     const QVector<TColumnInfo>& columns = FRows->Columns;
-    QStringList sets;
     QVector<int> bound;
     for (int i = 0; i < columns.size(); ++i)
-        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden) {
+        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
             bound << i;
-            sets << Quoted(columns[i].BaseColumn) + QStringLiteral("=?") + QString::number(bound.size());
-        }
     if (bound.isEmpty())
         return;
     const TColumnInfo& key = columns[FRows->KeyColumn];
     const TVariant& keyValue = FOldBuffer[FRows->KeyColumn];
     if (keyValue.IsEmptyOrNull())
         throw EDatabaseError(DbMessages::RowNotFound());
-    QString sql = QStringLiteral("UPDATE ") + Quoted(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
-                  QStringLiteral(" WHERE ") + (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) +
-                  QStringLiteral("=?") + QString::number(bound.size() + 1);
+    auto sql = [&] {
+        QStringList sets;
+        for (int i = 0; i < bound.size(); ++i)
+            sets << Quoted(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
+        return QStringLiteral("UPDATE ") + Quoted(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
+               QStringLiteral(" WHERE ") + (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) +
+               QStringLiteral("=?") + QString::number(bound.size() + 1);
+    };
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    TWriteStatement statement(connection, sql);
+    TWriteStatement statement(*FRows, Signature('U', bound), sql);
     for (int i = 0; i < bound.size(); ++i)
         BindColumnValue(statement.Stmt, i + 1, FBuffer[bound[i]], columns[bound[i]].Kind);
     BindColumnValue(statement.Stmt, int(bound.size()) + 1, keyValue, key.Kind);
@@ -1039,22 +1051,25 @@ void TDataSet::WriteInsert()
     if (!FRows->Connection)
         return;
     const QVector<TColumnInfo>& columns = FRows->Columns;
-    QStringList names, placeholders;
     QVector<int> bound;
     for (int i = 0; i < columns.size(); ++i)
-        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden) {
+        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
             bound << i;
-            names << Quoted(columns[i].BaseColumn);
-            placeholders << QStringLiteral("?") + QString::number(bound.size());
+    auto sql = [&] {
+        QStringList names, placeholders;
+        for (int i = 0; i < bound.size(); ++i) {
+            names << Quoted(columns[bound[i]].BaseColumn);
+            placeholders << QStringLiteral("?") + QString::number(i + 1);
         }
-    QString sql = QStringLiteral("INSERT INTO ") + Quoted(FRows->BaseTable) +
-                  (bound.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                   : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')');
+        return QStringLiteral("INSERT INTO ") + Quoted(FRows->BaseTable) +
+               (bound.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')');
+    };
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
     qint64 rowid;
     {
-        TWriteStatement statement(connection, sql);
+        TWriteStatement statement(*FRows, Signature('I', bound), sql);
         for (int i = 0; i < bound.size(); ++i)
             BindColumnValue(statement.Stmt, i + 1, FBuffer[bound[i]], columns[bound[i]].Kind);
         statement.Step();
@@ -1064,16 +1079,18 @@ void TDataSet::WriteInsert()
         FBuffer[FRows->KeyColumn] = TVariant(rowid);
     // What the table filled in itself (auto-increment values, defaults) is read back by rowid.
     QVector<int> unassigned;
-    QStringList readBack;
     for (int i = 0; i < columns.size(); ++i)
-        if (!FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden) {
+        if (!FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
             unassigned << i;
-            readBack << Quoted(columns[i].BaseColumn);
-        }
     if (unassigned.isEmpty())
         return;
-    TWriteStatement select(connection, QStringLiteral("SELECT ") + readBack.join(u',') + QStringLiteral(" FROM ") +
-                                           Quoted(FRows->BaseTable) + QStringLiteral(" WHERE rowid=?1"));
+    TWriteStatement select(*FRows, Signature('S', unassigned), [&] {
+        QStringList readBack;
+        for (int i : unassigned)
+            readBack << Quoted(columns[i].BaseColumn);
+        return QStringLiteral("SELECT ") + readBack.join(u',') + QStringLiteral(" FROM ") + Quoted(FRows->BaseTable) +
+               QStringLiteral(" WHERE rowid=?1");
+    });
     sqlite3_bind_int64(select.Stmt, 1, rowid);
     if (select.Step() != SQLITE_ROW)
         return;
@@ -1099,8 +1116,10 @@ void TDataSet::WriteDelete()
         throw EDatabaseError(DbMessages::RowNotFound());
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    TWriteStatement statement(connection, QStringLiteral("DELETE FROM ") + Quoted(FRows->BaseTable) + QStringLiteral(" WHERE ") +
-                                              (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) + QStringLiteral("=?1"));
+    TWriteStatement statement(*FRows, QByteArray("D"), [&] {
+        return QStringLiteral("DELETE FROM ") + Quoted(FRows->BaseTable) + QStringLiteral(" WHERE ") +
+               (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) + QStringLiteral("=?1");
+    });
     BindColumnValue(statement.Stmt, 1, keyValue, key.Kind);
     statement.Step();
     if (sqlite3_changes(connection.Handle()) == 0)

@@ -293,7 +293,31 @@ void RecordCodec::Decode(const QByteArray& row, const QVector<TColumnInfo>& colu
     }
 }
 
-TRowSet::~TRowSet() { FinishFetch(); }
+TRowSet::~TRowSet()
+{
+    FinishFetch();
+    FinishWriteStatements();
+}
+
+sqlite3_stmt* TRowSet::WriteStatement(const QByteArray& signature, const std::function<QString()>& sql)
+{
+    if (sqlite3_stmt* cached = FWriteStatements.value(signature))
+        return cached;
+    QByteArray text = sql().toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(Connection->CheckedHandle(), text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        Connection->RaiseError(rc);
+    FWriteStatements.insert(signature, stmt);
+    return stmt;
+}
+
+void TRowSet::FinishWriteStatements()
+{
+    for (sqlite3_stmt* stmt : std::as_const(FWriteStatements))
+        sqlite3_finalize(stmt);
+    FWriteStatements.clear();
+}
 
 void TRowSet::AppendRow(QByteArray data)
 {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +85,12 @@ public:
     bool EnsureRow(int index);
     void FinishFetch();
     int FindSerial(quint64 serial, int hint = 0) const;
+    // The write-back statements, prepared once per text while the rows live.
+    // The signature names the statement (operation and columns) so that its text is built only once.
+    sqlite3_stmt* WriteStatement(const QByteArray& signature, const std::function<QString()>& sql);
+    void FinishWriteStatements();
 
 private:
     std::string FScratch;
+    QHash<QByteArray, sqlite3_stmt*> FWriteStatements;
 };
