@@ -864,7 +864,7 @@ void TCompiler::CompileBody(TFunction* f, TClassInfo* cls, bool classMethod) {
         else break;
     }
     if (!Is(TTok::Begin)) Unexpected("'begin'");
-    TBlock* body = ParseCompound();
+    TStmt* body = ParseCompound();
     Expect(TTok::Semicolon);
     if (!prologue->List.empty()) {
         prologue->List.push_back(body);

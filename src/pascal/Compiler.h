@@ -131,7 +131,7 @@ private:
 
     // statements
     TStmt* ParseStatement();
-    TBlock* ParseCompound();
+    TStmt* ParseCompound();
     TStmt* ParseStatementList(TTok end1, TTok end2 = TTok::Eof, TTok end3 = TTok::Eof);
     TStmt* ParseIf();
     TStmt* ParseWhile();
@@ -185,6 +185,9 @@ public:
     TScope* GlobalScope = nullptr;
     TSymbolTable* ProgramTable = nullptr;
 };
+
+TExpr* SpecializedBinary(TCompiler& c, TTok op, TExpr* l, TExpr* r, TPos pos, bool isFloat);
+TExpr* SpecializedGlobalItem(TCompiler& c, int global, TExpr* index, qint64 low, TType* elem, TPos pos);
 
 // A type-name node: what an identifier naming a type evaluates to inside expressions
 // (casts, TClass.Create, Low(TEnum)).

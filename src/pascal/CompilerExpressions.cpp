@@ -274,7 +274,18 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         }
         return n;
     }
-    auto intOp = [&](auto* n) { n->L = l; n->R = r; return n; };
+    auto intOp = [&](auto* n) -> TExpr* { n->L = l; n->R = r; return n; };
+    // typed arithmetic: the operand shapes pick a specialised node
+    auto fastInt = [&](auto* n) -> TExpr* {
+        n->L = l; n->R = r;
+        if (TExpr* fast = SpecializedBinary(*this, op, l, r, pos, false)) return fast;
+        return n;
+    };
+    auto fastFloat = [&](auto* n) -> TExpr* {
+        n->L = l; n->R = r;
+        if (TExpr* fast = SpecializedBinary(*this, op, l, r, pos, true)) return fast;
+        return n;
+    };
     auto bothInt = lk == TKind::Integer && rk == TKind::Integer;
     auto numeric = (lk == TKind::Integer || lk == TKind::Float) && (rk == TKind::Integer || rk == TKind::Float);
     auto toFloat = [&]() { l = Convert(l, TFloat, pos); r = Convert(r, TFloat, pos); };
@@ -283,8 +294,8 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
     };
     switch (op) {
     case TTok::Plus:
-        if (bothInt) return intOp(New<TIntAdd>(pos, TInteger));
-        if (numeric) { toFloat(); return intOp(New<TFloatAdd>(pos, TFloat)); }
+        if (bothInt) return fastInt(New<TIntAdd>(pos, TInteger));
+        if (numeric) { toFloat(); return fastFloat(New<TFloatAdd>(pos, TFloat)); }
         if ((lk == TKind::String || lk == TKind::Char) && (rk == TKind::String || rk == TKind::Char)) {
             l = Convert(l, TString, pos);
             r = Convert(r, TString, pos);
@@ -297,22 +308,22 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         }
         return typeError();
     case TTok::Minus:
-        if (bothInt) return intOp(New<TIntSub>(pos, TInteger));
-        if (numeric) { toFloat(); return intOp(New<TFloatSub>(pos, TFloat)); }
+        if (bothInt) return fastInt(New<TIntSub>(pos, TInteger));
+        if (numeric) { toFloat(); return fastFloat(New<TFloatSub>(pos, TFloat)); }
         return typeError();
     case TTok::Star:
-        if (bothInt) return intOp(New<TIntMul>(pos, TInteger));
-        if (numeric) { toFloat(); return intOp(New<TFloatMul>(pos, TFloat)); }
+        if (bothInt) return fastInt(New<TIntMul>(pos, TInteger));
+        if (numeric) { toFloat(); return fastFloat(New<TFloatMul>(pos, TFloat)); }
         return typeError();
     case TTok::Slash:
-        if (numeric) { toFloat(); return intOp(New<TFloatDiv>(pos, TFloat)); }
+        if (numeric) { toFloat(); return fastFloat(New<TFloatDiv>(pos, TFloat)); }
         return typeError();
     case TTok::Div:
-        if (bothInt) return intOp(New<TIntDiv>(pos, TInteger));
+        if (bothInt) return fastInt(New<TIntDiv>(pos, TInteger));
         return typeError();
     case TTok::Mod:
         if (bothInt) {
-            if (r->IsConstant()) {
+            if (r->IsConstant() && !(dynamic_cast<TLocalVar*>(l) || dynamic_cast<TGlobalVar*>(l))) {
                 qint64 k = static_cast<TConstExpr*>(r)->Value.I;
                 if (k != 0 && k != -1) {
                     auto* n = New<TIntModConst>(pos, TInteger);
@@ -321,7 +332,7 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
                     return n;
                 }
             }
-            return intOp(New<TIntMod>(pos, TInteger));
+            return fastInt(New<TIntMod>(pos, TInteger));
         }
         return typeError();
     case TTok::And: case TTok::Or: case TTok::Xor:
@@ -331,9 +342,9 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
             return intOp(New<TBoolXor>(pos, TBoolean));
         }
         if (bothInt) {
-            if (op == TTok::And) return intOp(New<TIntAnd>(pos, TInteger));
-            if (op == TTok::Or) return intOp(New<TIntOr>(pos, TInteger));
-            return intOp(New<TIntXor>(pos, TInteger));
+            if (op == TTok::And) return fastInt(New<TIntAnd>(pos, TInteger));
+            if (op == TTok::Or) return fastInt(New<TIntOr>(pos, TInteger));
+            return fastInt(New<TIntXor>(pos, TInteger));
         }
         return typeError();
     case TTok::Shl: case TTok::Shr:
@@ -344,12 +355,12 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         if (numeric && !bothInt) {
             toFloat();
             switch (op) {
-            case TTok::Eq: return intOp(New<TFloatEq>(pos, TBoolean));
-            case TTok::Ne: return intOp(New<TFloatNe>(pos, TBoolean));
-            case TTok::Lt: return intOp(New<TFloatLt>(pos, TBoolean));
-            case TTok::Le: return intOp(New<TFloatLe>(pos, TBoolean));
-            case TTok::Gt: return intOp(New<TFloatGt>(pos, TBoolean));
-            default: return intOp(New<TFloatGe>(pos, TBoolean));
+            case TTok::Eq: return fastFloat(New<TFloatEq>(pos, TBoolean));
+            case TTok::Ne: return fastFloat(New<TFloatNe>(pos, TBoolean));
+            case TTok::Lt: return fastFloat(New<TFloatLt>(pos, TBoolean));
+            case TTok::Le: return fastFloat(New<TFloatLe>(pos, TBoolean));
+            case TTok::Gt: return fastFloat(New<TFloatGt>(pos, TBoolean));
+            default: return fastFloat(New<TFloatGe>(pos, TBoolean));
             }
         }
         bool ordinalPair = (l->Type->IsOrdinal() && r->Type->IsOrdinal()) &&
@@ -357,12 +368,12 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         if (lk == TKind::Enum && rk == TKind::Enum && l->Type != r->Type) return typeError();
         if (ordinalPair) {
             switch (op) {
-            case TTok::Eq: return intOp(New<TIntEq>(pos, TBoolean));
-            case TTok::Ne: return intOp(New<TIntNe>(pos, TBoolean));
-            case TTok::Lt: return intOp(New<TIntLt>(pos, TBoolean));
-            case TTok::Le: return intOp(New<TIntLe>(pos, TBoolean));
-            case TTok::Gt: return intOp(New<TIntGt>(pos, TBoolean));
-            default: return intOp(New<TIntGe>(pos, TBoolean));
+            case TTok::Eq: return fastInt(New<TIntEq>(pos, TBoolean));
+            case TTok::Ne: return fastInt(New<TIntNe>(pos, TBoolean));
+            case TTok::Lt: return fastInt(New<TIntLt>(pos, TBoolean));
+            case TTok::Le: return fastInt(New<TIntLe>(pos, TBoolean));
+            case TTok::Gt: return fastInt(New<TIntGt>(pos, TBoolean));
+            default: return fastInt(New<TIntGe>(pos, TBoolean));
             }
         }
         if ((lk == TKind::String || lk == TKind::Char) && (rk == TKind::String || rk == TKind::Char)) {
@@ -544,11 +555,7 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                     if (!ix->Type->IsOrdinal()) Error("Ordinal index expected", i->Pos);
                     qint64 low = t->Kind == TKind::StaticArray ? t->Low : 0;
                     if (auto* gv = dynamic_cast<TGlobalVar*>(e); gv && t->Kind == TKind::StaticArray) {
-                        auto* n = New<TGlobalArrayItem>(pos, t->Elem);
-                        n->Global = gv->Index;
-                        n->Index = ix;
-                        n->Low = low;
-                        e = n;
+                        e = SpecializedGlobalItem(*this, gv->Index, ix, low, t->Elem, pos);
                     } else {
                         auto* n = New<TArrayItem>(pos, t->Elem);
                         n->Array = e;

@@ -4,9 +4,9 @@
 
 namespace Pascal {
 
-TBlock* TCompiler::ParseCompound() {
+TStmt* TCompiler::ParseCompound() {
     TPos open = Expect(TTok::Begin).Pos;
-    auto* b = static_cast<TBlock*>(ParseStatementList(TTok::End));
+    TStmt* b = ParseStatementList(TTok::End);
     ExpectClose(TTok::End, TTok::Begin, open);
     return b;
 }
@@ -26,6 +26,7 @@ TStmt* TCompiler::ParseStatementList(TTok end1, TTok end2, TTok end3) {
         }
     }
     PopScope();
+    if (b->List.size() == 1) return b->List[0];  // one statement needs no block around it
     return b;
 }
 
