@@ -445,13 +445,15 @@ duk_ret_t ReadErrorFacts(duk_context* ctx, void* udata)
 
 }  // namespace
 
-// Asked by the engine every few thousand instructions: true ends the run. It must keep saying
-// true until the run is over, so that the error climbs out of every catch of the script.
+// Asked by the engine every 256 instructions: true ends the run. It must keep saying true until
+// the run is over, so that the error climbs out of every catch of the script. Script code that
+// runs outside any run (a finalizer of the script's objects when the engine goes away) is
+// stopped at once: nothing bounds its time there.
 bool GmdDuktapeExecTimeoutCheck(void* heapUserData)
 {
     auto* impl = static_cast<TScriptControl::TImpl*>(heapUserData);
     if (!impl || impl->Depth == 0)
-        return false;
+        return true;
     if (impl->IsStopping())
         return true;
     if (impl->HasDeadline && TClock::now() >= impl->Deadline) {

@@ -255,6 +255,19 @@ TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
     }
 }
 
+TEST(ScriptControlRobustness, AFinalizerThatNeverEndsDoesNotHangReset)
+{
+    TControl c;
+    c.Control.SetTimeout(200);
+    // Released during the run, the object's finalizer runs inside it, under its time-out.
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var o = {}; Duktape.fin(o, function () { for (;;) {} }); o = null;")), EScriptError);
+    EXPECT_EQ(c.Control.Error().Number, int(TScriptErrorNumber::Timeout));
+    // Still held when the engine goes away, its finalizer is stopped at once.
+    c.Control.AddCode(QStringLiteral("var p = {}; Duktape.fin(p, function () { for (;;) {} });"));
+    c.Control.Reset();
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("typeof p")), TVariant(QStringLiteral("undefined")));
+}
+
 TEST(ScriptControlRobustness, ResetOrLanguageChangeFromInsideARunIsRefused)
 {
     TControl c;
