@@ -134,6 +134,27 @@ TEST_F(NavBarTest, ItemsFollowTheirActions)
     EXPECT_FALSE(button->isHidden());
 }
 
+TEST_F(NavBarTest, ItemsAddedToAShownBarAppearInBothViews)
+{
+    for (bool icons : {false, true}) {
+        Bar = std::make_unique<TNavBar>();
+        Bar->resize(200, 600);
+        TNavBarGroup* group = Bar->AddGroup(QStringLiteral("group0"));
+        group->SetShowAsIcons(icons);
+        Bar->show();
+        QApplication::processEvents();
+        QAction shown(QStringLiteral("shown")), hidden(QStringLiteral("hidden"));
+        hidden.setVisible(false);
+        group->AddItem(QStringLiteral("sidebar_shown"), &shown);
+        group->AddItem(QStringLiteral("sidebar_hidden"), &hidden);
+        QApplication::processEvents();
+        ASSERT_NE(ItemButton(QStringLiteral("sidebar_shown")), nullptr);
+        EXPECT_TRUE(ItemButton(QStringLiteral("sidebar_shown"))->isVisible()) << icons;
+        EXPECT_GE(ItemButton(QStringLiteral("sidebar_shown"))->height(), 24) << icons;
+        EXPECT_FALSE(ItemButton(QStringLiteral("sidebar_hidden"))->isVisible()) << icons;
+    }
+}
+
 TEST_F(NavBarTest, ItemNamesAreUniqueInTheBarAndItemsCanBeRemoved)
 {
     TNavBarGroup* first = Bar->AddGroup(QStringLiteral("group0"));
@@ -179,6 +200,8 @@ TEST_F(NavBarTest, ClickOnAHeaderActivatesAndTogglesTheGroup)
     EXPECT_EQ(Bar->ActiveGroup(), b);
     EXPECT_FALSE(b->Expanded());
     EXPECT_EQ(active.count(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Bar->GroupWidget(b)->height(), header->height()); // only the header is left
 }
 
 TEST_F(NavBarTest, DroppingAGroupHeaderMovesTheGroup)

@@ -164,41 +164,65 @@ private:
     bool FSmall;
 };
 
-// The item pane of a group in icon view: buttons flow left to right and wrap.
-class TNavBarIconPane : public QWidget {
+// The layout of a group's items in icon view: buttons flow left to right and wrap.
+class TFlowLayout : public QLayout {
 public:
-    using QWidget::QWidget;
+    explicit TFlowLayout(QWidget* parent) : QLayout(parent)
+    {
+        setContentsMargins(4, 4, 4, 4);
+        setSpacing(2);
+    }
+    ~TFlowLayout() override { qDeleteAll(FItems); }
 
+    void addItem(QLayoutItem* item) override { FItems.append(item); }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem* itemAt(int index) const override { return FItems.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < FItems.size() ? FItems.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return Arrange(width, false); }
-    QSize sizeHint() const override { return {120, heightForWidth(120)}; }
-    QSize minimumSizeHint() const override { return {40, heightForWidth(120)}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { Arrange(width(), true); }
+    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : FItems)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins margins = contentsMargins();
+        return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        Arrange(rect, true);
+    }
 
 private:
-    int Arrange(int width, bool place) const
+    int Arrange(const QRect& rect, bool place) const
     {
-        const int margin = 4;
-        int x = margin, y = margin, rowHeight = 0;
-        for (QObject* child : children()) {
-            auto* button = qobject_cast<QWidget*>(child);
-            if (!button || button->isHidden())
+        const QMargins margins = contentsMargins();
+        const QRect area = rect.marginsRemoved(margins);
+        int x = area.x(), y = area.y(), rowHeight = 0;
+        for (QLayoutItem* item : FItems) {
+            if (item->isEmpty())
                 continue;
-            const QSize size = button->sizeHint();
-            if (x > margin && x + size.width() > width - margin) {
-                x = margin;
-                y += rowHeight + 2;
+            const QSize size = item->sizeHint();
+            if (x > area.x() && x + size.width() > area.right() + 1) {
+                x = area.x();
+                y += rowHeight + spacing();
                 rowHeight = 0;
             }
             if (place)
-                button->setGeometry(x, y, size.width(), size.height());
-            x += size.width() + 2;
+                item->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + spacing();
             rowHeight = qMax(rowHeight, size.height());
         }
-        return y + rowHeight + margin;
+        return y + rowHeight + margins.bottom() - rect.y();
     }
+
+    QList<QLayoutItem*> FItems;
 };
 
 // ---- group header and pane ----
@@ -337,6 +361,7 @@ public:
         layout->addWidget(FPaneHolder);
         QObject::connect(group, &TNavBarGroup::Changed, this, [this] { Sync(); });
         QObject::connect(group, &TNavBarGroup::ItemsChanged, this, [this] { RebuildItems(); });
+        QObject::connect(group, &TNavBarGroup::ItemAdded, this, [this](TNavBarItem* item) { AppendItem(item); });
         RebuildItems();
     }
 
@@ -357,16 +382,13 @@ public:
     // Size changes of widgets not shown yet do not reach the layouts above them by themselves.
     void Relayout()
     {
-        if (FPane) {
-            if (FPane->layout())
-                FPane->layout()->invalidate();
-            FPane->updateGeometry();
+        for (QWidget* widget = FPane ? FPane.data() : FPaneHolder; widget; widget = widget->parentWidget()) {
+            if (widget->layout())
+                widget->layout()->invalidate();
+            widget->updateGeometry();
+            if (qobject_cast<QScrollArea*>(widget))
+                break;
         }
-        FPaneLayout->invalidate();
-        layout()->invalidate();
-        updateGeometry();
-        if (parentWidget() && parentWidget()->layout())
-            parentWidget()->layout()->invalidate();
     }
 
     void RebuildItems()
@@ -376,10 +398,10 @@ public:
         delete FPane;
         FBuiltAsIcons = FGroup->ShowAsIcons();
         FBuiltSmall = FGroup->UseSmallImages();
+        FPane = new QWidget(FPaneHolder);
         if (FBuiltAsIcons) {
-            FPane = new TNavBarIconPane(FPaneHolder);
+            new TFlowLayout(FPane);
         } else {
-            FPane = new QWidget(FPaneHolder);
             auto* list = new QVBoxLayout(FPane);
             list->setContentsMargins(4, 4, 4, 4);
             list->setSpacing(1);
@@ -389,14 +411,27 @@ public:
         QPalette palette = FPane->palette();
         palette.setColor(QPalette::Window, Colors.Pane);
         FPane->setPalette(palette);
-        for (int i = 0; i < FGroup->ItemCount(); ++i) {
-            auto* button = new TNavBarItemButton(FGroup->Item(i), FBuiltAsIcons, FBuiltSmall, FPane);
-            if (auto* list = qobject_cast<QVBoxLayout*>(FPane->layout()))
-                list->addWidget(button);
-        }
+        for (int i = 0; i < FGroup->ItemCount(); ++i)
+            AddButton(FGroup->Item(i));
         FPaneLayout->addWidget(FPane);
         FPane->updateGeometry();
         Sync();
+    }
+
+    void AppendItem(TNavBarItem* item)
+    {
+        QWidget* button = AddButton(item);
+        if (FPane->isVisible() && (!item->Action() || item->Action()->isVisible()))
+            button->show();
+        Relayout();
+    }
+
+private:
+    QWidget* AddButton(TNavBarItem* item)
+    {
+        auto* button = new TNavBarItemButton(item, FBuiltAsIcons, FBuiltSmall, FPane);
+        FPane->layout()->addWidget(button);
+        return button;
     }
 
 protected:
@@ -605,7 +640,7 @@ TNavBarItem* TNavBarGroup::AddItem(const QString& name, QAction* action)
         throw Exception(QStringLiteral("A component named %1 already exists").arg(name));
     auto* item = new TNavBarItem(name, action, this);
     FItems.append(item);
-    emit ItemsChanged();
+    emit ItemAdded(item);
     return item;
 }
 

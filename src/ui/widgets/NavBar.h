@@ -67,6 +67,7 @@ public:
 
 signals:
     void Changed();
+    void ItemAdded(TNavBarItem* item);
     void ItemsChanged();
 
 private:
