@@ -79,14 +79,27 @@ TEST_F(ImageListTest, CompiledInActionImagesHoldTheIndicesTheWindowUses)
     }
 }
 
-TEST_F(ImageListTest, CompiledInNavigationImagesAre24Square)
+TEST_F(ImageListTest, CompiledInListsHaveTheirCellSizeAndNoBlankImage)
 {
-    std::unique_ptr<TImageList> images(CreateBar24Images());
-    EXPECT_EQ(images->CellSize(), 24);
-    EXPECT_GE(images->Count(), 40);
-    for (int i = 0; i < images->Count(); ++i) {
-        EXPECT_EQ(images->Pixmap(i).size(), QSize(24, 24));
-        EXPECT_TRUE(HasOpaquePixels(images->Pixmap(i))) << "image " << i << " is blank";
+    struct Case {
+        const char* name;
+        TImageList* (*create)(QObject*);
+        int cell;
+        int atLeast;
+    };
+    const Case cases[] = {
+        {"ActionsImages", CreateActionsImages, 16, 132},
+        {"ILBar24", CreateBar24Images, 24, 40},
+        {"ILBar16", CreateBar16Images, 16, FieldImage::Object + 1},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TImageList> images(c.create(nullptr));
+        EXPECT_EQ(images->CellSize(), c.cell) << c.name;
+        EXPECT_GE(images->Count(), c.atLeast) << c.name;
+        for (int i = 0; i < images->Count(); ++i) {
+            EXPECT_EQ(images->Pixmap(i).size(), QSize(c.cell, c.cell)) << c.name << " " << i;
+            EXPECT_TRUE(HasOpaquePixels(images->Pixmap(i))) << c.name << " image " << i << " is blank";
+        }
     }
 }
 

@@ -129,3 +129,8 @@ TImageList* CreateBar24Images(QObject* owner)
 {
     return CreateFromResource(24, QStringLiteral("ILBar24.png"), owner);
 }
+
+TImageList* CreateBar16Images(QObject* owner)
+{
+    return CreateFromResource(16, QStringLiteral("ILBar16.png"), owner);
+}

@@ -53,10 +53,12 @@ private:
     QVector<QPixmap> FImages;
 };
 
-// The program's lists filled from the compiled-in strips: ActionsImages (16x16, at least 132
-// images) and ILBar24 (24x24). The caller owns the list.
+// The program's lists filled from the compiled-in strips (icons/*.txt name every image). The
+// caller owns the list.
 TImageList* CreateActionsImages(QObject* owner = nullptr);
 TImageList* CreateBar24Images(QObject* owner = nullptr);
+// ILBar16 (16x16) of the field definition editor: image N for data type N (1 to 5).
+TImageList* CreateBar16Images(QObject* owner = nullptr);
 
 // Indices of ActionsImages with a fixed meaning (the rest are listed in icons/ActionsImages.txt).
 namespace ActionImage {
@@ -88,6 +90,16 @@ constexpr int LargeTableMode = 39;
 constexpr int Error = 114;
 constexpr int Operations = 131;
 } // namespace ActionImage
+
+// Indices of ILBar16 besides the data types 1 to 5.
+namespace FieldImage {
+constexpr int NoType = 0;
+constexpr int UserOperation = 6;
+constexpr int Link = 7;
+constexpr int SystemField = 8;
+constexpr int Folder = 9;
+constexpr int Object = 10;
+} // namespace FieldImage
 
 // Indices of ILBar24 with a fixed meaning (the rest are listed in icons/ILBar24.txt).
 namespace BarImage {
