@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -202,6 +203,11 @@ TEST_F(NavBarTest, ClickOnAHeaderActivatesAndTogglesTheGroup)
     EXPECT_EQ(active.count(), 1);
     QApplication::processEvents();
     EXPECT_EQ(Bar->GroupWidget(b)->height(), header->height()); // only the header is left
+
+    // The keyboard does the same from a focused header.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(header, &space);
+    EXPECT_TRUE(b->Expanded());
 }
 
 TEST_F(NavBarTest, DroppingAGroupHeaderMovesTheGroup)

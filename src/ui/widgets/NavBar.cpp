@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
@@ -234,7 +235,16 @@ public:
         setFixedHeight(HeaderHeight);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
         setObjectName(group->Name() + QStringLiteral("_header"));
+    }
+
+    void Toggle()
+    {
+        if (!FGroup)
+            return;
+        FGroup->Bar()->SetActiveGroup(FGroup);
+        FGroup->SetExpanded(!FGroup->Expanded());
     }
     QSize sizeHint() const override { return {160, HeaderHeight}; }
 
@@ -277,8 +287,15 @@ protected:
         p.setFont(bold);
         p.setPen(Colors.HeaderText);
         const QRect textRect(x, 0, width() - x - 28, height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(bold).elidedText(FGroup ? FGroup->Caption() : QString(), Qt::ElideRight, textRect.width()));
+        const QString caption = QFontMetrics(bold).elidedText(FGroup ? FGroup->Caption() : QString(), Qt::ElideRight, textRect.width());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, caption);
+        if (hasFocus()) {
+            QPen dotted(Colors.HeaderText, 1, Qt::DotLine);
+            p.setPen(dotted);
+            p.setBrush(Qt::NoBrush);
+            const int width = QFontMetrics(bold).horizontalAdvance(caption);
+            p.drawRect(QRectF(x - 2.5, 5.5, width + 5, height() - 11));
+        }
 
         // The expand/collapse chevron in a small circle at the right.
         const QPointF centre(width() - 15, height() / 2.0);
@@ -327,17 +344,24 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && !FPressPos.isNull() && rect().contains(event->position().toPoint()) && FGroup) {
-            TNavBar* bar = FGroup->Bar();
-            bar->SetActiveGroup(FGroup);
-            FGroup->SetExpanded(!FGroup->Expanded());
-        }
+        if (event->button() == Qt::LeftButton && !FPressPos.isNull() && rect().contains(event->position().toPoint()))
+            Toggle();
         FPressPos = {};
         QWidget::mouseReleaseEvent(event);
     }
 
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            Toggle();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
 private:
     QPointer<TNavBarGroup> FGroup;
