@@ -23,6 +23,9 @@ const char* const OwnerKey = DUK_HIDDEN_SYMBOL("gmdOwner");
 const char* const MemberIndexKey = DUK_HIDDEN_SYMBOL("gmdMember");
 const char* const HostErrorKey = DUK_HIDDEN_SYMBOL("gmdHostError");
 
+// Runs started from bound functions inside a run, one inside the other.
+constexpr int MaxRunNesting = 64;
+
 // Every block of the engine carries its size in front, so the heap can be held to its limit.
 constexpr size_t AllocationHeader = 16;
 
@@ -541,10 +544,11 @@ bool TScriptControl::IsLanguageAvailable(const QString& language)
 
 void TScriptControl::SetLanguage(const QString& language)
 {
-    if (FImpl->Depth > 0)
-        throw EScriptError(QStringLiteral("The language cannot be changed while a script runs"));
     FImpl->Language = language;
-    FImpl->DestroyHeap();
+    // Inside a run (a bound function runs another script) the running code keeps its engine;
+    // the nested run uses the same globals, or fails when the language is not available.
+    if (FImpl->Depth == 0)
+        FImpl->DestroyHeap();
 }
 
 int TScriptControl::Timeout() const
@@ -702,6 +706,15 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
     if (!impl.Ctx)
         impl.CreateHeap();
     duk_context* ctx = impl.Ctx;
+    if (impl.Depth >= MaxRunNesting) {
+        // Each nested run costs native stack the engine does not count; stop well before the
+        // thread's stack ends.
+        TScriptError error;
+        error.Number = int(TScriptErrorNumber::Runtime);
+        error.Source = language + QStringLiteral(" runtime error");
+        error.Description = QStringLiteral("Scripts run nested too deeply: more than %1 runs inside each other").arg(MaxRunNesting);
+        return fail(error);
+    }
 
     bool outermost = impl.Depth == 0;
     if (outermost) {

@@ -10,6 +10,8 @@
 //
 // Setting Language or calling Reset discards the code and the global variables of the scripts;
 // functions and objects registered by the host stay and are there again in the fresh engine.
+// While a run is going on (a bound function running more script) setting Language keeps the
+// engine, so the nested run shares the globals, and Reset is refused.
 
 #include "jscript/HostObject.h"
 #include "jscript/ScriptError.h"

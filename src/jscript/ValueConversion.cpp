@@ -130,11 +130,19 @@ void PushVariant(duk_context* ctx, const TVariant& value)
         duk_push_number(ctx, value.AsFloat());
         break;
     case TVarType::Date: {
-        QDateTime local = DecodeDateTime(value.AsDateTime());
+        // Days beyond the years 1 to 9999 have no calendar date here: they arrive as an
+        // invalid Date rather than as a wrapped-around one.
+        TDateTime days = value.AsDateTime();
+        double ms = NAN;
+        if (std::isfinite(days) && days > -693594.0 && days < 2958466.0) {
+            QDateTime local = DecodeDateTime(days);
+            if (local.isValid())
+                ms = double(local.toMSecsSinceEpoch());
+        }
         duk_push_heap_stash(ctx);
         duk_get_prop_string(ctx, -1, DateConstructorKey);
         duk_remove(ctx, -2);
-        duk_push_number(ctx, local.isValid() ? double(local.toMSecsSinceEpoch()) : NAN);
+        duk_push_number(ctx, ms);
         duk_new(ctx, 1);
         break;
     }

@@ -191,6 +191,18 @@ TEST(HostBinding, BoundFunctionsMayRunScriptAgain)
     EXPECT_EQ(c.Control.Eval(QStringLiteral("base")), TVariant(20));
 }
 
+TEST(HostBinding, RunsNestedWithoutEndAreStopped)
+{
+    TControl c;
+    c.Control.AddFunction(QStringLiteral("Again"), [&](const TScriptArgs& args) {
+        return TScriptValue(c.Control.Eval(args[0].AsString()));
+    });
+    c.Control.AddCode(QStringLiteral("function r() { return Again('r()'); }"));
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("r();")), EScriptError);
+    EXPECT_TRUE(c.Control.Error().Description.contains(QStringLiteral("nested too deeply"))) << c.Control.Error().Description.toStdString();
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("1")), TVariant(1));
+}
+
 TEST(HostBinding, ObjectsAreReleasedWithTheEngine)
 {
     std::weak_ptr<THostObject> handedOut;

@@ -268,21 +268,27 @@ TEST(ScriptControlRobustness, AFinalizerThatNeverEndsDoesNotHangReset)
     EXPECT_EQ(c.Control.Eval(QStringLiteral("typeof p")), TVariant(QStringLiteral("undefined")));
 }
 
-TEST(ScriptControlRobustness, ResetOrLanguageChangeFromInsideARunIsRefused)
+TEST(ScriptControlRobustness, ResetInsideARunIsRefusedAndALanguageSetThereKeepsTheEngine)
 {
     TControl c;
     c.Control.AddFunction(QStringLiteral("ResetMe"), [&](const TScriptArgs&) {
         c.Control.Reset();
         return TScriptValue();
     });
-    c.Control.AddFunction(QStringLiteral("Switch"), [&](const TScriptArgs&) {
-        c.Control.SetLanguage(QStringLiteral("VBScript"));
+    // What the script host does when a script makes another script run.
+    c.Control.AddFunction(QStringLiteral("RunNested"), [&](const TScriptArgs& args) {
+        c.Control.SetLanguage(args[0].AsString());
+        c.Control.AddCode(args[1].AsString());
         return TScriptValue();
     });
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("ResetMe();")), EScriptError);
-    EXPECT_THROW(c.Control.AddCode(QStringLiteral("Switch();")), EScriptError);
-    EXPECT_EQ(c.Control.Language(), QStringLiteral("JScript"));
-    EXPECT_EQ(c.Control.Eval(QStringLiteral("2 + 2")), TVariant(4));
+    c.Control.AddCode(QStringLiteral("var outer = 1; RunNested('javascript', 'outer = outer + 1;'); outer = outer * 10;"));
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("outer")), TVariant(20));
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var done = false; RunNested('VBScript', 'x = 1'); done = true;")), EScriptError);
+    EXPECT_TRUE(c.Control.Error().Description.contains(QStringLiteral("\"VBScript\" is not available")));
+    EXPECT_EQ(c.Control.Language(), QStringLiteral("VBScript"));
+    c.Control.SetLanguage(QStringLiteral("JScript"));
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("typeof outer")), TVariant(QStringLiteral("undefined")));
 }
 
 }  // namespace

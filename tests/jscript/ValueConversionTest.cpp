@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct TEchoControl {
@@ -126,6 +128,16 @@ TEST(ValueConversion, AReplacedDateGlobalDoesNotChangeHowDatesCross)
     c.Control.AddCode(QStringLiteral("var RealDate = Date; Date = function () { return 'fake'; }; Date.prototype.getTime = null;"));
     EXPECT_EQ(c.Control.Eval(QStringLiteral("When() instanceof RealDate")), TVariant(true));
     EXPECT_EQ(c.Control.Eval(QStringLiteral("When()")), TVariant::FromDateTime(when));
+}
+
+TEST(ValueConversion, DatesWithoutACalendarDateArriveInvalid)
+{
+    for (double days : {std::nan(""), 1e300, -1e12, 2958466.0}) {
+        SCOPED_TRACE(days);
+        TEchoControl c;
+        c.Control.AddFunction(QStringLiteral("Odd"), [days](const TScriptArgs&) { return TScriptValue(TVariant::FromDateTime(days)); });
+        EXPECT_EQ(c.Control.Eval(QStringLiteral("isNaN(Odd().getTime())")), TVariant(true));
+    }
 }
 
 TEST(ValueConversion, RunPassesArgumentsAndReturnsTheResult)
