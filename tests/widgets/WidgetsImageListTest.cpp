@@ -169,6 +169,20 @@ TEST_F(ImageListTest, DamagedStripFilesAppendNothing)
     }
 }
 
+TEST_F(ImageListTest, EveryFlippedByteEitherKeepsTheStripWholeOrAppendsNothing)
+{
+    const QByteArray good = Png(Strip(16, 3));
+    for (int offset = 0; offset < good.size(); ++offset) {
+        QByteArray damaged = good;
+        damaged[offset] = char(damaged[offset] ^ 0xFF);
+        Write(QStringLiteral("A16.IL"), damaged);
+        TImageList images(16);
+        const int appended = images.TryAddStripFromFile(Path(QStringLiteral("A16.IL")));
+        EXPECT_TRUE(appended == 0 || appended == 3) << "offset " << offset << ": " << appended;
+        EXPECT_EQ(images.Count(), appended) << "offset " << offset;
+    }
+}
+
 TEST_F(ImageListTest, MissingStripFileAppendsNothing)
 {
     TImageList images(16);
