@@ -190,26 +190,24 @@ int main(int argc, char** argv)
                                         "insert into edits select x, x, 'row ' || x from c").arg(editRows).toUtf8();
         Exec(windowConn.Handle(), sql.constData());
     }
-    // The loop runs twice, the first time to bring the table's pages into the cache as the data
-    // set's own open does; the second is timed.
-    double apiTime = 0, postTime = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    // Three rounds of the prepared loop and the data set in turn; the best time of each counts.
+    double apiTime = 1e9, postTime = 1e9;
+    for (int round = 0; round < 3; ++round) {
         sqlite3* db = windowConn.Handle();
         start = TClock::now();
         Exec(db, "begin");
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "update edits set v=?1 where id=?2", -1, &stmt, nullptr);
         for (int i = 1; i <= editRows; ++i) {
-            sqlite3_bind_int(stmt, 1, i + pass);
+            sqlite3_bind_int(stmt, 1, i + 10 * round + 1);
             sqlite3_bind_int(stmt, 2, i);
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
         Exec(db, "commit");
-        apiTime = Seconds(start);
-    }
-    {
+        apiTime = std::min(apiTime, Seconds(start));
+
         TDataSet ds(&windowConn);
         ds.SetCommandText(QStringLiteral("select * from edits"));
         ds.Open();
@@ -222,9 +220,9 @@ int main(int argc, char** argv)
             ds.Post();
         }
         windowConn.CommitTrans();
-        postTime = Seconds(start);
+        postTime = std::min(postTime, Seconds(start));
         ds.Close();
-        ds.SetCommandText(QStringLiteral("select count(*) as n from edits where v = id + 2"));
+        ds.SetCommandText(QStringLiteral("select count(*) as n from edits where v = id + %1").arg(10 * round + 2));
         ds.Open();
         if (ds.Fields(0).AsInteger() != editRows)
             std::printf("edit and post: only %lld of %d rows were written\n", ds.Fields(0).AsInteger(), editRows);

@@ -109,3 +109,35 @@ int TCommand::Execute()
     }
     return changes;
 }
+
+TVariant TCommand::ExecuteScalar()
+{
+    Prepare();
+    if (FMultiple || FStatements.empty()) {
+        Execute();
+        return TVariant::Null();
+    }
+    TConnection::TTimeoutGuard guard(*FConnection, FTimeout < 0 ? FConnection->CommandTimeout() : FTimeout);
+    sqlite3_stmt* stmt = FStatements.front();
+    sqlite3_reset(stmt);
+    FParams.Bind(stmt);
+    int rc = sqlite3_step(stmt);
+    TVariant result = TVariant::Null();
+    if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0) {
+        switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_INTEGER: result = TVariant(qint64(sqlite3_column_int64(stmt, 0))); break;
+        case SQLITE_FLOAT: result = TVariant(sqlite3_column_double(stmt, 0)); break;
+        case SQLITE_TEXT:
+            result = TVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0)));
+            break;
+        case SQLITE_BLOB:
+            result = TVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0)));
+            break;
+        default: break;
+        }
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        FConnection->RaiseError(rc);
+    return result;
+}

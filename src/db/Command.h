@@ -27,6 +27,8 @@ public:
     bool Prepared() const { return !FStatements.empty(); }
     // Runs the text with the current parameter values; returns the rows changed by the last statement.
     int Execute();
+    // Runs the text and returns the first column of its first row; Null when there is no row.
+    TVariant ExecuteScalar();
 
     void ConnectionClosing() override { Unprepare(); }
 

@@ -322,8 +322,10 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
     }
     TConnection::TTimeoutGuard guard(*FConnection, FCommandTimeout < 0 ? FConnection->CommandTimeout() : FCommandTimeout);
     std::string scratch;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        rows->AppendRow(RecordCodec::FromStatement(stmt, rows->Columns, scratch));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        RecordCodec::FromStatement(stmt, rows->Columns, scratch);
+        rows->AppendRow(scratch);
+    }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         FConnection->RaiseError(rc);
@@ -581,25 +583,21 @@ int TDataSet::RecNo() const
     return FCurrent + 1;
 }
 
-int TDataSet::RowCountKnown() const
-{
-    if (!FRows)
-        return 0;
-    FRows->FetchAll();
-    return int(FRows->Rows.size());
-}
-
 int TDataSet::RecordCount() const
 {
     CheckActive();
     if (FRows->Complete)
         return int(FRows->Rows.size());
+    if (FRows->KnownCount >= 0)
+        return int(FRows->KnownCount);
     // A server cursor counts without fetching: the same statement, counted by the engine.
     sqlite3* db = FConnection->CheckedHandle();
     QByteArray text = (QStringLiteral("select count(*) from (") + FRows->Sql + u')').toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        return RowCountKnown();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        FRows->FetchAll();
+        return int(FRows->Rows.size());
+    }
     FRows->Params.Bind(stmt);
     TConnection::TTimeoutGuard guard(*FConnection, FCommandTimeout < 0 ? FConnection->CommandTimeout() : FCommandTimeout);
     int rc = sqlite3_step(stmt);
@@ -607,6 +605,7 @@ int TDataSet::RecordCount() const
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW)
         FConnection->RaiseError(rc);
+    FRows->KnownCount = count;
     return int(count);
 }
 
@@ -984,15 +983,20 @@ void TDataSet::InternalPost()
 {
     if (FState == TDataSetState::Edit) {
         WriteUpdate();
-        FRows->Rows[size_t(FCurrent)].Data = RecordCodec::FromValues(FBuffer);
+        FRows->Rows[size_t(FCurrent)].Data = FRows->Store(RecordCodec::FromValues(FBuffer));
         ++FRows->Generation;
-        for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
-            if (other != this)
-                other->RowsChanged();
+        if (FRows->Cursors.size() > 1)
+            for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
+                if (other != this)
+                    other->RowsChanged();
     } else {
         WriteInsert();
-        TRecord record{RecordCodec::FromValues(FBuffer), FRows->NextSerial++};
+        TRecord record{FRows->Store(RecordCodec::FromValues(FBuffer)), FRows->NextSerial++};
         FRows->Rows.insert(FRows->Rows.begin() + FInsertAt, std::move(record));
+        if (FRows->KnownCount >= 0)
+            ++FRows->KnownCount;
+        if (!FRows->Complete && FRows->Connection && FRows->KeyColumn >= 0)
+            FRows->InsertedKeys.insert(FBuffer[FRows->KeyColumn].AsString());
         FCurrent = FInsertAt;
         ++FRows->Generation;
         for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
@@ -1006,9 +1010,13 @@ void TDataSet::InternalPost()
 // The statement's signature: the operation and the indexes of the columns it sends.
 static QByteArray Signature(char operation, const QVector<int>& columns)
 {
-    QByteArray signature(1, operation);
-    for (int c : columns)
-        signature.append(reinterpret_cast<const char*>(&c), sizeof c);
+    QByteArray signature;
+    signature.reserve(1 + columns.size() * 2);
+    signature.append(operation);
+    for (int c : columns) {
+        signature.append(char(c & 0xff));
+        signature.append(char((c >> 8) & 0xff));
+    }
     return signature;
 }
 
@@ -1099,7 +1107,8 @@ void TDataSet::WriteInsert()
         readColumns << columns[i];
     std::string scratch;
     TVariantArray values;
-    RecordCodec::Decode(RecordCodec::FromStatement(select.Stmt, readColumns, scratch), readColumns, values);
+    RecordCodec::FromStatement(select.Stmt, readColumns, scratch);
+    RecordCodec::Decode(scratch, readColumns, values);
     for (int i = 0; i < unassigned.size(); ++i)
         FBuffer[unassigned[i]] = values[i];
 }
@@ -1163,6 +1172,8 @@ void TDataSet::Delete()
         WriteDelete();
         const int removed = FCurrent;
         FRows->Rows.erase(FRows->Rows.begin() + removed);
+        if (FRows->KnownCount >= 0)
+            --FRows->KnownCount;
         ++FRows->Generation;
         for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
             if (other != this)
@@ -1206,7 +1217,7 @@ void TDataSet::Refresh()
                 throw;
             }
             FParams = savedParams;
-            QVector<TVariant> oldKeys;
+            TVariantArray oldKeys;
             std::vector<TDataSet*> cursors = FRows->Cursors;
             for (TDataSet* cursor : cursors) {
                 TVariant key;
@@ -1220,8 +1231,10 @@ void TDataSet::Refresh()
             TRowSet& rows = *FRows;
             rows.FinishFetch();
             rows.Rows = std::move(fresh->Rows);
+            rows.Arena.Adopt(fresh->Arena);
             rows.Pending = fresh->Pending;
             rows.Complete = fresh->Complete;
+            rows.KnownCount = -1;
             fresh->Pending = nullptr;
             fresh->Complete = true;
             // Serial numbers of the fresh rows must not collide with bookmarks still held.
@@ -1230,7 +1243,7 @@ void TDataSet::Refresh()
             rows.NextSerial += fresh->NextSerial;
             ++rows.Generation;
             for (size_t i = 0; i < cursors.size(); ++i)
-                cursors[i]->RowsReplaced({oldKeys[int(i)]});
+                cursors[i]->RowsReplaced(oldKeys[int(i)]);
         } else {
             Notify(TDataEvent::DataSetReread);
         }
@@ -1239,11 +1252,10 @@ void TDataSet::Refresh()
     }
 }
 
-void TDataSet::RowsReplaced(const QVector<TVariant>& oldKeys)
+void TDataSet::RowsReplaced(const TVariant& key)
 {
     FCacheRow = -2;
     int row = -1;
-    const TVariant key = oldKeys.isEmpty() ? TVariant() : oldKeys.first();
     if (!key.IsEmptyOrNull() && FRows->KeyColumn >= 0) {
         TVariantArray values;
         for (int i = 0; row < 0 && FRows->EnsureRow(i); ++i) {

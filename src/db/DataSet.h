@@ -152,8 +152,6 @@ public:
 
 private:
     friend class TField;
-    friend class TRowSet;
-    friend struct TRowsetXml;
 
     // Values of the current record for the fields.
     const TVariant& ColumnValue(int column) const;
@@ -178,14 +176,13 @@ private:
     void WriteInsert();
     void WriteDelete();
     void CheckRequiredFields();
-    int RowCountKnown() const;
     bool MatchesRow(int row, const QVector<TField*>& fields, const TVariantArray& values, TLocateOptions options);
 
     // Sent by the shared rows when another cursor changed them.
     void RowInserted(int index);
     void RowRemoved(int index);
     void RowsChanged();
-    void RowsReplaced(const QVector<TVariant>& oldKeys);
+    void RowsReplaced(const TVariant& oldKey);
 
     QString FName;
     TConnection* FConnection = nullptr;

@@ -54,7 +54,7 @@ bool TField::CanModify() const { return FWritable && FDataSet.CanModify(); }
 
 bool TField::IsNull() const { return FDataSet.ColumnIsNull(FColumn); }
 
-const TVariant& TField::Value() const { return FDataSet.ColumnValue(FColumn); }
+TVariant TField::Value() const { return FDataSet.ColumnValue(FColumn); }
 
 void TField::SetValue(const TVariant& value) { FDataSet.SetColumnValue(*this, value); }
 
@@ -129,7 +129,7 @@ TVariant TField::Converted(const TVariant& value) const
 
 QString TField::AsString() const
 {
-    const TVariant& v = Value();
+    const TVariant& v = FDataSet.ColumnValue(FColumn);
     if (v.IsEmptyOrNull())
         return QString();
     switch (FKind) {
@@ -159,7 +159,7 @@ void TField::SetAsString(const QString& text)
 
 qint64 TField::AsInteger() const
 {
-    const TVariant& v = Value();
+    const TVariant& v = FDataSet.ColumnValue(FColumn);
     if (v.IsEmptyOrNull())
         return 0;
     try {
@@ -171,7 +171,7 @@ qint64 TField::AsInteger() const
 
 double TField::AsFloat() const
 {
-    const TVariant& v = Value();
+    const TVariant& v = FDataSet.ColumnValue(FColumn);
     if (v.IsEmptyOrNull())
         return 0;
     try {
@@ -183,7 +183,7 @@ double TField::AsFloat() const
 
 bool TField::AsBoolean() const
 {
-    const TVariant& v = Value();
+    const TVariant& v = FDataSet.ColumnValue(FColumn);
     if (v.IsEmptyOrNull())
         return false;
     try {
@@ -195,7 +195,7 @@ bool TField::AsBoolean() const
 
 TDateTime TField::AsDateTime() const
 {
-    const TVariant& v = Value();
+    const TVariant& v = FDataSet.ColumnValue(FColumn);
     if (v.IsEmptyOrNull())
         return 0;
     try {
@@ -207,7 +207,7 @@ TDateTime TField::AsDateTime() const
 
 QByteArray TField::AsBytes() const
 {
-    const TVariant& v = Value();
+    const TVariant& v = FDataSet.ColumnValue(FColumn);
     if (v.IsEmptyOrNull())
         return QByteArray();
     if (v.IsString())
@@ -221,7 +221,7 @@ QByteArray TField::AsBytes() const
 
 QString TField::FormattedText(const QString& format) const
 {
-    const TVariant& v = Value();
+    const TVariant& v = FDataSet.ColumnValue(FColumn);
     if (v.IsEmptyOrNull())
         return QString();
     if (!format.isEmpty()) {

@@ -49,7 +49,7 @@ public:
     bool CanModify() const;
 
     bool IsNull() const;
-    const TVariant& Value() const;
+    TVariant Value() const;
     void SetValue(const TVariant& value);
     void Clear() { SetValue(TVariant::Null()); }
     // The value before the current edit; in browse state the current value.

@@ -120,7 +120,32 @@ bool ParseIsoDateTime(const char* p, int n, double& value)
     return false;
 }
 
-QByteArray RecordCodec::FromStatement(sqlite3_stmt* s, const QVector<TColumnInfo>& columns, std::string& out)
+TRowBytes TRowArena::Store(const char* data, size_t size)
+{
+    if (size > FLeft) {
+        size_t blockSize = std::max(kBlockSize, size);
+        FBlocks.push_back(std::make_unique<char[]>(blockSize));
+        FFree = FBlocks.back().get();
+        FLeft = blockSize;
+    }
+    char* bytes = FFree;
+    if (size)
+        std::memcpy(bytes, data, size);
+    FFree += size;
+    FLeft -= size;
+    return TRowBytes{bytes, quint32(size)};
+}
+
+void TRowArena::Adopt(TRowArena& other)
+{
+    for (auto& block : other.FBlocks)
+        FBlocks.push_back(std::move(block));
+    other.FBlocks.clear();
+    other.FFree = nullptr;
+    other.FLeft = 0;
+}
+
+void RecordCodec::FromStatement(sqlite3_stmt* s, const QVector<TColumnInfo>& columns, std::string& out)
 {
     out.clear();
     const int count = int(columns.size());
@@ -159,10 +184,9 @@ QByteArray RecordCodec::FromStatement(sqlite3_stmt* s, const QVector<TColumnInfo
         }
         }
     }
-    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-QByteArray RecordCodec::FromValues(const TVariantArray& values)
+std::string RecordCodec::FromValues(const TVariantArray& values)
 {
     std::string out;
     for (const TVariant& v : values) {
@@ -197,7 +221,7 @@ QByteArray RecordCodec::FromValues(const TVariantArray& values)
             break;
         }
     }
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 TVariant RecordCodec::ValueForKind(TFieldKind kind, const TVariant& stored)
@@ -233,12 +257,12 @@ TVariant RecordCodec::ValueForKind(TFieldKind kind, const TVariant& stored)
     }
 }
 
-void RecordCodec::Decode(const QByteArray& row, const QVector<TColumnInfo>& columns, TVariantArray& values)
+void RecordCodec::Decode(TRowBytes row, const QVector<TColumnInfo>& columns, TVariantArray& values)
 {
     const int count = int(columns.size());
     values.resize(count);
-    const char* p = row.constData();
-    const char* end = p + row.size();
+    const char* p = row.Bytes;
+    const char* end = p + row.Size;
     for (int i = 0; i < count; ++i) {
         if (p >= end) {
             values[i] = TVariant::Null();
@@ -319,9 +343,9 @@ void TRowSet::FinishWriteStatements()
     FWriteStatements.clear();
 }
 
-void TRowSet::AppendRow(QByteArray data)
+void TRowSet::AppendRow(const std::string& row)
 {
-    Rows.push_back(TRecord{std::move(data), NextSerial++});
+    Rows.push_back(TRecord{Store(row), NextSerial++});
 }
 
 bool TRowSet::FetchMore(int count)
@@ -333,7 +357,13 @@ bool TRowSet::FetchMore(int count)
     while (fetched < count) {
         int rc = sqlite3_step(Pending);
         if (rc == SQLITE_ROW) {
-            AppendRow(RecordCodec::FromStatement(Pending, Columns, FScratch));
+            if (!InsertedKeys.isEmpty() && KeyColumn >= 0) {
+                const char* key = reinterpret_cast<const char*>(sqlite3_column_text(Pending, KeyColumn));
+                if (key && InsertedKeys.remove(QString::fromUtf8(key)))
+                    continue;
+            }
+            RecordCodec::FromStatement(Pending, Columns, FScratch);
+            AppendRow(FScratch);
             ++fetched;
             continue;
         }
@@ -365,6 +395,7 @@ void TRowSet::FinishFetch()
     if (Pending)
         sqlite3_finalize(Pending);
     Pending = nullptr;
+    InsertedKeys.clear();
     Complete = true;
 }
 

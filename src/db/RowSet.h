@@ -1,7 +1,8 @@
 #pragma once
 // Inside the data access layer: the rows of an opened statement, shared by a data set and its
 // clones, with the description of the columns and of the table they are written back to.
-// Each row is one compact byte string (see RecordCodec) so that a million rows stay affordable.
+// Each row is one compact byte string (see RecordCodec) in a block arena, so that a million
+// rows stay affordable.
 
 #include "db/FieldKind.h"
 #include "db/Params.h"
@@ -9,6 +10,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -34,18 +36,42 @@ struct TColumnInfo {
     bool AutoIncrement = false;
 };
 
+// A row's bytes, kept in the arena of its row set.
+struct TRowBytes {
+    const char* Bytes = nullptr;
+    quint32 Size = 0;
+};
+
 struct TRecord {
-    QByteArray Data;
+    TRowBytes Data;
     quint64 Serial = 0;  // stable identity of the row: its bookmark
+};
+
+// Row storage in large blocks: one allocation per block instead of one per row. A changed row is
+// stored anew; the old bytes stay until the row set goes.
+class TRowArena {
+public:
+    TRowBytes Store(const char* data, size_t size);
+    void Adopt(TRowArena& other);
+
+private:
+    static constexpr size_t kBlockSize = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FFree = nullptr;
+    size_t FLeft = 0;
 };
 
 // A row's bytes: per column one tag byte, then 8 bytes for numbers and dates, or a 32-bit length
 // and the UTF-8 or binary bytes for texts and blobs. Native byte order; rows never leave memory.
 namespace RecordCodec {
 enum TTag : char { Null = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, DateTime = 5 };
-QByteArray FromStatement(sqlite3_stmt* statement, const QVector<TColumnInfo>& columns, std::string& scratch);
-QByteArray FromValues(const TVariantArray& values);
-void Decode(const QByteArray& row, const QVector<TColumnInfo>& columns, TVariantArray& values);
+void FromStatement(sqlite3_stmt* statement, const QVector<TColumnInfo>& columns, std::string& row);
+std::string FromValues(const TVariantArray& values);
+void Decode(TRowBytes row, const QVector<TColumnInfo>& columns, TVariantArray& values);
+inline void Decode(const std::string& row, const QVector<TColumnInfo>& columns, TVariantArray& values)
+{
+    Decode(TRowBytes{row.data(), quint32(row.size())}, columns, values);
+}
 TVariant ValueForKind(TFieldKind kind, const TVariant& stored);
 }  // namespace RecordCodec
 
@@ -74,10 +100,16 @@ public:
     sqlite3_stmt* Pending = nullptr;
     bool Complete = true;
     int FetchSize = 100;
+    qint64 KnownCount = -1;
+    // Keys of rows a cursor inserted while the statement was still stepping: the statement may
+    // come upon them later and must not show them twice.
+    QSet<QString> InsertedKeys;  // rows of a server cursor as counted by the engine, -1: not yet
 
     std::vector<TDataSet*> Cursors;
 
-    void AppendRow(QByteArray data);
+    TRowArena Arena;
+    TRowBytes Store(const std::string& row) { return Arena.Store(row.data(), row.size()); }
+    void AppendRow(const std::string& row);
     // Fetches up to count more rows of a pending statement; false when none came.
     bool FetchMore(int count);
     void FetchAll();

@@ -67,3 +67,14 @@ TEST_F(CommandTest, ErrorsComeAsDatabaseErrors)
     unbound.SetCommandText("select 1");
     EXPECT_THROW(unbound.Execute(), EDatabaseError);
 }
+
+TEST_F(CommandTest, ScalarIsTheFirstValueOrNull)
+{
+    Conn.Execute("create table t (v int); insert into t values (4), (6)");
+    TCommand cmd(&Conn);
+    cmd.SetCommandText("select count(*) as cnt from t where v > :v");
+    cmd.Parameters()[0].SetValue(5);
+    EXPECT_EQ(cmd.ExecuteScalar(), TVariant(1));
+    cmd.SetCommandText("select v from t where v > 100");
+    EXPECT_TRUE(cmd.ExecuteScalar().IsNull());
+}

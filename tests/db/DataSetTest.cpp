@@ -492,9 +492,14 @@ TEST_F(DataSetTest, ServerCursorFetchesInWindows)
     EXPECT_EQ(Column("select v from big where id=121"), QVariantList{"-1"});
     ds.Close();
     ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 1000);
+    ds.Insert();
+    ds.FieldByName("v").SetAsInteger(5);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1001);
     EXPECT_TRUE(ds.Locate("id", TVariant(999)));
     ds.Last();
-    EXPECT_EQ(ds.RecNo(), 1000);
+    EXPECT_EQ(ds.RecNo(), 1001);
 }
 
 TEST_F(DataSetTest, FieldIndexFindsRowsByValue)
