@@ -314,10 +314,11 @@ void TCompiler::ParseDeclarationsOrStatements(TBlock* block, bool root) {
 
 void TCompiler::ParseVarSection(TBlock* block, bool allowInit) {
     Next();
+    // A section goes on while the next line reads "name:" or "name,"; anything else is a statement.
     do {
         ParseVarDecl(block);
         Expect(TTok::Semicolon);
-    } while (Is(TTok::Ident));
+    } while (Is(TTok::Ident) && (Peek().Kind == TTok::Colon || Peek().Kind == TTok::Comma));
 }
 
 void TCompiler::ParseVarDecl(TBlock* block) {
@@ -392,7 +393,7 @@ void TCompiler::ParseConstSection() {
         s->Type = type;
         s->Value = ConstValue(e, pos);
         Expect(TTok::Semicolon);
-    } while (Is(TTok::Ident));
+    } while (Is(TTok::Ident) && (Peek().Kind == TTok::Eq || Peek().Kind == TTok::Colon));
 }
 
 void TCompiler::ParseTypeSection() {
@@ -412,7 +413,7 @@ void TCompiler::ParseTypeSection() {
             if (t->Name.isEmpty()) t->Name = name.Text;
         }
         Expect(TTok::Semicolon);
-    } while (Is(TTok::Ident));
+    } while (Is(TTok::Ident) && Peek().Kind == TTok::Eq);
 }
 
 TType* TCompiler::ParseType(const QString& name) {

@@ -148,7 +148,9 @@ void RunHandler(const THostHandler& handler, TCallInfo& info, TPos pos) {
 void StoreResult(TCallInfo& info, TValue& result, const TType* type, TPos pos) {
     if (!type || type->Kind == TKind::Void) return;
     if (type->Kind == TKind::Class) {
-        if (info.FHasResultObject && info.FResultObject) {
+        if (info.ResultScriptObject) {
+            result.H = TRef<THeap>(info.ResultScriptObject);
+        } else if (info.FHasResultObject && info.FResultObject) {
             TObjectData* o = NewObject(type->Class);
             o->External = info.FResultObject;
             result.H = o;

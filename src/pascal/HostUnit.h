@@ -16,6 +16,7 @@ namespace Pascal {
 
 class TCallInfo;
 struct TValue;
+struct THeap;
 struct TType;
 struct TContext;
 
@@ -152,6 +153,7 @@ public:
     TValue* Self = nullptr;  // the script object's cell
     const TType* ResultType = nullptr;
     bool FHasResultObject = false;
+    THeap* ResultScriptObject = nullptr;  // an existing script object as the result (lists)
     std::shared_ptr<void> FResultObject;
     TContext& Context() { return FContext; }
 
