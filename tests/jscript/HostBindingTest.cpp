@@ -83,6 +83,8 @@ TEST(HostBinding, ObjectsHaveMethodsAndProperties)
     EXPECT_EQ(record->Values.value(QStringLiteral("name")), TVariant(QStringLiteral("Ivanov")));
     EXPECT_EQ(record->Posts, 1);
     EXPECT_EQ(c.Control.Eval(QStringLiteral("String(Clients)")), TVariant(QStringLiteral("[object TRecord]")));
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("var names = []; for (var k in Clients) names.push(k); names.sort().join()")),
+              TVariant(QStringLiteral("Caption,GetFieldValue,ObjectName,Post,SetFieldValue")));
     // A method taken off its object still belongs to it.
     EXPECT_EQ(c.Control.Eval(QStringLiteral("(function () { var post = Clients.Post; post(); return 1; })()")), TVariant(1));
     EXPECT_EQ(record->Posts, 2);
