@@ -1,0 +1,156 @@
+#include "startup/Generator.h"
+
+#include "bizobjects/MetaSchema.h"
+#include "db/DataSet.h"
+#include "util/Exceptions.h"
+
+#include <QRandomGenerator>
+
+#include <limits>
+
+namespace {
+
+// Identifiers are 32-bit integers everywhere they are stored; a counter past that range would
+// wrap and hand out identifiers that exist already.
+int CheckedIdentifier(qint64 value, const QString& key)
+{
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw ERangeError(QStringLiteral("Счётчик \"%1\" вышел за пределы целых чисел: %2").arg(key).arg(value));
+    return int(value);
+}
+
+// The read and the update of a counter form one unit: a transaction of their own, or a savepoint
+// inside the caller's transaction, which then decides whether the reservation stays.
+class TCounterSavepoint {
+public:
+    explicit TCounterSavepoint(TConnection& connection) : FConnection(connection)
+    {
+        FConnection.Execute(QStringLiteral("SAVEPOINT gmd_gen_id"), 0);
+    }
+    ~TCounterSavepoint()
+    {
+        if (FDone)
+            return;
+        try {
+            FConnection.Execute(QStringLiteral("ROLLBACK TO gmd_gen_id; RELEASE gmd_gen_id"), 0);
+        } catch (...) {
+        }
+    }
+    void Release()
+    {
+        FConnection.Execute(QStringLiteral("RELEASE gmd_gen_id"), 0);
+        FDone = true;
+    }
+
+private:
+    TConnection& FConnection;
+    bool FDone = false;
+};
+
+}  // namespace
+
+TIdGenerator::TIdGenerator(TConnection& connection, TCommand& command)
+    : FConnection(connection), FCommand(command)
+{
+}
+
+QString TIdGenerator::CounterKey(const QString& counterName)
+{
+    QString key = counterName;
+    for (QChar& c : key) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return key;
+}
+
+int TIdGenerator::GenId(const QString& counterName, int extra)
+{
+    const QString key = CounterKey(counterName);
+    TCounterSavepoint savepoint(FConnection);
+
+    TDataSet counter(&FConnection);
+    counter.SetCommandText(QStringLiteral("select value, step from tavro_generator where GenName=:name"));
+    counter.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
+    counter.Open();
+
+    int first = 0;
+    if (counter.IsEmpty()) {
+        counter.Close();
+        // The new counter already stands at the end of the block its caller takes (0 .. extra).
+        FCommand.SetCommandText(QStringLiteral("insert into tavro_generator values (:name, :value, 1)"));
+        FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
+        FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(qint64(extra > 1 ? extra : 1)));
+        FCommand.Execute();
+    } else {
+        const TField& value = counter.FieldByName(QStringLiteral("value"));
+        const TField& step = counter.FieldByName(QStringLiteral("step"));
+        if (value.IsNull() || step.IsNull())
+            throw EConvertError(QStringLiteral("Счётчик \"%1\" не содержит значения или шага").arg(key));
+        const qint64 firstValue = value.AsInteger() + step.AsInteger();
+        counter.Close();
+        first = CheckedIdentifier(firstValue, key);
+        const int last = CheckedIdentifier(firstValue + extra, key);
+        FCommand.SetCommandText(QStringLiteral("update tavro_generator set value=:value where GenName=:name"));
+        FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(qint64(last)));
+        FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
+        FCommand.Execute();
+    }
+    savepoint.Release();
+    return first;
+}
+
+int TIdGenerator::NextBlockId(const QString& objectName, TIdBlock& block)
+{
+    if (block.Next < block.End) {
+        ++block.Next;
+        return block.Next;
+    }
+    const int extra = FBlockExtra ? FBlockExtra() : 5 + int(QRandomGenerator::global()->bounded(9));
+    block.Next = GenId(objectName, extra);
+    block.End = block.Next + extra;
+    return block.Next;
+}
+
+void TIdGenerator::AlignWithData()
+{
+    TDataSet objects(&FConnection);
+    objects.SetCommandText(QStringLiteral("select * from tavro_objects"));
+    objects.Open();
+    TDataSet maximum(&FConnection);
+    for (objects.First(); !objects.Eof(); objects.Next()) {
+        const QString tableName = objects.FieldByName(Meta::ObjectsColumn::TableName).AsString();
+        if (tableName.isEmpty())
+            continue;
+        const QString objectName = objects.FieldByName(Meta::ObjectsColumn::ObjName).AsString();
+        const int current = GenId(objectName, 0);
+        qint64 highest = 0;
+        try {
+            maximum.SetCommandText(QStringLiteral("select Max(id) as MaxID from ") + tableName);
+            maximum.Open();
+            const TField& field = maximum.Fields(0);
+            if (field.IsNull()) {
+                maximum.Close();
+                continue;
+            }
+            highest = field.AsInteger();
+            maximum.Close();
+        } catch (const Exception&) {
+            // A table that is missing or cannot be read has no identifiers to keep clear of.
+            maximum.Close();
+            continue;
+        }
+        if (current < highest)
+            GenId(objectName, CheckedIdentifier(highest - current, objectName));
+    }
+    objects.Close();
+
+    maximum.SetCommandText(QStringLiteral("select max(v_order) as MO from tavro_objects_fields"));
+    maximum.Open();
+    const TVariant highestOrder = maximum.Fields(0).Value();
+    maximum.Close();
+    const QString order = QStringLiteral("ORDER");
+    const int current = GenId(order, 0);
+    if (!highestOrder.IsEmptyOrNull() && current < highestOrder.AsInteger())
+        GenId(order, CheckedIdentifier(highestOrder.AsInteger() - current, order));
+}
