@@ -62,6 +62,10 @@ public:
     QStringList TableNames();
     QStringList ColumnNames(const QString& table);
 
+    // Rebuilds the indexes that use the NOCASE collation: a database written by another program
+    // ordered them by that program's comparison, which differs from ours outside ASCII.
+    void RebuildTextIndexes() { Execute(QStringLiteral("REINDEX NOCASE"), 0); }
+
     // Called after every disconnect, in the order added.
     void AddAfterDisconnect(std::function<void(TConnection&)> handler) { FAfterDisconnect.push_back(std::move(handler)); }
 

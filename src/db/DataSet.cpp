@@ -706,6 +706,23 @@ void TDataSet::SetRecNo(int recNo)
     }
 }
 
+bool TDataSet::ReadRecord(int recNo, TVariantArray& values) const
+{
+    CheckActive();
+    if (recNo < 1 || !FRows->EnsureRow(recNo - 1))
+        return false;
+    TVariantArray stored;
+    RecordCodec::Decode(FRows->Rows[size_t(recNo - 1)].Data, FRows->Columns, stored);
+    values.resize(int(FFields.size()));
+    for (int i = 0; i < int(FFields.size()); ++i)
+        values[i] = stored[FFields[size_t(i)]->FColumn];
+    return true;
+}
+
+int TDataSet::FetchedRecordCount() const { return FRows ? int(FRows->Rows.size()) : 0; }
+
+bool TDataSet::AllFetched() const { return !FRows || FRows->Complete; }
+
 TBookmark TDataSet::Bookmark() const
 {
     if (!FRows || FState == TDataSetState::Insert || FCurrent < 0 || FCurrent >= int(FRows->Rows.size()))

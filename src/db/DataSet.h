@@ -100,6 +100,13 @@ public:
     void SetRecNo(int recNo);
     int RecordCount() const;
 
+    // Values of any record by number (1-based), in field order, without moving the cursor or
+    // sending events: what a grid paints. A server cursor fetches up to that record.
+    bool ReadRecord(int recNo, TVariantArray& values) const;
+    // Rows read so far, and whether the statement has no more (always true for a client cursor).
+    int FetchedRecordCount() const;
+    bool AllFetched() const;
+
     TBookmark Bookmark() const;
     bool BookmarkValid(TBookmark bookmark) const;
     void GotoBookmark(TBookmark bookmark);  // raises for a bookmark of a deleted record

@@ -4,6 +4,7 @@
 #include "util/Exceptions.h"
 
 #include <QElapsedTimer>
+#include <sqlite3.h>
 
 using ConnectionTest = TDbTest;
 
@@ -97,6 +98,11 @@ TEST_F(ConnectionTest, ExclusiveModeKeepsASecondConnectionOut)
     Conn.SetShareMode(TShareMode::Exclusive);
     Conn.Open();
     Conn.Execute("create table t (x int)");
+    TConnection exclusive;
+    exclusive.SetConnectionString(Conn.ConnectionString());
+    exclusive.SetShareMode(TShareMode::Exclusive);
+    EXPECT_THROW(exclusive.Open(), EDatabaseError);
+    EXPECT_FALSE(exclusive.Connected());
     TConnection second;
     second.SetConnectionString(Conn.ConnectionString());
     bool refused = false;
@@ -163,4 +169,22 @@ TEST_F(ConnectionTest, ServesSelectTop)
             values << ds.Fields(0).AsString();
         EXPECT_EQ(values, c.values) << c.sql;
     }
+}
+
+TEST_F(ConnectionTest, TextIndexesFollowTheComparisonAfterRebuild)
+{
+    // The file is written by the plain engine, whose NOCASE folds ASCII letters only.
+    Conn.Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "create table t (name text(20) collate nocase unique);"
+                      "insert into t values ('Ив'), ('Як'), ('ив2'), ('Аб'), ('яз')", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    Conn.Open();
+    Conn.RebuildTextIndexes();
+    TDataSet ds(&Conn);
+    ds.SetCommandText("select name from t where name = 'ЯЗ'");
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_THROW(Conn.Execute("insert into t values ('ив')"), EDatabaseError);
 }

@@ -479,7 +479,16 @@ TEST_F(DataSetTest, ServerCursorFetchesInWindows)
     ds.SetCacheSize(50);
     ds.SetCommandText("select * from big order by id");
     ds.Open();
+    EXPECT_EQ(ds.FetchedRecordCount(), 50);
+    EXPECT_FALSE(ds.AllFetched());
     EXPECT_EQ(ds.RecordCount(), 1000);
+    EXPECT_EQ(ds.FetchedRecordCount(), 50);  // counted, not fetched
+    TVariantArray values;
+    ASSERT_TRUE(ds.ReadRecord(120, values));
+    EXPECT_EQ(values, (TVariantArray{120, 240}));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(ds.FetchedRecordCount(), 150);
+    EXPECT_FALSE(ds.ReadRecord(1001, values));
     int rows = 0;
     for (; !ds.Eof(); ds.Next())
         EXPECT_EQ(ds.FieldByName("v").AsInteger(), 2 * ++rows);
