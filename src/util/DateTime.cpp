@@ -11,6 +11,9 @@ constexpr qint64 kMsPerDay = 86400000;
 // positive fraction: -1.25 is 1899-12-29 06:00. Rounding up to a whole day moves to the next day.
 void Split(TDateTime value, qint64& days, qint64& ms)
 {
+    // Beyond the years 1..9999 no calendar date exists; clamp far outside so the cast is defined.
+    if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        value = std::isnan(value) ? 0.0 : (value < 0 ? -1e9 : 1e9);
     double whole = std::trunc(value);
     days = qint64(whole);
     ms = std::llround(std::fabs(value - whole) * double(kMsPerDay));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(Variant, UnassignedAndNullAreDistinct)
 {
     TVariant unassigned;
@@ -70,4 +73,15 @@ TEST(Exceptions, KnowTheirClassNames)
         EXPECT_EQ(e.Message(), QStringLiteral("Поле 'X' не найдено"));
     }
     EXPECT_THROW(Abort(), EAbort);
+}
+
+TEST(Variant, HugeDateValuesDecodeWithoutOverflow)
+{
+    // Far outside any calendar date: no overflow in the conversion (the sanitizer run checks it),
+    // and nothing that reads as an ordinary date.
+    for (double value : {1e300, -1e300, std::numeric_limits<double>::infinity()}) {
+        QDate date = DecodeDate(value);
+        EXPECT_FALSE(date.isValid() && date.year() > 0 && date.year() < 10000) << value;
+    }
+    EXPECT_EQ(DecodeDate(std::nan("")), QDate(1899, 12, 30));
 }
