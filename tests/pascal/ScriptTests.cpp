@@ -9,7 +9,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+#include "TestPrint.h"
+
 
 namespace {
 

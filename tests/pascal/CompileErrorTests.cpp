@@ -1,0 +1,68 @@
+// Compile errors: each text gives one message with its position, and nothing runs.
+
+#include "pascal/PascalEngine.h"
+
+#include <gtest/gtest.h>
+
+#include "TestPrint.h"
+
+namespace {
+
+struct TErrorCase {
+    const char* Source;
+    const char* Message;  // contained in the message text
+    int Line;
+    int Column;           // 0: not checked
+};
+
+const TErrorCase Cases[] = {
+    {"begin\n  x := 1;\nend", "Unknown name \"x\"", 2, 3},
+    {"begin\n  if True then\n    PrintLn('a');\n", "'end' expected (to close 'begin' at line 1)", 3, 0},
+    {"var i: Integer;\nbegin\n  i := 'abc';\nend", "Incompatible types: \"Integer\" and \"String\"", 3, 0},
+    {"var s: String;\nbegin s := 1 + 'a'; end", "Incompatible operands", 2, 0},
+    {"{$R+}\nbegin end", "Unknown compiler switch \"R\"", 1, 1},
+    {"{$I 'missing.inc'}", "Couldn't find file \"missing.inc\" on input paths", 1, 1},
+    {"begin\n  Break;\nend", "\"Break\" outside of a loop", 2, 3},
+    {"procedure P(var x: Integer); begin end;\nbegin\n  P(1);\nend", "must be a variable", 3, 0},
+    {"procedure P(a: Integer); begin end;\nbegin P(1, 2); end", "Too many arguments", 2, 0},
+    {"procedure P(a: Integer); begin end;\nbegin P; end", "More arguments expected", 2, 0},
+    {"var s: String;\nbegin\n  s := 'abc;\nend", "Unterminated string", 3, 8},
+    {"type T = class\n  procedure Run;\nend;\nbegin end", "declared but never implemented", 2, 0},
+    {"type T = class\n  procedure Run; override;\nend;", "No virtual method \"Run\" to override", 2, 0},
+    {"var a: Integer;\nvar a: String;", "Name \"a\" already exists", 2, 5},
+    {"begin\n  raise;\nend", "Re-raise outside of an exception handler", 2, 3},
+    {"var x: Integer;\nbegin\n  x = 1;\nend", "':=' expected", 3, 5},
+    {"begin\n  (* open comment\n", "Unterminated comment", 2, 3},
+    {"var o: TObject;\nbegin o.Nothing; end", "Unknown member \"Nothing\" of class TObject", 2, 0},
+    {"begin\n  while 1 do ;\nend", "condition: Incompatible types", 2, 0},
+    {"uses NoSuchUnit;", "Unknown unit \"NoSuchUnit\"", 1, 6},
+    {"const c = Random;", "Constant expression expected", 1, 0},
+    {"var a: array[1..0] of Integer;\nvar b: array[5..1] of Integer;", "Upper bound is less than lower bound", 2, 0},
+    {"begin\n  PrintLn('a') PrintLn('b');\nend", "';' expected", 2, 0},
+    {"var x: Integer;\nbegin\n  x := 5 div 2.0;\nend", "Incompatible operands", 3, 0},
+};
+
+class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
+
+TEST_P(CompileErrorTest, ReportsOneErrorWithPosition) {
+    const TErrorCase& c = GetParam();
+    Pascal::TPascalEngine engine;
+    auto program = engine.Compile(QString::fromUtf8(c.Source));
+    const auto& messages = program->Messages();
+    ASSERT_TRUE(messages.HasErrors()) << c.Source;
+    ASSERT_EQ(messages.Count(), 1);
+    const Pascal::TMessage& m = messages.Items().front();
+    EXPECT_TRUE(m.Text.contains(QString::fromUtf8(c.Message))) << m.AsInfo().toStdString();
+    EXPECT_EQ(m.Line, c.Line) << m.AsInfo().toStdString();
+    if (c.Column) EXPECT_EQ(m.Column, c.Column) << m.AsInfo().toStdString();
+    EXPECT_TRUE(m.AsInfo().startsWith("Syntax Error: ")) << m.AsInfo().toStdString();
+    EXPECT_TRUE(m.AsInfo().contains(QStringLiteral("[line: %1, column: %2]").arg(m.Line).arg(m.Column)));
+
+    // A program with errors is refused.
+    EXPECT_FALSE(program->Execute());
+    EXPECT_EQ(program->Messages().Items().back().Text, "Script compiled with errors. Can't execute!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, CompileErrorTest, ::testing::ValuesIn(Cases));
+
+}  // namespace
