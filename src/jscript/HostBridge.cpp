@@ -59,6 +59,9 @@ duk_ret_t CallHost(duk_context* ctx, const THostFunction& function, int firstArg
     QString failureClass;
     QString failure;
     bool failed = false;
+    // The time-out is for the script's own code: time spent in the host (a question to the
+    // user, a long query) moves the deadline on by as much.
+    TClock::time_point started = TClock::now();
     try {
         if (!function)
             throw Exception(QStringLiteral("The function is not implemented"));
@@ -73,6 +76,7 @@ duk_ret_t CallHost(duk_context* ctx, const THostFunction& function, int firstArg
         failed = true;
         failure = QString::fromLocal8Bit(e.what());
     }
+    impl->Deadline += TClock::now() - started;
     if (aborted) {
         impl->AbortRequested = true;
         return ThrowStopped(ctx, impl);

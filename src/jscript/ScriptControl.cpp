@@ -268,11 +268,12 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
 {
     impl.Error.Clear();
     QString language = CanonicalLanguage(impl.Language);
-    auto fail = [&](TScriptError error) -> TVariant {
+    auto fail = [&](const TScriptError& error) -> TVariant {
         impl.Error = error;
+        // The handler may show a box and let other scripts run meanwhile: it gets its own copy.
         if (control.OnError)
-            control.OnError(impl.Error);
-        throw EScriptError(impl.Error.Description);
+            control.OnError(TScriptError(error));
+        throw EScriptError(error.Description);
     };
     if (language.isEmpty()) {
         TScriptError error;

@@ -4,8 +4,9 @@
 // event with an error object (source, line, text, description, number) and make the failing
 // call raise EScriptError; a host abort ends a run with EAbort and no error event.
 //
-// A run (AddCode, Eval, Run) ends with a time-out error when it takes longer than Timeout
-// milliseconds; the check cannot be caught or outrun by the script. Memory of the engine is
+// A run (AddCode, Eval, Run) ends with a time-out error when its script code takes longer than
+// Timeout milliseconds (time spent inside bound functions of the host does not count); the
+// check cannot be caught or outrun by the script. Memory of the engine is
 // bounded by MemoryLimit; deep recursion and bad code are errors, never a crash.
 //
 // Setting Language or calling Reset discards the code and the global variables of the scripts;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QVector>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -211,6 +213,21 @@ TEST(ScriptControlTimeout, TheLimitCountsPerRunAndHostCallsAreRefusedAfterIt)
     // A fresh run has its own limit.
     c.Control.AddCode(QStringLiteral("Note();"));
     EXPECT_EQ(callsAfterCatch, 1);
+}
+
+TEST(ScriptControlTimeout, TimeSpentInTheHostDoesNotCount)
+{
+    TControl c;
+    c.Control.SetTimeout(100);
+    // A question to the user that takes longer than the time-out, three times.
+    c.Control.AddFunction(QStringLiteral("AskUser"), [](const TScriptArgs&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return TScriptValue(true);
+    });
+    c.Control.AddCode(QStringLiteral("var answers = 0; for (var i = 0; i < 3; i++) if (AskUser()) answers++;"));
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("answers")), TVariant(3));
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("AskUser(); while (true) {}")), EScriptError);
+    EXPECT_EQ(c.Control.Error().Number, int(TScriptErrorNumber::Timeout));
 }
 
 TEST(ScriptControlTimeout, NoTimeoutAndBadValues)
