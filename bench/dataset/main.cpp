@@ -190,9 +190,9 @@ int main(int argc, char** argv)
                                         "insert into edits select x, x, 'row ' || x from c").arg(editRows).toUtf8();
         Exec(windowConn.Handle(), sql.constData());
     }
-    // Three rounds of the prepared loop and the data set in turn; the best time of each counts.
+    // Five rounds of the prepared loop and the data set in turn; the best time of each counts.
     double apiTime = 1e9, postTime = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         sqlite3* db = windowConn.Handle();
         start = TClock::now();
         Exec(db, "begin");

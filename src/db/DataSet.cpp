@@ -71,6 +71,7 @@ struct TWriteStatement {
         : Connection(*rows.Connection), Stmt(rows.WriteStatement(signature, sql))
     {
     }
+    TWriteStatement(TRowSet& rows, sqlite3_stmt* stmt) : Connection(*rows.Connection), Stmt(stmt) {}
     ~TWriteStatement()
     {
         sqlite3_reset(Stmt);
@@ -382,6 +383,7 @@ void TDataSet::AttachRows(std::shared_ptr<TRowSet> rows)
     DetachRows();
     FRows = std::move(rows);
     FRows->Cursors.push_back(this);
+    FUpdateStatement = nullptr;
     FCacheRow = -2;
     FIndexGeneration = ~quint64(0);
 }
@@ -393,6 +395,7 @@ void TDataSet::DetachRows()
     auto& cursors = FRows->Cursors;
     cursors.erase(std::remove(cursors.begin(), cursors.end(), this), cursors.end());
     FRows.reset();
+    FUpdateStatement = nullptr;
     FCurrent = -1;
     FCacheRow = -2;
     FBuffer.clear();
@@ -905,7 +908,10 @@ void TDataSet::Edit()
     try {
         Fire(BeforeEdit);
         const int columns = int(FRows->Columns.size());
-        RecordCodec::Decode(FRows->Rows[size_t(FCurrent)].Data, FRows->Columns, FBuffer);
+        if (FCacheRow == FCurrent && FCacheGeneration == FRows->Generation)
+            FBuffer = FCache;
+        else
+            RecordCodec::Decode(FRows->Rows[size_t(FCurrent)].Data, FRows->Columns, FBuffer);
         FOldBuffer = FBuffer;
         FAssigned.assign(size_t(columns), false);
         FModified = false;
@@ -1000,7 +1006,7 @@ void TDataSet::InternalPost()
 {
     if (FState == TDataSetState::Edit) {
         WriteUpdate();
-        FRows->Rows[size_t(FCurrent)].Data = FRows->Store(RecordCodec::FromValues(FBuffer));
+        FRows->Rows[size_t(FCurrent)].Data = FRows->Store(FBuffer);
         ++FRows->Generation;
         if (FRows->Cursors.size() > 1)
             for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
@@ -1008,7 +1014,7 @@ void TDataSet::InternalPost()
                     other->RowsChanged();
     } else {
         WriteInsert();
-        TRecord record{FRows->Store(RecordCodec::FromValues(FBuffer)), FRows->NextSerial++};
+        TRecord record{FRows->Store(FBuffer), FRows->NextSerial++};
         FRows->Rows.insert(FRows->Rows.begin() + FInsertAt, std::move(record));
         if (FRows->KnownCount >= 0)
             ++FRows->KnownCount;
@@ -1042,7 +1048,8 @@ void TDataSet::WriteUpdate()
     if (!FRows->Connection)
         return;
     const QVector<TColumnInfo>& columns = FRows->Columns;
-    QVector<int> bound;
+    QVector<int>& bound = FBound;
+    bound.clear();
     for (int i = 0; i < columns.size(); ++i)
         if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
             bound << i;
@@ -1052,17 +1059,20 @@ void TDataSet::WriteUpdate()
     const TVariant& keyValue = FOldBuffer[FRows->KeyColumn];
     if (keyValue.IsEmptyOrNull())
         throw EDatabaseError(DbMessages::RowNotFound());
-    auto sql = [&] {
-        QStringList sets;
-        for (int i = 0; i < bound.size(); ++i)
-            sets << Quoted(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
-        return QStringLiteral("UPDATE ") + Quoted(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
-               QStringLiteral(" WHERE ") + (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) +
-               QStringLiteral("=?") + QString::number(bound.size() + 1);
-    };
+    if (!FUpdateStatement || bound != FUpdateColumns) {
+        FUpdateStatement = FRows->WriteStatement(Signature('U', bound), [&] {
+            QStringList sets;
+            for (int i = 0; i < bound.size(); ++i)
+                sets << Quoted(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
+            return QStringLiteral("UPDATE ") + Quoted(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
+                   QStringLiteral(" WHERE ") + (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) +
+                   QStringLiteral("=?") + QString::number(bound.size() + 1);
+        });
+        FUpdateColumns = bound;
+    }
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    TWriteStatement statement(*FRows, Signature('U', bound), sql);
+    TWriteStatement statement(*FRows, FUpdateStatement);
     for (int i = 0; i < bound.size(); ++i)
         BindColumnValue(statement.Stmt, i + 1, FBuffer[bound[i]], columns[bound[i]].Kind);
     BindColumnValue(statement.Stmt, int(bound.size()) + 1, keyValue, key.Kind);

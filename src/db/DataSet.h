@@ -220,6 +220,11 @@ private:
     int FInsertAt = 0;
     int FBeforeInsert = -1;
 
+    // The last update statement, kept to spare a look-up when a loop changes the same columns.
+    QVector<int> FBound;
+    QVector<int> FUpdateColumns;
+    struct sqlite3_stmt* FUpdateStatement = nullptr;
+
     QString FIndexFieldNames;
     QHash<QString, QVector<int>> FIndex;
     quint64 FIndexGeneration = ~quint64(0);

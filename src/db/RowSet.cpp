@@ -186,9 +186,9 @@ void RecordCodec::FromStatement(sqlite3_stmt* s, const QVector<TColumnInfo>& col
     }
 }
 
-std::string RecordCodec::FromValues(const TVariantArray& values)
+void RecordCodec::FromValues(const TVariantArray& values, std::string& out)
 {
-    std::string out;
+    out.clear();
     for (const TVariant& v : values) {
         switch (v.Type()) {
         case TVarType::Unassigned:
@@ -221,7 +221,6 @@ std::string RecordCodec::FromValues(const TVariantArray& values)
             break;
         }
     }
-    return out;
 }
 
 TVariant RecordCodec::ValueForKind(TFieldKind kind, const TVariant& stored)

@@ -66,7 +66,7 @@ private:
 namespace RecordCodec {
 enum TTag : char { Null = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, DateTime = 5 };
 void FromStatement(sqlite3_stmt* statement, const QVector<TColumnInfo>& columns, std::string& row);
-std::string FromValues(const TVariantArray& values);
+void FromValues(const TVariantArray& values, std::string& row);
 void Decode(TRowBytes row, const QVector<TColumnInfo>& columns, TVariantArray& values);
 inline void Decode(const std::string& row, const QVector<TColumnInfo>& columns, TVariantArray& values)
 {
@@ -109,6 +109,11 @@ public:
 
     TRowArena Arena;
     TRowBytes Store(const std::string& row) { return Arena.Store(row.data(), row.size()); }
+    TRowBytes Store(const TVariantArray& values)
+    {
+        RecordCodec::FromValues(values, FScratch);
+        return Store(FScratch);
+    }
     void AppendRow(const std::string& row);
     // Fetches up to count more rows of a pending statement; false when none came.
     bool FetchMore(int count);

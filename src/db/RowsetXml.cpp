@@ -324,6 +324,7 @@ void TDataSet::LoadFromFile(const QString& fileName)
     QXmlStreamReader xml(&file);
     bool inSchema = false, inData = false, inOriginal = false, inDelete = false;
     int rowNumber = 0;
+    std::string scratch;
     auto fail = [&](const QString& what) -> void {
         throw EReadError(QStringLiteral("Файл \"%1\" не является набором записей в формате XML: %2 (строка %3)")
                              .arg(fileName, what).arg(xml.lineNumber()));
@@ -408,7 +409,8 @@ void TDataSet::LoadFromFile(const QString& fileName)
                     fail(QStringLiteral("неизвестный столбец '%1'").arg(a.name().toString()));
                 values[index] = ParseValue(fileName, rows->Columns[index], rowNumber, a.value().toString());
             }
-            rows->AppendRow(RecordCodec::FromValues(values));
+            RecordCodec::FromValues(values, scratch);
+            rows->AppendRow(scratch);
         }
     }
     if (xml.hasError())
