@@ -235,3 +235,24 @@ TEST(PacketDataSet, ABodyThatIsNotAPacketDataSetIsRefusedAsDamaged)
 }
 
 }  // namespace
+
+namespace {
+
+// A packet put together byte by byte from the format tables (the fuzz seed), not by our writer:
+// the reader and the tables agree.
+TEST(PacketFileFromTheTables, LoadsWithItsObjectBody)
+{
+    const TPacketItem item = ReadPacketItem(QStringLiteral(GMD_SOURCE_DIR "/fuzz/packetheader/corpus/packet-1.txp"));
+    const TPacketHeader header = CheckedPacketHeader(item, kRecipient);
+    EXPECT_EQ(header.PacketNumber, 1);
+    EXPECT_EQ(header.SenderText(), kSender);
+    TClientDataSet packet;
+    LoadPacketDataSet(packet, ReadCheckedBody(item, header), item.FileName());
+    ASSERT_EQ(packet.RecordCount(), 1);
+    TClientDataSet rows;
+    rows.LoadFromBytes(packet.Value(0, PacketField::ObjectBody).AsBytes());
+    ASSERT_EQ(rows.RecordCount(), 2);
+    EXPECT_EQ(rows.Value(0, QStringLiteral("name")).AsString(), QStringLiteral("Склад"));
+}
+
+}  // namespace
