@@ -246,7 +246,7 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
             baseTable = c.BaseTable;
             break;
         }
-    bool keepsRows = !SqlText::HasKeyword(sql, {QStringLiteral("group"), QStringLiteral("distinct"), QStringLiteral("union"),
+    bool keepsRows = !SqlText::HasTopLevelKeyword(sql, {QStringLiteral("group"), QStringLiteral("distinct"), QStringLiteral("union"),
                                                 QStringLiteral("intersect"), QStringLiteral("except")});
     int keyColumn = -1;
     bool keyIsRowid = false;

@@ -140,6 +140,32 @@ bool SqlText::HasKeyword(const QString& sql, const QStringList& lowerCaseWords)
     return false;
 }
 
+bool SqlText::HasTopLevelKeyword(const QString& sql, const QStringList& lowerCaseWords)
+{
+    TSqlScanner scanner(sql);
+    const int n = sql.size();
+    int depth = 0;
+    while (scanner.Pos < n) {
+        if (scanner.SkipQuoted())
+            continue;
+        QChar c = sql[scanner.Pos];
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (IsWordChar(c)) {
+            int begin = scanner.Pos;
+            while (scanner.Pos < n && IsWordChar(sql[scanner.Pos]))
+                ++scanner.Pos;
+            if (depth == 0 && lowerCaseWords.contains(sql.mid(begin, scanner.Pos - begin).toLower()))
+                return true;
+            continue;
+        }
+        ++scanner.Pos;
+    }
+    return false;
+}
+
 QString SqlText::InsertLeadingColumn(const QString& sql, const QString& column)
 {
     TSqlScanner scanner(sql);

@@ -14,6 +14,8 @@ QString RewriteJetDialect(const QString& sql);
 
 // True when the text has, outside literals and comments, one of the words (compared ignoring case).
 bool HasKeyword(const QString& sql, const QStringList& lowerCaseWords);
+// The same, outside parentheses only: the words of the statement itself, not of its sub-selects.
+bool HasTopLevelKeyword(const QString& sql, const QStringList& lowerCaseWords);
 
 // The text with "column," inserted right after the leading "select" (and "all"); empty when the
 // text does not start that way or starts "select distinct".

@@ -159,6 +159,14 @@ TEST_F(DataSetTest, EventOrderOfEveryOperation)
          {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}},
         {"delete", [&] { ds.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
         {"refresh", [&] { ds.Refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
+        {"last", [&] { ds.Last(); }, {"BeforeScroll", "AfterScroll"}},
+        {"prior", [&] { ds.Prior(); }, {"BeforeScroll", "AfterScroll"}},
+        {"record number", [&] { ds.SetRecNo(1); }, {"BeforeScroll", "AfterScroll"}},
+        {"locate found", [&] { ds.Locate("id", TVariant(3)); }, {"BeforeScroll", "AfterScroll"}},
+        {"locate not found", [&] { ds.Locate("id", TVariant(99)); }, {"BeforeScroll"}},
+        {"bookmark", [&] { TBookmark b = ds.Bookmark(); ds.First(); log.clear(); ds.GotoBookmark(b); }, {"BeforeScroll", "AfterScroll"}},
+        {"cancel insert", [&] { ds.Insert(); log.clear(); ds.Cancel(); }, {"BeforeCancel", "AfterCancel"}},
+        {"delete while inserting cancels", [&] { ds.Insert(); log.clear(); ds.Delete(); }, {"BeforeCancel", "AfterCancel"}},
         {"close", [&] { ds.Close(); }, {"BeforeClose", "AfterClose"}},
     };
     for (auto& step : steps) {
@@ -194,6 +202,24 @@ TEST_F(DataSetTest, AbortInABeforeEventCancelsSilentlyOtherErrorsPropagate)
     ds->BeforeScroll = [](TDataSet&) { Abort(); };
     ds->Next();
     EXPECT_EQ(ds->RecNo(), 1);
+}
+
+TEST_F(DataSetTest, FailedNewRecordHandlerLeavesBrowseState)
+{
+    auto ds = OpenPeople();
+    ds->SetRecNo(2);
+    ds->OnNewRecord = [](TDataSet& d) {
+        d.FieldByName("name").SetAsString("x");
+        throw EDatabaseError("no identifier");
+    };
+    EXPECT_THROW(ds->Insert(), EDatabaseError);
+    EXPECT_EQ(ds->State(), TDataSetState::Browse);
+    EXPECT_EQ(ds->RecNo(), 2);
+    ds->OnNewRecord = [](TDataSet& d) { d.FieldByName("name").SetAsString("По умолчанию"); };
+    ds->Insert();
+    EXPECT_FALSE(ds->Modified());  // values of the new-record handler are defaults, not changes
+    ds->Post();                      // ... but they are written
+    EXPECT_EQ(Column("select count(*) from people where name = 'По умолчанию'"), QVariantList{"1"});
 }
 
 TEST_F(DataSetTest, UpdatesInsertsAndDeletesAreWrittenBack)
@@ -270,6 +296,9 @@ TEST_F(DataSetTest, ResultsThatCannotBeWrittenBackAreReadOnly)
     EXPECT_THROW(join->FieldByName("name").SetAsString("x"), EDatabaseError);
     join->Post();
     EXPECT_EQ(Column("select nick from pets"), QVariantList{"Бим"});
+    // Grouping inside a sub-select leaves the rows of the statement apart.
+    auto filtered = OpenPeople("select * from people where id in (select max(id) from people group by active)");
+    EXPECT_TRUE(filtered->CanModify());
 }
 
 TEST_F(DataSetTest, EditingRulesAndMessages)
