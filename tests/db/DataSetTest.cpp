@@ -249,6 +249,32 @@ TEST_F(DataSetTest, UpdatesInsertsAndDeletesAreWrittenBack)
     EXPECT_EQ(Column("select id from people order by id"), (QVariantList{"1", "3", "4"}));
 }
 
+TEST_F(DataSetTest, InsertReadsBackWhatTheTableFilledIn)
+{
+    Conn.Execute("create table stamps (id integer primary key autoincrement, kind text(10) not null default 'new', "
+                 "made datetime default '2020-01-01 00:00:00', n int not null)");
+    auto ds = OpenPeople("select * from stamps");
+    EXPECT_EQ(ds->FieldByName("id").Kind(), TFieldKind::AutoInc);
+    EXPECT_FALSE(ds->FieldByName("kind").Required());  // the table has a default
+    EXPECT_TRUE(ds->FieldByName("n").Required());
+    ds->Insert();
+    ds->FieldByName("n").SetAsInteger(1);
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("id").AsInteger(), 1);
+    EXPECT_EQ(ds->FieldByName("kind").AsString(), "new");
+    EXPECT_EQ(DecodeDate(ds->FieldByName("made").AsDateTime()), QDate(2020, 1, 1));
+    ds->Edit();
+    ds->FieldByName("kind").SetAsString("old");
+    ds->Post();
+    EXPECT_EQ(Column("select kind from stamps where id = 1"), QVariantList{"old"});
+    // A row changed behind the data set's back cannot be found any more: a clear error.
+    Conn.Execute("delete from stamps");
+    ds->Edit();
+    ds->FieldByName("kind").SetAsString("gone");
+    EXPECT_THROW(ds->Post(), EDatabaseError);
+    EXPECT_EQ(ds->State(), TDataSetState::Edit);
+}
+
 TEST_F(DataSetTest, RowsOfATableWithoutIdAreFoundByRowid)
 {
     Conn.Execute("create table notes (title text(20), body memo)");
