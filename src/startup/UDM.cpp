@@ -210,8 +210,9 @@ void TDM::UpgradeMetadata()
 
 bool TDM::IdentifyUser(TDataSet& work)
 {
-    // 6.
+    // 6. A session opened again replaces the sidebar operations of the one before.
     FUser = TUserContext();
+    FALBar.Clear();
     QString name = FUserNameSource ? FUserNameSource() : CurrentUserName();
     if (name.size() >= UserNameCapacity)
         name.clear();

@@ -1,6 +1,18 @@
 #include "startup/UserFuncAction.h"
 
-TBOUserFuncAction::TBOUserFuncAction(QObject* owner) : QAction(owner) {}
+#include <QGuiApplication>
+
+namespace {
+// QAction is made by the GUI application object; without one it would crash instead.
+QObject* CheckedOwner(QObject* owner)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Exception(QStringLiteral("Actions need a GUI application object (QGuiApplication); none has been created"));
+    return owner;
+}
+}  // namespace
+
+TBOUserFuncAction::TBOUserFuncAction(QObject* owner) : QAction(CheckedOwner(owner)) {}
 
 void TBOUserFuncAction::SetName(const QString& name)
 {

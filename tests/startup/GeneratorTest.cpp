@@ -1,0 +1,284 @@
+// The identifier counters on a real database made from the metadata schema: reservation, case,
+// parameters, transactions, the blocks of business objects and the alignment at start-up.
+
+#include "bizobjects/MetaSchemaDdl.h"
+#include "db/Command.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "startup/Generator.h"
+#include "util/Exceptions.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class GeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Dir.filePath(QStringLiteral("gen.sqlite")));
+        Conn.Open();
+        for (const QString& statement : Meta::MetaSchemaStatements())
+            Conn.Execute(statement);
+        Command.SetConnection(&Conn);
+    }
+
+    void Run(const QString& sql) { Conn.Execute(sql); }
+
+    // The counter row as (value, step); none when the counter does not exist.
+    std::optional<std::pair<qint64, qint64>> Counter(const QString& name)
+    {
+        TDataSet counter(&Conn);
+        counter.SetCommandText(QStringLiteral("select value, step from tavro_generator where GenName=:n"));
+        counter.Parameters().ParamByName(QStringLiteral("n")).SetValue(TVariant(name));
+        counter.Open();
+        if (counter.IsEmpty())
+            return std::nullopt;
+        return std::make_pair(counter.Fields(0).AsInteger(), counter.Fields(1).AsInteger());
+    }
+
+    qint64 CounterRows()
+    {
+        TDataSet rows(&Conn);
+        rows.SetCommandText(QStringLiteral("select count(*) from tavro_generator"));
+        rows.Open();
+        return rows.Fields(0).AsInteger();
+    }
+
+    QTemporaryDir Dir;
+    TConnection Conn;
+    TCommand Command;
+    TIdGenerator Generator{Conn, Command};
+};
+
+TEST_F(GeneratorTest, NewCounterStartsAtZeroThenCountsByItsStep)
+{
+    EXPECT_EQ(Generator.GenId(QStringLiteral("clients"), 0), 0);
+    EXPECT_EQ(Counter(QStringLiteral("CLIENTS")), std::make_pair(qint64(1), qint64(1)));
+    EXPECT_EQ(Generator.GenId(QStringLiteral("clients"), 0), 2);
+    EXPECT_EQ(Generator.GenId(QStringLiteral("clients"), 0), 3);
+    EXPECT_EQ(Counter(QStringLiteral("CLIENTS"))->first, 3);
+}
+
+TEST_F(GeneratorTest, ReservationsOnExistingCounters)
+{
+    struct TCase {
+        qint64 Value, Step;
+        int Extra;
+        int First;      // returned
+        qint64 After;   // stored value
+        int Next;       // the following call with extra 0
+    } cases[] = {
+        {10, 1, 3, 11, 14, 15},
+        {10, 1, 0, 11, 11, 12},
+        {0, 1, 13, 1, 14, 15},
+        {100, 5, 2, 105, 107, 112},
+        {-5, 1, 0, -4, -4, -3},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        const QString name = QStringLiteral("C%1").arg(++n);
+        SCOPED_TRACE(name.toStdString());
+        Run(QStringLiteral("insert into tavro_generator values ('%1', %2, %3)").arg(name).arg(c.Value).arg(c.Step));
+        EXPECT_EQ(Generator.GenId(name, c.Extra), c.First);
+        EXPECT_EQ(Counter(name)->first, c.After);
+        EXPECT_EQ(Generator.GenId(name, 0), c.Next);
+    }
+}
+
+TEST_F(GeneratorTest, NewCounterCreatedByAReservationHoldsTheEndOfItsBlock)
+{
+    // The caller takes 0 .. 5; none of them may come back.
+    EXPECT_EQ(Generator.GenId(QStringLiteral("orders"), 5), 0);
+    EXPECT_EQ(Counter(QStringLiteral("ORDERS")), std::make_pair(qint64(5), qint64(1)));
+    EXPECT_EQ(Generator.GenId(QStringLiteral("orders"), 0), 6);
+    // Extra 1 keeps the usual start value, which already lies past the block 0 .. 1.
+    EXPECT_EQ(Generator.GenId(QStringLiteral("lines"), 1), 0);
+    EXPECT_EQ(Generator.GenId(QStringLiteral("lines"), 0), 2);
+}
+
+TEST_F(GeneratorTest, NamesDifferingInCaseShareOneCounter)
+{
+    const std::pair<const char*, const char*> pairs[] = {
+        {"x", "X"},
+        {"Order_Lines", "ORDER_LINES"},
+        {"заказы", "ЗАКАЗЫ"},  // stored as given, found by the case-insensitive comparison
+    };
+    for (const auto& [lower, upper] : pairs) {
+        SCOPED_TRACE(lower);
+        const qint64 before = CounterRows();
+        EXPECT_EQ(Generator.GenId(QString::fromUtf8(lower), 0), 0);
+        EXPECT_EQ(Generator.GenId(QString::fromUtf8(upper), 0), 2);
+        EXPECT_EQ(CounterRows(), before + 1);
+    }
+    EXPECT_EQ(TIdGenerator::CounterKey(QStringLiteral("abc_ёж9")), QStringLiteral("ABC_ёж9"));
+}
+
+TEST_F(GeneratorTest, CounterNameIsOnlyAParameter)
+{
+    const QString names[] = {
+        QStringLiteral("o'brien"),
+        QStringLiteral("x' or '1'='1"),
+        QStringLiteral("a'); drop table tavro_generator; --"),
+    };
+    Run(QStringLiteral("insert into tavro_generator values ('X', 50, 1)"));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(Generator.GenId(name, 0), 0);
+        EXPECT_EQ(Generator.GenId(name, 0), 2);
+        EXPECT_EQ(Counter(TIdGenerator::CounterKey(name))->first, 2);
+    }
+    EXPECT_EQ(Counter(QStringLiteral("X"))->first, 50);
+}
+
+TEST_F(GeneratorTest, ReservationJoinsTheCallersTransaction)
+{
+    Run(QStringLiteral("insert into tavro_generator values ('T', 10, 1)"));
+    Conn.BeginTrans();
+    EXPECT_EQ(Generator.GenId(QStringLiteral("t"), 4), 11);
+    EXPECT_TRUE(Conn.InTransaction());
+    Conn.RollbackTrans();
+    EXPECT_EQ(Counter(QStringLiteral("T"))->first, 10);
+
+    Conn.BeginTrans();
+    EXPECT_EQ(Generator.GenId(QStringLiteral("t"), 0), 11);
+    Conn.CommitTrans();
+    EXPECT_EQ(Counter(QStringLiteral("T"))->first, 11);
+    // On its own a reservation leaves no transaction open.
+    Generator.GenId(QStringLiteral("t"), 0);
+    EXPECT_FALSE(Conn.InTransaction());
+}
+
+TEST_F(GeneratorTest, FailedReservationChangesNothing)
+{
+    struct TCase {
+        const char* Row;
+        int Extra;
+    } cases[] = {
+        {"('NV', null, 1)", 0},
+        {"('NS', 5, null)", 0},
+        {"('BIG', 2147483640, 1)", 100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row);
+        Run(QStringLiteral("insert into tavro_generator values %1").arg(QString::fromUtf8(c.Row)));
+        const QString name = QString::fromUtf8(c.Row).section(QLatin1Char('\''), 1, 1);
+        EXPECT_ANY_THROW(Generator.GenId(name, c.Extra));
+        EXPECT_FALSE(Conn.InTransaction());
+    }
+    EXPECT_EQ(Counter(QStringLiteral("BIG"))->first, 2147483640);
+
+    Conn.BeginTrans();
+    Run(QStringLiteral("insert into tavro_generator values ('KEEP', 1, 1)"));
+    EXPECT_ANY_THROW(Generator.GenId(QStringLiteral("nv"), 0));
+    EXPECT_TRUE(Conn.InTransaction());  // the caller's own work is the caller's to decide
+    Conn.CommitTrans();
+    EXPECT_TRUE(Counter(QStringLiteral("KEEP")).has_value());
+}
+
+TEST_F(GeneratorTest, BlocksServeConsecutiveIdentifiersWithoutTheDatabase)
+{
+    Run(QStringLiteral("insert into tavro_generator values ('ITEMS', 100, 1)"));
+    Generator.SetBlockExtraSource([] { return 5; });
+    TIdBlock block;
+    EXPECT_EQ(Generator.NextBlockId(QStringLiteral("items"), block), 101);
+    EXPECT_EQ(Counter(QStringLiteral("ITEMS"))->first, 106);
+    for (int expected = 102; expected <= 106; ++expected) {
+        // The database no longer decides: a counter changed behind the block's back is not read.
+        Run(QStringLiteral("update tavro_generator set value=9000 where GenName='ITEMS'"));
+        EXPECT_EQ(Generator.NextBlockId(QStringLiteral("items"), block), expected);
+    }
+    EXPECT_EQ(Generator.NextBlockId(QStringLiteral("items"), block), 9001);
+    EXPECT_EQ(block.End, 9006);
+}
+
+TEST_F(GeneratorTest, RandomBlocksAreSixToFourteenIdentifiers)
+{
+    Run(QStringLiteral("insert into tavro_generator values ('R', 0, 1)"));
+    TIdBlock block;
+    for (int i = 0; i < 40; ++i) {
+        const int first = Generator.NextBlockId(QStringLiteral("r"), block);
+        const int size = block.End - first + 1;
+        EXPECT_GE(size, 6);
+        EXPECT_LE(size, 14);
+        EXPECT_EQ(Counter(QStringLiteral("R"))->first, block.End);
+        block.Next = block.End;  // use up the block
+    }
+}
+
+TEST_F(GeneratorTest, FreshObjectBlockNeverRepeatsItsIdentifiers)
+{
+    Generator.SetBlockExtraSource([] { return 7; });
+    TIdBlock block;
+    QList<int> ids;
+    for (int i = 0; i < 20; ++i)
+        ids << Generator.NextBlockId(QStringLiteral("fresh"), block);
+    for (int i = 1; i < ids.size(); ++i)
+        EXPECT_GT(ids[i], ids[i - 1]) << i;
+    EXPECT_EQ(ids.first(), 0);
+}
+
+TEST_F(GeneratorTest, AlignmentMovesCountersAboveTheData)
+{
+    Run(QStringLiteral("create table full_table (id integer primary key)"));
+    Run(QStringLiteral("insert into full_table values (100), (7)"));
+    Run(QStringLiteral("create table empty_table (id integer primary key)"));
+    Run(QStringLiteral("create table ahead_table (id integer primary key)"));
+    Run(QStringLiteral("insert into ahead_table values (5)"));
+    Run(QStringLiteral("create table idless_table (name text)"));
+    const char* objects[] = {
+        "('tavro_object', 'tavro_objects')", "('full', 'full_table')",     "('empty', 'empty_table')",
+        "('ahead', 'ahead_table')",          "('missing', 'no_such_table')", "('idless', 'idless_table')",
+        "('notable', '')",                   "('nulltable', null)",
+    };
+    for (const char* values : objects)
+        Run(QStringLiteral("insert into tavro_objects (obj_name, table_name) values %1").arg(QString::fromUtf8(values)));
+    Run(QStringLiteral("insert into tavro_generator values ('EMPTY', 10, 1)"));
+    Run(QStringLiteral("insert into tavro_generator values ('AHEAD', 50, 1)"));
+    Run(QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order) "
+                       "values (1, 2, 'a', 0, 1, 'A', 40), (2, 2, 'b', 0, 1, 'B', 12)"));
+
+    Generator.AlignWithData();
+
+    struct TExpect {
+        const char* Counter;
+        std::optional<qint64> Value;
+    } expected[] = {
+        {"FULL", 102},     // created (0 handed out, value 1), then moved past the maximum 100
+        {"EMPTY", 11},     // an empty table keeps its counter: one identifier consumed
+        {"AHEAD", 51},     // already above its data
+        {"MISSING", 1},    // a table that cannot be read is skipped after the counter was made
+        {"IDLESS", 1},
+        {"NOTABLE", std::nullopt},
+        {"NULLTABLE", std::nullopt},
+        {"ORDER", 42},
+    };
+    for (const TExpect& e : expected) {
+        SCOPED_TRACE(e.Counter);
+        const auto counter = Counter(QString::fromUtf8(e.Counter));
+        ASSERT_EQ(counter.has_value(), e.Value.has_value());
+        if (counter) {
+            EXPECT_EQ(counter->first, *e.Value);
+        }
+    }
+    EXPECT_EQ(Generator.GenId(QStringLiteral("full"), 0), 103);
+    EXPECT_EQ(Generator.GenId(QStringLiteral("order"), 4), 43);
+    EXPECT_FALSE(Conn.InTransaction());
+
+    // A second start-up consumes one identifier per counter and moves nothing else.
+    Generator.AlignWithData();
+    EXPECT_EQ(Counter(QStringLiteral("FULL"))->first, 104);
+    EXPECT_EQ(Counter(QStringLiteral("ORDER"))->first, 48);
+}
+
+TEST_F(GeneratorTest, AlignmentWithoutFieldEntriesLeavesOrderAtItsStart)
+{
+    Generator.AlignWithData();
+    EXPECT_EQ(Counter(QStringLiteral("ORDER")), std::make_pair(qint64(1), qint64(1)));
+}
+
+}  // namespace
