@@ -8,10 +8,23 @@ namespace {
 
 QString Lower(const QString& s) { return s.toLower(); }
 
-bool IsNumeric(const TType* t) { return t->Kind == TKind::Integer || t->Kind == TKind::Float; }
-bool IsStringLike(const TType* t) { return t->Kind == TKind::String || t->Kind == TKind::Char; }
 
 }  // namespace
+
+// Cells a value of the type takes when it is a record or a static array.
+qint64 CellCount(const TType* t) {
+    if (t->Kind == TKind::StaticArray) {
+        qint64 inner = CellCount(t->Elem);
+        __int128 total = __int128(t->Count()) * std::max<qint64>(inner, 1);
+        return total > MaxTypeCells * 2 ? MaxTypeCells * 2 : qint64(total);
+    }
+    if (t->Kind == TKind::Record) {
+        qint64 total = 0;
+        for (const TFieldInfo& f : t->Fields) total = std::min(total + std::max<qint64>(CellCount(f.Type), 1), MaxTypeCells * 2);
+        return total;
+    }
+    return 1;
+}
 
 // ---- tokens ---------------------------------------------------------------------------------
 
@@ -77,6 +90,15 @@ TSymbol* TCompiler::Declare(const QString& name, TSymbol::TKind kind, TPos pos) 
 }
 
 int TCompiler::AllocSlot(TType* type) {
+    // Data a program may declare: large tables belong in globals or dynamic arrays, and a
+    // recursive routine must not multiply a big local array.
+    if (type->IsValueCompound()) {
+        qint64 cells = CellCount(type);
+        qint64& used = FRoutine->F ? FRoutine->F->LocalCells : FGlobalCells;
+        used += cells;
+        if (FRoutine->F && used > MaxLocalCells) Error("Local variables are too large; use a global or a dynamic array", Cur().Pos);
+        if (!FRoutine->F && used > MaxTypeCells * 2) Error("Global variables are too large", Cur().Pos);
+    }
     if (!FRoutine->F) {
         P.GlobalTypes.push_back(type);
         return int(P.GlobalTypes.size()) - 1;
@@ -445,8 +467,9 @@ TType* TCompiler::ParseType(const QString& name) {
                     high = ConstValue(hi, bp).I;
                 }
                 FNonConst = saved;
-                if (high < low - 1) Error("Upper bound is less than lower bound", bp);
-                if (high - low >= 0x10000000) Error("Array is too large", bp);
+                __int128 span = __int128(high) - __int128(low) + 1;
+                if (span < 0) Error("Upper bound is less than lower bound", bp);
+                if (span > MaxTypeCells) Error("Array is too large", bp);
                 dims.push_back({low, high});
             } while (Accept(TTok::Comma));
             Expect(TTok::RBracket);
@@ -460,6 +483,7 @@ TType* TCompiler::ParseType(const QString& name) {
                 a->Elem = t;
                 t = a;
             }
+            if (CellCount(t) > MaxTypeCells) Error("Array is too large", pos);
             return t;
         }
         Expect(TTok::Of);
@@ -517,6 +541,8 @@ TType* TCompiler::ParseType(const QString& name) {
     Unexpected("type");
 }
 
+static TPos n0Pos(const std::vector<TToken>& names) { return names.front().Pos; }
+
 TType* TCompiler::ParseRecord(const QString& name) {
     TPos open = Next().Pos;
     TType* t = NewType(TKind::Record, name);
@@ -532,6 +558,7 @@ TType* TCompiler::ParseRecord(const QString& name) {
             if (t->FindField(n.Text.toLower())) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
             t->Fields.push_back({n.Text, ft, int(t->Fields.size())});
         }
+        if (CellCount(t) > MaxTypeCells) Error("Record is too large", n0Pos(names));
         if (!Is(TTok::End)) Expect(TTok::Semicolon);
     }
     ExpectClose(TTok::End, TTok::Record, open);
@@ -657,6 +684,9 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
             if (cls->Fields[i].Name.compare(n.Text, Qt::CaseInsensitive) == 0) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
         cls->Fields.push_back({n.Text, ft, int(cls->Fields.size())});
     }
+    qint64 cells = 0;
+    for (const TFieldInfo& f : cls->Fields) cells = std::min(cells + CellCount(f.Type), MaxTypeCells * 2);
+    if (cells > MaxTypeCells) Error("Class fields are too large", names.front().Pos);
     Expect(TTok::Semicolon);
 }
 

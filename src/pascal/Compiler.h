@@ -14,6 +14,11 @@ namespace Pascal {
 class TPascalEngine;
 class TSymbolTable;
 
+constexpr int MaxNesting = 256;
+constexpr qint64 MaxTypeCells = 4 * 1024 * 1024;
+constexpr qint64 MaxLocalCells = 128 * 1024;
+qint64 CellCount(const TType* t);
+
 struct TCompileError {
     QString Message;
     TPos Pos;
@@ -177,6 +182,8 @@ private:
     int FLoopDepth = 0;
     int FExceptDepth = 0;
     bool FNonConst = false;
+    int FNesting = 0;
+    qint64 FGlobalCells = 0;  // expressions and statements inside each other
     QHash<QString, TType*> FTypeCache;
     TSymbolTable* FTable = nullptr;
     friend class TSymbolCollector;

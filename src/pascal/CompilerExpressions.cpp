@@ -176,6 +176,8 @@ TExpr* TCompiler::ParseTerm() {
 TExpr* TCompiler::ParseFactor() {
     const TToken& t = Cur();
     TPos pos = t.Pos;
+    struct TNest { int& N; ~TNest() { --N; } } nest{++FNesting};
+    if (FNesting > MaxNesting) Error("Expression or statement nested too deeply", pos);
     switch (t.Kind) {
     case TTok::Int: { qint64 v = Next().Int; return ConstInt(v, pos); }
     case TTok::Float: { double v = Next().Float; return ConstFloat(v, pos); }

@@ -31,6 +31,8 @@ TStmt* TCompiler::ParseStatementList(TTok end1, TTok end2, TTok end3) {
 }
 
 TStmt* TCompiler::ParseStatement() {
+    struct TNest { int& N; ~TNest() { --N; } } nest{++FNesting};
+    if (FNesting > MaxNesting) Error("Expression or statement nested too deeply", Cur().Pos);
     switch (Cur().Kind) {
     case TTok::Begin: return ParseCompound();
     case TTok::If: return ParseIf();
@@ -138,7 +140,8 @@ TStmt* TCompiler::ParseFor() {
     } else {
         TPos vp = Cur().Pos;
         n->Var = ParseDesignator();
-        RequireLValue(n->Var, vp);
+        if (!dynamic_cast<TLocalVar*>(n->Var) && !dynamic_cast<TGlobalVar*>(n->Var))
+            Error("For loop control variable must be a simple local variable", vp);
     }
     if (!n->Var->Type->IsOrdinal()) Error("Ordinal loop variable expected", n->Var->Pos);
     Expect(TTok::Assign);

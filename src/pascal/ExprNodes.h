@@ -82,6 +82,11 @@ struct TObjectField : TLValueNode<TObjectField> {
     int Index = 0;
     TValue Hold;
     TValue* Addr(TContext& c) { return &CheckedObject(HeapOf(Object, c, Hold), Pos)->Items[Index]; }
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override {
+        TObjectData* o = CheckedObject(HeapOf(Object, c, Hold), Pos);
+        keep = o;
+        return &o->Items[Index];
+    }
 };
 
 struct TRecordField : TLValueNode<TRecordField> {
@@ -89,6 +94,11 @@ struct TRecordField : TLValueNode<TRecordField> {
     int Index = 0;
     TValue Hold;
     TValue* Addr(TContext& c) { return &static_cast<TCompound*>(HeapOf(Record, c, Hold))->Items[Index]; }
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override {
+        auto* r = static_cast<TCompound*>(HeapOf(Record, c, Hold));
+        keep = r;
+        return &r->Items[Index];
+    }
 };
 
 [[noreturn]] void IndexError(qint64 index, qint64 low, qint64 high, TPos pos);
@@ -98,13 +108,20 @@ struct TArrayItem : TLValueNode<TArrayItem> {
     TExpr* Index = nullptr;
     qint64 Low = 0;
     TValue Hold;
-    TValue* Addr(TContext& c) {
+    TValue* Addr(TContext& c) { TCompound* a; return Item(c, a); }
+    TValue* Item(TContext& c, TCompound*& a) {
         qint64 i = Index->EvalInt(c);
-        auto* a = static_cast<TCompound*>(HeapOf(Array, c, Hold));
+        a = static_cast<TCompound*>(HeapOf(Array, c, Hold));
         qint64 n = a ? qint64(a->Items.size()) : 0;
-        quint64 k = quint64(i - Low);
+        quint64 k = quint64(i) - quint64(Low);
         if (k >= quint64(n)) IndexError(i, Low, Low + n - 1, Pos);
         return &a->Items[k];
+    }
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override {
+        TCompound* a;
+        TValue* v = Item(c, a);
+        keep = a;
+        return v;
     }
 };
 
@@ -116,7 +133,7 @@ struct TGlobalArrayItem : TLValueNode<TGlobalArrayItem> {
     TValue* Addr(TContext& c) {
         qint64 i = Index->EvalInt(c);
         auto* a = static_cast<TCompound*>(c.Globals[Global].H.Get());
-        quint64 k = quint64(i - Low);
+        quint64 k = quint64(i) - quint64(Low);
         if (k >= a->Items.size()) IndexError(i, Low, Low + qint64(a->Items.size()) - 1, Pos);
         return &a->Items[k];
     }
@@ -267,11 +284,17 @@ struct TRefEq : TBinary {
 };
 
 // Concatenation of two or more strings.
+constexpr qint64 MaxStringLength = 64 * 1024 * 1024;
+[[noreturn]] void StringTooLong(TPos pos);
+
 struct TConcat : TExpr {
     std::vector<TExpr*> Parts;
     QString EvalStr(TContext& c) override {
         QString r = Parts[0]->EvalStr(c);
-        for (size_t i = 1; i < Parts.size(); ++i) r += Parts[i]->EvalStr(c);
+        for (size_t i = 1; i < Parts.size(); ++i) {
+            r += Parts[i]->EvalStr(c);
+            if (r.size() > MaxStringLength) StringTooLong(Pos);
+        }
         return r;
     }
 };

@@ -96,9 +96,14 @@ struct TGlobalArrayItemT : TLValueNode<TGlobalArrayItemT<A>> {
     TValue* Addr(TContext& c) {
         qint64 i = Index.Int(c);
         auto* a = static_cast<TCompound*>(c.Globals[Global].H.Get());
-        quint64 k = quint64(i - Low);
+        quint64 k = quint64(i) - quint64(Low);
         if (k >= a->Items.size()) IndexError(i, Low, Low + qint64(a->Items.size()) - 1, this->Pos);
         return &a->Items[k];
+    }
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override {
+        TValue* v = Addr(c);
+        keep = c.Globals[Global].H;
+        return v;
     }
 };
 

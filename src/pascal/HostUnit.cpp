@@ -181,7 +181,7 @@ void THostCall::Call(TContext& c, TValue& result) {
     for (size_t i = 0; i < Args.size(); ++i) {
         const TArg& a = Args[i];
         TValue* cell = &cells[i];
-        if (a.Kind == TArgKind::Ref) cell = a.Expr->Ref(c);
+        if (a.Kind == TArgKind::Ref) cell = a.Expr->RefKeep(c, cells[i].H);
         else a.Expr->EvalValue(c, *cell);
         info.Arguments.push_back({params[i].Name, cell, a.Type});
     }

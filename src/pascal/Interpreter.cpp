@@ -31,6 +31,8 @@ TObjectData* CheckedObject(THeap* heap, TPos pos) {
     return o;
 }
 
+void StringTooLong(TPos pos) { RuntimeError(QStringLiteral("String is too long"), pos); }
+
 void IndexError(qint64 index, qint64 low, qint64 high, TPos pos) {
     if (index < low) RuntimeError(QStringLiteral("Lower bound exceeded! Index %1").arg(index), pos);
     RuntimeError(QStringLiteral("Upper bound exceeded! Index %1").arg(index), pos);
@@ -314,7 +316,7 @@ void PassArgs(TContext& c, TValue* frame, int first, const std::vector<TArg>& ar
         case TArgKind::Int: slot->I = a.Expr->EvalInt(c); break;
         case TArgKind::Float: slot->F = a.Expr->EvalFloat(c); break;
         case TArgKind::Str: slot->S = a.Expr->EvalStr(c); break;
-        case TArgKind::Ref: slot->Ref = a.Expr->Ref(c); break;
+        case TArgKind::Ref: slot->Ref = a.Expr->RefKeep(c, slot->H); break;
         case TArgKind::Clone: { TValue v; a.Expr->EvalValue(c, v); CopyValue(*slot, v, a.Type); break; }
         case TArgKind::Value: a.Expr->EvalValue(c, *slot); break;
         }
@@ -433,7 +435,7 @@ void TNativeCall::Call(TContext& c, TValue& result) {
         case TArgKind::Int: a[i].I = arg.Expr->EvalInt(c); break;
         case TArgKind::Float: a[i].F = arg.Expr->EvalFloat(c); break;
         case TArgKind::Str: a[i].S = arg.Expr->EvalStr(c); break;
-        case TArgKind::Ref: a[i].Ref = arg.Expr->Ref(c); break;
+        case TArgKind::Ref: a[i].Ref = arg.Expr->RefKeep(c, a[i].H); break;
         default: arg.Expr->EvalValue(c, a[i]); break;
         }
     }

@@ -45,6 +45,9 @@ struct TExpr : TNode {
     virtual void EvalValue(TContext& c, TValue& out);
     // Address of the place an l-value names; nullptr for other expressions.
     virtual TValue* Ref(TContext& c) { return nullptr; }
+    // Ref for an address that must stay valid while other code runs (var arguments): keep holds
+    // the object, record or array the place lives in.
+    virtual TValue* RefKeep(TContext& c, TRef<THeap>& keep) { return Ref(c); }
     virtual bool IsLValue() const { return false; }
     // Evaluates for the side effects only (procedure calls as statements).
     virtual void Run(TContext& c);

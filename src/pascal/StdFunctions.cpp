@@ -25,8 +25,7 @@ std::mt19937_64& Rng() {
     throw EScriptRuntime(message, a.Pos, cls);
 }
 
-constexpr qint64 MaxStringLength = 256 * 1024 * 1024;
-constexpr qint64 MaxArrayLength = 64 * 1024 * 1024;
+constexpr qint64 MaxArrayLength = 8 * 1024 * 1024;
 
 // ---- typed nodes of the generic routines -----------------------------------------------------
 
@@ -170,9 +169,22 @@ struct TAssigned : TExpr {
 // ---- fixed-signature natives -----------------------------------------------------------------
 
 QString DoCopy(const QString& s, qint64 index, qint64 count) {
+    index = std::clamp<qint64>(index, -(1LL << 40), 1LL << 40);
+    count = std::clamp<qint64>(count, -(1LL << 40), 1LL << 40);
     if (index < 1) { count += index - 1; index = 1; }
     if (index > s.size() || count <= 0) return QString();
     return s.mid(index - 1, std::min<qint64>(count, s.size() - index + 1));
+}
+
+// Dates from scripts can be anything; the calendar covers years 1 to 9999.
+double CheckedDate(TNativeArgs& a, double v) {
+    if (!(v >= -693593.0 && v < 2958466.0)) Fail(a, QStringLiteral("Invalid date value"), "EConvertError");
+    return v;
+}
+
+qint64 CheckedInteger(TNativeArgs& a, double v) {
+    if (!(v >= -9.2233720368547758e18 && v < 9.2233720368547758e18)) Fail(a, QStringLiteral("Invalid floating point operation"));
+    return qint64(v);
 }
 
 TDateTime DoEncodeDate(TNativeArgs& a, qint64 y, qint64 m, qint64 d) {
@@ -626,30 +638,30 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         {"time", {}, 0, D, [](TNativeArgs& a) { double n = Now(); a.Result.F = n - std::floor(n); }, {}},
         {"encodedate", {I, I, I}, 3, D, [](TNativeArgs& a) { a.Result.F = DoEncodeDate(a, a.A[0].I, a.A[1].I, a.A[2].I); }, {}},
         {"decodedate", {D, I, I, I}, 4, nullptr, [](TNativeArgs& a) {
-             QDate d = DecodeDate(a.A[0].F);
+             QDate d = DecodeDate(CheckedDate(a, a.A[0].F));
              a.A[1].Ref->I = d.year(); a.A[2].Ref->I = d.month(); a.A[3].Ref->I = d.day(); }, {false, true, true, true}},
         {"encodetime", {I, I, I, I}, 4, D, [](TNativeArgs& a) {
              if (a.A[0].I < 0 || a.A[0].I > 23 || a.A[1].I < 0 || a.A[1].I > 59 || a.A[2].I < 0 || a.A[2].I > 59 || a.A[3].I < 0 || a.A[3].I > 999)
                  Fail(a, QStringLiteral("Invalid argument to time encode"), "EConvertError");
              a.Result.F = (a.A[0].I * 3600000.0 + a.A[1].I * 60000.0 + a.A[2].I * 1000.0 + a.A[3].I) / 86400000.0; }, {}},
         {"decodetime", {D, I, I, I, I}, 5, nullptr, [](TNativeArgs& a) {
-             double f = std::fabs(a.A[0].F - std::trunc(a.A[0].F));
+             double f = std::fabs(CheckedDate(a, a.A[0].F) - std::trunc(a.A[0].F));
              qint64 ms = qint64(std::llround(f * 86400000.0));
              if (ms >= 86400000) ms = 86399999;
              a.A[1].Ref->I = ms / 3600000; a.A[2].Ref->I = ms / 60000 % 60; a.A[3].Ref->I = ms / 1000 % 60; a.A[4].Ref->I = ms % 1000; },
          {false, true, true, true, true}},
-        {"datetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = DateToStr(a.A[0].F); }, {}},
-        {"timetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = TimeToStr(a.A[0].F); }, {}},
-        {"datetimetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = DateTimeToStr(a.A[0].F); }, {}},
+        {"datetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = DateToStr(CheckedDate(a, a.A[0].F)); }, {}},
+        {"timetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = TimeToStr(CheckedDate(a, a.A[0].F)); }, {}},
+        {"datetimetostr", {D}, 1, S, [](TNativeArgs& a) { a.Result.S = DateTimeToStr(CheckedDate(a, a.A[0].F)); }, {}},
         {"strtodate", {S}, 1, D, [](TNativeArgs& a) { a.Result.F = std::floor(StrToDateTime(a.A[0].S)); }, {}},
         {"strtodatetime", {S}, 1, D, [](TNativeArgs& a) { a.Result.F = StrToDateTime(a.A[0].S); }, {}},
-        {"formatdatetime", {S, D}, 2, S, [](TNativeArgs& a) { a.Result.S = FormatDateTimeText(a.A[0].S, a.A[1].F); }, {}},
-        {"dayofweek", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(a.A[0].F).dayOfWeek() % 7 + 1; }, {}},
+        {"formatdatetime", {S, D}, 2, S, [](TNativeArgs& a) { a.Result.S = FormatDateTimeText(a.A[0].S, CheckedDate(a, a.A[1].F)); }, {}},
+        {"dayofweek", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(CheckedDate(a, a.A[0].F)).dayOfWeek() % 7 + 1; }, {}},
         {"incmonth", {D, I}, 1, D, [](TNativeArgs& a) {
              qint64 n = a.A[1].Tag == TVarTag::Unassigned && a.A[1].I == 0 ? 1 : a.A[1].I;
-             double frac = a.A[0].F - std::floor(a.A[0].F);
+             double frac = CheckedDate(a, a.A[0].F) - std::floor(a.A[0].F);
              if (n > 120000 || n < -120000) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
-             QDate d = DecodeDate(a.A[0].F).addMonths(int(n));
+             QDate d = DecodeDate(CheckedDate(a, a.A[0].F)).addMonths(int(n));
              if (!d.isValid()) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
              a.Result.F = EncodeDate(d) + frac; }, {}},
         {"isleapyear", {I}, 1, B, [](TNativeArgs& a) { a.Result.I = QDate::isLeapYear(int(a.A[0].I)); }, {}},
@@ -657,8 +669,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
              double r = std::pow(a.A[0].F, a.A[1].F);
              if (std::isnan(r)) Fail(a, QStringLiteral("Invalid argument for Power"));
              a.Result.F = r; }, {}},
-        {"floor", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = qint64(std::floor(a.A[0].F)); }, {}},
-        {"ceil", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = qint64(std::ceil(a.A[0].F)); }, {}},
+        {"floor", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = CheckedInteger(a, std::floor(a.A[0].F)); }, {}},
+        {"ceil", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = CheckedInteger(a, std::ceil(a.A[0].F)); }, {}},
         {"random", {I}, 0, nullptr, nullptr, {}},
         {"randomint", {I}, 1, I, [](TNativeArgs& a) {
              if (a.A[0].I <= 0) { a.Result.I = 0; return; }

@@ -68,7 +68,9 @@ struct TStrAppend : TStmt {
                 L->Ref(c)->S.append(ch);
             } else {
                 QString p = Parts[i]->EvalStr(c);
-                L->Ref(c)->S.append(p);
+                QString& s = L->Ref(c)->S;
+                if (s.size() + p.size() > MaxStringLength) StringTooLong(Pos);
+                s.append(p);
             }
         }
         return TFlow::Normal;

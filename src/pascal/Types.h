@@ -69,6 +69,7 @@ struct TFunction {
     int Level = 0;                    // 0: global routine or method; nested routines count up
     TFunction* Outer = nullptr;
     int FrameSize = 0;
+    qint64 LocalCells = 0;
     int SelfSlot = -1;                // methods: slot 0
     int LinkSlot = -1;                // nested routines: the enclosing frame
     int ResultSlot = -1;
