@@ -31,6 +31,11 @@ public:
     TVariant ExecuteScalar();
 
     void ConnectionClosing() override { Unprepare(); }
+    void ConnectionDestroyed() override
+    {
+        Unprepare();
+        FConnection = nullptr;
+    }
 
 private:
     void Unprepare();

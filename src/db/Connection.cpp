@@ -37,6 +37,10 @@ TConnection::~TConnection()
         Close();
     } catch (...) {
     }
+    std::vector<TConnectionClient*> clients = FClients;
+    FClients.clear();
+    for (TConnectionClient* client : clients)
+        client->ConnectionDestroyed();
 }
 
 void TConnection::SetConnectionString(const QString& text)

@@ -18,6 +18,8 @@ class TConnectionClient {
 public:
     virtual ~TConnectionClient() = default;
     virtual void ConnectionClosing() = 0;
+    // The connection object goes away: forget it.
+    virtual void ConnectionDestroyed() = 0;
 };
 
 enum class TConnectionKind {

@@ -133,6 +133,12 @@ void TDataSet::ConnectionClosing()
     }
 }
 
+void TDataSet::ConnectionDestroyed()
+{
+    ConnectionClosing();
+    FConnection = nullptr;
+}
+
 void TDataSet::CheckActive() const
 {
     if (!Active())

@@ -156,6 +156,7 @@ public:
     TEvent BeforeRefresh, AfterRefresh, OnNewRecord;
 
     void ConnectionClosing() override;
+    void ConnectionDestroyed() override;
 
 private:
     friend class TField;

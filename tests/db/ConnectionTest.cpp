@@ -54,6 +54,26 @@ TEST_F(ConnectionTest, CloseClosesTheDataSetsOnIt)
     EXPECT_FALSE(ds.Active());
 }
 
+TEST(ConnectionLifetimeTest, DataSetsAndCommandsOutliveTheirConnection)
+{
+    QTemporaryDir dir;
+    auto conn = std::make_unique<TConnection>();
+    conn->SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath("x.db"));
+    conn->Open();
+    conn->Execute("create table t (v int)");
+    TDataSet ds(conn.get());
+    ds.SetCommandText("select * from t");
+    ds.Open();
+    TCommand cmd(conn.get());
+    cmd.SetCommandText("insert into t values (1)");
+    cmd.Prepare();
+    conn.reset();
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(ds.Connection(), nullptr);
+    EXPECT_THROW(ds.Open(), EDatabaseError);
+    EXPECT_THROW(cmd.Execute(), EDatabaseError);
+}
+
 TEST_F(ConnectionTest, TransactionsCommitRollbackAndRefuseNesting)
 {
     Conn.Execute("create table t (v int)");
