@@ -48,10 +48,15 @@ int RequiredInt32(const TField& field)
     return int(value);
 }
 
-void RemoveWorkingCopyFiles(const QString& path)
+enum class TCompanionFiles { Included, Only };
+
+// SQLite may leave its journal beside the database; it belongs to the working copy. A symbolic
+// link at one of these places is removed itself, never what it points to.
+void RemoveWorkingCopyFiles(const QString& path, TCompanionFiles which = TCompanionFiles::Included)
 {
-    // SQLite may leave its journal beside the database; it belongs to the working copy.
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    if (which == TCompanionFiles::Included)
+        QFile::remove(path);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
 }
 
@@ -161,6 +166,8 @@ void TDM::OpenDatabase(const TSettings& settings)
             throw EFOpenError(SessionMessages::FileNotFound().arg(databaseFile));
         FPersistentMode = true;
         FWorkingCopyPath = databaseFile;
+        // The same guard as for a working copy, so that a second instance gets the same clear error.
+        FWorkingCopyLock = std::make_unique<TWorkingCopyLock>(FWorkingCopyPath);
     } else {
         FPersistentMode = false;
         const std::optional<QString> passPhrase = settings.DataFilePassPhrase();
@@ -175,6 +182,9 @@ void TDM::OpenDatabase(const TSettings& settings)
             throw EFOpenError(SessionMessages::FileNotFound().arg(FDataFilePath));
         FWorkingCopyLock = std::make_unique<TWorkingCopyLock>(FWorkingCopyPath);
         FWorkingCopyMade = true;
+        // A journal left by a run that ended abruptly belongs to a copy that no longer exists;
+        // SQLite would play it back into the fresh copy.
+        RemoveWorkingCopyFiles(FWorkingCopyPath, TCompanionFiles::Only);
         DecodeDataFile(FDataFilePath, FWorkingCopyPath, key);
     }
     FConn.SetConnectionString(SessionMessages::ConnectionString().arg(FWorkingCopyPath));

@@ -389,6 +389,22 @@ TEST_F(SessionTest, WorkingCopyLivesExactlyAsLongAsTheConnection)
     EXPECT_TRUE(QFileInfo::exists(DataFile));
 }
 
+TEST_F(SessionTest, JournalLeftByAnAbruptEndIsNotPlayedIntoTheNewCopy)
+{
+    MakeDataFile();
+    const QString journal = WorkingCopy() + QStringLiteral("-journal");
+    {
+        QFile stale(journal);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(4096, '\x17'));
+    }
+    auto dm = NewDM();
+    dm->OpenSession();
+    EXPECT_EQ(Scalar(*dm, QStringLiteral("select count(*) from tavro_users")).AsInteger(), 4);
+    dm.reset();
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(u' ').toStdString();
+}
+
 TEST_F(SessionTest, SecondInstanceIsRefusedAndTouchesNothing)
 {
     MakeDataFile();
@@ -434,11 +450,12 @@ TEST_F(SessionTest, PersistentDatabaseIsOpenedInPlaceAndKept)
         dm->Conn().Execute(QStringLiteral("insert into clients values (5, 'Василёк')"));
         // A second instance cannot open the same database while this one holds it.
         auto second = NewDM();
-        EXPECT_ANY_THROW(second->OpenSession());
+        EXPECT_THROW(second->OpenSession(), EFCreateError);
         EXPECT_FALSE(second->Conn().Connected());
     }
     EXPECT_TRUE(QFileInfo::exists(database));
     EXPECT_TRUE(TempEntries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral(".lock")));
     auto dm = NewDM();
     dm->OpenSession();
     EXPECT_EQ(Scalar(*dm, QStringLiteral("select name from clients where id=5")).AsString(), QStringLiteral("Василёк"));

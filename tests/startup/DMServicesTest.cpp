@@ -1,0 +1,160 @@
+// The small services of the data module: where the data file and the working copy are, the lock
+// of the working copy, component names of actions, the action lists.
+
+#include "SessionTestSupport.h"
+
+#include "startup/UserFuncAction.h"
+#include "startup/WorkingCopy.h"
+#include "util/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TTempVariable {
+public:
+    explicit TTempVariable(const std::optional<QString>& value)
+        : FHad(qEnvironmentVariableIsSet("TEMP")), FOld(qgetenv("TEMP"))
+    {
+        if (value)
+            qputenv("TEMP", QFile::encodeName(*value));
+        else
+            qunsetenv("TEMP");
+    }
+    ~TTempVariable()
+    {
+        if (FHad)
+            qputenv("TEMP", FOld);
+        else
+            qunsetenv("TEMP");
+    }
+
+private:
+    bool FHad;
+    QByteArray FOld;
+};
+
+TEST(DMPathsTest, WorkingCopyIsInTempOrTheSystemTemporaryFolder)
+{
+    {
+        TTempVariable temp(QStringLiteral("/some/where"));
+        EXPECT_EQ(StandardWorkingCopyPath(), QStringLiteral("/some/where/ltvjlfnf.mdb"));
+    }
+    for (const std::optional<QString>& unset : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        TTempVariable temp(unset);
+        EXPECT_EQ(StandardWorkingCopyPath(), QDir(QDir::tempPath()).filePath(QStringLiteral("ltvjlfnf.mdb")));
+        EXPECT_NE(StandardWorkingCopyPath(), QStringLiteral("/ltvjlfnf.mdb"));
+    }
+}
+
+TEST(DMPathsTest, DataFileIsNamedAfterTheExecutable)
+{
+    const QString path = StandardDataFilePath();
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("test_startup.mdb"));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QStringLiteral(GMD_BINARY_DIR "/bin"));
+    TDM dm;
+    EXPECT_EQ(dm.DataFilePath(), path);
+}
+
+TEST(DMLockTest, OneHolderAtATimeAndNothingLeftAfterwards)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("ltvjlfnf.mdb"));
+    {
+        TWorkingCopyLock first(copy);
+        EXPECT_TRUE(QFileInfo::exists(first.LockPath()));
+        try {
+            TWorkingCopyLock second(copy);
+            FAIL() << "two holders of one working copy";
+        } catch (const EFCreateError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(copy))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    // A lock file that nobody holds (its holder died) does not stand in the way.
+    {
+        QFile stale(copy + QStringLiteral(".lock"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    {
+        TWorkingCopyLock again(copy);
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(DMLockTest, FolderThatDoesNotExistIsAFileError)
+{
+    EXPECT_THROW(TWorkingCopyLock(QStringLiteral("/nonexistent-folder-of-gmd/ltvjlfnf.mdb")), EFCreateError);
+}
+
+TEST(DMComponentNameTest, OnlyIdentifiersAreComponentNames)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"sidebar_orders30", true}, {"_x", true},         {"A1_b2", true},      {"1abc", false},
+        {"", false},                {"Oblast'", false},   {"with space", false}, {"dot.ted", false},
+        {"Заказ", false},           {"tab\t", false},
+    };
+    for (const auto& [name, valid] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(IsValidComponentName(QString::fromUtf8(name)), valid);
+    }
+}
+
+TEST(DMComponentNameTest, NamesAreUniqueWithinTheirOwner)
+{
+    SessionTest::EnsureGuiApplication();
+    QObject owner;
+    auto* first = new TBOUserFuncAction(&owner);
+    first->SetName(QStringLiteral("sidebar_a1"));
+    auto* second = new TBOUserFuncAction(&owner);
+    EXPECT_THROW(second->SetName(QStringLiteral("SIDEBAR_A1")), EComponentError);
+    EXPECT_THROW(second->SetName(QStringLiteral("bad name")), EComponentError);
+    EXPECT_TRUE(second->Name().isEmpty());
+    second->SetName(QStringLiteral("sidebar_a2"));
+    EXPECT_EQ(second->Name(), QStringLiteral("sidebar_a2"));
+    first->SetName(QStringLiteral("sidebar_a1"));  // its own name again
+
+    QObject otherOwner;
+    auto* elsewhere = new TBOUserFuncAction(&otherOwner);
+    elsewhere->SetName(QStringLiteral("sidebar_a1"));
+}
+
+TEST(DMActionListTest, ListOrdersFindsAndFreesItsActions)
+{
+    SessionTest::EnsureGuiApplication();
+    QObject owner;
+    TActionList list;
+    QPointer<TBOUserFuncAction> a = new TBOUserFuncAction(&owner);
+    QPointer<TBOUserFuncAction> b = new TBOUserFuncAction(&owner);
+    a->SetName(QStringLiteral("useraction_x_run"));
+    b->SetName(QStringLiteral("useraction_x_stop"));
+    list.Add(a);
+    list.Add(b);
+    EXPECT_EQ(list.Find(QStringLiteral("USERACTION_X_STOP")), b.data());
+    EXPECT_EQ(list.Find(QStringLiteral("none")), nullptr);
+    list.Remove(a);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(list.Count(), 1);
+    list.Clear();
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(DMObjectCacheTest, EmptyUntilObjectsAreLoaded)
+{
+    TDM dm;
+    EXPECT_EQ(dm.ObjectCache().Count(), 0);
+    EXPECT_EQ(dm.ObjectCache().Find(QStringLiteral("orders")), nullptr);
+    int hooks = 0;
+    dm.SetBeforeClearObjectCacheHook([&hooks] { ++hooks; });
+    dm.ClearObjectCache();
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(DM(), &dm);
+}
+
+}  // namespace
