@@ -18,6 +18,7 @@
 
 #include "util/Variant.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -46,6 +47,19 @@ bool DecideLargeTable(TLargeTableMode mode, const std::function<TVariant()>& run
 // "SET FMTONLY ON " ... " SET FMTONLY OFF" for a server.
 QString ColumnDefinitionsCommandText(const QString& connectionString, const QString& commandText);
 
-// Defined with TBizObject.
+class TDataSet;
+struct TFieldDef;
+
+// The object's condition (a non-empty one replaces it), the mode decided, the statement rebuilt
+// with it and the data set reopened when it was open. Always true.
 bool ApplyServerFilter(TBizObject& object, const QString& condition);
+// Every system parameter among the parameters of the object's data set gets its value.
 void FillSystemParameters(TBizObject& object);
+// The columns of the data set's statement without fetching rows; the data set is closed first.
+// A database file of this process is asked directly, a server through the row-less wrapping.
+QList<TFieldDef> ReadColumnDefinitions(TDataSet& dataSet);
+// Macros, parameters from the current row of dataSet (default: the object's own), execution.
+void ExecSQL(TBizObject& object, const QString& sql, TDataSet* dataSet = nullptr);
+
+// Called after every ApplyServerFilter, so the main window can update its filter button.
+void SetServerFilterAppliedHook(std::function<void(TBizObject&)> hook);
