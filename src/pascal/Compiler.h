@@ -18,6 +18,8 @@ constexpr int MaxNesting = 256;
 constexpr qint64 MaxTypeCells = 4 * 1024 * 1024;
 constexpr qint64 MaxLocalCells = 128 * 1024;
 qint64 CellCount(const TType* t);
+// Lower-case names of the built-in routines.
+const QSet<QString>& BuiltinNames();
 
 struct TCompileError {
     QString Message;

@@ -7,6 +7,8 @@
 #include "pascal/PascalEngine.h"
 #include "pascal/StdUnits.h"
 
+#include <algorithm>
+
 namespace Pascal {
 
 THostParam Param(const QString& name, const QString& typeName) { return THostParam{name, typeName, THostParam::TMode::Value, false, {}}; }
@@ -236,6 +238,25 @@ QString ParamsCaption(const std::vector<THostParam>& params) {
 }  // namespace
 
 void TCompiler::DeclareUnits(TSymbolTable* table) {
+    if (table) {
+        // The system unit: types, constants and classes declared so far, and the built-in routines.
+        TSymbolTable& sys = table->AddParent(QStringLiteral("System"));
+        QList<TSymbol*> symbols = GlobalScope->Map.values();
+        std::sort(symbols.begin(), symbols.end(), [](TSymbol* a, TSymbol* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; });
+        for (TSymbol* s : symbols) {
+            if (s->Kind == TSymbol::TKind::Type) {
+                bool isClass = s->Type->Kind == TKind::Class;
+                QString caption = isClass && s->Type->Class->Parent ? QStringLiteral("type %1 = class(%2)").arg(s->Name, s->Type->Class->Parent->Name)
+                                                                     : QStringLiteral("type %1").arg(s->Name);
+                sys.Add({isClass ? TSymbolInfo::TKind::Class : TSymbolInfo::TKind::Type, s->Name, caption, {}});
+            } else if (s->Kind == TSymbol::TKind::Const) {
+                sys.Add({TSymbolInfo::TKind::Constant, s->Name, QStringLiteral("const %1: %2").arg(s->Name, TypeName(s->Type)), {}});
+            }
+        }
+        QStringList names = BuiltinNames().values();
+        names.sort();
+        for (const QString& n : names) sys.Add({TSymbolInfo::TKind::Function, n, QStringLiteral("built-in routine %1").arg(n), {}});
+    }
     std::vector<std::shared_ptr<TPascalUnit>> units = StandardUnits(FEngine);
     for (const auto& u : FEngine->Units()) units.push_back(u);
     auto typeOf = [&](const QString& name, const QString& where) -> TType* {

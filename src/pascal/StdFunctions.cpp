@@ -340,7 +340,7 @@ struct TNativeDef {
 
 }  // namespace
 
-bool TCompiler::IsBuiltinName(const QString& l) const {
+const QSet<QString>& BuiltinNames() {
     static const QSet<QString> names = [] {
         QSet<QString> s;
         for (const char* n : {"print", "println", "param", "paramcount", "paramstr", "inttostr", "strtoint", "strtointdef",
@@ -359,8 +359,10 @@ bool TCompiler::IsBuiltinName(const QString& l) const {
             s.insert(QString::fromLatin1(n));
         return s;
     }();
-    return names.contains(l);
+    return names;
 }
+
+bool TCompiler::IsBuiltinName(const QString& l) const { return BuiltinNames().contains(l); }
 
 TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, bool& found) {
     found = true;
