@@ -121,24 +121,56 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 }  // namespace
 
+namespace {
+
+// Next code point of UTF-8 text; a malformed byte reads as itself so that comparison stays total.
+char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end)
+{
+    unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra == 0 || end - p < extra)
+        return c;
+    char32_t value = c & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return c;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    p += extra;
+    return value;
+}
+
+}  // namespace
+
 int CompareTextNoCase(const char* a, int lengthA, const char* b, int lengthB)
 {
-    if (IsAscii(a, lengthA) && IsAscii(b, lengthB)) {
-        int n = lengthA < lengthB ? lengthA : lengthB;
-        for (int i = 0; i < n; ++i) {
-            int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    auto pa = reinterpret_cast<const unsigned char*>(a);
+    auto pb = reinterpret_cast<const unsigned char*>(b);
+    const unsigned char* endA = pa + lengthA;
+    const unsigned char* endB = pb + lengthB;
+    while (pa < endA && pb < endB) {
+        char32_t ca, cb;
+        if (*pa < 0x80 && *pb < 0x80) {
+            ca = *pa++;
+            cb = *pb++;
             if (ca >= 'A' && ca <= 'Z')
                 ca += 'a' - 'A';
             if (cb >= 'A' && cb <= 'Z')
                 cb += 'a' - 'A';
-            if (ca != cb)
-                return ca - cb;
+        } else {
+            ca = QChar::toCaseFolded(NextCodePoint(pa, endA));
+            cb = QChar::toCaseFolded(NextCodePoint(pb, endB));
         }
-        return lengthA - lengthB;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    QString sa = QString::fromUtf8(a, lengthA).toCaseFolded();
-    QString sb = QString::fromUtf8(b, lengthB).toCaseFolded();
-    return sa.compare(sb);
+    if (pa < endA)
+        return 1;
+    if (pb < endB)
+        return -1;
+    return 0;
 }
 
 void InstallJetCompatibility(sqlite3* db)

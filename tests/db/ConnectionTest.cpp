@@ -1,9 +1,11 @@
 #include "DbTestSupport.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
+#include "db/JetCompatibility.h"
 #include "util/Exceptions.h"
 
 #include <QElapsedTimer>
+#include <cstring>
 #include <sqlite3.h>
 
 using ConnectionTest = TDbTest;
@@ -207,4 +209,19 @@ TEST_F(ConnectionTest, TextIndexesFollowTheComparisonAfterRebuild)
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1);
     EXPECT_THROW(Conn.Execute("insert into t values ('ив')"), EDatabaseError);
+}
+
+TEST(CompareTextNoCaseTest, FoldsEveryAlphabetAndOrdersByFoldedText)
+{
+    struct Case { const char* a; const char* b; int sign; } cases[] = {
+        {"abc", "ABC", 0},    {"Иванов", "иВАНОВ", 0}, {"ab", "abc", -1}, {"abd", "ABC", 1},
+        {"Ä", "ä", 0},        {"Я", "а", 1},           {"", "", 0},       {"a", "", 1},
+        {"\xff", "\xff", 0},  {"\xd0", "\xd0\x90", -1},
+    };
+    for (const auto& c : cases) {
+        int r = CompareTextNoCase(c.a, int(strlen(c.a)), c.b, int(strlen(c.b)));
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+        int back = CompareTextNoCase(c.b, int(strlen(c.b)), c.a, int(strlen(c.a)));
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.b << " / " << c.a;
+    }
 }
