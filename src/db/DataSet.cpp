@@ -1020,6 +1020,8 @@ void TDataSet::InternalPost()
                     other->RowsChanged();
     } else {
         WriteInsert();
+        // Another cursor may have re-read or shortened the rows meanwhile.
+        FInsertAt = std::clamp(FInsertAt, 0, int(FRows->Rows.size()));
         TRecord record{FRows->Store(FBuffer), FRows->NextSerial++};
         FRows->Rows.insert(FRows->Rows.begin() + FInsertAt, std::move(record));
         if (FRows->KnownCount >= 0)

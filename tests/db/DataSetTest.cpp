@@ -566,6 +566,37 @@ TEST_F(DataSetTest, ServerCursorFetchesInWindows)
     EXPECT_EQ(ds.RecNo(), 1001);
 }
 
+TEST_F(DataSetTest, ServerCursorKeepsFetchingAcrossTransactions)
+{
+    Conn.Execute("create table big (id integer primary key, v int)");
+    Conn.Execute("with recursive c(x) as (select 1 union all select x+1 from c where x < 500) insert into big select x, x from c");
+    TDataSet ds(&Conn);
+    ds.SetCursorLocation(TCursorLocation::Server);
+    ds.SetCacheSize(10);
+    ds.SetCommandText("select * from big");
+    ds.Open();
+    Conn.BeginTrans();
+    ds.Edit();
+    ds.FieldByName("v").SetAsInteger(-1);
+    ds.Post();
+    Conn.CommitTrans();
+    Conn.BeginTrans();
+    ds.Next();
+    ds.Edit();
+    ds.FieldByName("v").SetAsInteger(-2);
+    ds.Post();
+    Conn.RollbackTrans();
+    int rows = 0;
+    try {
+        for (ds.First(); !ds.Eof(); ds.Next())
+            ++rows;
+    } catch (const EDatabaseError& e) {
+        ADD_FAILURE() << e.Message().toStdString();
+    }
+    EXPECT_EQ(rows, 500);
+    EXPECT_EQ(Column("select v from big where id <= 2 order by id"), (QVariantList{"-1", "2"}));
+}
+
 TEST_F(DataSetTest, FieldIndexFindsRowsByValue)
 {
     Conn.Execute("create table lines (id integer primary key, doc int, what text(10))");
