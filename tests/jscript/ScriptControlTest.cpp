@@ -255,6 +255,8 @@ TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
         {QStringLiteral("var s = 'x'; for (;;) s = s + s;"), "Out of memory"},
         {deepNesting, "RangeError"},
         {deepArrays, "RangeError"},
+        {QStringLiteral("var o = {}; o.toString = function () { return String(o); };\nString(o);"), "RangeError"},
+        {QStringLiteral("var o = { get x() { return this.x; } };\no.x;"), "RangeError"},
         {QStringLiteral("}{ ))( @#"), "SyntaxError"},
         {QString::fromUtf8("\xff\xfe garbage \x01\x02"), "SyntaxError"},
         {QStringLiteral("var o = {}; o.toString = function () { throw o; }; throw o;"), ""},
@@ -270,6 +272,41 @@ TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
         EXPECT_TRUE(c.Events[0].Description.contains(QString::fromUtf8(row.DescriptionPart))) << c.Events[0].Description.toStdString();
         EXPECT_EQ(c.Control.Eval(QStringLiteral("'still' + ' alive'")), TVariant(QStringLiteral("still alive")));
     }
+}
+
+TEST(ScriptControlRobustness, TokenSoupNeverBreaksTheControl)
+{
+    // Scripts made of random pieces of the language: each either runs or fails as an error.
+    const char* pieces[] = {"var ", "x", "y", "=", "(", ")", "{", "}", "[", "]", ";", ",", "function ", "return ",
+                            "for (", "while (", "if (", "else ", "try ", "catch (e) ", "finally ", "throw ", "new ",
+                            "Array", "Object", "String(", "this", "1e308", "0x", "'\\u", "\"", "/", "*", "+", "++",
+                            ".", "length", "prototype", "arguments", "null", "undefined", "true", "\n", " ", "=>",
+                            "`", "delete ", "typeof ", "in ", "instanceof ", "Duktape", "JSON.parse(", "eval(", "?", ":"};
+    const int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
+    TControl c;
+    c.Control.SetTimeout(100);
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int failures = 0;
+    for (int round = 0; round < 400; ++round) {
+        QString code;
+        int length = 1 + int(next() % 40);
+        for (int i = 0; i < length; ++i)
+            code += QString::fromUtf8(pieces[next() % pieceCount]);
+        try {
+            c.Control.AddCode(code);
+        } catch (const EScriptError&) {
+            ++failures;
+            EXPECT_FALSE(c.Control.Error().Description.isEmpty()) << code.toStdString();
+        }
+        if (round % 50 == 0)
+            c.Control.Reset();
+    }
+    EXPECT_EQ(c.Events.size(), failures);
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("6 * 7")), TVariant(42));
 }
 
 TEST(ScriptControlRobustness, AFinalizerThatNeverEndsDoesNotHangReset)
