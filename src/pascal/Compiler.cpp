@@ -440,6 +440,8 @@ void TCompiler::ParseTypeSection() {
 
 TType* TCompiler::ParseType(const QString& name) {
     TPos pos = Cur().Pos;
+    struct TNest { int& N; ~TNest() { --N; } } nest{++FNesting};
+    if (FNesting > MaxNesting) Error("Type nested too deeply", pos);
     if (Is(TTok::Ident)) {
         QString id = Next().Text;
         if (Is(TTok::Dot)) { Next(); id = ExpectIdent(); }  // Unit.TypeName
@@ -847,6 +849,8 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
 }
 
 void TCompiler::CompileBody(TFunction* f, TClassInfo* cls, bool classMethod) {
+    struct TNest { int& N; ~TNest() { N -= 16; } } nest{FNesting += 16};
+    if (FNesting > MaxNesting) Error("Routines nested too deeply", f->Pos);
     if (!cls) f->Level = FRoutine->Level + 1;
     else f->Level = 0;
     SetupFrame(f);

@@ -16,6 +16,19 @@ struct TRetype : TExpr {
     qint64 EvalInt(TContext& c) override { return Operand->EvalInt(c); }
 };
 
+// x in [a, b..c]: membership of an ordinal in a list of values and ranges.
+struct TInList : TExpr {
+    TExpr* Operand = nullptr;
+    std::vector<std::pair<TExpr*, TExpr*>> Ranges;
+    qint64 EvalInt(TContext& c) override {
+        qint64 v = Operand->EvalInt(c);
+        for (const auto& [lo, hi] : Ranges) {
+            if (hi ? (v >= lo->EvalInt(c) && v <= hi->EvalInt(c)) : v == lo->EvalInt(c)) return 1;
+        }
+        return 0;
+    }
+};
+
 // [a, b, c]: an open array or a dynamic array.
 struct TArrayConstructor : TExpr {
     std::vector<TExpr*> Items;
@@ -119,8 +132,9 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
 
 TExpr* TCompiler::ParseExpr() {
     TExpr* l = ParseSimple();
-    for (;;) {
+    for (int n = 0;; ++n) {
         TTok op = Cur().Kind;
+        if (n > MaxChain) Error("Expression is too long", Cur().Pos);
         if (op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt || op == TTok::Ge) {
             TPos pos = Next().Pos;
             l = MakeBinary(op, l, ParseSimple(), pos);
@@ -134,18 +148,37 @@ TExpr* TCompiler::ParseExpr() {
             n->Class = ct->Class;
             l = n;
         } else if (op == TTok::In) {
-            Error("Sets are not supported", Cur().Pos);
+            TPos pos = Next().Pos;
+            if (!l->Type->IsOrdinal()) Error("Ordinal value expected before 'in'", pos);
+            TPos open = Expect(TTok::LBracket, "'in'").Pos;
+            auto* n = New<TInList>(pos, TBoolean);
+            n->Operand = l;
+            if (!Is(TTok::RBracket)) {
+                do {
+                    TPos ip = Cur().Pos;
+                    TExpr* lo = Convert(ParseSimple(), l->Type, ip);
+                    TExpr* hi = nullptr;
+                    if (Accept(TTok::DotDot)) hi = Convert(ParseSimple(), l->Type, ip);
+                    n->Ranges.push_back({lo, hi});
+                } while (Accept(TTok::Comma));
+            }
+            ExpectClose(TTok::RBracket, TTok::LBracket, open);
+            l = n;
         } else {
             return l;
         }
     }
 }
 
+// Operator chains evaluate recursively; their length is bounded like nesting.
+constexpr int MaxChain = 4096;
+
 TExpr* TCompiler::ParseSimple() {
     TExpr* l = ParseTerm();
-    for (;;) {
+    for (int n = 0;; ++n) {
         TTok op = Cur().Kind;
         if (op != TTok::Plus && op != TTok::Minus && op != TTok::Or && op != TTok::Xor) return l;
+        if (n > MaxChain) Error("Expression is too long", Cur().Pos);
         TPos pos = Next().Pos;
         l = MakeBinary(op, l, ParseTerm(), pos);
     }
@@ -153,8 +186,9 @@ TExpr* TCompiler::ParseSimple() {
 
 TExpr* TCompiler::ParseTerm() {
     TExpr* l = ParseFactor();
-    for (;;) {
+    for (int n = 0;; ++n) {
         TTok op = Cur().Kind;
+        if (n > MaxChain) Error("Expression is too long", Cur().Pos);
         if (op == TTok::As) {
             TPos pos = Next().Pos;
             TPos cp = Cur().Pos;
