@@ -15,7 +15,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class TConnection;
+struct TPacketItem;
+
+// Reserves count consecutive identifiers from the named counter and returns the first.
+using TGenIdFunction = std::function<qint64(const QString& counterName, int count)>;
 
 // What the module takes from the session.
 struct TExchangeContext {
@@ -23,6 +29,8 @@ struct TExchangeContext {
     QString AppName;              // names the profile's exchange folders
     TProgress* Progress = nullptr;  // the session's progress holder; nullptr: one of the module's own
     QString LogFileName = QString::fromLatin1(kExchangeLogFileName);
+    TGenIdFunction GenId;         // the session's identifier generator; import needs it
+    QString AppCaption;           // caption of the message boxes import shows
 };
 
 class TDMExchange {
@@ -60,6 +68,14 @@ public:
     // their number. With a positive count, lastVersion holds the highest version exported and
     // objectGuid the object's sf_guid.
     int ExportOneObject(int objectId, qint64& lastVersion, QString& objectGuid, QByteArray& body);
+
+    // Applies every packet of the inbox, the highest packet number first, each in a transaction
+    // of its own that is committed before its file is deleted. A refused or failed packet is shown
+    // (unless it ended silently), logged and rolled back, and stays in the inbox; the others go
+    // on. A file of the inbox that cannot be opened ends the import before any packet.
+    void ImportAll();
+    // Applies one packet inside the open transaction; raises when it is refused or fails.
+    void ImportPacket(const TPacketItem& item);
 
 private:
     enum class TObjectOutcome { Exported, NoVersionedRows, Unchanged };

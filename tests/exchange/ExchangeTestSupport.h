@@ -6,6 +6,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 // Sets an environment variable for the lifetime of the guard and restores it afterwards.
 class TScopedEnv {
 public:

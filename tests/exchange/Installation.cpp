@@ -51,8 +51,20 @@ TDMExchange& TInstallation::Exchange(TProgress* progress)
         context.AppName = AppName;
         context.Progress = progress;
         context.LogFileName = LogPath();
+        context.AppCaption = QStringLiteral("Marrowgate");
+        context.GenId = [this](const QString& counter, int count) { return GenId(counter, count); };
         TScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(DataHome()));
         FExchange = std::make_unique<TDMExchange>(context);
     }
     return *FExchange;
+}
+
+qint64 TInstallation::GenId(const QString& counter, int count)
+{
+    qint64& next = Counters[counter.toUpper()];
+    if (next == 0)
+        next = 1000;
+    const qint64 first = next;
+    next += count;
+    return first;
 }

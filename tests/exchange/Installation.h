@@ -9,6 +9,7 @@
 #include "exchange/Uexchange.h"
 #include "util/Variant.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,6 +37,11 @@ public:
     int AddGoodsObject(const QString& objName, const QString& tableName, const QString& objectGuid);
     int AddRecipient(int id, const QString& sn);
     void Configure(int recipientId, int objectId);
+
+    // Identifiers reserved the way the session's generator hands them out: consecutive numbers
+    // per counter name, from 1000.
+    qint64 GenId(const QString& counter, int count);
+    QHash<QString, qint64> Counters;
 
     // The module as a session would create it, with XDG_DATA_HOME pointed at DataHome().
     TDMExchange& Exchange(TProgress* progress = nullptr);

@@ -1,0 +1,287 @@
+// Import of the inbox: every packet checked (addressed here, intact, from a known sender), its
+// rows inserted or updated by their origin, then the link fields of the rows just written
+// pointed at the local copies of the rows they link to.
+
+#include "exchange/Uexchange.h"
+
+#include "bizobjects/MetaSchema.h"
+#include "db/Command.h"
+#include "db/DataSet.h"
+#include "exchange/ExchangeMessages.h"
+#include "exchange/PacketDataSet.h"
+#include "exchange/PacketFile.h"
+#include "exchange/SqlNames.h"
+#include "util/UserInteraction.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+
+using namespace Meta;
+
+namespace {
+
+// One object met in a packet, kept for the link pass.
+struct TImportObject {
+    QString TableName;
+    QString Caption;
+    qint64 NewVersion = 0;
+    int RowCount = 0;
+};
+
+// The local id of every row of the table that came from the sender, by its id there: one read
+// of the table instead of a look-up per row.
+QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, const QString& table, qint32 sourceSystemId)
+{
+    TDataSet query(&conn);
+    query.SetCommandText(QStringLiteral("select id, sf_srcrowid from ") + QuotedName(table)
+                         + QStringLiteral(" where sf_srcsysid=") + QString::number(sourceSystemId));
+    query.Open();
+    QHash<qint64, qint64> ids;
+    for (query.First(); !query.Eof(); query.Next()) {
+        const TField& sourceRow = query.Fields(1);
+        if (!sourceRow.IsNull() && !ids.contains(sourceRow.AsInteger()))
+            ids.insert(sourceRow.AsInteger(), query.Fields(0).AsInteger());
+    }
+    return ids;
+}
+
+bool IsExchangeColumnName(const QString& name)
+{
+    return name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+        || name.startsWith(QLatin1String("SF_"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void TDMExchange::ImportAll()
+{
+    const QVector<TPacketItem> items = ListInbox(InboxFolder());
+    for (const TPacketItem& item : items) {
+        LogLine(ExchangeText::ImportingFile() + item.Path);
+        LogLine(ExchangeText::TransactionStart());
+        try {
+            Conn().BeginTrans();
+            ImportPacket(item);
+            LogLine(ExchangeText::TransactionCommit());
+            Conn().CommitTrans();
+        } catch (const Exception& e) {
+            if (!dynamic_cast<const EAbort*>(&e))
+                Dialogs().MessageBox(e.Message(), FContext.AppCaption, TMsgIcon::Error, TMsgButtons::Ok);
+            LogLine(e.Message());
+            LogLine(ExchangeText::TransactionRollback());
+            try {
+                if (Conn().InTransaction())
+                    Conn().RollbackTrans();
+            } catch (const Exception& rollbackError) {
+                LogLine(rollbackError.Message());
+            }
+            Progress().Hide();
+            FlushLog();
+            continue;
+        }
+        // The rows are committed: only now may the packet go. A packet that cannot be removed is
+        // applied again by the next import, which updates the same rows.
+        if (!QFile::remove(item.Path))
+            LogLine(QStringLiteral("Cannot delete file \"%1\"").arg(item.Path));
+        FlushLog();
+    }
+    FlushLog();
+}
+
+void TDMExchange::ImportPacket(const TPacketItem& item)
+{
+    const TPacketHeader header = CheckedPacketHeader(item, SystemGuid());
+    const QByteArray body = ReadCheckedBody(item, header);
+
+    const QString sender = header.SenderText();
+    {
+        TDataSet known(&Conn());
+        known.SetCommandText(QStringLiteral("select * from tavro_exch_recipients where fld_sn=:sn"));
+        known.Parameters().ParamByName(QStringLiteral("sn")).SetValue(sender);
+        known.Open();
+        if (known.IsEmpty()) {
+            QString shown = sender;
+            Dialogs().InputQuery(ExchangeText::ImportErrorCaption(), ExchangeText::UnknownSender(), shown);
+            Abort();
+        }
+    }
+    const qint32 sourceSystemId = SourceSystemIdOf(header.Sender);
+    const QString sourceSystemIdText = QString::number(sourceSystemId);
+
+    TClientDataSet exportCds;
+    LoadPacketDataSet(exportCds, body, item.FileName());
+    QMap<QString, TImportObject> objects;
+
+    // Rows pass.
+    for (int packetRow = 0; packetRow < exportCds.RecordCount(); ++packetRow) {
+        const QString objectGuid = exportCds.Value(packetRow, PacketField::ObjectGuid).AsString();
+        QString tableName, objectName, caption;
+        {
+            TDataSet object(&Conn());
+            object.SetCommandText(QStringLiteral("select * from tavro_objects where sf_guid=:guid"));
+            object.Parameters().ParamByName(QStringLiteral("guid")).SetValue(objectGuid);
+            object.Open();
+            if (!object.IsEmpty()) {
+                tableName = object.FieldByName(ObjectsColumn::TableName).AsString();
+                objectName = object.FieldByName(ObjectsColumn::ObjName).AsString();
+                caption = object.FieldByName(ObjectsColumn::Caption).AsString();
+            }
+        }
+        const QStringList localColumns = TableColumns(Conn(), tableName);
+        if (!HasColumn(localColumns, DataColumn::SfVersion) || !HasColumn(localColumns, DataColumn::SfSrcSysId)
+            || !HasColumn(localColumns, DataColumn::SfSrcRowId))
+            throw Exception(ExchangeText::ImportNotSupported().arg(objectName, caption));
+        const QString table = QuotedName(tableName);
+
+        LogLine(ExchangeText::ImportingTable() + tableName);
+        TImportObject& imported = objects[objectGuid];
+        imported.TableName = tableName;
+        imported.Caption = caption;
+
+        TClientDataSet rows;
+        rows.LoadFromBytes(exportCds.Value(packetRow, PacketField::ObjectBody).AsBytes());
+        const int packetIdField = rows.FindField(QStringLiteral("id"));
+        if (packetIdField < 0)
+            throw Exception(ExchangeText::ImportNotSupported().arg(objectName, caption));
+
+        {
+            TDataSet maxVersion(&Conn());
+            maxVersion.SetCommandText(QStringLiteral("select MAX(sf_version) AS MaxVer from ") + table);
+            maxVersion.Open();
+            const TVariant value = maxVersion.Fields(0).Value();
+            imported.NewVersion = value.IsEmptyOrNull() ? 0 : value.AsInteger() + 1;
+        }
+
+        // Copied columns: those the local table has and may be written, other than the key and
+        // the exchange columns, in the packet's order and under the local spelling.
+        struct TCopied {
+            int PacketField;
+            QString LocalName;
+        };
+        QVector<TCopied> copied;
+        {
+            TDataSet local(&Conn());
+            local.SetCommandText(QStringLiteral("select * from ") + table + QStringLiteral(" limit 1"));
+            local.Open();
+            for (int field = 0; field < rows.FieldCount(); ++field) {
+                const QString& name = rows.Field(field).Name;
+                if (IsExchangeColumnName(name))
+                    continue;
+                const TField* localField = local.FindField(name);
+                if (!localField || localField->Origin().isEmpty() || localField->Kind() == TFieldKind::AutoInc)
+                    continue;
+                copied.append({field, localField->FieldName()});
+            }
+        }
+
+        QString insertColumns = QStringLiteral("id, sf_srcsysid, sf_srcrowid, sf_version");
+        QString insertValues = QStringLiteral(":prmid, :prmsf_srcsysid, :prmsf_srcrowid, :prmsf_version");
+        QString updateSet = QStringLiteral("sf_version=") + QString::number(imported.NewVersion);
+        for (int i = 0; i < copied.size(); ++i) {
+            const QString column = QuotedName(copied[i].LocalName);
+            const QString parameter = QStringLiteral(":prm%1").arg(i);
+            insertColumns += QStringLiteral(", ") + column;
+            insertValues += QStringLiteral(", ") + parameter;
+            updateSet += QStringLiteral(", ") + column + QLatin1Char('=') + parameter;
+        }
+        TCommand insert(&Conn());
+        insert.SetCommandText(QStringLiteral("insert into ") + table + QStringLiteral(" (") + insertColumns
+                              + QStringLiteral(") VALUES (") + insertValues + QLatin1Char(')'));
+        insert.Prepare();
+        TCommand update(&Conn());
+        update.SetCommandText(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + updateSet
+                              + QStringLiteral(" where id=:prmid"));
+        update.Prepare();
+
+        Progress().Hint(ExchangeText::UpdatingHint() + caption);
+        imported.RowCount = rows.RecordCount();
+        Progress().Show(0, imported.RowCount);
+
+        if (!FContext.GenId)
+            throw EDatabaseError(QStringLiteral("No identifier generator is attached to the exchange"));
+        qint64 nextId = FContext.GenId(tableName, imported.RowCount + 1);
+
+        QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), tableName, sourceSystemId);
+        for (int row = 0; row < rows.RecordCount(); ++row) {
+            const TVariant& sourceId = rows.Value(row, packetIdField);
+            const auto local = sourceId.IsEmptyOrNull() ? localIds.constEnd() : localIds.constFind(sourceId.AsInteger());
+            TCommand& command = local == localIds.constEnd() ? insert : update;
+            TParams& params = command.Parameters();
+            for (int i = 0; i < copied.size(); ++i)
+                params.ParamByName(QStringLiteral("prm%1").arg(i)).SetValue(rows.Value(row, copied[i].PacketField));
+            if (local == localIds.constEnd()) {
+                params.ParamByName(QStringLiteral("prmid")).SetValue(nextId);
+                params.ParamByName(QStringLiteral("prmsf_srcsysid")).SetValue(int(sourceSystemId));
+                params.ParamByName(QStringLiteral("prmsf_srcrowid")).SetValue(sourceId);
+                params.ParamByName(QStringLiteral("prmsf_version")).SetValue(imported.NewVersion);
+                insert.Execute();
+                if (!sourceId.IsEmptyOrNull())
+                    localIds.insert(sourceId.AsInteger(), nextId);
+            } else {
+                params.ParamByName(QStringLiteral("prmid")).SetValue(local.value());
+                update.Execute();
+            }
+            ++nextId;
+            Progress().Show(row + 1);
+        }
+        Progress().Hide();
+    }
+
+    // Links pass.
+    TDataSet allObjects(&Conn());
+    allObjects.SetCommandText(QStringLiteral("select * from tavro_objects"));
+    for (int packetRow = 0; packetRow < exportCds.RecordCount(); ++packetRow) {
+        const QString objectGuid = exportCds.Value(packetRow, PacketField::ObjectGuid).AsString();
+        TDataSet links(&Conn());
+        links.SetCommandText(QStringLiteral(
+            "select distinct rof.fld_name, rof.linkobject from tavro_objects_fields rof ,tavro_objects ro "
+            "where (rof.obj_id=ro.id) and (rof.fld_type=1) and (ro.sf_guid=:objguid) order by fld_name"));
+        links.Parameters().ParamByName(QStringLiteral("objguid")).SetValue(objectGuid);
+        links.Open();
+        if (links.IsEmpty())
+            continue;
+        const TImportObject imported = objects.value(objectGuid);
+        LogLine(ExchangeText::UpdatingLinksLog() + imported.Caption);
+        Progress().Hint(ExchangeText::UpdatingLinksHint() + imported.Caption);
+        if (!allObjects.Active())
+            allObjects.Open();
+
+        for (links.First(); !links.Eof(); links.Next()) {
+            const QString fieldName = links.Fields(0).AsString();
+            const QString linkObject = links.Fields(1).AsString();
+            if (!allObjects.Locate(QString(ObjectsColumn::ObjName), linkObject, TLocateOptions{true, false})) {
+                LogLine(ExchangeText::LookupObjectNotFound() + linkObject);
+                continue;
+            }
+            const QString linkedTable = allObjects.FieldByName(ObjectsColumn::TableName).AsString();
+            if (linkedTable.isEmpty())
+                continue;
+
+            Progress().Show(0, imported.RowCount);
+            const QHash<qint64, qint64> linkedIds = LocalIdsBySourceRow(Conn(), linkedTable, sourceSystemId);
+            TDataSet written(&Conn());
+            written.SetCommandText(QStringLiteral("select id, ") + QuotedName(fieldName) + QStringLiteral(" from ")
+                                   + QuotedName(imported.TableName) + QStringLiteral(" where sf_version=")
+                                   + QString::number(imported.NewVersion));
+            written.Open();
+            TCommand relink(&Conn());
+            relink.SetCommandText(QStringLiteral("update ") + QuotedName(imported.TableName) + QStringLiteral(" set ")
+                                  + QuotedName(fieldName) + QStringLiteral("=:prmnewid where id=:prmid"));
+            int moved = 0;
+            for (written.First(); !written.Eof(); written.Next()) {
+                const TField& link = written.Fields(1);
+                if (link.IsNull())
+                    continue;
+                const auto local = linkedIds.constFind(link.AsInteger());
+                if (local == linkedIds.constEnd())
+                    continue;
+                relink.Parameters().ParamByName(QStringLiteral("prmnewid")).SetValue(local.value());
+                relink.Parameters().ParamByName(QStringLiteral("prmid")).SetValue(written.Fields(0).AsInteger());
+                relink.Execute();
+                Progress().Show(++moved);
+            }
+        }
+    }
+    Progress().Hide();
+}

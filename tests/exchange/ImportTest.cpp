@@ -1,0 +1,292 @@
+// Import between two installations made by the test, through real packet files: rows inserted
+// and then updated by their origin, packets in order, refusals that keep the file, columns that
+// are never copied, and link fields pointed at the local rows.
+
+#include "Installation.h"
+
+#include "db/DataSet.h"
+#include "exchange/PacketFile.h"
+#include "util/UserInteraction.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kOffice = QStringLiteral("{0FF1CE00-0000-4000-8000-000000000001}");
+const QString kBranch = QStringLiteral("{B8A4C400-0000-4000-8000-000000000002}");
+const QString kGoodsGuid = QStringLiteral("{600D5000-0000-4000-8000-00000000000A}");
+const QString kClientsGuid = QStringLiteral("{C11E4750-0000-4000-8000-00000000000B}");
+const QString kOrdersGuid = QStringLiteral("{0DE25000-0000-4000-8000-00000000000C}");
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OfficeGoods = Office.AddGoodsObject(QStringLiteral("goods"), QStringLiteral("goods"), kGoodsGuid);
+        Office.AddRecipient(1, kBranch);
+        Office.Configure(1, OfficeGoods);
+        Office.Exec(QStringLiteral("insert into goods (id, name, price, received, photo, sf_version) values "
+                                   "(1, 'Чай', 12.5, '2026-03-07 10:15:00', x'00FF10', 1), (2, 'Кофе', null, null, null, 2)"));
+        Branch.AddGoodsObject(QStringLiteral("goods"), QStringLiteral("goods"), kGoodsGuid);
+        Branch.AddRecipient(5, kOffice);
+    }
+
+    // Exports at the office and puts the packet into the branch's inbox; returns its inbox path.
+    QString Carry()
+    {
+        Office.Exchange().ExportFor(1);
+        const QString outbox = Office.Exchange().OutboxFolder();
+        const QStringList files = QDir(outbox).entryList(QDir::Files, QDir::Time);
+        EXPECT_FALSE(files.isEmpty());
+        const QString target = Branch.Exchange().InboxFolder() + files.first();
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(outbox + files.first(), target));
+        return target;
+    }
+    QStringList Inbox() { return QDir(Branch.Exchange().InboxFolder()).entryList(QDir::Files, QDir::Name); }
+    QString BranchLog() { return QString::fromUtf8(ReadWholeFile(Branch.LogPath())); }
+    QString Rows(const QString& sql)
+    {
+        TDataSet query(&Branch.Conn);
+        query.SetCommandText(sql);
+        query.Open();
+        QStringList rows;
+        for (query.First(); !query.Eof(); query.Next()) {
+            QStringList values;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                values << (query.Fields(i).IsNull() ? QStringLiteral("null") : query.Fields(i).AsString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
+    QString OfficeId() { return QString::number(TDMExchange::SourceSystemId(kOffice)); }
+
+    TInstallation Office{kOffice};
+    TInstallation Branch{kBranch};
+    int OfficeGoods = 0;
+    TScopedDialogs FDialogs;
+};
+
+TEST_F(ImportTest, NewRowsAreInsertedWithNewIdsAndTheirOrigin)
+{
+    const QString packet = Carry();
+    Branch.Exchange().ImportAll();
+
+    EXPECT_EQ(Rows(QStringLiteral("select id, name, price, received, hex(photo), sf_version, sf_srcsysid, sf_srcrowid from goods order by id")),
+              QStringLiteral("1000|Чай|12,5|07.03.2026 10:15:00|00FF10|0|%1|1\n1001|Кофе|null|null||0|%1|2").arg(OfficeId()));
+    EXPECT_FALSE(QFile::exists(packet)) << "a committed packet is deleted";
+    EXPECT_FALSE(Branch.Conn.InTransaction());
+    EXPECT_TRUE(FDialogs->Records().isEmpty());
+
+    const QString log = BranchLog();
+    const QStringList expected = {QStringLiteral("'Импорт фала ") + packet + QLatin1Char('\''), QStringLiteral("'Начало транзакции'"),
+                                  QStringLiteral("'Импорт таблицы goods'"), QStringLiteral("'Подтверждение транзакции'")};
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        const qsizetype found = log.indexOf(line, at);
+        EXPECT_GT(found, at - 1) << line.toStdString();
+        at = found;
+    }
+}
+
+TEST_F(ImportTest, TheSamePacketImportedTwiceUpdatesWithANewerVersion)
+{
+    const QString packet = Carry();
+    const QByteArray copy = ReadWholeFile(packet);
+    Branch.Exchange().ImportAll();
+    Branch.Exec(QStringLiteral("update goods set name='changed here' where sf_srcrowid=1"));
+    WriteWholeFile(packet, copy);
+    Branch.Exchange().ImportAll();
+
+    EXPECT_EQ(Rows(QStringLiteral("select id, name, sf_version, sf_srcrowid from goods order by id")),
+              QStringLiteral("1000|Чай|1|1\n1001|Кофе|1|2"));
+    EXPECT_EQ(Branch.Counters.value(QStringLiteral("GOODS")), 1006) << "updated rows use up identifiers too";
+}
+
+TEST_F(ImportTest, PacketsAreAppliedFromTheHighestNumberDown)
+{
+    QStringList carried;
+    for (int round = 0; round < 3; ++round) {
+        Office.Exec(QStringLiteral("update goods set sf_version=sf_version+10, name='round %1' where id=1").arg(round));
+        carried << Carry();
+    }
+    Branch.Exchange().ImportAll();
+    const QString log = BranchLog();
+    EXPECT_LT(log.indexOf(carried[2]), log.indexOf(carried[1]));
+    EXPECT_LT(log.indexOf(carried[1]), log.indexOf(carried[0]));
+    EXPECT_TRUE(Inbox().isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("select name from goods where sf_srcrowid=1")), QStringLiteral("round 0"))
+        << "the lowest packet is applied last";
+}
+
+TEST_F(ImportTest, RefusedPacketsAreShownRolledBackLoggedAndKept)
+{
+    const QString packet = Carry();
+    const QByteArray sound = ReadWholeFile(packet);
+    const QString name = QFileInfo(packet).fileName();
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString message;
+    };
+    QByteArray foreign = sound;
+    foreign[57] = 'X';  // the recipient's first character
+    QByteArray damaged = sound;
+    damaged[sound.size() - 3] = char(damaged[sound.size() - 3] ^ 0x20);
+    const Case cases[] = {
+        {"foreign", foreign,
+         QStringLiteral("Пакет  \"%1\" чужой.\n\rМой номер:%2\n\rПакет предназначен:%3")
+             .arg(packet, kBranch, QLatin1Char('X') + kBranch.mid(1))},
+        {"damaged", damaged, QStringLiteral("Пакет  \"%1\" поврежден").arg(name)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FDialogs->Clear();
+        WriteWholeFile(packet, c.bytes);
+        Branch.Exchange().ImportAll();
+        ASSERT_EQ(FDialogs->Records().size(), 1);
+        EXPECT_EQ(FDialogs->Records()[0].text, c.message);
+        EXPECT_EQ(FDialogs->Records()[0].icon, TMsgIcon::Error);
+        EXPECT_EQ(ReadWholeFile(packet), c.bytes) << "the packet stays in the inbox";
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from goods")), QStringLiteral("0"));
+        EXPECT_TRUE(BranchLog().endsWith(QStringLiteral("'Откат транзакции'\r\n")));
+        EXPECT_FALSE(Branch.Conn.InTransaction());
+    }
+}
+
+TEST_F(ImportTest, AnUnknownSenderIsAskedAboutAndEndsSilently)
+{
+    Branch.Exec(QStringLiteral("delete from tavro_exch_recipients"));
+    const QString packet = Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_EQ(FDialogs->Records().size(), 1);
+    const auto& asked = FDialogs->Records()[0];
+    EXPECT_EQ(asked.kind, TScriptedInteraction::TRecord::Kind::Input);
+    EXPECT_EQ(asked.caption, QStringLiteral("Ошибка импорта"));
+    EXPECT_EQ(asked.text, QStringLiteral("Отправитель не опознан. Номер отправителя:"));
+    EXPECT_TRUE(QFile::exists(packet));
+    EXPECT_TRUE(BranchLog().contains(QStringLiteral("'Operation aborted'\r\n")));
+}
+
+TEST_F(ImportTest, AnObjectThatCannotTakeImportsRefusesThePacket)
+{
+    const QString packet = Carry();
+    struct Case {
+        const char* what;
+        QString setup;
+        QString message;
+    } cases[] = {
+        {"table without sf_srcrowid", QStringLiteral("alter table goods drop column sf_srcrowid"),
+         QStringLiteral("Объект \"goods\" (Caption of goods) не поддерживает импорт.")},
+        {"object unknown here", QStringLiteral("delete from tavro_objects where obj_name='goods'"),
+         QStringLiteral("Объект \"\" () не поддерживает импорт.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FDialogs->Clear();
+        Branch.Exec(c.setup);
+        Branch.Exchange().ImportAll();
+        ASSERT_EQ(FDialogs->Records().size(), 1);
+        EXPECT_EQ(FDialogs->Records()[0].text, c.message);
+        EXPECT_TRUE(QFile::exists(packet));
+    }
+}
+
+TEST_F(ImportTest, ADatabaseErrorRollsBackEveryRowOfThePacket)
+{
+    Branch.Exec(QStringLiteral("drop table goods"));
+    Branch.Exec(QStringLiteral("create table goods (id integer primary key, name text(50) check (name <> 'Кофе'), "
+                               "sf_version integer, sf_srcsysid integer, sf_srcrowid integer)"));
+    const QString packet = Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_EQ(FDialogs->Records().size(), 1);
+    EXPECT_TRUE(FDialogs->Records()[0].text.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive))
+        << FDialogs->Records()[0].text.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from goods")), QStringLiteral("0"));
+    EXPECT_TRUE(QFile::exists(packet));
+}
+
+TEST_F(ImportTest, SmallFilesInTheInboxAreLeftAlone)
+{
+    WriteWholeFile(Branch.Exchange().InboxFolder() + QStringLiteral("note.txt"), QByteArray(95, 'n'));
+    Branch.Exchange().ImportAll();
+    EXPECT_EQ(Inbox(), QStringList{QStringLiteral("note.txt")});
+    EXPECT_TRUE(FDialogs->Records().isEmpty());
+}
+
+// Columns travel by name: the key and the exchange columns never, columns the branch lacks or
+// cannot write not at all; a branch column the packet lacks keeps its default, then its value.
+TEST_F(ImportTest, OnlyWritableLocalColumnsOtherThanTheKeyAndExchangeColumnsAreCopied)
+{
+    Office.Exec(QStringLiteral("alter table goods add column Sf_Custom integer"));
+    Office.Exec(QStringLiteral("alter table goods add column only_at_office text(10)"));
+    Office.Exec(QStringLiteral("alter table goods add column seq integer"));
+    Office.Exec(QStringLiteral("update goods set Sf_Custom=7, only_at_office='x', seq=5"));
+    Branch.Exec(QStringLiteral("drop table goods"));
+    Branch.Exec(QStringLiteral("create table goods (ID integer primary key, NAME text(50), sf_custom integer, "
+                               "seq counter, note text(10) default 'n/a', sf_version integer, sf_srcsysid integer, "
+                               "sf_srcrowid integer)"));
+    const QString packet = Carry();
+    const QByteArray copy = ReadWholeFile(packet);
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select ID, NAME, sf_custom, seq, note from goods order by ID")),
+              QStringLiteral("1000|Чай|null|null|n/a\n1001|Кофе|null|null|n/a"));
+
+    Branch.Exec(QStringLiteral("update goods set note='kept'"));
+    WriteWholeFile(packet, copy);
+    Branch.Exchange().ImportAll();
+    EXPECT_EQ(Rows(QStringLiteral("select note from goods order by ID")), QStringLiteral("kept\nkept"));
+}
+
+class ImportLinksTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        for (TInstallation* side : {&Office, &Branch}) {
+            side->AddGoodsObject(QStringLiteral("clients"), QStringLiteral("clients"), kClientsGuid);
+            const int orders = side->AddGoodsObject(QStringLiteral("orders"), QStringLiteral("orders"), kOrdersGuid);
+            side->Exec(QStringLiteral("alter table orders add column client_id integer"));
+            side->Exec(QStringLiteral("alter table orders add column goods_id integer"));
+            side->Exec(QStringLiteral("alter table orders add column lost_id integer"));
+            const QString entry = QStringLiteral(
+                "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                "values (%1, '%2', 1, 3, '%2', '%3')");
+            side->Exec(entry.arg(orders).arg(QStringLiteral("client_id"), QStringLiteral("CLIENTS")));
+            side->Exec(entry.arg(orders).arg(QStringLiteral("goods_id"), QStringLiteral("goods")));
+            side->Exec(entry.arg(orders).arg(QStringLiteral("lost_id"), QStringLiteral("nowhere")));
+        }
+        for (const char* object : {"clients", "orders"})
+            Office.Configure(1, int(Office.Scalar(QStringLiteral("select id from tavro_objects where obj_name='%1'")
+                                                       .arg(QLatin1String(object))).AsInteger()));
+        Office.Exec(QStringLiteral("insert into clients (id, name, sf_version) values (40, 'Ромашка', 1)"));
+        // Order 60 links a client of the office and goods 2; order 61 a client the branch also got
+        // from a third installation, whose row there has the same source row id.
+        Office.Exec(QStringLiteral("insert into orders (id, name, client_id, goods_id, lost_id, sf_version) values "
+                                   "(60, 'first', 40, 2, 40, 1), (61, 'second', 77, null, null, 1)"));
+        Branch.Exec(QStringLiteral("insert into clients (id, name, sf_version, sf_srcsysid, sf_srcrowid) "
+                                   "values (5, 'from elsewhere', 1, 123456, 77)"));
+    }
+};
+
+TEST_F(ImportLinksTest, LinkFieldsPointAtTheLocalCopiesOfTheSendersRows)
+{
+    Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+
+    const QString client = Rows(QStringLiteral("select id from clients where sf_srcrowid=40"));
+    const QString goods = Rows(QStringLiteral("select id from goods where sf_srcrowid=2"));
+    EXPECT_EQ(Rows(QStringLiteral("select name, client_id, goods_id, lost_id from orders order by sf_srcrowid")),
+              QStringLiteral("first|%1|%2|40\nsecond|77|null|null").arg(client, goods));
+    const QString log = BranchLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("'Обновление ссылок объекта Caption of orders'")));
+    EXPECT_TRUE(log.contains(QStringLiteral("'Не найден Lookup объект nowhere'")));
+    EXPECT_TRUE(log.contains(QStringLiteral("'Подтверждение транзакции'")));
+}
+
+}  // namespace
