@@ -6,6 +6,9 @@ namespace Pascal {
 
 namespace {
 
+// Operator chains evaluate recursively; their length is bounded like nesting.
+constexpr int MaxChain = 4096;
+
 bool IsPrimitive(TKind k) {
     return k == TKind::Integer || k == TKind::Float || k == TKind::Boolean || k == TKind::String || k == TKind::Char || k == TKind::Variant;
 }
@@ -169,9 +172,6 @@ TExpr* TCompiler::ParseExpr() {
         }
     }
 }
-
-// Operator chains evaluate recursively; their length is bounded like nesting.
-constexpr int MaxChain = 4096;
 
 TExpr* TCompiler::ParseSimple() {
     TExpr* l = ParseTerm();
