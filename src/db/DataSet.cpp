@@ -1299,6 +1299,7 @@ void TDataSet::RowsReplaced(const TVariant& key)
                 row = i;
         }
     }
+    const bool found = row >= 0;
     if (row < 0) {
         row = FCurrent;
         FRows->EnsureRow(row);
@@ -1309,8 +1310,13 @@ void TDataSet::RowsReplaced(const TVariant& key)
     }
     FCurrent = row;
     FBof = FEof = FCurrent < 0;
-    if (FState == TDataSetState::Edit)
+    // A pending edit stays when its record is still there; it cannot go on without it.
+    if (FState == TDataSetState::Edit && !found) {
+        FBuffer.clear();
+        FOldBuffer.clear();
+        FModified = false;
         SetState(TDataSetState::Browse);
+    }
     Notify(TDataEvent::DataSetReread);
 }
 

@@ -518,6 +518,15 @@ TEST_F(DataSetTest, ClonesShareTheRows)
     ds->Delete();
     EXPECT_EQ(clone.RecordCount(), 3);
     EXPECT_EQ(clone.FieldByName("name").AsString(), "Жанна");
+    // A refresh through one cursor keeps the pending edit of the other on its record.
+    clone.First();
+    clone.Edit();
+    clone.FieldByName("age").SetAsInteger(50);
+    ds->Refresh();
+    EXPECT_EQ(clone.State(), TDataSetState::Edit);
+    clone.Post();
+    EXPECT_EQ(Column("select age from people where id = 2"), QVariantList{"50"});
+    clone.Last();
     ds->Close();
     EXPECT_EQ(clone.RecordCount(), 3);  // the clone keeps its rows
     clone.Refresh();
