@@ -20,6 +20,7 @@ struct TRunRequest {
     TRunKind Kind = TRunKind::AddCode;
     QByteArray Code;
     QByteArray SourceName;
+    QString SourceText;  // the code as given, for the error's text
     QString ProcedureName;
     const TVariantArray* Arguments = nullptr;
     TVariant Result;
@@ -72,7 +73,6 @@ struct TErrorFacts {
     QString Name;
     QString Message;
     QString Stack;
-    double LineNumber = 0;
     double Number = 0;
     bool HasNumber = false;
     bool IsHostError = false;
@@ -91,15 +91,13 @@ duk_ret_t ReadErrorFacts(duk_context* ctx, void* udata)
         facts->Name = duk_is_string(ctx, -1) ? ReadQString(ctx, -1) : QString();
         duk_get_prop_string(ctx, error, "message");
         facts->Message = duk_is_undefined(ctx, -1) ? QString() : (duk_safe_to_string(ctx, -1), ReadQString(ctx, -1));
-        duk_get_prop_string(ctx, error, "lineNumber");
-        facts->LineNumber = duk_is_number(ctx, -1) ? duk_get_number(ctx, -1) : 0;
         duk_get_prop_string(ctx, error, "stack");
         facts->Stack = duk_is_string(ctx, -1) ? ReadQString(ctx, -1) : QString();
         duk_get_prop_string(ctx, error, "number");
         facts->HasNumber = duk_is_number(ctx, -1);
         facts->Number = facts->HasNumber ? duk_get_number(ctx, -1) : 0;
         facts->IsHostError = duk_get_prop_string(ctx, error, HostErrorKey) && duk_get_boolean(ctx, -1);
-        duk_pop_n(ctx, 6);
+        duk_pop_n(ctx, 5);
     } else {
         duk_dup(ctx, error);
         duk_safe_to_string(ctx, -1);
@@ -172,6 +170,8 @@ const TScriptError& TScriptControl::Error() const
 
 void TScriptControl::AddFunction(const QString& name, THostFunction function)
 {
+    if (FImpl->Ctx && FImpl->Depth > 0)
+        throw EScriptError(QStringLiteral("Functions cannot be added while a script runs"));
     size_t index = FImpl->Functions.size();
     for (size_t i = 0; i < FImpl->Functions.size(); ++i)
         if (FImpl->Functions[i].first == name)
@@ -180,8 +180,6 @@ void TScriptControl::AddFunction(const QString& name, THostFunction function)
         FImpl->Functions.emplace_back(name, std::move(function));
     else
         FImpl->Functions[index].second = std::move(function);
-    if (FImpl->Ctx && FImpl->Depth > 0)
-        throw EScriptError(QStringLiteral("Functions cannot be added while a script runs"));
     if (FImpl->Ctx) {
         bool done = ProtectedCall(FImpl->Ctx, [&](duk_context* ctx) {
             duk_push_global_object(ctx);
@@ -227,7 +225,7 @@ void TScriptControl::AddObject(const QString& name, THostObjectPtr object)
 namespace {
 
 // The 1-based line a failure points at: the innermost entry of the trace that lies in code the
-// control was given, else the error's own line number.
+// control was given, else the line a syntax error names in its message.
 int ErrorLine(const TErrorFacts& facts, const QHash<QString, QString>& sources, QString& sourceName)
 {
     static const QRegularExpression entry(QStringLiteral("\\(([^()\\n]*):(\\d+)\\)"));
@@ -288,6 +286,8 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
     if (!impl.Ctx)
         impl.CreateHeap();
     duk_context* ctx = impl.Ctx;
+    if (request.Kind != TRunKind::Run)
+        impl.Sources.insert(QString::fromUtf8(request.SourceName), request.SourceText);
     if (impl.Depth >= MaxRunNesting) {
         // Each nested run costs native stack the engine does not count; stop well before the
         // thread's stack ends.
@@ -382,11 +382,12 @@ void TScriptControl::AddCode(const QString& code, const QString& sourceName)
     TRunRequest request;
     request.Kind = TRunKind::AddCode;
     QString name = sourceName.isEmpty() ? QStringLiteral("code%1").arg(FImpl->NextSourceNumber++) : sourceName;
-    if (!FImpl->Ctx && IsLanguageAvailable(FImpl->Language))
-        FImpl->CreateHeap();
-    FImpl->Sources.insert(name, code);
-
+    // The name stands in the engine's traces as "(name:line)", which the error's line is read from.
+    for (QChar& c : name)
+        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char('_');
     request.SourceName = name.toUtf8();
+    request.SourceText = code;
     request.Code = QStringToEngineString(code);
     Execute(*FImpl, *this, request);
 }
@@ -396,9 +397,7 @@ TVariant TScriptControl::Eval(const QString& expression)
     TRunRequest request;
     request.Kind = TRunKind::Eval;
     request.SourceName = QByteArrayLiteral("eval");
-    if (!FImpl->Ctx && IsLanguageAvailable(FImpl->Language))
-        FImpl->CreateHeap();
-    FImpl->Sources.insert(QStringLiteral("eval"), expression);
+    request.SourceText = expression;
     request.Code = QStringToEngineString(expression);
     return Execute(*FImpl, *this, request);
 }

@@ -158,7 +158,7 @@ TEST(ScriptControlErrors, TheFailingCallRaisesTheDescriptionAndTheNextCallClears
 TEST(ScriptControlErrors, LinesOfAFunctionAddedEarlierPointIntoItsOwnCode)
 {
     TControl c;
-    c.Control.AddCode(QStringLiteral("// library\nfunction fail() {\n  return missing.value;\n}"), QStringLiteral("library"));
+    c.Control.AddCode(QStringLiteral("// library\nfunction fail() {\n  return missing.value;\n}"), QStringLiteral("library (A):1"));
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("var x = 1;\nfail();"), QStringLiteral("caller")), EScriptError);
     ASSERT_EQ(c.Events.size(), 1);
     EXPECT_EQ(c.Events[0].Line, 3);
