@@ -5,14 +5,21 @@
 #include "exchange/PacketFile.h"
 #include "exchange/PacketHeader.h"
 
+namespace {
+TExchangeContext CheckedContext(TExchangeContext context)
+{
+    if (context.Conn == nullptr)
+        throw EDatabaseError(QStringLiteral("The exchange needs a connection"));
+    return context;
+}
+}  // namespace
+
 TDMExchange::TDMExchange(TExchangeContext context)
-    : FContext(std::move(context)),
+    : FContext(CheckedContext(std::move(context))),
       FFolders(CreateExchangeFolders(FContext.AppName)),
       FLog(FContext.LogFileName),
       FProgress(FContext.Progress ? FContext.Progress : &FOwnProgress)
 {
-    if (FContext.Conn == nullptr)
-        throw EDatabaseError(QStringLiteral("The exchange needs a connection"));
 }
 
 TDMExchange::~TDMExchange()

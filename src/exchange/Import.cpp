@@ -60,8 +60,10 @@ void TDMExchange::ImportAll()
     for (const TPacketItem& item : items) {
         LogLine(ExchangeText::ImportingFile() + item.Path);
         LogLine(ExchangeText::TransactionStart());
+        bool begun = false;
         try {
             Conn().BeginTrans();
+            begun = true;
             ImportPacket(item);
             LogLine(ExchangeText::TransactionCommit());
             Conn().CommitTrans();
@@ -71,7 +73,7 @@ void TDMExchange::ImportAll()
             LogLine(e.Message());
             LogLine(ExchangeText::TransactionRollback());
             try {
-                if (Conn().InTransaction())
+                if (begun && Conn().InTransaction())
                     Conn().RollbackTrans();
             } catch (const Exception& rollbackError) {
                 LogLine(rollbackError.Message());

@@ -1,7 +1,8 @@
 #pragma once
 // TDMExchange: the exchange between installations. It exports, for one configured recipient,
-// the rows changed since the last export to it into a packet file in the outbox; the packet
-// format, the folders and the exchange log are described in PacketHeaderFormat.h,
+// the rows changed since the last export to it into a packet file in the outbox, and imports
+// the packets of the inbox, remembering for every row which installation and row it came from.
+// The packet format, the folders and the exchange log are described in PacketHeaderFormat.h,
 // ExchangeFolders.h and ExchangeLog.h.
 //
 // The module works through the session's connection; it is created on first use and lives

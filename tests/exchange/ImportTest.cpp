@@ -209,6 +209,20 @@ TEST_F(ImportTest, ADatabaseErrorRollsBackEveryRowOfThePacket)
     EXPECT_TRUE(QFile::exists(packet));
 }
 
+// A transaction of the caller is not the import's to roll back.
+TEST_F(ImportTest, AnOpenTransactionOfTheCallerIsLeftAlone)
+{
+    const QString packet = Carry();
+    Branch.Conn.BeginTrans();
+    Branch.Exec(QStringLiteral("insert into goods (id, name) values (1, 'pending')"));
+    Branch.Exchange().ImportAll();
+    EXPECT_EQ(FDialogs->Records().size(), 1);
+    EXPECT_TRUE(Branch.Conn.InTransaction());
+    EXPECT_EQ(Rows(QStringLiteral("select name from goods")), QStringLiteral("pending"));
+    EXPECT_TRUE(QFile::exists(packet));
+    Branch.Conn.RollbackTrans();
+}
+
 TEST_F(ImportTest, SmallFilesInTheInboxAreLeftAlone)
 {
     WriteWholeFile(Branch.Exchange().InboxFolder() + QStringLiteral("note.txt"), QByteArray(95, 'n'));
