@@ -223,6 +223,7 @@ bool TDM::IdentifyUser(TDataSet& work)
     // 6. A session opened again replaces the sidebar operations of the one before.
     FUser = TUserContext();
     FALBar.Clear();
+    FFieldDefs.SetCommandText(AdminFieldDefsQuery);
     QString name = FUserNameSource ? FUserNameSource() : CurrentUserName();
     if (name.size() >= UserNameCapacity)
         name.clear();

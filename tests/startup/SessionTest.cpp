@@ -199,17 +199,21 @@ TEST_F(SessionTest, NullsInConvertedValuesFailTheOpen)
 
 TEST_F(SessionTest, FieldDefinitionQueryDependsOnAdministratorRights)
 {
+    const QString adminQuery = QStringLiteral("select * from tavro_objects_fields where (obj_id=:idparam) and (fld_type=0) ");
+    const QString userQuery = QStringLiteral("select * from tavro_objects_fields where (obj_id=:idparam) and  (flags<128)");
     MakeDataFile();
-    auto admin = NewDM(QStringLiteral("anonimous"));
-    admin->OpenSession();
-    EXPECT_EQ(admin->ADOTFieldDefs().CommandText(),
-              QStringLiteral("select * from tavro_objects_fields where (obj_id=:idparam) and (fld_type=0) "));
-    admin.reset();
+    auto dm = NewDM(QStringLiteral("anonimous"));
+    EXPECT_EQ(dm->ADOTFieldDefs().CommandText(), adminQuery);
+    dm->OpenSession();
+    EXPECT_EQ(dm->ADOTFieldDefs().CommandText(), adminQuery);
 
-    auto user = NewDM(QStringLiteral("ivanova"));
-    user->OpenSession();
-    EXPECT_EQ(user->ADOTFieldDefs().CommandText(),
-              QStringLiteral("select * from tavro_objects_fields where (obj_id=:idparam) and  (flags<128)"));
+    dm->SetUserNameSource([] { return QStringLiteral("ivanova"); });
+    dm->OpenSession();
+    EXPECT_EQ(dm->ADOTFieldDefs().CommandText(), userQuery);
+    // The design query comes back for an administrator of a later session.
+    dm->SetUserNameSource([] { return QStringLiteral("anonimous"); });
+    dm->OpenSession();
+    EXPECT_EQ(dm->ADOTFieldDefs().CommandText(), adminQuery);
 }
 
 // ---- The root row ------------------------------------------------------------------------------
