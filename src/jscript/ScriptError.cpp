@@ -1,5 +1,7 @@
 #include "jscript/ScriptError.h"
 
+#include "util/UserInteraction.h"
+
 QString ScriptControlErrorText(const TScriptError& error)
 {
     QString text = QStringLiteral("Источник ошибки: ") + error.Source + QStringLiteral("\r№ строки: ")
@@ -13,4 +15,9 @@ QString ScriptControlErrorText(const TScriptError& error)
 QString ScriptControlErrorCaption()
 {
     return QStringLiteral("Ошибка выполнения команды");
+}
+
+void ShowScriptControlError(const TScriptError& error)
+{
+    Dialogs().MessageBox(ScriptControlErrorText(error), ScriptControlErrorCaption(), TMsgIcon::Error, TMsgButtons::Ok);
 }

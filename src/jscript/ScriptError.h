@@ -38,3 +38,5 @@ struct TScriptError {
 QString ScriptControlErrorText(const TScriptError& error);
 // Caption of that box.
 QString ScriptControlErrorCaption();
+// Shows that box through Dialogs(), with the error icon: the handler of the error event.
+void ShowScriptControlError(const TScriptError& error);

@@ -2,6 +2,7 @@
 // reset, and scripts that misbehave.
 
 #include "jscript/ScriptControl.h"
+#include "util/UserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,21 @@ TEST(ScriptControlErrors, TheHostErrorBoxText)
     EXPECT_EQ(ScriptControlErrorText(error),
               QStringLiteral("Источник ошибки: JScript runtime error\r№ строки: 12\rТекст: x = ;\rОписание: bad"));
     EXPECT_EQ(ScriptControlErrorCaption(), QStringLiteral("Ошибка выполнения команды"));
+}
+
+TEST(ScriptControlErrors, TheErrorEventShowsTheBoxOnceForAFailedAdd)
+{
+    TScopedDialogs dialogs;
+    TScriptControl control;
+    control.SetLanguage(QStringLiteral("JScript"));
+    control.OnError = ShowScriptControlError;
+    EXPECT_THROW(control.AddCode(QStringLiteral("var ok = 1;\nvar broken = ;")), EScriptError);
+    ASSERT_EQ(dialogs->Records().size(), 1);
+    const auto& box = dialogs->Records()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("Ошибка выполнения команды"));
+    EXPECT_EQ(box.icon, TMsgIcon::Error);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Источник ошибки: JScript compilation error\r№ строки: 2\rТекст: var broken = ;\rОписание: SyntaxError")))
+        << box.text.toStdString();
 }
 
 TEST(ScriptControlTimeout, RunawayScriptsAreStopped)
