@@ -32,9 +32,24 @@ public:
     TValueStack::TMark Mark;
 };
 
-void PassArgs(TContext& c, TValue* frame, int first, const std::vector<TArg>& args);
+void PassArgsSlow(TContext& c, TValue* slot, const TArg& a);
+inline void PassArgs(TContext& c, TValue* frame, int first, const std::vector<TArg>& args) {
+    TValue* slot = frame + first;
+    for (const TArg& a : args) {
+        if (a.Kind == TArgKind::Int) slot->I = a.Expr->EvalInt(c);
+        else PassArgsSlow(c, slot, a);
+        ++slot;
+    }
+}
+[[noreturn]] void MissingBody(TFunction* f, TPos pos);
 // Runs a script routine's body in the frame prepared by the caller.
-void RunBody(TContext& c, TFunction* f, TValue* frame, TPos pos);
+inline void RunBody(TContext& c, TFunction* f, TValue* frame, TPos pos) {
+    if (!f->Body) MissingBody(f, pos);
+    if (!f->Inits.empty())
+        for (auto& [slot, type] : f->Inits) InitValue(frame[slot], type);
+    c.Frame = frame;
+    f->Body->Exec(c);
+}
 TObjectData* NewObject(TClassInfo* cls);
 
 struct TCallExprBase : TExpr {

@@ -309,27 +309,20 @@ void TAsExpr::EvalValue(TContext& c, TValue& out) {
 
 // ---- calls ----------------------------------------------------------------------------------
 
-void PassArgs(TContext& c, TValue* frame, int first, const std::vector<TArg>& args) {
-    TValue* slot = frame + first;
-    for (const TArg& a : args) {
-        switch (a.Kind) {
-        case TArgKind::Int: slot->I = a.Expr->EvalInt(c); break;
-        case TArgKind::Float: slot->F = a.Expr->EvalFloat(c); break;
-        case TArgKind::Str: slot->S = a.Expr->EvalStr(c); break;
-        case TArgKind::Ref: slot->Ref = a.Expr->RefKeep(c, slot->H); break;
-        case TArgKind::Clone: { TValue v; a.Expr->EvalValue(c, v); CopyValue(*slot, v, a.Type); break; }
-        case TArgKind::Value: a.Expr->EvalValue(c, *slot); break;
-        }
-        ++slot;
+void PassArgsSlow(TContext& c, TValue* slot, const TArg& a) {
+    switch (a.Kind) {
+    case TArgKind::Int: slot->I = a.Expr->EvalInt(c); break;
+    case TArgKind::Float: slot->F = a.Expr->EvalFloat(c); break;
+    case TArgKind::Str: slot->S = a.Expr->EvalStr(c); break;
+    case TArgKind::Ref: slot->Ref = a.Expr->RefKeep(c, slot->H); break;
+    case TArgKind::Clone: { TValue v; a.Expr->EvalValue(c, v); CopyValue(*slot, v, a.Type); break; }
+    case TArgKind::Value: a.Expr->EvalValue(c, *slot); break;
     }
 }
 
-void RunBody(TContext& c, TFunction* f, TValue* frame, TPos pos) {
-    if (!f->Body) RuntimeError(f->IsAbstract ? QStringLiteral("Abstract error: method \"%1\" has no implementation").arg(f->Name)
-                                             : QStringLiteral("Routine \"%1\" has no implementation").arg(f->Name), pos);
-    for (auto& [slot, type] : f->Inits) InitValue(frame[slot], type);
-    c.Frame = frame;
-    f->Body->Exec(c);
+void MissingBody(TFunction* f, TPos pos) {
+    RuntimeError(f->IsAbstract ? QStringLiteral("Abstract error: method \"%1\" has no implementation").arg(f->Name)
+                               : QStringLiteral("Routine \"%1\" has no implementation").arg(f->Name), pos);
 }
 
 TObjectData* NewObject(TClassInfo* cls) {

@@ -58,7 +58,12 @@ struct TValue {
     TRef<THeap> H;        // objects, arrays, records, Variant objects
     TVarTag Tag = TVarTag::Unassigned;
 
-    void Clear() { I = 0; if (!S.isNull()) S = QString(); if (H) H.Reset(); Tag = TVarTag::Unassigned; }
+    void Clear() {
+        I = 0;
+        if (!S.isNull()) S = QString();
+        if (H) H.Reset();
+        Tag = TVarTag::Unassigned;
+    }
 };
 
 struct TCompound : THeap {
@@ -109,15 +114,31 @@ struct TScriptTerminated {
 class TValueStack {
 public:
     struct TMark { int Block; int Top; };
-    TValue* Push(int count, TMark& mark);
-    void Pop(const TMark& mark);
+    TValue* Push(int count, TMark& mark) {
+        mark = {FBlock, FTop};
+        if (FBlock < 0 || FTop + count > FSize) return PushNewBlock(count);
+        TValue* frame = FCells + FTop;
+        FTop += count;
+        return frame;
+    }
+    // Slots are cleared on the way out so a fresh frame always starts zeroed.
+    void Pop(const TMark& mark) {
+        int from = FBlock == mark.Block ? mark.Top : 0;
+        for (int i = from; i < FTop; ++i) FCells[i].Clear();
+        if (FBlock != mark.Block) SwitchBlock(mark.Block);
+        FTop = mark.Top;
+    }
 
 private:
+    TValue* PushNewBlock(int count);
+    void SwitchBlock(int block);
     static constexpr int BlockSize = 8192;
-    struct TBlock { std::unique_ptr<TValue[]> Slots; int Size = 0; };
+    struct TBlock { std::unique_ptr<TValue[]> Cells; int Size = 0; };
     std::vector<TBlock> FBlocks;
     int FBlock = -1;
     int FTop = 0;
+    TValue* FCells = nullptr;
+    int FSize = 0;
 };
 
 }  // namespace Pascal
