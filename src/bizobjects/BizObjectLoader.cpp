@@ -118,6 +118,19 @@ QString FormatStatement(const QString& statement, const QString& clause)
     return result;
 }
 
+// A key combination in its usual text form ("Ctrl+F5", "Shift+Ctrl+F12"); a text that names no
+// single combination gives none.
+QKeySequence ShortCutFromText(const QString& text)
+{
+    const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
+    if (sequence.count() != 1)
+        return {};
+    const Qt::Key key = sequence[0].key();
+    if (key == Qt::Key_unknown || key == 0 || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt)
+        return {};
+    return sequence;
+}
+
 bool IsNumericKind(TFieldKind kind)
 {
     return IsIntegerKind(kind) || kind == TFieldKind::Float || kind == TFieldKind::Currency;
@@ -385,7 +398,7 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
             auto* action = new TBOUserFuncAction(&dm);
             try {
                 action->SetObjectName(objectName);
-                action->SetGroupName(entry.toUpper());
+                action->SetGroupName(entry);
                 action->SetActionKind(TBOUserFuncAction::UserOperation);
                 action->setText(RowText(fieldDefs, FieldsColumn::DisplayLabel));
                 const QString hint = RowText(fieldDefs, FieldsColumn::Description);
@@ -393,7 +406,7 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
                 action->setStatusTip(hint);
                 action->SetName(actionName);
                 if (!linkField.isEmpty())
-                    action->setShortcut(QKeySequence::fromString(linkField, QKeySequence::PortableText));
+                    action->setShortcut(ShortCutFromText(linkField));
                 action->SetImageIndex(controlFlags == 0 ? -1 : controlFlags);
             } catch (...) {
                 delete action;

@@ -136,10 +136,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         Database = Dir.filePath(QStringLiteral("meta.sqlite"));
         SettingsFile = Dir.filePath(QStringLiteral("gmd.ini"));
-        QFile settings(SettingsFile);
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QStringLiteral("[GDII]\nDatabaseFile=%1\n").arg(Database).toUtf8());
-        settings.close();
+        WriteSettings();
         SetTerminationRequestHook([this] { ++TerminationRequests; });
     }
 
@@ -148,6 +145,14 @@ protected:
         DMod.reset();
         SetTerminationRequestHook(nullptr);
         SetBizObjectTickSource(nullptr);
+    }
+
+    // The settings file: the database in place, and more lines of the section.
+    void WriteSettings(const QString& extraLines = {})
+    {
+        QFile settings(SettingsFile);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QStringLiteral("[GDII]\nDatabaseFile=%1\n%2\n").arg(Database, extraLines).toUtf8());
     }
 
     // The database: the schema, the installation and the test's own statements.
