@@ -741,7 +741,7 @@ TBookmark TDataSet::Bookmark() const
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
-    return bookmark != 0 && FRows && FRows->FindSerial(bookmark, FCurrent) >= 0;
+    return bookmark != 0 && FRows && FRows->FindSerialFetching(bookmark, FCurrent) >= 0;
 }
 
 void TDataSet::GotoBookmark(TBookmark bookmark)
@@ -749,7 +749,7 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
     CheckActive();
     try {
         CheckBrowseMode();
-        int row = bookmark ? FRows->FindSerial(bookmark, FCurrent) : -1;
+        int row = bookmark ? FRows->FindSerialFetching(bookmark, FCurrent) : -1;
         if (row < 0)
             throw EDatabaseError(DbMessages::InvalidBookmark());
         Fire(BeforeScroll);
@@ -1264,6 +1264,10 @@ void TDataSet::Refresh()
                 oldKeys << key;
             }
             TRowSet& rows = *FRows;
+            QHash<QString, quint64> serials;
+            if (rows.KeyColumn >= 0)
+                for (const TRecord& record : rows.Rows)
+                    serials.insert(rows.KeyText(record), record.Serial);
             rows.FinishFetch();
             rows.Rows = std::move(fresh->Rows);
             rows.Arena.Adopt(fresh->Arena);
@@ -1272,10 +1276,7 @@ void TDataSet::Refresh()
             rows.KnownCount = -1;
             fresh->Pending = nullptr;
             fresh->Complete = true;
-            // Serial numbers of the fresh rows must not collide with bookmarks still held.
-            for (TRecord& record : rows.Rows)
-                record.Serial += rows.NextSerial;
-            rows.NextSerial += fresh->NextSerial;
+            rows.CarrySerials(std::move(serials));
             ++rows.Generation;
             for (size_t i = 0; i < cursors.size(); ++i)
                 cursors[i]->RowsReplaced(oldKeys[int(i)]);

@@ -344,7 +344,41 @@ void TRowSet::FinishWriteStatements()
 
 void TRowSet::AppendRow(const std::string& row)
 {
-    Rows.push_back(TRecord{Store(row), NextSerial++});
+    TRecord record{Store(row), 0};
+    if (!CarriedSerials.isEmpty()) {
+        auto it = CarriedSerials.find(KeyText(record));
+        if (it != CarriedSerials.end()) {
+            record.Serial = *it;
+            CarriedSerials.erase(it);
+        }
+    }
+    if (!record.Serial)
+        record.Serial = NextSerial++;
+    Rows.push_back(record);
+}
+
+QString TRowSet::KeyText(const TRecord& record) const
+{
+    if (KeyColumn < 0)
+        return QString();
+    TVariantArray values;
+    RecordCodec::Decode(record.Data, Columns, values);
+    const TVariant& key = values[KeyColumn];
+    return key.IsEmptyOrNull() ? QString() : key.AsString();
+}
+
+void TRowSet::CarrySerials(QHash<QString, quint64> serialsByKey)
+{
+    for (TRecord& record : Rows) {
+        auto it = KeyColumn >= 0 ? serialsByKey.find(KeyText(record)) : serialsByKey.end();
+        if (it != serialsByKey.end()) {
+            record.Serial = *it;
+            serialsByKey.erase(it);
+        } else {
+            record.Serial = NextSerial++;
+        }
+    }
+    CarriedSerials = Complete ? QHash<QString, quint64>() : std::move(serialsByKey);
 }
 
 bool TRowSet::FetchMore(int count)
@@ -395,6 +429,7 @@ void TRowSet::FinishFetch()
         sqlite3_finalize(Pending);
     Pending = nullptr;
     InsertedKeys.clear();
+    CarriedSerials.clear();
     Complete = true;
 }
 
@@ -406,5 +441,25 @@ int TRowSet::FindSerial(quint64 serial, int hint) const
     for (int i = 0; i < n; ++i)
         if (Rows[size_t(i)].Serial == serial)
             return i;
+    return -1;
+}
+
+int TRowSet::FindSerialFetching(quint64 serial, int hint)
+{
+    int row = FindSerial(serial, hint);
+    if (row >= 0 || Complete)
+        return row;
+    bool carried = false;
+    for (auto it = CarriedSerials.cbegin(); it != CarriedSerials.cend() && !carried; ++it)
+        carried = *it == serial;
+    if (!carried)
+        return -1;
+    while (!Complete) {
+        const int before = int(Rows.size());
+        FetchMore(std::max(FetchSize, 1));
+        for (int i = before; i < int(Rows.size()); ++i)
+            if (Rows[size_t(i)].Serial == serial)
+                return i;
+    }
     return -1;
 }

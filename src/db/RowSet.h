@@ -103,7 +103,9 @@ public:
     qint64 KnownCount = -1;
     // Keys of rows a cursor inserted while the statement was still stepping: the statement may
     // come upon them later and must not show them twice.
-    QSet<QString> InsertedKeys;  // rows of a server cursor as counted by the engine, -1: not yet
+    QSet<QString> InsertedKeys;
+    // Bookmarks of rows read again by a refresh of a server cursor, by key, for the rows still to come.
+    QHash<QString, quint64> CarriedSerials;  // rows of a server cursor as counted by the engine, -1: not yet
 
     std::vector<TDataSet*> Cursors;
 
@@ -115,6 +117,10 @@ public:
         return Store(FScratch);
     }
     void AppendRow(const std::string& row);
+    // The key of a row as text ("" without a key column): what a refresh finds a row again by.
+    QString KeyText(const TRecord& record) const;
+    // Gives re-read rows the bookmarks their keys had before; rows new to the set get new ones.
+    void CarrySerials(QHash<QString, quint64> serialsByKey);
     // Fetches up to count more rows of a pending statement; false when none came.
     bool FetchMore(int count);
     void FetchAll();
@@ -122,6 +128,8 @@ public:
     bool EnsureRow(int index);
     void FinishFetch();
     int FindSerial(quint64 serial, int hint = 0) const;
+    // The same, fetching on when the row is one a refresh has still to bring back.
+    int FindSerialFetching(quint64 serial, int hint = 0);
     // The write-back statements, prepared once per text while the rows live.
     // The signature names the statement (operation and columns) so that its text is built only once.
     sqlite3_stmt* WriteStatement(const QByteArray& signature, const std::function<QString()>& sql);

@@ -468,6 +468,13 @@ TEST_F(DataSetTest, BookmarksSurviveInsertsAndDeletesAround)
     ASSERT_TRUE(ds->BookmarkValid(b));
     ds->GotoBookmark(b);
     EXPECT_EQ(ds->FieldByName("name").AsString(), "Борис");
+    // A refresh reads the rows anew; their bookmarks stay, by key.
+    Conn.Execute("insert into people (id, name) values (0, 'Алла')");
+    ds->Refresh();
+    ds->First();
+    ASSERT_TRUE(ds->BookmarkValid(b));
+    ds->GotoBookmark(b);
+    EXPECT_EQ(ds->FieldByName("name").AsString(), "Борис");
     ds->Delete();
     EXPECT_FALSE(ds->BookmarkValid(b));
     EXPECT_THROW(ds->GotoBookmark(b), EDatabaseError);
@@ -563,6 +570,12 @@ TEST_F(DataSetTest, ServerCursorFetchesInWindows)
     ds.FieldByName("v").SetAsInteger(-1);
     ds.Post();
     EXPECT_EQ(Column("select v from big where id=121"), QVariantList{"-1"});
+    TBookmark b = ds.Bookmark();
+    ds.First();
+    ds.Refresh();  // reads the first window again; the rest comes on demand
+    ASSERT_TRUE(ds.BookmarkValid(b));
+    ds.GotoBookmark(b);
+    EXPECT_EQ(ds.FieldByName("id").AsInteger(), 121);
     ds.Close();
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1000);
