@@ -189,6 +189,10 @@ void TDM::OpenDatabase(const TSettings& settings)
     }
     FConn.SetConnectionString(SessionMessages::ConnectionString().arg(FWorkingCopyPath));
     FConn.Open();
+    // The working copy is deleted at the disconnect and never written back; waiting for the disk
+    // at every commit would keep nothing safe. A persistent database keeps its durable writes.
+    if (!FPersistentMode)
+        FConn.Execute(QStringLiteral("PRAGMA synchronous=OFF"), 0);
 }
 
 void TDM::ConnAfterDisconnect()

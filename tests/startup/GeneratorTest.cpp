@@ -22,6 +22,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Dir.filePath(QStringLiteral("gen.sqlite")));
         Conn.Open();
+        Conn.Execute(QStringLiteral("PRAGMA synchronous=OFF"));
         for (const QString& statement : Meta::MetaSchemaStatements())
             Conn.Execute(statement);
         Command.SetConnection(&Conn);

@@ -107,10 +107,13 @@ protected:
         TConnection connection;
         connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
         connection.Open();
+        connection.Execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        connection.BeginTrans();
         for (const QString& statement : Meta::MetaSchemaStatements(upgradeColumns))
             connection.Execute(statement);
         for (const QString& statement : statements)
             connection.Execute(statement);
+        connection.CommitTrans();
         connection.Close();
     }
 
