@@ -79,7 +79,8 @@ TSymbol* TCompiler::Lookup(const QString& name) {
 
 TSymbol* TCompiler::Declare(const QString& name, TSymbol::TKind kind, TPos pos) {
     QString l = Lower(name);
-    if (FScope->Map.contains(l)) Error(QStringLiteral("Name \"%1\" already exists").arg(name), pos);
+    // Units may declare a name again; the later unit's declaration is the one scripts see.
+    if (FScope->Map.contains(l) && !FDeclaringUnits) Error(QStringLiteral("Name \"%1\" already exists").arg(name), pos);
     auto s = std::make_unique<TSymbol>();
     s->Name = name;
     s->Kind = kind;

@@ -185,6 +185,7 @@ private:
     int FExceptDepth = 0;
     bool FNonConst = false;
     int FNesting = 0;
+    bool FDeclaringUnits = false;
     qint64 FGlobalCells = 0;  // expressions and statements inside each other
     QHash<QString, TType*> FTypeCache;
     TSymbolTable* FTable = nullptr;

@@ -257,6 +257,7 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
         names.sort();
         for (const QString& n : names) sys.Add({TSymbolInfo::TKind::Function, n, QStringLiteral("built-in routine %1").arg(n), {}});
     }
+    struct TFlag { bool& B; ~TFlag() { B = false; } } flag{FDeclaringUnits = true};
     std::vector<std::shared_ptr<TPascalUnit>> units = StandardUnits(FEngine);
     for (const auto& u : FEngine->Units()) units.push_back(u);
     auto typeOf = [&](const QString& name, const QString& where) -> TType* {
@@ -296,7 +297,6 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
         return r;
     };
     for (const auto& unit : units) {
-        if (Lookup(unit->Name())) throw Exception(QStringLiteral("Unit \"%1\" is declared twice").arg(unit->Name()));
         Declare(unit->Name(), TSymbol::TKind::Unit, {});
         TSymbolTable* ut = table ? &table->AddParent(unit->Name()) : nullptr;
         auto addSymbol = [&](TSymbolInfo::TKind kind, const QString& name, const QString& caption, const QString& description) {

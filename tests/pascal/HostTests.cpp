@@ -202,6 +202,15 @@ TEST_F(HostTest, DialogsGoThroughTheUserInteraction) {
     EXPECT_EQ(dialogs->Records()[0].text, "hello");
 }
 
+TEST_F(HostTest, ALaterUnitMayDeclareANameAgain) {
+    auto shell = std::make_shared<TPascalUnit>("Shell");
+    shell->AddFunction("Add", {Param("A", "Integer")}, "Integer", [](TCallInfo& i) { i.SetResult(i.Value("A").AsInteger() * 100); });
+    shell->AddProcedure("Abort", {}, [this](TCallInfo&) { Status = "host abort"; });
+    Engine.AddUnit(shell);
+    EXPECT_EQ(Run("PrintLn(IntToStr(Add(2))); Abort;"), "200\n");
+    EXPECT_EQ(Status, "host abort");
+}
+
 TEST_F(HostTest, ComAutomationIsRefusedClearly) {
     EXPECT_TRUE(Run("var x := CreateOleObject('Excel.Application');").contains("COM automation is not available on this platform"));
 }

@@ -29,6 +29,7 @@ begin
     end;
   end;
   PrintLn(IntToStr(vowels));                    // expect: 5
+  if (3 in [1, 3..5]) and not ('z' in ['a'..'y']) then PrintLn('in');  // expect: in
   c := 'a';
   Inc(c);
   PrintLn(c + Chr(Ord(c) + 1));                 // expect: bc
