@@ -1252,17 +1252,13 @@ void TDataSet::Refresh()
                 throw;
             }
             FParams = savedParams;
-            TVariantArray oldKeys;
+            // Every cursor over these rows finds its record again by its bookmark, which the
+            // re-read rows keep by their keys.
             std::vector<TDataSet*> cursors = FRows->Cursors;
-            for (TDataSet* cursor : cursors) {
-                TVariant key;
-                if (FRows->KeyColumn >= 0 && cursor->FCurrent >= 0 && cursor->FCurrent < int(FRows->Rows.size())) {
-                    TVariantArray values;
-                    RecordCodec::Decode(FRows->Rows[size_t(cursor->FCurrent)].Data, FRows->Columns, values);
-                    key = values[FRows->KeyColumn];
-                }
-                oldKeys << key;
-            }
+            std::vector<quint64> positions;
+            for (TDataSet* cursor : cursors)
+                positions.push_back(cursor->FCurrent >= 0 && cursor->FCurrent < int(FRows->Rows.size())
+                                        ? FRows->Rows[size_t(cursor->FCurrent)].Serial : 0);
             TRowSet& rows = *FRows;
             QHash<QString, quint64> serials;
             if (rows.KeyColumn >= 0)
@@ -1279,7 +1275,7 @@ void TDataSet::Refresh()
             rows.CarrySerials(std::move(serials));
             ++rows.Generation;
             for (size_t i = 0; i < cursors.size(); ++i)
-                cursors[i]->RowsReplaced(oldKeys[int(i)]);
+                cursors[i]->RowsReplaced(positions[i]);
         } else {
             Notify(TDataEvent::DataSetReread);
         }
@@ -1288,18 +1284,10 @@ void TDataSet::Refresh()
     }
 }
 
-void TDataSet::RowsReplaced(const TVariant& key)
+void TDataSet::RowsReplaced(quint64 serial)
 {
     FCacheRow = -2;
-    int row = -1;
-    if (!key.IsEmptyOrNull() && FRows->KeyColumn >= 0) {
-        TVariantArray values;
-        for (int i = 0; row < 0 && FRows->EnsureRow(i); ++i) {
-            RecordCodec::Decode(FRows->Rows[size_t(i)].Data, FRows->Columns, values);
-            if (values[FRows->KeyColumn] == key)
-                row = i;
-        }
-    }
+    int row = serial && FRows->KeyColumn >= 0 ? FRows->FindSerialFetching(serial, FCurrent) : -1;
     const bool found = row >= 0;
     if (row < 0) {
         row = FCurrent;

@@ -190,7 +190,7 @@ private:
     void RowInserted(int index);
     void RowRemoved(int index);
     void RowsChanged();
-    void RowsReplaced(const TVariant& oldKey);
+    void RowsReplaced(quint64 serial);
 
     QString FName;
     TConnection* FConnection = nullptr;
