@@ -499,14 +499,20 @@ TEST_F(SessionTest, UndecodableDataFilesFailAndLeaveNoWorkingCopy)
         file.close();
         EncodeDataFile(plain, DataFile, PassPhraseBytes(PassPhrase));
     };
-    std::vector<std::pair<const char*, std::function<void()>>> cases = {
+    struct TBadCase {
+        const char* Name;
+        std::function<void()> Make;
+        const char* MessagePart;  // what the error names
+    };
+    const TBadCase cases[] = {
         {"wrong pass phrase",
          [this] {
              MakeDatabase(SourceDatabase, StandardRows());
              EncodeDataFile(SourceDatabase, DataFile, PassPhraseBytes(QStringLiteral("another one")));
-         }},
-        {"not a database", [&] { encodeText(QByteArray(5000, 'x')); }},
-        {"empty data file", [&] { encodeText(QByteArray()); }},
+         },
+         "not a database"},
+        {"not a database", [&] { encodeText(QByteArray(5000, 'x')); }, "not a database"},
+        {"empty data file", [&] { encodeText(QByteArray()); }, "tavro_objects"},
         {"damaged stream",
          [this] {
              MakeDatabase(SourceDatabase, StandardRows());
@@ -515,13 +521,19 @@ TEST_F(SessionTest, UndecodableDataFilesFailAndLeaveNoWorkingCopy)
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              file.seek(40);
              file.write(QByteArray(64, '\x5a'));
-         }},
+         },
+         "Invalid compressed Data detected."},
     };
-    for (auto& [name, make] : cases) {
-        SCOPED_TRACE(name);
-        make();
+    for (const TBadCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
         auto dm = NewDM();
-        EXPECT_ANY_THROW(dm->OpenSession());
+        try {
+            dm->OpenSession();
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.MessagePart))) << e.ClassName() << ": " << e.Message().toStdString();
+        }
         EXPECT_FALSE(dm->Conn().Connected());
         EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(u' ').toStdString();
     }
