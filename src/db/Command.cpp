@@ -72,13 +72,16 @@ int RunStatement(TConnection& connection, sqlite3_stmt* stmt, const TParams& par
 {
     sqlite3_reset(stmt);
     params.Bind(stmt);
+    sqlite3* db = connection.Handle();
+    const qint64 before = sqlite3_total_changes64(db);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE)
         connection.RaiseError(rc);
-    return sqlite3_changes(connection.Handle());
+    // A statement that changed no rows (DDL among them) counts 0, not the previous statement's rows.
+    return sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
 }
 }  // namespace
 

@@ -148,11 +148,13 @@ int TConnection::Execute(const QString& sql, int timeoutSeconds)
         Check(rc, sql);
         if (!stmt)
             break;  // only blanks or comments were left
+        const qint64 before = sqlite3_total_changes64(db);
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         sqlite3_finalize(stmt);
         Check(rc, sql);
-        changes = sqlite3_changes(db);
+        // A statement that changed no rows (DDL among them) counts 0, not the previous statement's rows.
+        changes = sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
     }
     return changes;
 }

@@ -46,6 +46,19 @@ TEST_F(CommandTest, ParametersByNameAndIndexPreparedOnce)
     EXPECT_EQ(ds.FieldByName("name").AsString(), "n2");
 }
 
+TEST_F(CommandTest, ChangedRowsOfTheStatementItself)
+{
+    Conn.Execute("create table t (v int)");
+    EXPECT_EQ(Conn.Execute("insert into t values (1), (2), (3)"), 3);
+    EXPECT_EQ(Conn.Execute("create table u (v int)"), 0);
+    TCommand cmd(&Conn);
+    cmd.SetCommandText("update t set v = v + 1 where v > :v");
+    cmd.Parameters()[0].SetValue(1);
+    EXPECT_EQ(cmd.Execute(), 2);
+    cmd.SetCommandText("create index tv on t (v)");
+    EXPECT_EQ(cmd.Execute(), 0);
+}
+
 TEST_F(CommandTest, SeveralStatementsRunInOrder)
 {
     TCommand cmd(&Conn);
