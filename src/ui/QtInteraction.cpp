@@ -59,7 +59,10 @@ TMsgResult ResultOf(int button, TMsgButtons buttons)
 TMsgResult TQtInteraction::MessageBox(const QString& text, const QString& caption, TMsgIcon icon, TMsgButtons buttons)
 {
     const TButtonSet set = ButtonsOf(buttons);
-    QMessageBox box(IconOf(icon), caption, text, set.buttons, QApplication::activeWindow());
+    // Texts keep their line breaks as the system writes them ("\r", "\r\n"); the box breaks on "\n".
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(IconOf(icon), caption, shown, set.buttons, QApplication::activeWindow());
     box.setDefaultButton(set.defaultButton);
     box.setEscapeButton(set.escapeButton);
     return ResultOf(box.exec(), buttons);

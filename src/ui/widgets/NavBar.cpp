@@ -268,6 +268,9 @@ protected:
         if (open) {
             // square bottom corners where the item pane joins the header
             path.addRect(frame.adjusted(0, frame.height() / 2, 0, 0));
+            // The union of the two shapes: with the odd-even rule their overlap would be a hole
+            // whose edge shows as a line through the caption.
+            path.setFillRule(Qt::WindingFill);
             path = path.simplified();
         }
         p.setPen(Colors.HeaderBorder);

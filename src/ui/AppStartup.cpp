@@ -1,0 +1,111 @@
+#include "ui/AppStartup.h"
+
+#include "startup/AppProfile.h"
+#include "ui/ErrorHandler.h"
+#include "ui/GmdApplication.h"
+#include "ui/QtInteraction.h"
+#include "ui/UAbout.h"
+#include "ui/UILView.h"
+#include "util/UserInteraction.h"
+
+#include <QAbstractEventDispatcher>
+#include <QPixmap>
+#include <QTimer>
+
+TApplicationWindows::~TApplicationWindows()
+{
+    // The image-list window reads the main window's image lists: it goes first.
+    ImageListView.reset();
+    MainWindow.reset();
+}
+
+std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOptions& options)
+{
+    auto windows = std::make_unique<TApplicationWindows>();
+    std::unique_ptr<TFAbout> splash;
+    if (options.ShowSplash) {
+        splash = std::make_unique<TFAbout>(TFAbout::TMode::Splash);
+        splash->ShowSplash();
+    }
+    try {
+        windows->MainWindow = std::make_unique<TFmain>(options.Setup);
+        windows->Terminated = windows->MainWindow->TerminationRequested();
+        windows->ImageListView = std::make_unique<TFImageListView>(windows->MainWindow->ILBar24(),
+                                                                   windows->MainWindow->ActionsImages());
+    } catch (...) {
+        const TExceptionInfo info = DescribeException(std::current_exception());
+        splash.reset();
+        Dialogs().ShowMessage(info.ClassName + QStringLiteral("\r\n") + info.Message);
+        windows->Terminated = true;
+    }
+    splash.reset();
+    if (windows->MainWindow && windows->ImageListView) {
+        TFmain* main = windows->MainWindow.get();
+        TFImageListView* viewer = windows->ImageListView.get();
+        viewer->setObjectName(QStringLiteral("FImageListView"));
+        MainWindowHooks().Actions.insert(QStringLiteral("ActionShowImageList"), [viewer](TFmain&) {
+            viewer->show();
+            viewer->raise();
+            viewer->activateWindow();
+        });
+        QObject::connect(main, &QObject::destroyed, [] { MainWindowHooks().Actions.remove(QStringLiteral("ActionShowImageList")); });
+    }
+    return windows;
+}
+
+namespace {
+
+// Runs once the main window is shown and the loop has nothing left to do.
+void WhenIdle(QObject* context, std::function<void()> action)
+{
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto done = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context, [=] {
+        if (*done)
+            return;
+        *done = true;
+        QObject::disconnect(*connection);
+        // One more turn of the loop, so the first paint of every widget has happened.
+        QTimer::singleShot(0, context, action);
+    });
+}
+
+} // namespace
+
+int RunApplication(int argc, char** argv)
+{
+    // 1., 2.
+    TGmdApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("TAVRO"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    InstallQtInteraction();
+
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype shotIndex = args.indexOf(QStringLiteral("--screenshot"));
+    const QString screenshot = shotIndex > 0 && shotIndex + 1 < args.size() ? args[shotIndex + 1] : QString();
+    const bool quitWhenIdle = args.contains(QStringLiteral("--quit-when-idle"));
+    const bool zoom = args.contains(QStringLiteral("--zoom"));
+
+    // 3.-6.
+    std::unique_ptr<TApplicationWindows> windows = CreateApplicationWindows();
+    if (windows->Terminated)
+        return 1;
+    TFmain* main = windows->MainWindow.get();
+    main->show();
+
+    if (!screenshot.isEmpty() || quitWhenIdle) {
+        WhenIdle(main, [main, screenshot, zoom] {
+            if (!screenshot.isEmpty()) {
+                QPixmap picture = main->grab();
+                if (zoom) // the top left corner at twice the size, for looking at details
+                    picture = picture.copy(0, 0, 460, 330).scaled(920, 660, Qt::KeepAspectRatio, Qt::FastTransformation);
+                picture.save(screenshot);
+            }
+            QCoreApplication::quit();
+        });
+    }
+    const int code = app.exec();
+    windows.reset();
+    return code;
+}
