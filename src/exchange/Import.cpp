@@ -195,6 +195,8 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         update.SetCommandText(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + updateSet
                               + QStringLiteral(" where id=:prmid"));
         update.Prepare();
+        Q_ASSERT(insert.Parameters().Count() == 4 + copied.size());
+        Q_ASSERT(update.Parameters().Count() == copied.size() + 1);
 
         Progress().Hint(ExchangeText::UpdatingHint() + caption);
         imported.RowCount = rows.RecordCount();
@@ -204,24 +206,29 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             throw EDatabaseError(QStringLiteral("No identifier generator is attached to the exchange"));
         qint64 nextId = FContext.GenId(tableName, imported.RowCount + 1);
 
+        // Parameters by position, as they first appear in the two statements: the insert's four
+        // fixed ones, then the copied columns; the update's copied columns, then its key.
+        constexpr int kInsertFixed = 4;
+        TParams& insertParams = insert.Parameters();
+        TParams& updateParams = update.Parameters();
         QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), tableName, sourceSystemId);
         for (int row = 0; row < rows.RecordCount(); ++row) {
             const TVariant& sourceId = rows.Value(row, packetIdField);
             const auto local = sourceId.IsEmptyOrNull() ? localIds.constEnd() : localIds.constFind(sourceId.AsInteger());
-            TCommand& command = local == localIds.constEnd() ? insert : update;
-            TParams& params = command.Parameters();
-            for (int i = 0; i < copied.size(); ++i)
-                params.ParamByName(QStringLiteral("prm%1").arg(i)).SetValue(rows.Value(row, copied[i].PacketField));
             if (local == localIds.constEnd()) {
-                params.ParamByName(QStringLiteral("prmid")).SetValue(nextId);
-                params.ParamByName(QStringLiteral("prmsf_srcsysid")).SetValue(int(sourceSystemId));
-                params.ParamByName(QStringLiteral("prmsf_srcrowid")).SetValue(sourceId);
-                params.ParamByName(QStringLiteral("prmsf_version")).SetValue(imported.NewVersion);
+                insertParams[0].SetValue(nextId);
+                insertParams[1].SetValue(int(sourceSystemId));
+                insertParams[2].SetValue(sourceId);
+                insertParams[3].SetValue(imported.NewVersion);
+                for (int i = 0; i < copied.size(); ++i)
+                    insertParams[kInsertFixed + i].SetValue(rows.Value(row, copied[i].PacketField));
                 insert.Execute();
                 if (!sourceId.IsEmptyOrNull())
                     localIds.insert(sourceId.AsInteger(), nextId);
             } else {
-                params.ParamByName(QStringLiteral("prmid")).SetValue(local.value());
+                for (int i = 0; i < copied.size(); ++i)
+                    updateParams[i].SetValue(rows.Value(row, copied[i].PacketField));
+                updateParams[int(copied.size())].SetValue(local.value());
                 update.Execute();
             }
             ++nextId;
