@@ -402,6 +402,12 @@ TEST_F(DataSetTest, DisplayFormats)
         salary.SetDisplayFormat(QString::fromUtf8(c.format));
         EXPECT_EQ(salary.DisplayText(), QString::fromUtf8(c.text)) << c.format;
     }
+    struct Number { const char* format; double value; const char* text; } numbers[] = {
+        {"#,##0.00;(#,##0.00)", -1234.5, "(1\u00A0234,50)"}, {"0.00", -1234.5, "-1234,50"}, {"0.00", -0.001, "0,00"},
+        {"0", 0, "0"}, {"#", 0, ""}, {"0.00;;'ноль'", 0, "ноль"}, {"0.0 'руб.'", 5, "5,0 руб."}, {"000", 7, "007"},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(n.format), n.value), QString::fromUtf8(n.text)) << n.format;
     TField& born = ds->FieldByName("born");
     EXPECT_EQ(born.DisplayText(), "01.05.1994");
     born.SetDisplayFormat("yyyy/mm/dd");
