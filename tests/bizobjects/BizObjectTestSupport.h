@@ -162,12 +162,15 @@ protected:
         TConnection connection;
         connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Database);
         connection.Open();
+        // One transaction: the fixture is written with one sync instead of one per statement.
+        connection.BeginTrans();
         for (const QString& statement : Meta::MetaSchemaStatements())
             connection.Execute(statement);
         for (const QString& statement : InstallationRows())
             connection.Execute(statement);
         for (const QString& statement : statements)
             connection.Execute(statement);
+        connection.CommitTrans();
         connection.Close();
     }
 
