@@ -302,6 +302,8 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
     if (outermost) {
         impl.TimedOut = false;
         impl.AbortRequested = false;
+        impl.RefuseAllocations = false;
+        impl.AllocationsSinceCheck = 0;
         impl.HasDeadline = impl.Timeout != TScriptControl::NoTimeout;
         if (impl.HasDeadline)
             impl.Deadline = TClock::now() + std::chrono::milliseconds(impl.Timeout);
@@ -317,6 +319,7 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
     TErrorFacts facts;
     try {
         rc = duk_safe_call(ctx, RunBody, &request, 0, 1);
+        impl.RefuseAllocations = false;
         if (rc != 0) {
             // The error is read while the run's deadline still holds, so a script's error
             // object cannot hang the host with getters that never end.

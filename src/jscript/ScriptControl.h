@@ -6,7 +6,10 @@
 //
 // A run (AddCode, Eval, Run) ends with a time-out error when its script code takes longer than
 // Timeout milliseconds (time spent inside bound functions of the host does not count); the
-// check cannot be caught or outrun by the script. Memory of the engine is
+// check cannot be caught or outrun by the script, and a built-in that builds a large result
+// (join, sort, split) is stopped inside the call. A built-in that loops without allocating (an
+// indexOf over an array-like of a billion elements, a pathological regular expression, which
+// the engine's own step limit ends) is stopped when it returns. Memory of the engine is
 // bounded by MemoryLimit; deep recursion and bad code are errors, never a crash.
 //
 // Setting Language or calling Reset discards the code and the global variables of the scripts;

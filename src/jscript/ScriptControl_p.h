@@ -30,6 +30,11 @@ struct TScriptControl::TImpl {
     TClock::time_point Deadline;
     bool TimedOut = false;
     bool AbortRequested = false;
+    // Set when the deadline passed inside a built-in call: the engine's allocations fail until
+    // the run body returns, which ends built-ins that build large results (join, sort, split)
+    // without waiting for the next instruction.
+    bool RefuseAllocations = false;
+    int AllocationsSinceCheck = 0;
 
     TScriptError Error;
     std::vector<std::pair<QString, THostFunction>> Functions;

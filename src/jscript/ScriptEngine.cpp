@@ -10,12 +10,27 @@ namespace {
 // Every block of the engine carries its size in front, so the heap can be held to its limit.
 constexpr size_t AllocationHeader = 16;
 
+// Every 64th allocation of a run with a deadline looks at the clock.
+bool PastDeadline(TScriptControl::TImpl* impl)
+{
+    if (impl->RefuseAllocations)
+        return true;
+    if (!impl->HasDeadline || impl->Depth == 0 || ++impl->AllocationsSinceCheck < 64)
+        return false;
+    impl->AllocationsSinceCheck = 0;
+    if (TClock::now() < impl->Deadline)
+        return false;
+    impl->TimedOut = true;
+    impl->RefuseAllocations = true;
+    return true;
+}
+
 void* EngineAlloc(void* udata, duk_size_t size)
 {
     auto* impl = static_cast<TScriptControl::TImpl*>(udata);
     if (size == 0)
         return nullptr;
-    if (impl->Allocated + qint64(size) > impl->HeapLimit)
+    if (impl->Allocated + qint64(size) > impl->HeapLimit || PastDeadline(impl))
         return nullptr;
     auto* block = static_cast<char*>(std::malloc(AllocationHeader + size));
     if (!block)
@@ -46,7 +61,7 @@ void* EngineRealloc(void* udata, void* ptr, duk_size_t size)
     auto* impl = static_cast<TScriptControl::TImpl*>(udata);
     char* block = static_cast<char*>(ptr) - AllocationHeader;
     size_t oldSize = *reinterpret_cast<size_t*>(block);
-    if (size > oldSize && impl->Allocated + qint64(size - oldSize) > impl->HeapLimit)
+    if (size > oldSize && (impl->Allocated + qint64(size - oldSize) > impl->HeapLimit || PastDeadline(impl)))
         return nullptr;
     auto* grown = static_cast<char*>(std::realloc(block, AllocationHeader + size));
     if (!grown)

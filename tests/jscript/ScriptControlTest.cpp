@@ -203,6 +203,9 @@ TEST(ScriptControlTimeout, RunawayScriptsAreStopped)
         "for (;;) { try { for (;;) {} } finally { continue; } }",
         "function spin() { for (;;) {} }\nvar n = 0;\nwhile (true) { try { spin(); } catch (e) { n++; } }",
         "[3, 2, 1].sort(function (a, b) { for (;;) {} });",
+        // One built-in call that would run for many seconds without a single instruction.
+        "var s = new Array(100000000).join('');",
+        "var a = []; for (var i = 0; i < 300000; i++) a.push(String(i));\nfor (;;) a.slice().sort();",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
@@ -212,10 +215,19 @@ TEST(ScriptControlTimeout, RunawayScriptsAreStopped)
         ASSERT_EQ(c.Events.size(), 1);
         EXPECT_EQ(c.Events[0].Number, int(TScriptErrorNumber::Timeout));
         EXPECT_TRUE(c.Events[0].Description.contains(QStringLiteral("150 ms")));
-        EXPECT_GT(c.Events[0].Line, 0);
         // The control goes on working after a stopped run.
         EXPECT_EQ(c.Control.Eval(QStringLiteral("1 + 1")), TVariant(2));
     }
+}
+
+TEST(ScriptControlTimeout, ALoopStoppedByTheTimeoutNamesItsLine)
+{
+    TControl c;
+    c.Control.SetTimeout(100);
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var n = 0;\n\nwhile (true) { n++; }\n")), EScriptError);
+    ASSERT_EQ(c.Events.size(), 1);
+    EXPECT_EQ(c.Events[0].Line, 3);
+    EXPECT_EQ(c.Events[0].Text, QStringLiteral("while (true) { n++; }"));
 }
 
 TEST(ScriptControlTimeout, TheLimitCountsPerRunAndHostCallsAreRefusedAfterIt)
