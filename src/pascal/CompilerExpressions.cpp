@@ -66,7 +66,7 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
     if (from == to) return true;
     TKind f = from->Kind, t = to->Kind;
     if (IsPrimitive(f) && f == t) return true;
-    if (t == TKind::Variant && f != TKind::Void && f != TKind::Record && f != TKind::StaticArray) return true;
+    if (t == TKind::Variant && f != TKind::Void && f != TKind::Record && f != TKind::StaticArray && f != TKind::DynArray && f != TKind::OpenArray) return true;
     if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum)) return true;
     if (f == TKind::Integer && t == TKind::Float) return true;
     if (f == TKind::Char && t == TKind::String) return true;
@@ -103,7 +103,7 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     }
     if (t == TKind::Variant) {
         if (f == TKind::Variant) return e;
-        if (f == TKind::Record || f == TKind::StaticArray || f == TKind::OpenArray)
+        if (f == TKind::Record || f == TKind::StaticArray || f == TKind::OpenArray || f == TKind::DynArray || f == TKind::ClassRef)
             Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(from), TypeName(to)), pos);
         return ToVariant(e, pos);
     }
@@ -126,6 +126,8 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
         if (t == TKind::OpenArray) return e;
     }
     if (f == TKind::DynArray && t == TKind::OpenArray && from->Elem->Kind == TKind::Variant) return e;
+    // a static array passed to an open array parameter: the same items, indexed from 0
+    if (f == TKind::StaticArray && t == TKind::DynArray && from->Elem == to->Elem) return e;
     if (f == TKind::DynArray && t == TKind::DynArray && from->Elem == to->Elem) return e;
     QString prefix = what.isEmpty() ? QString() : what + ": ";
     Error(prefix + QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(to), TypeName(from)), pos);

@@ -327,6 +327,7 @@ void MissingBody(TFunction* f, TPos pos) {
 
 TObjectData* NewObject(TClassInfo* cls) {
     auto* o = new TObjectData();
+    if (TObjectRegistry* r = TObjectRegistry::Current()) r->Link(o);
     o->Class = cls;
     o->Items.resize(cls->Fields.size());
     for (const TFieldInfo& f : cls->Fields)

@@ -135,6 +135,9 @@ bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int
     c.ParamBase = paramBase;
     c.MaxDepth = FEngine->MaxRecursionDepth();
     c.Engine = FEngine;
+    TObjectRegistry registry;
+    TObjectRegistry* outerRegistry = TObjectRegistry::Current();
+    TObjectRegistry::Current() = &registry;
     std::vector<TValue> globals(data.GlobalTypes.size());
     for (size_t i = 0; i < globals.size(); ++i) InitValue(globals[i], data.GlobalTypes[i]);
     c.Globals = globals.data();
@@ -179,8 +182,10 @@ bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int
         finished.notify_all();
         watchdog.join();
     }
-    // Objects die with the globals; clear the stack frames first (already popped).
+    // Objects die with the globals; objects that refer to each other are released too.
     globals.clear();
+    registry.ReleaseAll();
+    TObjectRegistry::Current() = outerRegistry;
     return ok;
 }
 

@@ -2,6 +2,46 @@
 
 namespace Pascal {
 
+TObjectRegistry*& TObjectRegistry::Current() {
+    thread_local TObjectRegistry* current = nullptr;
+    return current;
+}
+
+void TObjectRegistry::Link(TObjectData* o) {
+    o->Registry = this;
+    o->RegNext = FFirst;
+    if (FFirst) FFirst->RegPrev = o;
+    FFirst = o;
+}
+
+void TObjectRegistry::Unlink(TObjectData* o) {
+    if (o->RegPrev) o->RegPrev->RegNext = o->RegNext;
+    else FFirst = o->RegNext;
+    if (o->RegNext) o->RegNext->RegPrev = o->RegPrev;
+    o->Registry = nullptr;
+    o->RegPrev = o->RegNext = nullptr;
+}
+
+void TObjectRegistry::ReleaseAll() {
+    // Hold every object while the fields are cleared, so none dies in the middle of the walk.
+    std::vector<TRef<THeap>> alive;
+    for (TObjectData* o = FFirst; o; o = o->RegNext) alive.emplace_back(o);
+    std::vector<TValue> fields;
+    for (auto& ref : alive) {
+        auto* o = static_cast<TObjectData*>(ref.Get());
+        for (TValue& v : o->Items) fields.push_back(std::move(v));
+        o->Items.clear();
+        o->Destroyed = true;
+        o->External.reset();
+    }
+    fields.clear();
+    for (auto& ref : alive) {
+        auto* o = static_cast<TObjectData*>(ref.Get());
+        if (o->Registry) Unlink(o);
+    }
+    alive.clear();
+}
+
 void RuntimeError(const QString& message, TPos pos) { throw EScriptRuntime(message, pos); }
 
 TValue* TValueStack::PushNewBlock(int count) {

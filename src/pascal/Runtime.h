@@ -70,12 +70,32 @@ struct TCompound : THeap {
     std::vector<TValue> Items;
 };
 
+struct TObjectData;
+
+// The objects alive in one run. Objects referring to each other would keep each other alive;
+// at the end of the run their fields are cleared so every object of the run is released.
+class TObjectRegistry {
+public:
+    void Link(TObjectData* o);
+    void Unlink(TObjectData* o);
+    void ReleaseAll();
+    // The registry of the run executing on this thread (runs may nest through host calls).
+    static TObjectRegistry*& Current();
+
+private:
+    TObjectData* FFirst = nullptr;
+};
+
 // A script object; External is the host object bound to it (its deleter decides whether the host
 // object is released with the script object).
 struct TObjectData : TCompound {
     TClassInfo* Class = nullptr;
     bool Destroyed = false;
     std::shared_ptr<void> External;
+    TObjectRegistry* Registry = nullptr;
+    TObjectData* RegPrev = nullptr;
+    TObjectData* RegNext = nullptr;
+    ~TObjectData() override { if (Registry) Registry->Unlink(this); }
 };
 
 struct TPos {

@@ -128,6 +128,13 @@ TEST_F(HostTest, ClassesBindHostObjectsAndReleaseOwnedOnes) {
     EXPECT_EQ(Unowned->Fields.value("k").AsInteger(), 1);
 }
 
+TEST_F(HostTest, ObjectsInACycleAreReleasedAfterTheRun) {
+    int before = Deleted;
+    EXPECT_EQ(Run("type THolder = class R: TRecordObj; Me: THolder; end;\n"
+                  "var h := THolder.Create; h.Me := h; h.R := TRecordObj.Create('c');"), "");
+    EXPECT_EQ(Deleted, before + 1);
+}
+
 TEST_F(HostTest, ParametersCountFromZero) {
     EXPECT_EQ(Run("PrintLn(IntToStr(ParamCount) + ' ' + VarToStr(Param(0)) + ParamStr(1));", {TVariant(0), TVariant("x")}), "2 0x\n");
     EXPECT_TRUE(Run("Param(3);", {TVariant(0)}).contains("Parameter index 3 out of range"));
