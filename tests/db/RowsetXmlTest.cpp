@@ -145,3 +145,39 @@ TEST_F(RowsetXmlTest, DamagedFilesAreRejectedWithAClearError)
     TDataSet ds;
     EXPECT_THROW(ds.LoadFromFile(FDir.filePath("missing.xml")), EFOpenError);
 }
+
+// Flipped bytes and cut files either load or raise the reader's error; nothing else escapes.
+TEST_F(RowsetXmlTest, DamagedCopiesOfAGoodFileNeverCrashTheReader)
+{
+    Conn.Execute("create table t (id integer primary key, name text(20), d datetime, b image, m currency)");
+    Conn.Execute("insert into t values (1, 'Кот', '2020-01-02 03:04:05', x'0102', 1.5), (2, null, null, null, null)");
+    TDataSet source(&Conn);
+    source.SetCommandText("select * from t");
+    source.Open();
+    QString good = FDir.filePath("good.xml");
+    source.SaveToFile(good);
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray original = f.readAll();
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = original;
+        if (round % 3 == 0) {
+            damaged.truncate(qsizetype(next() % quint32(original.size())));
+        } else {
+            for (int flips = 1 + int(next() % 4); flips > 0; --flips)
+                damaged[qsizetype(next() % quint32(damaged.size()))] = char(next() & 0xff);
+        }
+        TDataSet ds;
+        try {
+            ds.LoadFromFile(Write("damaged.xml", damaged));
+            for (ds.First(); !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i)
+                    ds.Fields(i).DisplayText();
+        } catch (const EReadError&) {
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "round " << round << ": " << e.ClassName() << " " << e.Message().toStdString();
+        }
+    }
+}
