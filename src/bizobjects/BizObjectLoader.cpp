@@ -161,8 +161,8 @@ TBizObject* GetBizObject(TDM& dm, const QString& name)
     if (name.isEmpty())
         throw Exception(UnnamedObjectText);
     const QString key = name.toUpper();
-    if (TCustomBizObject* cached = dm.ObjectCache().Find(key))
-        return static_cast<TBizObject*>(cached);
+    if (auto* cached = dynamic_cast<TBizObject*>(dm.ObjectCache().Find(key)))
+        return cached;
     std::unique_ptr<TBizObject> object;
     try {
         object = LoadBizObject(dm, key);

@@ -348,3 +348,43 @@ TEST(BizObjectDurationTest, YearsMonthsAndDays)
     for (const auto& c : cases)
         EXPECT_EQ(DurationText(c.Value, c.Display), QString::fromUtf8(c.Expected)) << c.Value.DebugText().toStdString();
 }
+
+TEST_F(BizObjectLifecycleTest, UpdatesNestAndRefreshRereadsTheRows)
+{
+    MakeDatabase(QStringList{QStringLiteral("insert into clients (id, name) values (1, 'a')")});
+    Open();
+    TBizObject& clients = Clients();
+    TDataSet& d = clients.DataSet();
+    clients.BeginUpdate();
+    clients.BeginUpdate();
+    EXPECT_TRUE(d.ControlsDisabled());
+    clients.EndUpdate();
+    EXPECT_TRUE(d.ControlsDisabled());
+    clients.EndUpdate();
+    EXPECT_FALSE(d.ControlsDisabled());
+
+    Exec(QStringLiteral("insert into clients (id, name) values (2, 'b')"));
+    EXPECT_EQ(d.RecordCount(), 1);
+    clients.Refresh();
+    EXPECT_EQ(d.RecordCount(), 2);
+    Exec(QStringLiteral("insert into clients (id, name) values (3, 'c')"));
+    clients.Refresh(true);
+    EXPECT_TRUE(d.Active());
+    EXPECT_EQ(d.RecordCount(), 3);
+}
+
+TEST_F(BizObjectLifecycleTest, EditorButtonRunsTheNamedEntryWithTheButtonIndex)
+{
+    TEntrySpec script = EventEntry(100, 0, QStringLiteral("button"));
+    script.FldType = 3;
+    script.FldProperties = QStringLiteral("update clients set qty=:qty+1 where id=<%=fld.id%>");
+    MakeDatabase(QList<TEntrySpec>{script}, {QStringLiteral("insert into clients (id, qty) values (4, 10)")});
+    Open();
+    int hidden = 0;
+    SetHideScriptProgressHook([&hidden] { ++hidden; });
+    TEditButtonEvent button(QStringLiteral("button"), &Clients());
+    button.ButtonClick(1);
+    SetHideScriptProgressHook(nullptr);
+    EXPECT_EQ(Scalar(QStringLiteral("select qty from clients where id=4")).AsInteger(), 11);
+    EXPECT_EQ(hidden, 1);
+}
