@@ -445,6 +445,9 @@ TEST_F(LoaderTest, StoredFilterIsAppliedAndADamagedOneIsReportedAndIgnored)
     damaged[0] = 0;
     QByteArray overlong = good;
     overlong[4] = char(0x7f);  // the condition's length runs past the blob
+    QByteArray negative = good;
+    for (int i = 4; i < 8; ++i)
+        negative[i] = char(0xff);  // a length of -1
     const QStringList rows{QStringLiteral("insert into clients (id, name) values (1, 'a')"),
                            QStringLiteral("insert into clients (id, name) values (2, 'B')")};
     const struct {
@@ -452,7 +455,7 @@ TEST_F(LoaderTest, StoredFilterIsAppliedAndADamagedOneIsReportedAndIgnored)
         QByteArray Blob;
         int Rows;
         bool Reported;
-    } cases[] = {{"good", good, 1, false}, {"magic", damaged, 2, true}, {"length", overlong, 2, true}, {"empty", QByteArray(), 2, false}};
+    } cases[] = {{"good", good, 1, false}, {"magic", damaged, 2, true}, {"length", overlong, 2, true}, {"negative", negative, 2, true}, {"empty", QByteArray(), 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         MakeDatabase(rows);
