@@ -5,6 +5,7 @@
 #include "bizobjects/MetaSchema.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
+#include "exchange/ExchangeConfig.h"
 #include "exchange/ExchangeMessages.h"
 #include "exchange/ObjectBodyReader.h"
 #include "exchange/PacketDataSet.h"

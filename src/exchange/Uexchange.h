@@ -8,7 +8,6 @@
 // The module works through the session's connection; it is created on first use and lives
 // until the program ends.
 
-#include "exchange/ExchangeConfig.h"
 #include "exchange/ExchangeFolders.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/Progress.h"
