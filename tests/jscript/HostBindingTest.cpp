@@ -111,7 +111,8 @@ TEST(HostBinding, FunctionsHandOutHostObjectsAndTakeThemBack)
         auto it = cache.find(args[0].AsString().toUpper());
         if (it == cache.end())
             throw Exception(QStringLiteral("Object \"%1\" not found").arg(args[0].AsString()));
-        return TScriptValue(THostObjectPtr(*it));
+        std::shared_ptr<TRecord> record = *it;
+        return record;
     });
     THostObjectPtr shown;
     c.Control.AddFunction(QStringLiteral("ShowObject"), [&](const TScriptArgs& args) {
@@ -213,7 +214,7 @@ TEST(HostBinding, ObjectsAreReleasedWithTheEngine)
         c.Control.AddFunction(QStringLiteral("Make"), [&](const TScriptArgs&) {
             auto object = std::make_shared<TRecord>(QStringLiteral("TEMP"));
             handedOut = object;
-            return TScriptValue(THostObjectPtr(object));
+            return object;
         });
         c.Control.AddCode(QStringLiteral("var kept = Make(); kept.Post();"));
         EXPECT_FALSE(handedOut.expired());
