@@ -157,11 +157,6 @@ TVariant TBizObject::GetFieldProperty(const QString& entryName, const QString& k
     return it == entry->Properties.end() ? TVariant() : it->second.Value;
 }
 
-TVariant TBizObject::EntryProperty(const QString& entryName, QLatin1StringView key) const
-{
-    return GetFieldProperty(entryName, QString(key));
-}
-
 void TBizObject::SetFieldProperty(const QString& entryName, const QString& key, const TVariant& value)
 {
     if (entryName.isEmpty() || key.isEmpty())

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -186,7 +187,6 @@ private:
     void RunEventKind(int eventKind);
 
     const TEntry* FindEntry(const QString& entryName) const;
-    TVariant EntryProperty(const QString& entryName, QLatin1StringView key) const;
 
     TDM& FDM;
     std::vector<TEntry> FFields;
@@ -221,7 +221,6 @@ private:
     std::unique_ptr<TSelectSqlExpression> FExpression;
     std::vector<std::unique_ptr<TFieldChangeEvent>> FFieldEvents;
     QHash<const TField*, QString> FFieldComponentNames;
-    int FUpdateCount = 0;
 };
 
 // The millisecond tick of the delete confirmation: a steady clock, 32 bits. Tests replace it.
