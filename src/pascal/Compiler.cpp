@@ -795,8 +795,6 @@ void TCompiler::SetupFrame(TFunction* f) {
 }
 
 void TCompiler::ParseRoutine(bool isClassMethod) {
-    TTok kw = Cur().Kind;
-    TPos start = Cur().Pos;
     // Method implementation: TClass.Name
     if (Peek().Kind == TTok::Ident && Peek(2).Kind == TTok::Dot) {
         TSymbol* s = Lookup(Peek().Text);
@@ -824,8 +822,6 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
             return;
         }
     }
-    (void)start;
-    (void)kw;
     TFunction* f = ParseRoutineHeader(TFunction::TMethodKind::None, nullptr, false);
     // A forward declaration earlier: this is its body.
     TSymbol* prev = LookupLocalScope(f->Name);

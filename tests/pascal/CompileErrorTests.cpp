@@ -54,7 +54,9 @@ TEST_P(CompileErrorTest, ReportsOneErrorWithPosition) {
     const Pascal::TMessage& m = messages.Items().front();
     EXPECT_TRUE(m.Text.contains(QString::fromUtf8(c.Message))) << m.AsInfo().toStdString();
     EXPECT_EQ(m.Line, c.Line) << m.AsInfo().toStdString();
-    if (c.Column) EXPECT_EQ(m.Column, c.Column) << m.AsInfo().toStdString();
+    if (c.Column) {
+        EXPECT_EQ(m.Column, c.Column) << m.AsInfo().toStdString();
+    }
     EXPECT_TRUE(m.AsInfo().startsWith("Syntax Error: ")) << m.AsInfo().toStdString();
     EXPECT_TRUE(m.AsInfo().contains(QStringLiteral("[line: %1, column: %2]").arg(m.Line).arg(m.Column)));
 
