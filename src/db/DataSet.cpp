@@ -1311,8 +1311,12 @@ void TDataSet::RowsReplaced(quint64 serial)
 
 void TDataSet::RowInserted(int index)
 {
-    if (FState == TDataSetState::Insert && FInsertAt >= index)
-        ++FInsertAt;
+    if (FState == TDataSetState::Insert) {
+        if (FInsertAt >= index)
+            ++FInsertAt;
+        if (FBeforeInsert >= index)
+            ++FBeforeInsert;
+    }
     if (FCurrent >= index)
         ++FCurrent;
     else if (FCurrent < 0)
@@ -1330,8 +1334,12 @@ void TDataSet::RowRemoved(int index)
         FModified = false;
         SetState(TDataSetState::Browse);
     }
-    if (FState == TDataSetState::Insert && FInsertAt > index)
-        --FInsertAt;
+    if (FState == TDataSetState::Insert) {
+        if (FInsertAt > index)
+            --FInsertAt;
+        if (FBeforeInsert > index)
+            --FBeforeInsert;
+    }
     if (FCurrent > index)
         --FCurrent;
     FRows->EnsureRow(FCurrent);
