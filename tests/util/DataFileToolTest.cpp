@@ -22,13 +22,19 @@ protected:
     static QString Tool() { return QStringLiteral(GMD_BINARY_DIR "/bin/gmd-datafile"); }
     QString Path(const char* name) const { return FTemp.filePath(QString::fromLatin1(name)); }
 
-    TRun Run(const QStringList& args, const QString& passPhraseFileVariable = QString()) const
+    // Runs the tool with a settings file of its own, holding the given pass phrase line (or none),
+    // so that the demo settings beside the tool never answer for the test.
+    TRun Run(const QStringList& args, const QByteArray& passPhraseSetting = QByteArray()) const
     {
+        const QString settings = Path("settings.ini");
+        {
+            QFile file(settings);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[GDII]\n" + passPhraseSetting + "\n");
+        }
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("GMD_DATAFILE_PASSPHRASE_FILE"));
-        if (!passPhraseFileVariable.isEmpty())
-            env.insert(QStringLiteral("GMD_DATAFILE_PASSPHRASE_FILE"), passPhraseFileVariable);
+        env.insert(QStringLiteral("GMD_SETTINGS"), settings);
         process.setProcessEnvironment(env);
         process.start(Tool(), args);
         process.waitForFinished(30000);
@@ -62,8 +68,8 @@ TEST_F(DataFileTool, EncodeThenDecodeGivesTheFileBack)
     const QString pass = Path("pass");
     EXPECT_EQ(Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("gmd.mdb")}).exitCode, 0);
     EXPECT_NE(Read("gmd.mdb"), database);
-    // The same pass phrase through the environment's file.
-    EXPECT_EQ(Run({QStringLiteral("decode"), Path("gmd.mdb"), Path("out.sqlite")}, pass).exitCode, 0);
+    // The same pass phrase from the installation's settings.
+    EXPECT_EQ(Run({QStringLiteral("decode"), Path("gmd.mdb"), Path("out.sqlite")}, "DataFilePassPhrase=HollowCrane").exitCode, 0);
     EXPECT_EQ(Read("out.sqlite"), database);
 }
 
@@ -75,7 +81,7 @@ TEST_F(DataFileTool, ErrorsGoToStandardErrorWithExitCodeOne)
     const struct {
         const char* name;
         QStringList args;
-        QString variable;
+        QByteArray setting;
         QString error;
     } cases[] = {
         {"missing source", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("absent.mdb"), Path("x")},
@@ -84,13 +90,16 @@ TEST_F(DataFileTool, ErrorsGoToStandardErrorWithExitCodeOne)
          QStringLiteral("No pass phrase is configured")},
         {"missing pass phrase file", {QStringLiteral("--pass-phrase-file"), Path("nopass"), QStringLiteral("encode"), pass, Path("x")},
          {}, QStringLiteral("File \"%1\" not found").arg(Path("nopass"))},
-        {"empty pass phrase", {QStringLiteral("encode"), pass, Path("x")}, Path("empty-pass"), QStringLiteral("holds no pass phrase")},
+        {"empty pass phrase setting", {QStringLiteral("encode"), pass, Path("x")}, "DataFilePassPhrase=",
+         QStringLiteral("No pass phrase is configured")},
+        {"empty pass phrase file", {QStringLiteral("--pass-phrase-file"), Path("empty-pass"), QStringLiteral("encode"), pass, Path("x")},
+         {}, QStringLiteral("holds no pass phrase")},
         {"unknown command", {QStringLiteral("info"), pass}, {}, QStringLiteral("usage:")},
         {"option without file", {QStringLiteral("encode"), pass, Path("x"), QStringLiteral("--pass-phrase-file")}, {},
          QStringLiteral("needs a file name")},
     };
     for (const auto& c : cases) {
-        const TRun run = Run(c.args, c.variable);
+        const TRun run = Run(c.args, c.setting);
         EXPECT_EQ(run.exitCode, 1) << c.name;
         EXPECT_TRUE(run.errors.contains(c.error)) << c.name << ": " << run.errors.toStdString();
     }

@@ -6,6 +6,7 @@
 // The pass phrase is the first line of FILE (without its line end); it is never taken from the
 // command line, where other users could read it.
 
+#include "startup/Settings.h"
 #include "util/Exceptions.h"
 #include "util/dbfs.h"
 
@@ -20,8 +21,9 @@ namespace {
 const char* const kUsage =
     "usage: gmd-datafile [--pass-phrase-file FILE] encode SRC DST\n"
     "       gmd-datafile [--pass-phrase-file FILE] decode SRC DST\n"
-    "Without --pass-phrase-file the pass phrase is read from the file named by the\n"
-    "environment variable GMD_DATAFILE_PASSPHRASE_FILE.\n";
+    "Without --pass-phrase-file the pass phrase is the installation's DataFilePassPhrase\n"
+    "setting (the file named by GMD_SETTINGS, gmd.ini beside this program, or\n"
+    "/etc/xdg/TAVRO/gmd.ini).\n";
 
 void PrintError(const QString& message)
 {
@@ -48,13 +50,12 @@ QByteArray ReadPassPhraseFile(const QString& path)
 }
 
 // The pass phrase used when none is named on the command line: the installation's setting.
-// Until the settings store serves it, the file named by GMD_DATAFILE_PASSPHRASE_FILE.
 std::optional<QByteArray> ConfiguredPassPhrase()
 {
-    const QString path = qEnvironmentVariable("GMD_DATAFILE_PASSPHRASE_FILE");
-    if (path.isEmpty())
+    std::optional<QString> passPhrase = TSettings::Load().DataFilePassPhrase();
+    if (!passPhrase || passPhrase->isEmpty())
         return std::nullopt;
-    return ReadPassPhraseFile(path);
+    return PassPhraseBytes(*passPhrase);
 }
 
 int Usage(const QString& problem)
@@ -95,7 +96,7 @@ int main(int argc, char* argv[])
         std::optional<QByteArray> passPhrase = passPhraseFile ? ReadPassPhraseFile(*passPhraseFile) : ConfiguredPassPhrase();
         if (!passPhrase) {
             PrintError(QStringLiteral("No pass phrase is configured: give --pass-phrase-file FILE or set "
-                                      "GMD_DATAFILE_PASSPHRASE_FILE"));
+                                      "DataFilePassPhrase in the settings file"));
             return 1;
         }
         if (positional[0] == QLatin1String("encode"))
