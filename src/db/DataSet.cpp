@@ -1,3 +1,7 @@
+// TDataSet: set-up, open and close, fields, navigation, locate and the index, editing states,
+// refresh and the other cursors over the same rows. Reading the statement is in
+// DataSetStatement.cpp, writing back in DataSetWriteBack.cpp.
+
 #include "db/DataSet.h"
 #include "db/DbMessages.h"
 #include "db/RowSet.h"
@@ -14,35 +18,6 @@ const TVariant& NullValue()
 {
     static const TVariant value = TVariant::Null();
     return value;
-}
-
-QString Quoted(const QString& name)
-{
-    QString n = name;
-    return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// A value as its column keeps it: dates as ISO text by kind, booleans 0/1.
-void BindColumnValue(sqlite3_stmt* stmt, int index, const TVariant& value, TFieldKind kind)
-{
-    if (value.IsEmptyOrNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    QString text;
-    switch (kind) {
-    case TFieldKind::Date: text = DecodeDate(value.AsDateTime()).toString(Qt::ISODate); break;
-    case TFieldKind::Time: {
-        QTime t = DecodeTime(value.AsDateTime());
-        text = t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-        break;
-    }
-    case TFieldKind::DateTime: text = DateTimeToIso(value.AsDateTime()); break;
-    case TFieldKind::Boolean: sqlite3_bind_int(stmt, index, value.AsBoolean() ? 1 : 0); return;
-    default: BindValue(stmt, index, value); return;
-    }
-    QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // Text that identifies equal values for the field-name index: numbers by value.
@@ -62,31 +37,6 @@ QString IndexKey(const TVariantArray& values)
     }
     return key;
 }
-
-// Runs a write-back statement of the rows' cache, with values bound from ?1 on; reset after use.
-struct TWriteStatement {
-    TConnection& Connection;
-    sqlite3_stmt* Stmt = nullptr;
-    TWriteStatement(TRowSet& rows, const QByteArray& signature, const std::function<QString()>& sql)
-        : Connection(*rows.Connection), Stmt(rows.WriteStatement(signature, sql))
-    {
-    }
-    TWriteStatement(TRowSet& rows, sqlite3_stmt* stmt) : Connection(*rows.Connection), Stmt(stmt) {}
-    ~TWriteStatement()
-    {
-        sqlite3_reset(Stmt);
-        sqlite3_clear_bindings(Stmt);
-    }
-    int Step()
-    {
-        int rc = sqlite3_step(Stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            sqlite3_reset(Stmt);
-            Connection.RaiseError(rc);
-        }
-        return rc;
-    }
-};
 
 }  // namespace
 
@@ -199,145 +149,7 @@ void TDataSet::Notify(TDataEvent event, TField* field)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reading the statement
-
-std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
-{
-    if (!FConnection)
-        throw EDatabaseError(DbMessages::NoConnection());
-    sqlite3* db = FConnection->CheckedHandle();
-    if (FCommandText.trimmed().isEmpty())
-        throw EDatabaseError(DbMessages::NoCommandText());
-    auto rows = std::make_shared<TRowSet>();
-    rows->Connection = FConnection;
-    rows->Params = FParams;
-    rows->CommandTimeout = FCommandTimeout;
-    rows->FetchSize = FCacheSize;
-
-    auto prepare = [&](const QString& sql, sqlite3_stmt** stmt) {
-        QByteArray text = sql.toUtf8();
-        return sqlite3_prepare_v2(db, text.constData(), int(text.size()), stmt, nullptr);
-    };
-    QString sql = SqlText::RewriteJetDialect(FCommandText);
-    sqlite3_stmt* stmt = nullptr;
-    int rc = prepare(sql, &stmt);
-    if (rc != SQLITE_OK)
-        FConnection->RaiseError(rc);
-    if (sqlite3_column_count(stmt) == 0) {
-        sqlite3_finalize(stmt);
-        throw EDatabaseError(DbMessages::NoResultSet());
-    }
-
-    // The table the rows go back to: the origin of the first column that has one, provided the
-    // statement keeps rows apart (no grouping, no distinct, no compound select).
-    auto readColumns = [&](sqlite3_stmt* s) {
-        QVector<TColumnInfo> columns;
-        for (int i = 0, n = sqlite3_column_count(s); i < n; ++i) {
-            TColumnInfo c;
-            c.Name = QString::fromUtf8(sqlite3_column_name(s, i));
-            c.DeclaredType = QString::fromUtf8(sqlite3_column_decltype(s, i));
-            TColumnType type = ColumnTypeFromDeclaredType(c.DeclaredType);
-            c.Kind = type.Kind;
-            c.Size = type.Size;
-            c.BaseTable = QString::fromUtf8(sqlite3_column_table_name(s, i));
-            c.BaseColumn = QString::fromUtf8(sqlite3_column_origin_name(s, i));
-            columns.push_back(c);
-        }
-        return columns;
-    };
-    QVector<TColumnInfo> columns = readColumns(stmt);
-    QString baseTable;
-    for (const TColumnInfo& c : columns)
-        if (!c.BaseTable.isEmpty()) {
-            baseTable = c.BaseTable;
-            break;
-        }
-    bool keepsRows = !SqlText::HasTopLevelKeyword(sql, {QStringLiteral("group"), QStringLiteral("distinct"), QStringLiteral("union"),
-                                                QStringLiteral("intersect"), QStringLiteral("except")});
-    int keyColumn = -1;
-    bool keyIsRowid = false;
-    if (!baseTable.isEmpty() && keepsRows) {
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i].BaseTable == baseTable && columns[i].BaseColumn.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
-                keyColumn = i;
-                break;
-            }
-        if (keyColumn < 0) {
-            QString withRowid = SqlText::InsertLeadingColumn(sql, Quoted(baseTable) + QStringLiteral(".rowid AS \"__rowid\""));
-            sqlite3_stmt* keyed = nullptr;
-            if (!withRowid.isEmpty() && prepare(withRowid, &keyed) == SQLITE_OK && keyed) {
-                sqlite3_finalize(stmt);
-                stmt = keyed;
-                sql = withRowid;
-                columns = readColumns(stmt);
-                columns[0].Hidden = true;
-                columns[0].Kind = TFieldKind::LargeInt;
-                keyColumn = 0;
-                keyIsRowid = true;
-            } else if (keyed) {
-                sqlite3_finalize(keyed);
-            }
-        }
-    }
-    if (keyColumn >= 0) {
-        rows->BaseTable = baseTable;
-        rows->KeyColumn = keyColumn;
-        rows->KeyIsRowid = keyIsRowid;
-        // Column rules of the base table: NOT NULL without default makes a field required.
-        QHash<QString, bool> hasDefault;
-        sqlite3_stmt* info = nullptr;
-        if (sqlite3_prepare_v2(db, "select name, dflt_value from pragma_table_info(?1)", -1, &info, nullptr) == SQLITE_OK) {
-            QByteArray name = baseTable.toUtf8();
-            sqlite3_bind_text(info, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(info) == SQLITE_ROW)
-                hasDefault.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toLower(),
-                                  sqlite3_column_type(info, 1) != SQLITE_NULL);
-        }
-        sqlite3_finalize(info);
-        QByteArray table = baseTable.toUtf8();
-        for (TColumnInfo& c : columns) {
-            if (c.Hidden || c.BaseTable != baseTable)
-                continue;
-            c.Writable = true;
-            const char* declared = nullptr;
-            const char* collation = nullptr;
-            int notNull = 0, primaryKey = 0, autoIncrement = 0;
-            QByteArray column = c.BaseColumn.toUtf8();
-            if (sqlite3_table_column_metadata(db, nullptr, table.constData(), column.constData(), &declared, &collation, &notNull,
-                                              &primaryKey, &autoIncrement) == SQLITE_OK) {
-                bool rowidAlias = primaryKey && QByteArray(declared ? declared : "").trimmed().compare("integer", Qt::CaseInsensitive) == 0;
-                c.AutoIncrement = autoIncrement || rowidAlias || c.Kind == TFieldKind::AutoInc;
-                if (autoIncrement)
-                    c.Kind = TFieldKind::AutoInc;
-                c.Required = notNull && !c.AutoIncrement && !hasDefault.value(c.BaseColumn.toLower());
-            }
-        }
-    }
-    rows->Columns = columns;
-    rows->Sql = sql;
-
-    if (!fetchRows) {
-        sqlite3_finalize(stmt);
-        return rows;
-    }
-    FParams.Bind(stmt);
-    if (FCursorLocation == TCursorLocation::Server) {
-        rows->Pending = stmt;
-        rows->Complete = false;
-        rows->FetchMore(FCacheSize);
-        return rows;
-    }
-    TConnection::TTimeoutGuard guard(*FConnection, FCommandTimeout < 0 ? FConnection->CommandTimeout() : FCommandTimeout);
-    std::string scratch;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        RecordCodec::FromStatement(stmt, rows->Columns, scratch);
-        rows->AppendRow(scratch);
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        FConnection->RaiseError(rc);
-    return rows;
-}
+// Fields from the statement (reading it: DataSetStatement.cpp)
 
 QVector<TFieldDef> TDataSet::ReadFieldDefs()
 {
@@ -1036,138 +848,6 @@ void TDataSet::InternalPost()
     }
     FBof = FEof = false;
     FModified = false;
-}
-
-// The statement's signature: the operation and the indexes of the columns it sends.
-static QByteArray Signature(char operation, const QVector<int>& columns)
-{
-    QByteArray signature;
-    signature.reserve(1 + columns.size() * 2);
-    signature.append(operation);
-    for (int c : columns) {
-        signature.append(char(c & 0xff));
-        signature.append(char((c >> 8) & 0xff));
-    }
-    return signature;
-}
-
-void TDataSet::WriteUpdate()
-{
-    if (!FRows->Connection)
-        return;
-    const QVector<TColumnInfo>& columns = FRows->Columns;
-    QVector<int>& bound = FBound;
-    bound.clear();
-    for (int i = 0; i < columns.size(); ++i)
-        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
-            bound << i;
-    if (bound.isEmpty())
-        return;
-    const TColumnInfo& key = columns[FRows->KeyColumn];
-    const TVariant& keyValue = FOldBuffer[FRows->KeyColumn];
-    if (keyValue.IsEmptyOrNull())
-        throw EDatabaseError(DbMessages::RowNotFound());
-    if (!FUpdateStatement || bound != FUpdateColumns) {
-        FUpdateStatement = FRows->WriteStatement(Signature('U', bound), [&] {
-            QStringList sets;
-            for (int i = 0; i < bound.size(); ++i)
-                sets << Quoted(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
-            return QStringLiteral("UPDATE ") + Quoted(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
-                   QStringLiteral(" WHERE ") + (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) +
-                   QStringLiteral("=?") + QString::number(bound.size() + 1);
-        });
-        FUpdateColumns = bound;
-    }
-    TConnection& connection = *FRows->Connection;
-    TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    TWriteStatement statement(*FRows, FUpdateStatement);
-    for (int i = 0; i < bound.size(); ++i)
-        BindColumnValue(statement.Stmt, i + 1, FBuffer[bound[i]], columns[bound[i]].Kind);
-    BindColumnValue(statement.Stmt, int(bound.size()) + 1, keyValue, key.Kind);
-    statement.Step();
-    if (sqlite3_changes(connection.Handle()) == 0)
-        throw EDatabaseError(DbMessages::RowNotFound());
-}
-
-void TDataSet::WriteInsert()
-{
-    if (!FRows->Connection)
-        return;
-    const QVector<TColumnInfo>& columns = FRows->Columns;
-    QVector<int> bound;
-    for (int i = 0; i < columns.size(); ++i)
-        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
-            bound << i;
-    auto sql = [&] {
-        QStringList names, placeholders;
-        for (int i = 0; i < bound.size(); ++i) {
-            names << Quoted(columns[bound[i]].BaseColumn);
-            placeholders << QStringLiteral("?") + QString::number(i + 1);
-        }
-        return QStringLiteral("INSERT INTO ") + Quoted(FRows->BaseTable) +
-               (bound.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')');
-    };
-    TConnection& connection = *FRows->Connection;
-    TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    qint64 rowid;
-    {
-        TWriteStatement statement(*FRows, Signature('I', bound), sql);
-        for (int i = 0; i < bound.size(); ++i)
-            BindColumnValue(statement.Stmt, i + 1, FBuffer[bound[i]], columns[bound[i]].Kind);
-        statement.Step();
-        rowid = sqlite3_last_insert_rowid(connection.Handle());
-    }
-    if (FRows->KeyIsRowid)
-        FBuffer[FRows->KeyColumn] = TVariant(rowid);
-    // What the table filled in itself (auto-increment values, defaults) is read back by rowid.
-    QVector<int> unassigned;
-    for (int i = 0; i < columns.size(); ++i)
-        if (!FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
-            unassigned << i;
-    if (unassigned.isEmpty())
-        return;
-    TWriteStatement select(*FRows, Signature('S', unassigned), [&] {
-        QStringList readBack;
-        for (int i : unassigned)
-            readBack << Quoted(columns[i].BaseColumn);
-        return QStringLiteral("SELECT ") + readBack.join(u',') + QStringLiteral(" FROM ") + Quoted(FRows->BaseTable) +
-               QStringLiteral(" WHERE rowid=?1");
-    });
-    sqlite3_bind_int64(select.Stmt, 1, rowid);
-    if (select.Step() != SQLITE_ROW)
-        return;
-    QVector<TColumnInfo> readColumns;
-    for (int i : unassigned)
-        readColumns << columns[i];
-    std::string scratch;
-    TVariantArray values;
-    RecordCodec::FromStatement(select.Stmt, readColumns, scratch);
-    RecordCodec::Decode(scratch, readColumns, values);
-    for (int i = 0; i < unassigned.size(); ++i)
-        FBuffer[unassigned[i]] = values[i];
-}
-
-void TDataSet::WriteDelete()
-{
-    if (!FRows->Connection)
-        return;
-    const TColumnInfo& key = FRows->Columns[FRows->KeyColumn];
-    TVariantArray current;
-    RecordCodec::Decode(FRows->Rows[size_t(FCurrent)].Data, FRows->Columns, current);
-    const TVariant& keyValue = current[FRows->KeyColumn];
-    if (keyValue.IsEmptyOrNull())
-        throw EDatabaseError(DbMessages::RowNotFound());
-    TConnection& connection = *FRows->Connection;
-    TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    TWriteStatement statement(*FRows, QByteArray("D"), [&] {
-        return QStringLiteral("DELETE FROM ") + Quoted(FRows->BaseTable) + QStringLiteral(" WHERE ") +
-               (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) + QStringLiteral("=?1");
-    });
-    BindColumnValue(statement.Stmt, 1, keyValue, key.Kind);
-    statement.Step();
-    if (sqlite3_changes(connection.Handle()) == 0)
-        throw EDatabaseError(DbMessages::RowNotFound());
 }
 
 void TDataSet::Cancel()
