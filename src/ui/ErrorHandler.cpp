@@ -101,9 +101,11 @@ QString TErrorLog::FormatLine(const QDateTime& when, const QString& className, c
     return Quoted(stamp) + QLatin1Char(';') + className + QLatin1Char(';') + Quoted(message);
 }
 
-TErrorLog::TErrorLog() : FPath(StandardPath()) {}
+TErrorLog::TErrorLog() : FPath(StandardPath()), FUseStandardFallback(true) {}
 
-TErrorLog::TErrorLog(const QString& path) : FPath(path), FFixed(true) {}
+TErrorLog::TErrorLog(const QString& path) : FPath(path) {}
+
+TErrorLog::TErrorLog(const QString& path, const QString& fallbackPath) : FPath(path), FFallbackPath(fallbackPath) {}
 
 bool TErrorLog::Append(const QDateTime& when, const QString& className, const QString& message)
 {
@@ -112,9 +114,10 @@ bool TErrorLog::Append(const QDateTime& when, const QString& className, const QS
         FLastPath = FPath;
         return true;
     }
-    if (FFixed)
+    // The per-user folder is made only when it is needed.
+    const QString fallback = FUseStandardFallback ? FallbackPath() : FFallbackPath;
+    if (fallback.isEmpty())
         return false;
-    const QString fallback = FallbackPath();
     if (AppendTo(fallback, line)) {
         FLastPath = fallback;
         return true;

@@ -38,8 +38,9 @@ public:
     static QString FormatLine(const QDateTime& when, const QString& className, const QString& message);
 
     TErrorLog();
-    // Tests and special installations name their own file (no fallback then).
+    // Tests and special installations name their own file (no fallback then), or two.
     explicit TErrorLog(const QString& path);
+    TErrorLog(const QString& path, const QString& fallbackPath);
 
     // Appends one line, creating the file when missing. False when no file could be opened.
     bool Append(const QDateTime& when, const QString& className, const QString& message);
@@ -48,7 +49,8 @@ public:
 
 private:
     QString FPath;
-    bool FFixed = false;
+    QString FFallbackPath;  // empty: none
+    bool FUseStandardFallback = false;
     QString FLastPath;
 };
 

@@ -133,7 +133,16 @@ TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
 {
     setObjectName(QString::fromLatin1(PropertiesSection));
     GFmain = this;
-    FormCreate(setup);
+    try {
+        FormCreate(setup);
+    } catch (...) {
+        // The destructor does not run for a window whose creation failed: undo what it set up.
+        FTerminationRequested = true;
+        Shutdown();
+        SetApplicationExceptionHandler({});
+        GFmain = nullptr;
+        throw;
+    }
 }
 
 TFmain::~TFmain()
@@ -801,6 +810,7 @@ void TFmain::ApplicationEventsException(std::exception_ptr error)
     TErrorLog log = FErrorLogPath.isEmpty() ? TErrorLog() : TErrorLog(FErrorLogPath);
     if (!log.Append(QDateTime::currentDateTime(), info.ClassName, info.Message)) {
         ShowErrorBox(ErrorLogFailureText(info.Message));
+        FTerminationRequested = true;
         QCoreApplication::exit(1);
         return;
     }
