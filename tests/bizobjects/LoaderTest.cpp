@@ -492,12 +492,15 @@ TEST_F(LoaderTest, NumberColumnsTakeTheirFormatsAndDurations)
     TEntrySpec qty = Column(2, QStringLiteral("qty"), 3);
     qty.MaxValue = 10;
     TEntrySpec amount = Column(3, QStringLiteral("amount"), 3);
+    amount.Precession = 2;
     MakeDatabase(QList<TEntrySpec>{duration, qty, amount}, {QStringLiteral("insert into clients (id, duration, qty, amount) values (1, 2.25, 3, 1234.5)")});
     Open();
     TDataSet& d = Clients().DataSet();
     EXPECT_EQ(d.FieldByName(QStringLiteral("duration")).DisplayText(), QStringLiteral("2 года 3 мес. 0 дн."));
     EXPECT_EQ(d.FieldByName(QStringLiteral("duration")).Text(), QStringLiteral("2.250"));
-    EXPECT_EQ(d.FieldByName(QStringLiteral("amount")).DisplayFormat(), QString());
+    // Thousands separated, two decimals, in the format settings' separators.
+    EXPECT_EQ(d.FieldByName(QStringLiteral("amount")).DisplayFormat(), QStringLiteral(",0.00"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("amount")).DisplayText(), QStringLiteral("1\u00A0234,50"));
     EXPECT_EQ(d.FieldByName(QStringLiteral("qty")).MaxValue(), 10);
     d.Edit();
     EXPECT_THROW(d.FieldByName(QStringLiteral("qty")).SetAsInteger(11), Exception);
