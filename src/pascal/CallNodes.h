@@ -127,6 +127,9 @@ struct TFreeCall : TCallExprBase {
     void Call(TContext& c, TValue& result) override;
 };
 
+// The destructor of an object that is not nil, then the object counts as destroyed.
+void FreeObject(TContext& c, const TRef<THeap>& object, TPos pos);
+
 struct TClassNameCall : TCallExprBase {
     TExpr* Object = nullptr;
     bool IsClassRef = false;

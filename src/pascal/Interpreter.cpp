@@ -396,13 +396,17 @@ void TConstructorCall::Call(TContext& c, TValue& result) {
 void TFreeCall::Call(TContext& c, TValue&) {
     TValue v;
     Object->EvalValue(c, v);
-    if (!v.H) return;
-    auto* o = static_cast<TObjectData*>(v.H.Get());
+    FreeObject(c, v.H, Pos);
+}
+
+void FreeObject(TContext& c, const TRef<THeap>& object, TPos Pos) {
+    if (!object) return;
+    auto* o = static_cast<TObjectData*>(object.Get());
     if (o->Destroyed) RuntimeError(QStringLiteral("Object already destroyed"), Pos);
     TFunction* destroy = o->Class->VMT[0];
     {
         TCallScope s(c, destroy->FrameSize, Pos);
-        s.Frame[0].H = v.H;
+        s.Frame[0].H = object;
         RunBody(c, destroy, s.Frame, Pos);
     }
     o->Destroyed = true;

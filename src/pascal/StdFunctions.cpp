@@ -157,6 +157,15 @@ struct TOutput : TExpr {
         if (c.Output) c.Output(s);
     }
 };
+struct TFreeAndNil : TCallExprBase {
+    TExpr* Object = nullptr;
+    void Call(TContext& c, TValue&) override {
+        // nil first, then the destructor, as FreeAndNil does
+        TRef<THeap> object = std::move(Object->Ref(c)->H);
+        FreeObject(c, object, Pos);
+    }
+};
+
 struct TAssigned : TExpr {
     TExpr* X = nullptr;
     qint64 EvalInt(TContext& c) override {
@@ -355,7 +364,7 @@ const QSet<QString>& BuiltinNames() {
                               "frac", "trunc", "round", "min", "max", "random", "randomint", "randomize", "inc", "dec",
                               "succ", "pred", "low", "high", "assigned", "abort", "booltostr", "strtobool", "sametext",
                               "ansicomparetext", "ansicomparestr", "floor", "ceil", "inttostrdef", "stringreplace",
-                              "ansipos", "exceptobject", "varisnumeric", "floattostrf", "formatfloat", "lastdelimiter"})
+                              "ansipos", "exceptobject", "freeandnil", "varisnumeric", "floattostrf", "formatfloat", "lastdelimiter"})
             s.insert(QString::fromLatin1(n));
         return s;
     }();
@@ -487,6 +496,14 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         auto* n = New<TTruncRound>(pos, TInteger);
         n->X = Convert(args[0], TFloat, pos);
         n->Round = l == "round";
+        return n;
+    }
+    if (l == "freeandnil") {
+        argc(1, 1);
+        RequireLValue(args[0], args[0]->Pos);
+        if (kind(0) != TKind::Class) Error("Object variable expected for FreeAndNil", pos);
+        auto* n = New<TFreeAndNil>(pos, TVoid);
+        n->Object = args[0];
         return n;
     }
     if (l == "assigned") {

@@ -81,7 +81,9 @@ begin
   PrintLn(b.Title + ' / ' + TBase.Title);     // expect: child of base / base
   b.Free;
   PrintLn(IntToStr(Destroyed));               // expect: 1
-  b := nil;
+  b := TBase.Create;
+  FreeAndNil(b);
+  PrintLn(IntToStr(Destroyed) + ' ' + BoolToStr(Assigned(b), True));  // expect: 2 False
   if not (b is TBase) then PrintLn('nil is nothing');  // expect: nil is nothing
   if not Assigned(b) then PrintLn('unassigned');       // expect: unassigned
 end
