@@ -1,20 +1,21 @@
 #pragma once
-// The parts of applying a server filter to a business object that need no database: the
-// large-table decision and the text of the statement that reads column definitions.
+// The server filter of a business object on its data set: the large-table decision, the
+// statement rebuilt with the condition, the system parameters, reading a statement's columns
+// without rows, and ExecSQL with its macros. The decision and the column-definition text need
+// no database and are kept apart so they can be checked on their own.
 //
-// The operations that run against the object's data set are defined with the business object,
-// which owns the data set, its command and the session:
 //   ApplyServerFilter    replaces a non-empty condition (clearing Criteria), decides the mode
-//                        with DecideLargeTable over TSelectSqlExpression::BuildCountSQL run by the
-//                        object's command with CountCommandTimeoutSeconds, sets UseGridMode,
+//                        with DecideLargeTable over TSelectSqlExpression::BuildCountSQL (run with
+//                        CountCommandTimeoutSeconds and the system parameters), sets UseGridMode,
 //                        closes the data set, sets the cursor location (server when large) and
 //                        the command text BuildSQL(ConditionText), fills the system parameters and
 //                        reopens it when it was open; always true.
 //   FillSystemParameters assigns SystemParameterValue (SystemParameters.h) to every parameter of
 //                        the data set that is a system parameter; RP_NOW typed date-time.
 //   ExecSQL              ExpandSqlMacros (MacroExpansion.h) over the columns of the data set,
-//                        then parameters from the same-named columns, then execution.
-//   ReadColumnDefinitions reads the columns of ColumnDefinitionsCommandText without rows.
+//                        then parameters from the same-named columns, then execution through the
+//                        object's command.
+//   ReadColumnDefinitions reads the columns without rows (ColumnDefinitionsCommandText on a server).
 
 #include "util/Variant.h"
 
