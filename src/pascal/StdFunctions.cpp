@@ -61,7 +61,7 @@ struct TTruncRound : TExpr {
     bool Round = false;
     qint64 EvalInt(TContext& c) override {
         double v = X->EvalFloat(c);
-        v = Round ? std::round(v) : std::trunc(v);
+        v = Round ? std::nearbyint(v) : std::trunc(v);  // Round goes to the even neighbour on halves
         if (!(v >= -9.2233720368547758e18 && v < 9.2233720368547758e18)) RuntimeError(QStringLiteral("Invalid floating point operation"), Pos);
         return qint64(v);
     }
