@@ -2,6 +2,23 @@
 
 namespace Pascal {
 
+void DestroyHeap(THeap* p) {
+    thread_local bool active = false;
+    thread_local std::vector<THeap*> pending;
+    if (active) {
+        pending.push_back(p);
+        return;
+    }
+    active = true;
+    delete p;
+    while (!pending.empty()) {
+        THeap* q = pending.back();
+        pending.pop_back();
+        delete q;
+    }
+    active = false;
+}
+
 TObjectRegistry*& TObjectRegistry::Current() {
     thread_local TObjectRegistry* current = nullptr;
     return current;

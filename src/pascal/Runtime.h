@@ -23,6 +23,10 @@ struct THeap {
     virtual ~THeap() = default;
 };
 
+// Deletes heap data whose count reached zero. Data released by that deletion waits in a queue
+// instead of being deleted recursively, so a long chain of objects cannot exhaust the stack.
+void DestroyHeap(THeap* p);
+
 template <class T>
 class TRef {
 public:
@@ -40,7 +44,7 @@ public:
     void Reset() { Release(); P = nullptr; }
 
 private:
-    void Release() { if (P && --P->RefCount == 0) delete P; }
+    void Release() { if (P && --P->RefCount == 0) DestroyHeap(P); }
     T* P = nullptr;
 };
 
