@@ -582,6 +582,7 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         {"insert", {S, S, I}, 3, nullptr, [](TNativeArgs& a) {
              QString& s = a.A[1].Ref->S;
              qint64 i = std::clamp<qint64>(a.A[2].I, 1, s.size() + 1);
+             if (s.size() + a.A[0].S.size() > MaxStringLength) Fail(a, QStringLiteral("String is too long"));
              s.insert(int(i - 1), a.A[0].S); }, {false, true, false}},
         {"pos", {S, S, I}, 2, I, [](TNativeArgs& a) {
              qint64 from = a.A[2].I > 0 ? a.A[2].I : 1;
@@ -627,6 +628,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
              QString s = a.A[0].S;
              if (a.A[1].S.isEmpty()) { a.Result.S = s; return; }
              Qt::CaseSensitivity cs = (a.A[3].I & 2) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+             qint64 grow = qint64(a.A[2].S.size()) - a.A[1].S.size();
+             if (grow > 0 && s.size() + grow * s.count(a.A[1].S, cs) > MaxStringLength) Fail(a, QStringLiteral("String is too long"));
              if (a.A[3].I & 1) s.replace(a.A[1].S, a.A[2].S, cs);
              else { int p = s.indexOf(a.A[1].S, 0, cs); if (p >= 0) s.replace(p, a.A[1].S.size(), a.A[2].S); }
              a.Result.S = s; }, {}},
