@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <cstdio>
+
 TApplicationWindows::~TApplicationWindows()
 {
     // The image-list window reads the main window's image lists: it goes first.
@@ -95,12 +97,17 @@ int RunApplication(int argc, char** argv)
     main->show();
 
     if (!screenshot.isEmpty() || quitWhenIdle) {
-        WhenIdle(main, [main, screenshot, zoom] {
+        WhenIdle(main, [main, screenshot, zoom, quitWhenIdle] {
             if (!screenshot.isEmpty()) {
                 QPixmap picture = main->grab();
                 if (zoom) // the top left corner at twice the size, for looking at details
                     picture = picture.copy(0, 0, 460, 330).scaled(920, 660, Qt::KeepAspectRatio, Qt::FastTransformation);
                 picture.save(screenshot);
+            }
+            if (quitWhenIdle) {
+                // The moment the start-up timing waits for.
+                std::fputs("idle\n", stdout);
+                std::fflush(stdout);
             }
             QCoreApplication::quit();
         });

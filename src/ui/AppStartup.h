@@ -5,7 +5,8 @@
 // loop; at the end the image-list window goes first and the main window last.
 //
 // Debug options of the entry: --screenshot FILE saves a picture of the main window once it is
-// shown and idle, then quits; --quit-when-idle quits at that moment (start-up timing).
+// shown and idle, then quits (with --zoom only its top left corner, enlarged); --quit-when-idle
+// prints "idle" on standard output at that moment and quits (start-up timing).
 
 #include "ui/Umain.h"
 

@@ -430,7 +430,16 @@ void TFmain::CreatePanels()
     connect(FSBar, &TStatusPanels::ErrorIndicatorClicked, this, &TFmain::SBarErrorPanelClick);
     connect(FSBar, &TStatusPanels::FilterPanelClicked, this, [this] { RunActionHook(QStringLiteral("SBarFilterPanel")); });
 
-    resize(1200, 720);
+    // The design size, within the screen and centred on it; props.ini replaces it.
+    QSize size(1240, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size() * 0.94);
+        resize(size);
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+        resize(size);
+    }
 }
 
 void TFmain::CreateBars()
