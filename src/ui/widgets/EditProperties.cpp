@@ -1,0 +1,113 @@
+#include "ui/widgets/EditProperties.h"
+
+namespace {
+
+struct TKindName {
+    TEditorKind Kind;
+    const char* ClassName;
+};
+
+const TKindName KindNames[] = {
+    {TEditorKind::Text, "TTextEditProperties"},
+    {TEditorKind::ComboBox, "TComboBoxProperties"},
+    {TEditorKind::MRUEdit, "TMRUEditProperties"},
+    {TEditorKind::ButtonEdit, "TButtonEditProperties"},
+    {TEditorKind::SpinEdit, "TSpinEditProperties"},
+    {TEditorKind::CalcEdit, "TCalcEditProperties"},
+    {TEditorKind::CurrencyEdit, "TCurrencyEditProperties"},
+    {TEditorKind::DateEdit, "TDateEditProperties"},
+    {TEditorKind::CheckBox, "TCheckBoxProperties"},
+    {TEditorKind::Image, "TImageProperties"},
+    {TEditorKind::BlobEdit, "TBlobEditProperties"},
+    {TEditorKind::Memo, "TMemoProperties"},
+    {TEditorKind::ImageComboBox, "TImageComboBoxProperties"},
+    {TEditorKind::LookupComboBox, "TLookupComboBoxProperties"},
+};
+
+}  // namespace
+
+QString EditorKindClassName(TEditorKind kind)
+{
+    for (const TKindName& entry : KindNames)
+        if (entry.Kind == kind)
+            return QString::fromLatin1(entry.ClassName);
+    return {};
+}
+
+bool EditorKindFromClassName(const QString& className, TEditorKind& kind)
+{
+    // Texts written by older tools name the classes with a short library prefix ("TxyMemoProperties").
+    QString name = className.trimmed();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TKindName& entry : KindNames) {
+            if (name.compare(QLatin1String(entry.ClassName), Qt::CaseInsensitive) == 0) {
+                kind = entry.Kind;
+                return true;
+            }
+        }
+        if (name.size() > 3 && name[0].toUpper() == u'T' && name[1].isLower() && name[2].isLower())
+            name = u'T' + name.mid(3);
+        else
+            break;
+    }
+    return false;
+}
+
+QStringList TEditProperties::ListFields() const
+{
+    QStringList fields;
+    for (const QString& name : ListFieldNames.split(u';', Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            fields << name.trimmed();
+    return fields;
+}
+
+TEditProperties DefaultEditProperties(TFieldKind fieldKind)
+{
+    TEditProperties properties;
+    switch (fieldKind) {
+    case TFieldKind::Boolean:
+        properties.Kind = TEditorKind::CheckBox;
+        properties.Alignment = Qt::AlignCenter;
+        break;
+    case TFieldKind::Smallint:
+    case TFieldKind::Integer:
+    case TFieldKind::Word:
+    case TFieldKind::LargeInt:
+    case TFieldKind::AutoInc:
+    case TFieldKind::Float:
+    case TFieldKind::Currency:
+        properties.Kind = TEditorKind::Text;
+        properties.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+        break;
+    case TFieldKind::Date:
+        properties.Kind = TEditorKind::DateEdit;
+        break;
+    case TFieldKind::DateTime:
+        properties.Kind = TEditorKind::DateEdit;
+        properties.ShowTime = true;
+        break;
+    case TFieldKind::Memo:
+        properties.Kind = TEditorKind::Memo;
+        break;
+    case TFieldKind::Blob:
+        properties.Kind = TEditorKind::BlobEdit;
+        break;
+    default:
+        properties.Kind = TEditorKind::Text;
+        break;
+    }
+    return properties;
+}
+
+QStringList MruWithValue(const QStringList& items, const QString& value, int maxItems)
+{
+    QStringList result = items;
+    if (!value.isEmpty()) {
+        result.removeAll(value);
+        result.prepend(value);
+    }
+    while (maxItems >= 0 && result.size() > maxItems)
+        result.removeLast();
+    return result;
+}
