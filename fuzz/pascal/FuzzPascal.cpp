@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Pascal::TPascalEngine engine;
     engine.SetIncludeCallback([](const QString&) { return QStringLiteral("var IncludedValue: Integer;"); });
     engine.SetMaxRecursionDepth(64);
+    engine.SetFileAccess(false);
     auto program = engine.Compile(text);
     if (!program->Messages().HasErrors()) program->Execute({TVariant(0)}, 50);
     return 0;

@@ -90,6 +90,9 @@ public:
     // Where Print and PrintLn write; by default nowhere.
     void SetOutput(std::function<void(const QString&)> output) { FOutput = std::move(output); }
     void SetMaxRecursionDepth(int depth) { FMaxDepth = depth; }
+    // False: the file functions and LoadFromFile/SaveToFile refuse to work (fuzzing, sandboxes).
+    void SetFileAccess(bool allowed) { FFileAccess = allowed; }
+    bool FileAccess() const { return FFileAccess; }
 
     std::unique_ptr<TPascalProgram> Compile(const QString& text, const QString& name = {});
 
@@ -107,6 +110,7 @@ private:
     std::function<void(const QString&)> FOutput;
     QHash<QString, TVariant> FGlobalVars;
     int FMaxDepth = 1024;
+    bool FFileAccess = true;
 };
 
 }  // namespace Pascal

@@ -3,7 +3,7 @@
 #include "pascal/StdUnits.h"
 
 #include "pascal/PascalEngine.h"
-#include "pascal/Types.h"
+#include "pascal/Nodes.h"
 #include "util/UserInteraction.h"
 
 #include <QDir>
@@ -122,6 +122,11 @@ struct TStringListData {
     }
 };
 
+void CheckFileAccess(TCallInfo& info) {
+    auto* engine = static_cast<TPascalEngine*>(info.Context().Engine);
+    if (engine && !engine->FileAccess()) throw EInOutError(QStringLiteral("File access is disabled"));
+}
+
 TStringListData& List(TCallInfo& info) {
     auto* d = info.ExternalAs<TStringListData>();
     if (!d) throw Exception(QStringLiteral("String list not created"));
@@ -165,12 +170,14 @@ void DeclareStrings(TPascalUnit& u) {
         i.SetResult(found);
     });
     s.AddMethod("LoadFromFile", {Param("FileName", "String")}, "", [](TCallInfo& i) {
+        CheckFileAccess(i);
         QString name = i.Value("FileName").AsString();
         QFile f(name);
         if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(name, f.errorString()));
         List(i).SetText(QString::fromUtf8(f.readAll()));
     });
     s.AddMethod("SaveToFile", {Param("FileName", "String")}, "", [](TCallInfo& i) {
+        CheckFileAccess(i);
         QString name = i.Value("FileName").AsString();
         QSaveFile f(name);
         if (!f.open(QIODevice::WriteOnly)) throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
@@ -329,7 +336,11 @@ void DeclareGlobalVars(TPascalUnit& u, TPascalEngine* engine) {
 }
 
 void DeclareFiles(TPascalUnit& u) {
-    auto str = [](TCallInfo& i, const char* n) { return i.Value(QString::fromLatin1(n)).AsString(); };
+    // Every file function checks first whether the engine allows file access.
+    auto str = [](TCallInfo& i, const char* n) {
+        CheckFileAccess(i);
+        return i.Value(QString::fromLatin1(n)).AsString();
+    };
     u.AddFunction("FileExists", {Param("FileName", "String")}, "Boolean", [str](TCallInfo& i) { i.SetResult(QFileInfo(str(i, "FileName")).isFile()); });
     u.AddFunction("DirectoryExists", {Param("Directory", "String")}, "Boolean", [str](TCallInfo& i) { i.SetResult(QFileInfo(str(i, "Directory")).isDir()); });
     u.AddFunction("CreateDir", {Param("Dir", "String")}, "Boolean", [str](TCallInfo& i) { i.SetResult(QDir().mkdir(str(i, "Dir"))); });

@@ -218,6 +218,17 @@ TEST_F(HostTest, ALaterUnitMayDeclareANameAgain) {
     EXPECT_EQ(Status, "host abort");
 }
 
+TEST_F(HostTest, FileFunctionsWorkUnlessFileAccessIsOff) {
+    QTemporaryDir dir;
+    QString path = dir.filePath("list.txt");
+    QString script = QStringLiteral("var sl := TStringList.Create; sl.Add('one'); sl.Add('two'); sl.SaveToFile('%1');\n"
+                                    "var other := TStringList.Create; other.LoadFromFile('%1');\n"
+                                    "PrintLn(other.CommaText + ' ' + BoolToStr(FileExists('%1'), True) + ' ' + ExtractFileName('%1'));").arg(path);
+    EXPECT_EQ(Run(script), "one,two True list.txt\n");
+    Engine.SetFileAccess(false);
+    EXPECT_TRUE(Run(QStringLiteral("PrintLn(BoolToStr(FileExists('%1'), True));").arg(path)).contains("File access is disabled"));
+}
+
 TEST_F(HostTest, ComAutomationIsRefusedClearly) {
     EXPECT_TRUE(Run("var x := CreateOleObject('Excel.Application');").contains("COM automation is not available on this platform"));
 }
