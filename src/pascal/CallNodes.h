@@ -99,7 +99,18 @@ struct TMethodCall : TCallExprBase {
     bool ClassMethod = false;   // Self is a class reference
     bool ObjectIsClassRef = false;
     TFunction* Resolve(TContext& c, TValue& self);
+    bool ObjectIsPlace = false;  // an instance method on a variable, field or item: no copy of the cell
     qint64 EvalInt(TContext& c) override {
+        if (ObjectIsPlace) {
+            THeap* h = Object->Ref(c)->H.Get();
+            TObjectData* o = CheckedObject(h, Pos);
+            TFunction* f = Virtual ? o->Class->VMT[F->VSlot] : F;
+            TCallScope s(c, f->FrameSize, Pos);
+            s.Frame[0].H = TRef<THeap>(h);
+            PassArgs(c, s.Frame, f->FirstParamSlot, Args);
+            RunBody(c, f, s.Frame, Pos);
+            return s.Frame[f->ResultSlot].I;
+        }
         TValue self;
         TFunction* f = Resolve(c, self);
         TCallScope s(c, f->FrameSize, Pos);

@@ -802,6 +802,7 @@ TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, 
         n->Virtual = virtualCall;
         n->ClassMethod = f->MethodKind == TFunction::TMethodKind::ClassMethod;
         n->ObjectIsClassRef = object->Type->Kind == TKind::ClassRef;
+        n->ObjectIsPlace = !n->ObjectIsClassRef && !n->ClassMethod && object->IsLValue();
         BindArgs(f, args, n->Args, pos);
         return n;
     }
