@@ -5,6 +5,8 @@
 #include "util/Exceptions.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
+#include <QVector>
 
 #include <limits>
 
@@ -95,6 +97,93 @@ int TIdGenerator::GenId(const QString& counterName, int extra)
         FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(qint64(last)));
         FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
         FCommand.Execute();
+    }
+    savepoint.Release();
+    return first;
+}
+
+namespace {
+
+QString QuotedTableName(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+}  // namespace
+
+int TIdGenerator::GenTableId(const QString& tableName, int extra)
+{
+    if (extra < 0)
+        throw ERangeError(QStringLiteral("Резерв идентификаторов не может быть отрицательным: %1").arg(extra));
+    const QString key = CounterKey(tableName);
+    TCounterSavepoint savepoint(FConnection);
+
+    TDataSet query(&FConnection);
+    // The highest id stands at the end of the key's index; one look-up, not a scan.
+    query.SetCommandText(QStringLiteral("select max(id) from ") + QuotedTableName(tableName));
+    query.Open();
+    qint64 floor = query.Fields(0).IsNull() ? 0 : query.Fields(0).AsInteger();
+    query.Close();
+
+    // The counters of the objects over this table, with what they have handed out so far.
+    QStringList objectKeys;
+    query.SetCommandText(QStringLiteral("select obj_name from tavro_objects where table_name=:t collate nocase"));
+    query.Parameters().ParamByName(QStringLiteral("t")).SetValue(TVariant(tableName));
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next()) {
+        const QString objectKey = CounterKey(query.Fields(0).AsString());
+        if (!objectKey.isEmpty() && objectKey.compare(key, Qt::CaseInsensitive) != 0 && !objectKeys.contains(objectKey))
+            objectKeys << objectKey;
+    }
+    query.Close();
+
+    auto readCounter = [&](const QString& counterKey, qint64& value, qint64& step) {
+        query.SetCommandText(QStringLiteral("select value, step from tavro_generator where GenName=:name"));
+        query.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(counterKey));
+        query.Open();
+        const bool found = !query.IsEmpty();
+        if (found) {
+            const TField& valueField = query.FieldByName(QStringLiteral("value"));
+            const TField& stepField = query.FieldByName(QStringLiteral("step"));
+            if (valueField.IsNull() || stepField.IsNull())
+                throw EConvertError(QStringLiteral("Счётчик \"%1\" не содержит значения или шага").arg(counterKey));
+            value = valueField.AsInteger();
+            step = stepField.AsInteger();
+        }
+        query.Close();
+        return found;
+    };
+    auto writeCounter = [&](const QString& counterKey, qint64 value, bool exists) {
+        FCommand.SetCommandText(exists ? QStringLiteral("update tavro_generator set value=:value where GenName=:name")
+                                       : QStringLiteral("insert into tavro_generator (GenName, value, step) values (:name, :value, 1)"));
+        FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(counterKey));
+        FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(value));
+        FCommand.Execute();
+    };
+
+    QVector<bool> objectCounterExists;
+    for (const QString& objectKey : std::as_const(objectKeys)) {
+        qint64 value = 0, step = 1;
+        objectCounterExists << readCounter(objectKey, value, step);
+        if (objectCounterExists.last())
+            floor = qMax(floor, value);
+    }
+
+    qint64 value = 0, step = 1;
+    const bool tableCounterExists = readCounter(key, value, step);
+    if (step < 1)
+        step = 1;  // a counter that does not move forward would hand out its last identifier again
+    const int first = CheckedIdentifier(qMax(value, floor) + step, key);
+    const int last = CheckedIdentifier(qint64(first) + extra, key);
+    writeCounter(key, last, tableCounterExists);
+
+    // The objects' next blocks start past this one.
+    for (int i = 0; i < objectKeys.size(); ++i) {
+        qint64 objectValue = 0, objectStep = 1;
+        if (!objectCounterExists[i] || (readCounter(objectKeys[i], objectValue, objectStep) && objectValue < last))
+            writeCounter(objectKeys[i], last, objectCounterExists[i]);
     }
     savepoint.Release();
     return first;

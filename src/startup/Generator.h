@@ -29,6 +29,14 @@ public:
     // block (extra), so that the identifiers 0 to extra are never handed out again.
     int GenId(const QString& counterName, int extra = 0);
 
+    // Reserves extra + 1 identifiers for rows written into the table past its business objects (the
+    // exchange import) and returns the first of them, from the counter named by the table. The
+    // table's counter and the counters of the objects over that table are different counters, so
+    // the block starts above the table's highest id and above every block those objects have
+    // reserved, and afterwards the objects' counters stand at its end: neither side hands out an
+    // identifier the other has used. A table that cannot be read raises.
+    int GenTableId(const QString& tableName, int extra);
+
     // The next identifier of an object's block: consecutive within the block without touching the
     // database; a used-up block is replaced by a new one of 6 to 14 identifiers.
     int NextBlockId(const QString& objectName, TIdBlock& block);

@@ -276,6 +276,73 @@ TEST_F(GeneratorTest, AlignmentMovesCountersAboveTheData)
     EXPECT_EQ(Counter(QStringLiteral("ORDER"))->first, 48);
 }
 
+// The import's counter is named after the table, the business objects' after the objects: a
+// block for the table starts above the table's rows and above every block of its objects, and
+// the objects' next blocks start past it.
+TEST_F(GeneratorTest, TableBlocksStayClearOfTheRowsAndOfTheObjectsBlocks)
+{
+    struct TCase {
+        const char* What;
+        const char* Rows;           // ids already in the table; "" for none
+        std::optional<qint64> TableCounter;
+        std::optional<qint64> ObjectCounter;  // the counter of the object "stock_obj" over the table
+        int Extra;
+        int First;
+    } cases[] = {
+        {"fresh table, no counters", "", std::nullopt, std::nullopt, 3, 1},
+        {"table counter behind the rows", "(7), (40)", 5, std::nullopt, 0, 41},
+        {"table counter behind an object's block", "(7), (40)", 5, 60, 2, 61},
+        {"object counter behind the rows", "(90)", std::nullopt, 12, 4, 91},
+        {"table counter ahead of all", "(3)", 500, 20, 1, 501},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Run(QStringLiteral("drop table if exists stock"));
+        Run(QStringLiteral("delete from tavro_generator"));
+        Run(QStringLiteral("delete from tavro_objects"));
+        Run(QStringLiteral("create table stock (id integer primary key, name text)"));
+        if (*c.Rows)
+            Run(QStringLiteral("insert into stock (id) values %1").arg(QString::fromUtf8(c.Rows)));
+        Run(QStringLiteral("insert into tavro_objects (obj_name, table_name) values ('stock_obj', 'STOCK'), ('other', 'elsewhere')"));
+        if (c.TableCounter)
+            Run(QStringLiteral("insert into tavro_generator values ('STOCK', %1, 1)").arg(*c.TableCounter));
+        if (c.ObjectCounter)
+            Run(QStringLiteral("insert into tavro_generator values ('STOCK_OBJ', %1, 1)").arg(*c.ObjectCounter));
+
+        EXPECT_EQ(Generator.GenTableId(QStringLiteral("stock"), c.Extra), c.First);
+        const qint64 last = c.First + c.Extra;
+        EXPECT_EQ(Counter(QStringLiteral("STOCK"))->first, last);
+        EXPECT_EQ(Counter(QStringLiteral("STOCK_OBJ")), std::make_pair(last, qint64(1)));
+        EXPECT_FALSE(Counter(QStringLiteral("OTHER")).has_value()) << "objects over other tables are not touched";
+        EXPECT_FALSE(Conn.InTransaction());
+
+        // Rows the import wrote, then a new block of the business object, then the next import.
+        for (qint64 id = c.First; id <= last; ++id)
+            Run(QStringLiteral("insert into stock (id) values (%1)").arg(id));
+        Generator.SetBlockExtraSource([] { return 5; });
+        TIdBlock block;
+        EXPECT_EQ(Generator.NextBlockId(QStringLiteral("stock_obj"), block), last + 1);
+        EXPECT_EQ(Generator.GenTableId(QStringLiteral("stock"), 0), last + 7) << "past the object's block, used or not";
+    }
+}
+
+// An object named like its table shares the table's counter; a table that cannot be read is an
+// error that leaves the counters as they were.
+TEST_F(GeneratorTest, TableBlocksOfASharedCounterAndOfAMissingTable)
+{
+    Run(QStringLiteral("create table goods (id integer primary key)"));
+    Run(QStringLiteral("insert into goods values (30)"));
+    Run(QStringLiteral("insert into tavro_objects (obj_name, table_name) values ('Goods', 'goods')"));
+    Run(QStringLiteral("insert into tavro_generator values ('GOODS', 10, 1)"));
+    EXPECT_EQ(Generator.GenTableId(QStringLiteral("goods"), 2), 31);
+    EXPECT_EQ(Counter(QStringLiteral("GOODS"))->first, 33);
+    EXPECT_EQ(CounterRows(), 1);
+
+    EXPECT_THROW(Generator.GenTableId(QStringLiteral("no_such_table"), 0), EDatabaseError);
+    EXPECT_FALSE(Counter(QStringLiteral("NO_SUCH_TABLE")).has_value());
+    EXPECT_FALSE(Conn.InTransaction());
+}
+
 TEST_F(GeneratorTest, AlignmentWithoutFieldEntriesLeavesOrderAtItsStart)
 {
     Generator.AlignWithData();
