@@ -1,5 +1,6 @@
 #include "ui/Umain.h"
 
+#include "bizobjects/BizObjectLoader.h"
 #include "startup/AppProfile.h"
 #include "startup/UDM.h"
 #include "ui/ErrorHandler.h"
@@ -140,6 +141,8 @@ TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
         FTerminationRequested = true;
         Shutdown();
         SetApplicationExceptionHandler({});
+        SetApplicationHintHook({});
+        SetTerminationRequestHook({});
         GFmain = nullptr;
         throw;
     }
@@ -149,6 +152,8 @@ TFmain::~TFmain()
 {
     Shutdown();
     SetApplicationExceptionHandler({});
+    SetApplicationHintHook({});
+    SetTerminationRequestHook({});
     if (GFmain == this)
         GFmain = nullptr;
 }
@@ -185,6 +190,11 @@ void TFmain::FormCreate(const TSetup& setup)
     FDM = std::make_unique<TDM>();
     FDM->SetShowObjectHook([this](const QString& objectName) { OpenObjectView(objectName); });
     FDM->SetBeforeClearObjectCacheHook([this] { CloseObjectViews(); });
+    SetApplicationHintHook([this](const QString& hint) { FSBar->SetHintText(hint); });
+    SetTerminationRequestHook([this] {
+        FTerminationRequested = true;
+        QCoreApplication::exit(1);
+    });
     FActionsImages->TryAddStripFromFile(exeFolder + QStringLiteral("A16.IL"));
     FILBar24->TryAddStripFromFile(exeFolder + QStringLiteral("BAR24.IL"));
 
@@ -638,13 +648,15 @@ void TFmain::OpenObjectView(const QString& objectName, const QString& extraCapti
         open(*this, objectName, extraCaption);
         return;
     }
-    // Without the object views: the page with the object's caption and an empty grid.
-    QString caption = objectName;
-    for (TBOUserFuncAction* action : FDM->ALBar())
-        if (action->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0) {
-            caption = action->text();
-            break;
-        }
+    // Without the object views: the object is loaded, the page shows its caption over an empty
+    // grid. A failed load has shown its box and asked for the end of the program.
+    TBizObject* object = nullptr;
+    try {
+        object = GetBizObject(*FDM, objectName);
+    } catch (...) {
+        return;
+    }
+    QString caption = object->GetCaption();
     if (!extraCaption.isEmpty())
         caption += QLatin1Char(' ') + extraCaption;
     FLabelCurrentLevel->setText(QLatin1Char(' ') + caption);
@@ -673,8 +685,7 @@ bool TFmain::ConfirmPendingEdits()
 {
     if (FActiveLevelName.isEmpty())
         return true;
-    const auto& find = MainWindowHooks().BizObjectDataSet;
-    TDataSet* dataSet = find ? find(*this, FActiveLevelName) : nullptr;
+    TDataSet* dataSet = GetBizObject(*FDM, FActiveLevelName)->GetDataSet();
     if (!dataSet || dataSet->State() == TDataSetState::Browse || dataSet->State() == TDataSetState::Inactive)
         return true;
     switch (Dialogs().MessageBox(QStringLiteral("Данные в режиме изменения. Сохранить?"), ApplicationTitle(),
@@ -734,20 +745,7 @@ void TFmain::RefreshActiveLevel(bool hard)
     if (FActiveLevelName.isEmpty())
         return;
     try {
-        if (const auto& refresh = MainWindowHooks().RefreshBizObject) {
-            refresh(*this, FActiveLevelName, hard);
-            return;
-        }
-        const auto& find = MainWindowHooks().BizObjectDataSet;
-        TDataSet* dataSet = find ? find(*this, FActiveLevelName) : nullptr;
-        if (!dataSet)
-            return;
-        if (hard) {
-            dataSet->Close();
-            dataSet->Open();
-        } else {
-            dataSet->Refresh();
-        }
+        GetBizObject(*FDM, FActiveLevelName)->Refresh(hard);
     } catch (...) {
         // A refresh that fails leaves the rows as they were; the next one may succeed.
     }

@@ -48,10 +48,6 @@ struct TMainWindowHooks {
     std::function<void(TFmain&)> CloseObjectViews;
     // Follows the active level: its record editor, with the layout of the record editor position.
     std::function<void(TFmain&)> SyncActiveLevel;
-    // The data set of the business object of that name (GetBizObject), loading it when needed.
-    std::function<TDataSet*(TFmain&, const QString& objectName)> BizObjectDataSet;
-    // Re-reads an object's rows; closeAndOpen closes and re-opens its data set instead.
-    std::function<void(TFmain&, const QString& objectName, bool closeAndOpen)> RefreshBizObject;
     // Handlers of the actions whose work lives elsewhere, by action name ("ActionPrint",
     // "ActionExportToExcel", "ActionEditObjects", "ActionSetAppVersion", ...), and of the click
     // on the status bar's filter panel ("SBarFilterPanel").

@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 
+#include "bizobjects/BizObjectLoader.h"
 #include "ui/widgets/ToolBarManager.h"
 
 #include <QSettings>
@@ -184,16 +185,11 @@ TEST_F(UserLayoutTest, PendingEditIsPostedCancelledOrKeptAsTheUserAnswers)
     };
     for (const TPendingCase& c : cases) {
         SCOPED_TRACE(int(c.Answer));
-        std::unique_ptr<TDataSet> clients;
-        MainWindowHooks().BizObjectDataSet = [&](TFmain&, const QString& name) {
-            return name == QLatin1String("obj20") ? clients.get() : nullptr;
-        };
         TFmain* window = Start(QStringLiteral("ivanova"));
-        ASSERT_FALSE(Windows->Terminated);
+        ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
         ASSERT_EQ(window->ActiveLevelName(), QStringLiteral("obj20"));
-        clients = window->DM()->CreateDataSet();
-        clients->SetCommandText(QStringLiteral("select * from clients"));
-        clients->Open();
+        TDataSet* clients = GetBizObject(*window->DM(), QStringLiteral("obj20"))->GetDataSet();
+        ASSERT_TRUE(clients->Active());
         // In browse state nothing is asked.
         EXPECT_TRUE(window->ConfirmPendingEdits());
         EXPECT_TRUE(Dialogs->Records().isEmpty());
@@ -213,10 +209,36 @@ TEST_F(UserLayoutTest, PendingEditIsPostedCancelledOrKeptAsTheUserAnswers)
         check->Open();
         EXPECT_EQ(check->Fields(0).AsString(), QString::fromUtf8(c.NameAfter));
         check.reset();
-        clients.reset();
         Stop();
         Dialogs->Clear();
     }
+}
+
+TEST_F(UserLayoutTest, RefreshReadsTheActiveObjectsRowsAgain)
+{
+    TFmain* window = Start(QStringLiteral("ivanova"));
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    TDataSet* clients = GetBizObject(*window->DM(), QStringLiteral("obj20"))->GetDataSet();
+    ASSERT_EQ(clients->RecordCount(), 1);
+    TCommand& command = window->DM()->ADOEditDataCommand();
+    command.SetCommandText(QStringLiteral("insert into clients values (2, 'Лютик')"));
+    command.Execute();
+    window->Action(QStringLiteral("ActionRefresh"))->trigger();
+    EXPECT_EQ(clients->RecordCount(), 2);
+    command.SetCommandText(QStringLiteral("insert into clients values (3, 'Клевер')"));
+    command.Execute();
+    window->Action(QStringLiteral("ActionHardRefresh"))->trigger();
+    EXPECT_EQ(clients->RecordCount(), 3);
+    EXPECT_EQ(window->Action(QStringLiteral("ActionRefresh"))->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(window->Action(QStringLiteral("ActionHardRefresh"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    // Without an active level nothing happens, and a failure is swallowed.
+    window->SetActiveLevelName(QString());
+    window->Action(QStringLiteral("ActionRefresh"))->trigger();
+    command.SetCommandText(QStringLiteral("drop table clients"));
+    command.Execute();
+    window->SetActiveLevelName(QStringLiteral("obj20"));
+    window->Action(QStringLiteral("ActionHardRefresh"))->trigger();
+    EXPECT_TRUE(Dialogs->Records().isEmpty());
 }
 
 } // namespace
