@@ -194,13 +194,18 @@ insert into tavro_inc (id, aname, atext) values
    'end;' || char(13,10));
 
 -- ---- Exchange ------------------------------------------------------------------------------
--- The northern branch receives the reference books; nothing has been sent to it yet.
+-- Two partners: the northern branch receives the reference books (cities, clients, goods), the
+-- central office receives the staff of the branch. Nothing has been sent yet. An installation
+-- takes the identity of one of them with exchange-office.sql or exchange-branch.sql; each then
+-- knows the other as a sender.
 insert into tavro_exch_recipients (id, fld_sn, fld_password, fld_lastpktnum) values
-  (1, '{6B1C3F0A-2D4E-4B7A-9C1D-5E8F7A6B3C21}', null, null);
+  (1, '{6B1C3F0A-2D4E-4B7A-9C1D-5E8F7A6B3C21}', null, null),
+  (2, '{3E7A9C12-5B4D-4F60-8A2E-1C9D7B5E4F30}', null, null);
 insert into tavro_exch_config (id, fld_recipient, fld_object, fld_lastversion, fld_lastdate, fld_sentpktnum) values
   (1, 1, 10, null, null, null),
   (2, 1, 11, null, null, null),
-  (3, 1, 12, null, null, null);
+  (3, 1, 12, null, null, null),
+  (4, 2, 13, null, null, null);
 
 -- ---- Identities of the objects -------------------------------------------------------------
 update tavro_objects set sf_guid = printf('{%08X-%04X-4%03X-%04X-%012X}',

@@ -6,7 +6,8 @@
 // ExchangeFolders.h and ExchangeLog.h.
 //
 // The module works through the session's connection; it is created on first use and lives
-// until the program ends.
+// until the program ends. The session's module is ExchangeModule() (ExchangeModule.h); this
+// class is constructed directly only by tests and tools with a connection of their own.
 
 #include "exchange/ExchangeFolders.h"
 #include "exchange/ExchangeLog.h"
@@ -20,8 +21,10 @@
 class TConnection;
 struct TPacketItem;
 
-// Reserves count consecutive identifiers from the named counter and returns the first.
-using TGenIdFunction = std::function<qint64(const QString& counterName, int count)>;
+// Reserves extra + 1 consecutive identifiers for new rows of the named table and returns the
+// first; none of them may exist in the table or be held by a block of its business objects
+// (the session binds TIdGenerator::GenTableId).
+using TGenIdFunction = std::function<qint64(const QString& tableName, int extra)>;
 
 // What the module takes from the session.
 struct TExchangeContext {

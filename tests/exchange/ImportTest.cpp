@@ -75,7 +75,7 @@ TEST_F(ImportTest, NewRowsAreInsertedWithNewIdsAndTheirOrigin)
     Branch.Exchange().ImportAll();
 
     EXPECT_EQ(Rows(QStringLiteral("select id, name, price, received, hex(photo), sf_version, sf_srcsysid, sf_srcrowid from goods order by id")),
-              QStringLiteral("1000|Чай|12,5|07.03.2026 10:15:00|00FF10|0|%1|1\n1001|Кофе|null|null||0|%1|2").arg(OfficeId()));
+              QStringLiteral("1|Чай|12,5|07.03.2026 10:15:00|00FF10|0|%1|1\n2|Кофе|null|null||0|%1|2").arg(OfficeId()));
     EXPECT_FALSE(QFile::exists(packet)) << "a committed packet is deleted";
     EXPECT_FALSE(Branch.Conn.InTransaction());
     EXPECT_TRUE(FDialogs->Records().isEmpty());
@@ -101,8 +101,25 @@ TEST_F(ImportTest, TheSamePacketImportedTwiceUpdatesWithANewerVersion)
     Branch.Exchange().ImportAll();
 
     EXPECT_EQ(Rows(QStringLiteral("select id, name, sf_version, sf_srcrowid from goods order by id")),
-              QStringLiteral("1000|Чай|1|1\n1001|Кофе|1|2"));
-    EXPECT_EQ(Branch.Counters.value(QStringLiteral("GOODS")), 1006) << "updated rows use up identifiers too";
+              QStringLiteral("1|Чай|1|1\n2|Кофе|1|2"));
+    // Each import reserves the packet's rows plus two; updated rows use up identifiers too.
+    EXPECT_EQ(Branch.Counter(QStringLiteral("goods")).AsInteger(), 8);
+}
+
+// The rows a business object posted here and the block it holds are not handed out again, and
+// its next block starts past the imported rows.
+TEST_F(ImportTest, ImportedRowsTakeIdentifiersNoLocalRowOrBlockHolds)
+{
+    Branch.Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption) values ('goods_in_stock', 'goods', 'In stock')"));
+    Branch.Exec(QStringLiteral("insert into goods (id, name, sf_version) values (3, 'local', 1), (41, 'local', 1)"));
+    Branch.Exec(QStringLiteral("insert into tavro_generator values ('GOODS_IN_STOCK', 45, 1)"));
+    Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select id, name from goods order by id")),
+              QStringLiteral("3|local\n41|local\n46|Чай\n47|Кофе"));
+    TIdBlock block;
+    EXPECT_EQ(Branch.Generator.NextBlockId(QStringLiteral("goods_in_stock"), block), 50);
 }
 
 TEST_F(ImportTest, PacketsAreAppliedFromTheHighestNumberDown)
@@ -248,7 +265,7 @@ TEST_F(ImportTest, OnlyWritableLocalColumnsOtherThanTheKeyAndExchangeColumnsAreC
     Branch.Exchange().ImportAll();
     ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Rows(QStringLiteral("select ID, NAME, sf_custom, seq, note from goods order by ID")),
-              QStringLiteral("1000|Чай|null|null|n/a\n1001|Кофе|null|null|n/a"));
+              QStringLiteral("1|Чай|null|null|n/a\n2|Кофе|null|null|n/a"));
 
     Branch.Exec(QStringLiteral("update goods set note='kept'"));
     WriteWholeFile(packet, copy);

@@ -8,6 +8,8 @@ TInstallation::TInstallation(const QString& systemGuid, const QString& appName)
 {
     Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Folder() + QStringLiteral("gmd.db"));
     Conn.Open();
+    EditCommand.SetConnection(&Conn);
+    Conn.Execute(QStringLiteral("PRAGMA synchronous=OFF"));
     for (const QString& statement : Meta::MetaSchemaStatements())
         Conn.Execute(statement);
     Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_version, sf_guid) "
@@ -52,19 +54,14 @@ TDMExchange& TInstallation::Exchange(TProgress* progress)
         context.Progress = progress;
         context.LogFileName = LogPath();
         context.AppCaption = QStringLiteral("Marrowgate");
-        context.GenId = [this](const QString& counter, int count) { return GenId(counter, count); };
+        context.GenId = [this](const QString& table, int extra) { return Generator.GenTableId(table, extra); };
         TScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(DataHome()));
         FExchange = std::make_unique<TDMExchange>(context);
     }
     return *FExchange;
 }
 
-qint64 TInstallation::GenId(const QString& counter, int count)
+TVariant TInstallation::Counter(const QString& name)
 {
-    qint64& next = Counters[counter.toUpper()];
-    if (next == 0)
-        next = 1000;
-    const qint64 first = next;
-    next += count;
-    return first;
+    return Scalar(QStringLiteral("select value from tavro_generator where GenName='%1'").arg(TIdGenerator::CounterKey(name)));
 }

@@ -5,7 +5,9 @@
 
 #include "ExchangeTestSupport.h"
 
+#include "db/Command.h"
 #include "db/Connection.h"
+#include "startup/Generator.h"
 #include "exchange/Uexchange.h"
 #include "util/Variant.h"
 
@@ -38,10 +40,11 @@ public:
     int AddRecipient(int id, const QString& sn);
     void Configure(int recipientId, int objectId);
 
-    // Identifiers reserved the way the session's generator hands them out: consecutive numbers
-    // per counter name, from 1000.
-    qint64 GenId(const QString& counter, int count);
-    QHash<QString, qint64> Counters;
+    // The installation's own identifier counters, as the session's module uses them.
+    TCommand EditCommand;
+    TIdGenerator Generator{Conn, EditCommand};
+    // The value of a counter row of tavro_generator; Unassigned when it does not exist.
+    TVariant Counter(const QString& name);
 
     // The module as a session would create it, with XDG_DATA_HOME pointed at DataHome().
     TDMExchange& Exchange(TProgress* progress = nullptr);
