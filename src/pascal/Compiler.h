@@ -42,7 +42,8 @@ struct TSymbol {
 struct TScope {
     QHash<QString, TSymbol*> Map;
     TScope* Parent = nullptr;
-    TClassInfo* Class = nullptr;  // method bodies: members of Self
+    TClassInfo* Class = nullptr;  // method bodies: members of Self; with-statements: members of WithVar
+    TSymbol* WithVar = nullptr;   // the object of a with-statement
 };
 
 struct TRoutine {
@@ -151,6 +152,8 @@ private:
     TStmt* MakeAssign(TExpr* l, TExpr* r, TPos pos);
     TStmt* ParseExit(TPos pos);
     TStmt* ParseInlineVar();
+    TStmt* ParseWith();
+    int FWithCount = 0;
 
     // expressions
     TExpr* ParseExpr();

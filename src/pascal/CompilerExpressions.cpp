@@ -520,7 +520,10 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
         if (s->Class) {
             TClassInfo* cls = s->Class;
             bool member = cls->FindField(l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free";
-            if (member) return ParseMember(SelfExpr(pos), cls, FRoutine->ClassMethod, id);
+            if (member) {
+                if (s->WithVar) return ParseMember(VarNode(s->WithVar, pos), cls, false, id);
+                return ParseMember(SelfExpr(pos), cls, FRoutine->ClassMethod, id);
+            }
         }
     }
     bool found = false;

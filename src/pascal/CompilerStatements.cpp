@@ -45,7 +45,7 @@ TStmt* TCompiler::ParseStatement() {
     case TTok::Var: return ParseInlineVar();
     case TTok::Semicolon: return New<TBlock>(Cur().Pos);
     case TTok::Const: ParseConstSection(); return New<TBlock>(Cur().Pos);
-    case TTok::With: Error("'with' is not supported", Cur().Pos);
+    case TTok::With: return ParseWith();
     case TTok::Ident: {
         QString l = Cur().Text.toLower();
         TSymbol* s = Lookup(l);
@@ -64,6 +64,28 @@ TStmt* TCompiler::ParseStatement() {
     }
     default: return ParseAssignOrCall();
     }
+}
+
+// with Obj1, Obj2 do Statement: each object is evaluated once into a hidden variable whose
+// members the statement names directly.
+TStmt* TCompiler::ParseWith() {
+    TPos pos = Next().Pos;
+    auto* b = New<TBlock>(pos);
+    int scopes = 0;
+    do {
+        TPos ep = Cur().Pos;
+        TExpr* e = ParseExpr();
+        if (e->Type->Kind != TKind::Class) Error("'with' needs an object", ep);
+        TSymbol* hidden = DeclareVar(QStringLiteral("with#%1").arg(++FWithCount), e->Type, ep);
+        b->List.push_back(MakeAssign(VarNode(hidden, ep), e, ep));
+        PushScope(e->Type->Class);
+        FScope->WithVar = hidden;
+        ++scopes;
+    } while (Accept(TTok::Comma));
+    Expect(TTok::Do);
+    if (!Is(TTok::Semicolon) && !Is(TTok::End) && !Is(TTok::Else)) b->List.push_back(ParseStatement());
+    while (scopes-- > 0) PopScope();
+    return b;
 }
 
 TStmt* TCompiler::ParseInlineVar() {
