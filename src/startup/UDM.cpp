@@ -188,6 +188,9 @@ void TDM::OpenDatabase(const TSettings& settings)
         DecodeDataFile(FDataFilePath, FWorkingCopyPath, key);
     }
     FConn.SetConnectionString(SessionMessages::ConnectionString().arg(FWorkingCopyPath));
+    // The catalogue of an earlier session goes before the new connection opens, so that a session
+    // that fails from here on reports no tables it does not have.
+    FTableCatalog.Clear();
     FConn.Open();
     // The working copy is deleted at the disconnect and never written back; waiting for the disk
     // at every commit would keep nothing safe. A persistent database keeps its durable writes.

@@ -1,0 +1,31 @@
+// Session behaviours beyond the main road: what a session that failed to open leaves behind.
+
+#include "SessionTestSupport.h"
+
+#include "util/Exceptions.h"
+
+using namespace SessionTest;
+
+namespace {
+
+class ReviewSessionTest : public TSessionFixture {};
+
+// The catalogue is emptied before the connection opens: a session that cannot open leaves no
+// tables of the previous one for ColumnExists to report.
+TEST_F(ReviewSessionTest, FailedOpenLeavesNoCatalogueOfTheSessionBefore)
+{
+    MakeDataFile();
+    auto dm = NewDM();
+    dm->OpenSession();
+    ASSERT_TRUE(dm->TableExists(QStringLiteral("tavro_users")));
+
+    // The same database under another pass phrase: the working copy is no database at all.
+    EncodeDataFile(SourceDatabase, DataFile, PassPhraseBytes(QStringLiteral("another one")));
+    EXPECT_THROW(dm->OpenSession(), EDatabaseError);
+    EXPECT_FALSE(dm->Conn().Connected());
+    EXPECT_EQ(dm->TableCatalog().Count(), 0);
+    EXPECT_FALSE(dm->ColumnExists(QStringLiteral("tavro_objects"), QStringLiteral("filter")));
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(u' ').toStdString();
+}
+
+}  // namespace
