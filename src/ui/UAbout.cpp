@@ -53,7 +53,8 @@ QString VersionText()
 
 TFAbout::TFAbout(TMode mode, QWidget* parent)
     : QDialog(parent, mode == TMode::Splash ? Qt::SplashScreen | Qt::FramelessWindowHint
-                                            : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+                                            : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FMode(mode)
 {
     setObjectName(QStringLiteral("FAbout"));
     setWindowTitle(QStringLiteral("О программе"));
@@ -62,8 +63,6 @@ TFAbout::TFAbout(TMode mode, QWidget* parent)
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
     setPalette(palette);
-    if (mode == TMode::Splash)
-        setStyleSheet(QStringLiteral("#FAbout { border: 1px solid #8a9bb0; }"));
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
@@ -156,6 +155,17 @@ QIcon BuiltInApplicationIcon()
     for (int size : {16, 24, 32, 48, 64, 128})
         icon.addPixmap(Emblem(size, 1.0));
     return icon;
+}
+
+void TFAbout::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (FMode != TMode::Splash)
+        return;
+    // A frameless splash draws its own edge, so it stands out from whatever lies behind it.
+    QPainter painter(this);
+    painter.setPen(QColor(0x8a, 0x9b, 0xb0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void ShowAboutBox(QWidget* parent)

@@ -26,8 +26,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    TMode FMode;
     QLabel* FLabelTitle;
     QLabel* FLabelVersion;
     QLabel* FLabelInit;

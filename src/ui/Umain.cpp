@@ -19,7 +19,6 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -494,8 +493,8 @@ void TFmain::CreateBars()
     about->SetDropDownMenu(helpMenu);
 
     TBar* showObjects = FBars->AddBar(QStringLiteral("ShowObjects"), QStringLiteral("Объекты"), 0);
+    // The bar cannot be closed; its items are the user's to arrange like those of any bar.
     showObjects->SetAllowClose(false);
-    showObjects->SetAllowCustomize(false);
     showObjects->AddLink(QStringLiteral("dxBarStatic1"));
     showObjects->AddLink(QStringLiteral("dxBarControlContainerItem1"));
     showObjects->AddLink(QStringLiteral("dxBarButtonVGPos"));
@@ -904,11 +903,6 @@ void TFmain::WriteProperties(const QString& path) const
 QMenu* TFmain::createPopupMenu()
 {
     return FBars->CreateBarsMenu(this);
-}
-
-void TFmain::closeEvent(QCloseEvent* event)
-{
-    event->accept();
 }
 
 void TFmain::Shutdown()

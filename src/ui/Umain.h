@@ -167,7 +167,6 @@ public:
 
 protected:
     QMenu* createPopupMenu() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate(const TSetup& setup);
