@@ -82,6 +82,13 @@ TDM::TDM(QObject* owner)
     FFieldDefs.SetCommandText(AdminFieldDefsQuery);
     FLoaderFieldDefs.SetName(QStringLiteral("ADSFieldDefs"));
     FLoaderFieldDefs.SetCommandText(QStringLiteral("select * from tavro_objects_fields where (obj_id=:id)  order by v_order"));
+    // Field definitions written through this set without an id take theirs from a counter of
+    // their own; the field editor's list numbers its new rows itself.
+    FLoaderFieldDefs.BeforePost = [this](TDataSet& dataSet) {
+        TField* id = dataSet.FindField(Meta::FieldsColumn::Id);
+        if (id && id->IsNull())
+            id->SetAsInteger(GenId(QStringLiteral("TAVRO_OBJECTS_FIELDS"), 0));
+    };
     FLoaderObjects.SetName(QStringLiteral("ADSObjects"));
     FLoaderObjects.SetCommandText(QStringLiteral("select * from tavro_objects"));
     FEditableObjects.SetName(QStringLiteral("ADOQobjects"));
