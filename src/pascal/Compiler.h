@@ -20,6 +20,7 @@ constexpr qint64 MaxLocalCells = 128 * 1024;
 qint64 CellCount(const TType* t);
 // Lower-case names of the built-in routines.
 const QSet<QString>& BuiltinNames();
+const QStringList& BuiltinDisplayNames();
 
 struct TCompileError {
     QString Message;

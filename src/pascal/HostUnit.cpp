@@ -253,8 +253,8 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
                 sys.Add({TSymbolInfo::TKind::Constant, s->Name, QStringLiteral("const %1: %2").arg(s->Name, TypeName(s->Type)), {}});
             }
         }
-        QStringList names = BuiltinNames().values();
-        names.sort();
+        QStringList names = BuiltinDisplayNames();
+        names.sort(Qt::CaseInsensitive);
         for (const QString& n : names) sys.Add({TSymbolInfo::TKind::Function, n, QStringLiteral("built-in routine %1").arg(n), {}});
     }
     struct TFlag { bool& B; ~TFlag() { B = false; } } flag{FDeclaringUnits = true};

@@ -349,23 +349,17 @@ struct TNativeDef {
 
 }  // namespace
 
+// The built-in routines as a symbol list shows them.
+const QStringList& BuiltinDisplayNames() {
+    static const QStringList names = QStringLiteral(
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject VarIsNumeric FormatFloat LastDelimiter FreeAndNil").split(' ');
+    return names;
+}
+
 const QSet<QString>& BuiltinNames() {
     static const QSet<QString> names = [] {
         QSet<QString> s;
-        for (const char* n : {"print", "println", "param", "paramcount", "paramstr", "inttostr", "strtoint", "strtointdef",
-                              "inttohex", "floattostr", "strtofloat", "strtofloatdef", "chr", "ord", "copy", "leftstr",
-                              "rightstr", "midstr", "delete", "insert", "pos", "length", "setlength", "uppercase",
-                              "lowercase", "ansiuppercase", "ansilowercase", "trim", "trimleft", "trimright",
-                              "comparetext", "comparestr", "quotedstr", "stringofchar", "format", "varisnull",
-                              "varisempty", "vartostr", "varastype", "varclear", "vartype", "now", "date", "time", "encodedate",
-                              "decodedate", "encodetime", "decodetime", "datetostr", "strtodate", "datetimetostr",
-                              "strtodatetime", "timetostr", "formatdatetime", "dayofweek", "incmonth", "isleapyear",
-                              "abs", "sqr", "sqrt", "exp", "ln", "log10", "power", "sin", "cos", "tan", "arctan", "int",
-                              "frac", "trunc", "round", "min", "max", "random", "randomint", "randomize", "inc", "dec",
-                              "succ", "pred", "low", "high", "assigned", "abort", "booltostr", "strtobool", "sametext",
-                              "ansicomparetext", "ansicomparestr", "floor", "ceil", "inttostrdef", "stringreplace",
-                              "ansipos", "exceptobject", "freeandnil", "varisnumeric", "floattostrf", "formatfloat", "lastdelimiter"})
-            s.insert(QString::fromLatin1(n));
+        for (const QString& n : BuiltinDisplayNames()) s.insert(n.toLower());
         return s;
     }();
     return names;

@@ -194,6 +194,9 @@ TEST_F(HostTest, SymbolTableListsUnitsAsParents) {
     EXPECT_TRUE(hasGmd);
     ASSERT_NE(table.Find("TStringList"), nullptr);
     EXPECT_EQ(table.Find("TRecordObj")->Kind, TSymbolInfo::TKind::Class);
+    ASSERT_NE(table.Find("inttostr"), nullptr);
+    EXPECT_EQ(table.Find("inttostr")->Name, "IntToStr");
+    EXPECT_EQ(table.Find("Exception")->Caption, "type Exception = class(TObject)");
 }
 
 TEST_F(HostTest, GlobalVariablesOutliveARun) {
