@@ -123,6 +123,7 @@ struct TEditProperties {
     // ImageComboBox: items and the image list (owned elsewhere, usually the main window's).
     QVector<TImageComboItem> ImageItems;
     QPointer<TImageList> Images;
+    QString ImagesName;  // the image list a component text names; the owner of the column resolves it
     bool ShowDescriptions = true;
 
     // LookupComboBox: the list data set (a clone registered with its object, which frees it),
