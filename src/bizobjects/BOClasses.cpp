@@ -101,6 +101,8 @@ TBizObject::TBizObject(TDM& dm)
     FDataSet->BeforePost = [this](TDataSet& d) { DataSetBeforePost(d); };
     FDataSet->BeforeInsert = [this](TDataSet& d) { DataSetBeforeInsert(d); };
     FDataSet->BeforeCancel = [this](TDataSet& d) { DataSetBeforeCancel(d); };
+    // Closing the data set drops a pending new row just as cancelling it does.
+    FDataSet->BeforeClose = [this](TDataSet& d) { DataSetBeforeCancel(d); };
 }
 
 TBizObject::~TBizObject()
@@ -125,7 +127,7 @@ TBizObject::~TBizObject()
     // No reaction of a half-destroyed object may run while the data sets go.
     for (TDataSet::TEvent* event : {&FDataSet->BeforeDelete, &FDataSet->OnNewRecord, &FDataSet->AfterPost,
                                     &FDataSet->BeforePost, &FDataSet->BeforeInsert, &FDataSet->BeforeCancel,
-                                    &FDataSet->AfterDelete, &FDataSet->BeforeEdit, &FDataSet->AfterEdit})
+                                    &FDataSet->BeforeClose, &FDataSet->AfterDelete, &FDataSet->BeforeEdit, &FDataSet->AfterEdit})
         *event = nullptr;
     for (int i = 0; i < FDataSet->FieldCount(); ++i) {
         FDataSet->Fields(i).OnChange = nullptr;
@@ -297,7 +299,8 @@ void TBizObject::DataSetAfterPost(TDataSet&)
 
 void TBizObject::DataSetBeforeCancel(TDataSet& dataSet)
 {
-    // A cancelled insertion leaves no new row behind: the next post is of an existing row.
+    // A cancelled (or closed) insertion leaves no new row behind: the next post is of an
+    // existing row.
     if (dataSet.State() == TDataSetState::Insert)
         FInserting = false;
 }
