@@ -131,6 +131,12 @@ update tavro_objects_fields set fld_properties = '0=Отключён' || char(13
 update tavro_objects_fields set description = 'Общий трудовой стаж сотрудника в годах' where id = 1306;
 update tavro_objects_fields set description = 'Крайний срок оплаты; просроченные выделяются красным' where id = 1407;
 
+-- New entries of the field editor are numbered from the counter OBJECTS_FIELDS, rows written
+-- through the loader's field set from TAVRO_OBJECTS_FIELDS. The entries above were numbered by
+-- hand, so both counters start past them, each in a range of its own.
+insert into tavro_generator values ('OBJECTS_FIELDS', 9999, 1);
+insert into tavro_generator values ('TAVRO_OBJECTS_FIELDS', 49999, 1);
+
 -- ---- Roles, users, views -------------------------------------------------------------------
 -- Roles up to id 10 are reserved for the system and are never listed by the roles object.
 insert into tavro_roles (id, caption, startobject) values

@@ -340,3 +340,18 @@ TEST_F(DemoDatabaseTest, IncludesAndExchangeAreConfigured)
     for (const TRow& row : Rows(QStringLiteral("select fld_sn from tavro_exch_recipients")))
         EXPECT_EQ(Text(row[0]).size(), GuidLength);
 }
+
+// The field editor numbers new entries from "OBJECTS_FIELDS" and the loader's field set from
+// "TAVRO_OBJECTS_FIELDS"; the entries of the demo were numbered by hand, so both counters must
+// already stand above them, apart from each other.
+TEST_F(DemoDatabaseTest, FieldEntryCountersStandAboveTheEntries)
+{
+    const qint64 highest = Int(QStringLiteral("select max(id) from tavro_objects_fields"));
+    const qint64 editor = Int(QStringLiteral("select value from tavro_generator where GenName='OBJECTS_FIELDS'"));
+    const qint64 loader = Int(QStringLiteral("select value from tavro_generator where GenName='TAVRO_OBJECTS_FIELDS'"));
+    EXPECT_GE(editor, highest);
+    EXPECT_GE(loader, editor + 10000);
+    EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_generator where GenName in ('OBJECTS_FIELDS', 'TAVRO_OBJECTS_FIELDS') "
+                                 "and step <> 1")),
+              0);
+}
