@@ -10,6 +10,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,6 +22,28 @@ TApplicationWindows::~TApplicationWindows()
     MainWindow.reset();
 }
 
+namespace {
+
+// The splash steps aside for any other window (an error box of the start-up), which it would
+// otherwise hide behind itself.
+class TSplashGuard : public QObject {
+public:
+    explicit TSplashGuard(QWidget* splash) : FSplash(splash) { qApp->installEventFilter(this); }
+    ~TSplashGuard() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched != FSplash && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow() && FSplash)
+            FSplash->hide();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FSplash;
+};
+
+} // namespace
+
 std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOptions& options)
 {
     auto windows = std::make_unique<TApplicationWindows>();
@@ -29,6 +52,7 @@ std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOpti
         splash = std::make_unique<TFAbout>(TFAbout::TMode::Splash);
         splash->ShowSplash();
     }
+    std::unique_ptr<TSplashGuard> guard = splash ? std::make_unique<TSplashGuard>(splash.get()) : nullptr;
     try {
         windows->MainWindow = std::make_unique<TFmain>(options.Setup);
         windows->Terminated = windows->MainWindow->TerminationRequested();
@@ -36,10 +60,12 @@ std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOpti
                                                                    windows->MainWindow->ActionsImages());
     } catch (...) {
         const TExceptionInfo info = DescribeException(std::current_exception());
+        guard.reset();
         splash.reset();
         Dialogs().ShowMessage(info.ClassName + QStringLiteral("\r\n") + info.Message);
         windows->Terminated = true;
     }
+    guard.reset();
     splash.reset();
     if (windows->MainWindow && windows->ImageListView) {
         TFmain* main = windows->MainWindow.get();

@@ -19,6 +19,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -903,6 +904,14 @@ void TFmain::WriteProperties(const QString& path) const
 QMenu* TFmain::createPopupMenu()
 {
     return FBars->CreateBarsMenu(this);
+}
+
+void TFmain::closeEvent(QCloseEvent* event)
+{
+    // The main window's end is the program's end, also while the image-list window is open.
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();
 }
 
 void TFmain::Shutdown()

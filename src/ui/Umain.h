@@ -167,6 +167,7 @@ public:
 
 protected:
     QMenu* createPopupMenu() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate(const TSetup& setup);

@@ -69,6 +69,29 @@ TEST_F(StartupTest, WindowsComeUpInOrderBehindTheSplash)
     EXPECT_TRUE(Dialogs->Records().isEmpty()) << Dialogs->Texts().join(u'|').toStdString();
 }
 
+TEST_F(StartupTest, SplashStepsAsideForABoxOfTheStartUp)
+{
+    MakeDataFile();
+    TStartupOptions options;
+    options.ShowSplash = true;
+    const TFmain::TSetup session = Setup(QStringLiteral("ivanova"));
+    bool hidden = false;
+    options.Setup.PrepareSession = [&](TDM& dm) {
+        session.PrepareSession(dm);
+        TFAbout* splash = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* about = qobject_cast<TFAbout*>(widget); about && about->isVisible())
+                splash = about;
+        ASSERT_NE(splash, nullptr);
+        QWidget box;  // a message box of the start-up would be such a window
+        box.show();
+        hidden = splash->isHidden();
+    };
+    Windows = CreateApplicationWindows(options);
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(Windows->Terminated);
+}
+
 struct TFailureCase {
     const char* Name;
     const char* Login;
