@@ -766,6 +766,7 @@ void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TA
         } else if (p.ByRef()) {
             TExpr* e = args[i];
             if (!e->IsLValue()) Error(QStringLiteral("Argument %1 of \"%2\" must be a variable").arg(i + 1).arg(f->Name), e->Pos);
+            RequireLValue(e, e->Pos);
             bool same = e->Type == p.Type || (IsPrimitive(e->Type->Kind) && e->Type->Kind == p.Type->Kind) ||
                         (p.Type->Kind == TKind::Class && e->Type->Kind == TKind::Class && e->Type->Class == p.Type->Class);
             if (!same) Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected").arg(i + 1).arg(f->Name, TypeName(p.Type)), e->Pos);

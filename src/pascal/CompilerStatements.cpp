@@ -282,8 +282,19 @@ TStmt* TCompiler::ParseRaise() {
     return n;
 }
 
+// Items and fields of a typed constant are places in the program itself: not writable.
+static bool InsideConstant(TExpr* e) {
+    for (;;) {
+        if (dynamic_cast<TConstExpr*>(e)) return true;
+        if (auto* a = dynamic_cast<TArrayItem*>(e)) { e = a->Array; continue; }
+        if (auto* r = dynamic_cast<TRecordField*>(e)) { e = r->Record; continue; }
+        return false;
+    }
+}
+
 void TCompiler::RequireLValue(TExpr* e, TPos pos) {
     if (!e->IsLValue()) Error("Variable expected", pos);
+    if (InsideConstant(e)) Error("Cannot assign to a constant", pos);
 }
 
 TStmt* TCompiler::ParseAssignOrCall() {

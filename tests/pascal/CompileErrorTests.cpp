@@ -40,6 +40,8 @@ const TErrorCase Cases[] = {
     {"var a: array[1..0] of Integer;\nvar b: array[5..1] of Integer;", "Upper bound is less than lower bound", 2, 0},
     {"begin\n  PrintLn('a') PrintLn('b');\nend", "';' expected", 2, 0},
     {"var x: Integer;\nbegin\n  x := 5 div 2.0;\nend", "Incompatible operands", 3, 0},
+    {"const A: array[1..2] of Integer = (1, 2);\nbegin\n  A[1] := 5;\nend", "Cannot assign to a constant", 3, 0},
+    {"var i: Integer;\nbegin\n  for i := 1 to 2 do ;\n  for Self := 1 to 2 do ;\nend", "Unknown name \"Self\"", 4, 7},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
