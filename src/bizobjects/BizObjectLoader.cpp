@@ -118,11 +118,33 @@ QString FormatStatement(const QString& statement, const QString& clause)
     return result;
 }
 
-// A key combination in its usual text form ("Ctrl+F5", "Shift+Ctrl+F12"); a text that names no
-// single combination gives none.
+// Key names of the usual shortcut texts that Qt spells differently; Enter there is the main
+// Enter key, which Qt calls Return.
+QString QtKeyName(const QString& key)
+{
+    static const struct {
+        QLatin1StringView Usual;
+        QLatin1StringView Qt;
+    } names[] = {
+        {QLatin1StringView("PgDn"), QLatin1StringView("PgDown")},
+        {QLatin1StringView("BkSp"), QLatin1StringView("Backspace")},
+        {QLatin1StringView("Enter"), QLatin1StringView("Return")},
+    };
+    for (const auto& name : names)
+        if (key.compare(name.Usual, Qt::CaseInsensitive) == 0)
+            return name.Qt;
+    return key;
+}
+
+// A key combination in its usual text form ("Ctrl+F5", "Shift+Ctrl+F12", "Ctrl+PgDn"); a text
+// that names no single combination gives none.
 QKeySequence ShortCutFromText(const QString& text)
 {
-    const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
+    QString portable = text.trimmed();
+    const qsizetype keyStart = portable.lastIndexOf(u'+') + 1;
+    if (keyStart < portable.size())
+        portable = portable.left(keyStart) + QtKeyName(portable.mid(keyStart));
+    const QKeySequence sequence = QKeySequence::fromString(portable, QKeySequence::PortableText);
     if (sequence.count() != 1)
         return {};
     const Qt::Key key = sequence[0].key();
