@@ -10,10 +10,13 @@
 #include "exchange/ExchangeMessages.h"
 #include "exchange/PacketDataSet.h"
 #include "exchange/PacketFile.h"
+#include "exchange/RowStatement.h"
 #include "exchange/SqlNames.h"
 #include "util/UserInteraction.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QHash>
 #include <QMap>
 
@@ -45,6 +48,49 @@ QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, const QString& tabl
     }
     return ids;
 }
+
+// The local id of every row of a linked table that came from the sender, by its id there, in a
+// temporary table of the connection: the link pass rewrites a link field of all rows just
+// written in one statement whose look-ups go through the map's key, not through the table.
+class TLinkMap {
+public:
+    ~TLinkMap()
+    {
+        if (FConn) {
+            try {
+                FConn->Execute(QStringLiteral("drop table if exists temp.gmd_exchange_links"));
+            } catch (const Exception&) {
+                // Gone with the connection at the latest.
+            }
+        }
+    }
+
+    void Prepare(TConnection& conn, const QString& linkedTable, const QString& sourceSystemId)
+    {
+        FConn = &conn;
+        conn.Execute(QStringLiteral("create temp table if not exists gmd_exchange_links "
+                                    "(source_id integer primary key, local_id integer not null)"));
+        conn.Execute(QStringLiteral("delete from temp.gmd_exchange_links"));
+        // The first row of an origin wins, as the first row found by a look-up would.
+        conn.Execute(QStringLiteral("insert or ignore into temp.gmd_exchange_links (source_id, local_id) select sf_srcrowid, id from ")
+                     + QuotedName(linkedTable) + QStringLiteral(" where sf_srcsysid=") + sourceSystemId
+                     + QStringLiteral(" and typeof(sf_srcrowid)='integer' order by id"));
+    }
+
+    // Points the link field of the rows of table at the version at the local rows; returns how
+    // many were changed. A link the map does not know keeps its value.
+    int Relink(TConnection& conn, const QString& table, const QString& fieldName, qint64 version)
+    {
+        const QString field = QuotedName(table) + QLatin1Char('.') + QuotedName(fieldName);
+        return conn.Execute(QStringLiteral("update ") + QuotedName(table) + QStringLiteral(" set ") + QuotedName(fieldName)
+                            + QStringLiteral("=(select local_id from temp.gmd_exchange_links where source_id=") + field
+                            + QStringLiteral(") where sf_version=") + QString::number(version) + QStringLiteral(" and ")
+                            + field + QStringLiteral(" in (select source_id from temp.gmd_exchange_links)"));
+    }
+
+private:
+    TConnection* FConn = nullptr;
+};
 
 bool IsExchangeColumnName(const QString& name)
 {
@@ -173,6 +219,10 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 const TField* localField = local.FindField(name);
                 if (!localField || localField->Origin().isEmpty() || localField->Kind() == TFieldKind::AutoInc)
                     continue;
+                // A packet may name a column twice in different case: the first one is taken.
+                if (std::any_of(copied.cbegin(), copied.cend(),
+                                [&](const TCopied& c) { return c.LocalName == localField->FieldName(); }))
+                    continue;
                 copied.append({field, localField->FieldName()});
             }
         }
@@ -187,16 +237,12 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             insertValues += QStringLiteral(", ") + parameter;
             updateSet += QStringLiteral(", ") + column + QLatin1Char('=') + parameter;
         }
-        TCommand insert(&Conn());
-        insert.SetCommandText(QStringLiteral("insert into ") + table + QStringLiteral(" (") + insertColumns
-                              + QStringLiteral(") VALUES (") + insertValues + QLatin1Char(')'));
-        insert.Prepare();
-        TCommand update(&Conn());
-        update.SetCommandText(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + updateSet
-                              + QStringLiteral(" where id=:prmid"));
-        update.Prepare();
-        Q_ASSERT(insert.Parameters().Count() == 4 + copied.size());
-        Q_ASSERT(update.Parameters().Count() == copied.size() + 1);
+        TRowStatement insert(Conn(), QStringLiteral("insert into ") + table + QStringLiteral(" (") + insertColumns
+                                         + QStringLiteral(") VALUES (") + insertValues + QLatin1Char(')'));
+        TRowStatement update(Conn(), QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + updateSet
+                                         + QStringLiteral(" where id=:prmid"));
+        Q_ASSERT(insert.ParameterCount() == 4 + copied.size());
+        Q_ASSERT(update.ParameterCount() == copied.size() + 1);
 
         Progress().Hint(ExchangeText::UpdatingHint() + caption);
         imported.RowCount = rows.RecordCount();
@@ -209,26 +255,24 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         // Parameters by position, as they first appear in the two statements: the insert's four
         // fixed ones, then the copied columns; the update's copied columns, then its key.
         constexpr int kInsertFixed = 4;
-        TParams& insertParams = insert.Parameters();
-        TParams& updateParams = update.Parameters();
         QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), tableName, sourceSystemId);
         for (int row = 0; row < rows.RecordCount(); ++row) {
             const TVariant& sourceId = rows.Value(row, packetIdField);
             const auto local = sourceId.IsEmptyOrNull() ? localIds.constEnd() : localIds.constFind(sourceId.AsInteger());
             if (local == localIds.constEnd()) {
-                insertParams[0].SetValue(nextId);
-                insertParams[1].SetValue(int(sourceSystemId));
-                insertParams[2].SetValue(sourceId);
-                insertParams[3].SetValue(imported.NewVersion);
+                insert.Bind(0, TVariant(nextId));
+                insert.Bind(1, TVariant(int(sourceSystemId)));
+                insert.Bind(2, sourceId);
+                insert.Bind(3, TVariant(imported.NewVersion));
                 for (int i = 0; i < copied.size(); ++i)
-                    insertParams[kInsertFixed + i].SetValue(rows.Value(row, copied[i].PacketField));
+                    insert.Bind(kInsertFixed + i, rows.Value(row, copied[i].PacketField));
                 insert.Execute();
                 if (!sourceId.IsEmptyOrNull())
                     localIds.insert(sourceId.AsInteger(), nextId);
             } else {
                 for (int i = 0; i < copied.size(); ++i)
-                    updateParams[i].SetValue(rows.Value(row, copied[i].PacketField));
-                updateParams[int(copied.size())].SetValue(local.value());
+                    update.Bind(i, rows.Value(row, copied[i].PacketField));
+                update.Bind(int(copied.size()), TVariant(local.value()));
                 update.Execute();
             }
             ++nextId;
@@ -238,17 +282,18 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
     }
 
     // Links pass.
+    TLinkMap links;
     TDataSet allObjects(&Conn());
     allObjects.SetCommandText(QStringLiteral("select * from tavro_objects"));
     for (int packetRow = 0; packetRow < exportCds.RecordCount(); ++packetRow) {
         const QString objectGuid = exportCds.Value(packetRow, PacketField::ObjectGuid).AsString();
-        TDataSet links(&Conn());
-        links.SetCommandText(QStringLiteral(
+        TDataSet linkFields(&Conn());
+        linkFields.SetCommandText(QStringLiteral(
             "select distinct rof.fld_name, rof.linkobject from tavro_objects_fields rof ,tavro_objects ro "
             "where (rof.obj_id=ro.id) and (rof.fld_type=1) and (ro.sf_guid=:objguid) order by fld_name"));
-        links.Parameters().ParamByName(QStringLiteral("objguid")).SetValue(objectGuid);
-        links.Open();
-        if (links.IsEmpty())
+        linkFields.Parameters().ParamByName(QStringLiteral("objguid")).SetValue(objectGuid);
+        linkFields.Open();
+        if (linkFields.IsEmpty())
             continue;
         const TImportObject imported = objects.value(objectGuid);
         LogLine(ExchangeText::UpdatingLinksLog() + imported.Caption);
@@ -256,9 +301,9 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         if (!allObjects.Active())
             allObjects.Open();
 
-        for (links.First(); !links.Eof(); links.Next()) {
-            const QString fieldName = links.Fields(0).AsString();
-            const QString linkObject = links.Fields(1).AsString();
+        for (linkFields.First(); !linkFields.Eof(); linkFields.Next()) {
+            const QString fieldName = linkFields.Fields(0).AsString();
+            const QString linkObject = linkFields.Fields(1).AsString();
             if (!allObjects.Locate(QString(ObjectsColumn::ObjName), linkObject, TLocateOptions{true, false})) {
                 LogLine(ExchangeText::LookupObjectNotFound() + linkObject);
                 continue;
@@ -267,29 +312,16 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             if (linkedTable.isEmpty())
                 continue;
 
+            // A table without the exchange columns holds no row from another installation: its
+            // links keep the sender's values, as links to rows nobody sent do.
+            const QStringList linkedColumns = TableColumns(Conn(), linkedTable);
+            if (!HasColumn(linkedColumns, DataColumn::SfSrcSysId) || !HasColumn(linkedColumns, DataColumn::SfSrcRowId))
+                continue;
+
             Progress().Show(0, imported.RowCount);
-            const QHash<qint64, qint64> linkedIds = LocalIdsBySourceRow(Conn(), linkedTable, sourceSystemId);
-            TDataSet written(&Conn());
-            written.SetCommandText(QStringLiteral("select id, ") + QuotedName(fieldName) + QStringLiteral(" from ")
-                                   + QuotedName(imported.TableName) + QStringLiteral(" where sf_version=")
-                                   + QString::number(imported.NewVersion));
-            written.Open();
-            TCommand relink(&Conn());
-            relink.SetCommandText(QStringLiteral("update ") + QuotedName(imported.TableName) + QStringLiteral(" set ")
-                                  + QuotedName(fieldName) + QStringLiteral("=:prmnewid where id=:prmid"));
-            int moved = 0;
-            for (written.First(); !written.Eof(); written.Next()) {
-                const TField& link = written.Fields(1);
-                if (link.IsNull())
-                    continue;
-                const auto local = linkedIds.constFind(link.AsInteger());
-                if (local == linkedIds.constEnd())
-                    continue;
-                relink.Parameters().ParamByName(QStringLiteral("prmnewid")).SetValue(local.value());
-                relink.Parameters().ParamByName(QStringLiteral("prmid")).SetValue(written.Fields(0).AsInteger());
-                relink.Execute();
-                Progress().Show(++moved);
-            }
+            links.Prepare(Conn(), linkedTable, sourceSystemIdText);
+            const int moved = links.Relink(Conn(), imported.TableName, fieldName, imported.NewVersion);
+            Progress().Show(moved);
         }
     }
     Progress().Hide();

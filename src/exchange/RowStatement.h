@@ -1,0 +1,31 @@
+#pragma once
+// TRowStatement: a statement of the import prepared once and run for every packet row, its values
+// bound by position in the data layer's own storage forms (BindValue). The import's statements
+// carry a parameter per copied column and run once per row; binding them by name would look
+// every name up again for every row.
+
+#include <QString>
+
+class TConnection;
+class TVariant;
+struct sqlite3_stmt;
+
+class TRowStatement {
+public:
+    // Prepares sql on the connection; EDatabaseError when it does not compile.
+    TRowStatement(TConnection& connection, const QString& sql);
+    ~TRowStatement();
+    TRowStatement(const TRowStatement&) = delete;
+    TRowStatement& operator=(const TRowStatement&) = delete;
+
+    int ParameterCount() const;
+    // position counts from 0 in the order the parameters first appear in the text.
+    void Bind(int position, const TVariant& value);
+    // Runs the statement once with the values bound (they stay bound for the next run) and
+    // returns the number of rows it changed. EDatabaseError on failure.
+    int Execute();
+
+private:
+    TConnection& FConnection;
+    sqlite3_stmt* FStatement = nullptr;
+};
