@@ -6,6 +6,8 @@
 
 void TTableCatalog::Fill(TConnection& connection)
 {
+    // Emptied first: a refresh that fails leaves no tables of an earlier state behind.
+    FTables.clear();
     QMap<QString, QStringList> tables;
     for (const QString& table : connection.TableNames()) {
         QStringList columns;

@@ -12,7 +12,7 @@ class TConnection;
 class TTableCatalog {
 public:
     void Clear() { FTables.clear(); }
-    // Replaces the contents with the tables and columns the connection reports.
+    // Replaces the contents with the tables and columns the connection reports; empty when that fails.
     void Fill(TConnection& connection);
 
     bool HasTable(const QString& tableName) const;

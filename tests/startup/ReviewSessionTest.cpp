@@ -28,4 +28,18 @@ TEST_F(ReviewSessionTest, FailedOpenLeavesNoCatalogueOfTheSessionBefore)
     EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(u' ').toStdString();
 }
 
+// A refresh begins by emptying the catalogue: one that fails halfway reports nothing rather than
+// the tables of an earlier state.
+TEST_F(ReviewSessionTest, FailedRefreshLeavesTheCatalogueEmpty)
+{
+    MakeDataFile();
+    auto dm = NewDM();
+    dm->OpenSession();
+    ASSERT_GT(dm->TableCatalog().Count(), 0);
+    dm->Conn().Close();
+    EXPECT_THROW(dm->RefreshTableCatalog(), Exception);
+    EXPECT_EQ(dm->TableCatalog().Count(), 0);
+    EXPECT_FALSE(dm->TableExists(QStringLiteral("tavro_users")));
+}
+
 }  // namespace
