@@ -118,6 +118,12 @@ TSymbol* TCompiler::DeclareVar(const QString& name, TType* type, TPos pos) {
 }
 
 TExpr* TCompiler::VarNode(TSymbol* s, TPos pos) {
+    TExpr* e = VarPlace(s, pos);
+    e->ReadOnlyPlace = s->ReadOnly;
+    return e;
+}
+
+TExpr* TCompiler::VarPlace(TSymbol* s, TPos pos) {
     FNonConst = true;
     if (s->Level < 0) {
         auto* n = New<TGlobalVar>(pos, s->Type);

@@ -117,6 +117,7 @@ private:
     TSymbol* DeclareVar(const QString& name, TType* type, TPos pos);
     int AllocSlot(TType* type);
     TExpr* VarNode(TSymbol* s, TPos pos);
+    TExpr* VarPlace(TSymbol* s, TPos pos);
 
     // declarations
     void ParseDeclarationsOrStatements(TBlock* block, bool root);

@@ -285,7 +285,7 @@ TStmt* TCompiler::ParseRaise() {
 // Items and fields of a typed constant are places in the program itself: not writable.
 static bool InsideConstant(TExpr* e) {
     for (;;) {
-        if (dynamic_cast<TConstExpr*>(e)) return true;
+        if (dynamic_cast<TConstExpr*>(e) || e->ReadOnlyPlace) return true;
         if (auto* a = dynamic_cast<TArrayItem*>(e)) { e = a->Array; continue; }
         if (auto* r = dynamic_cast<TRecordField*>(e)) { e = r->Record; continue; }
         return false;

@@ -38,6 +38,7 @@ struct TNode {
 
 struct TExpr : TNode {
     TType* Type = nullptr;
+    bool ReadOnlyPlace = false;  // a const parameter or Self: readable, not assignable
     virtual qint64 EvalInt(TContext& c);
     virtual double EvalFloat(TContext& c);
     virtual QString EvalStr(TContext& c);

@@ -41,6 +41,7 @@ const TErrorCase Cases[] = {
     {"begin\n  PrintLn('a') PrintLn('b');\nend", "';' expected", 2, 0},
     {"var x: Integer;\nbegin\n  x := 5 div 2.0;\nend", "Incompatible operands", 3, 0},
     {"const A: array[1..2] of Integer = (1, 2);\nbegin\n  A[1] := 5;\nend", "Cannot assign to a constant", 3, 0},
+    {"procedure P(const s: String);\nbegin\n  s := 'x';\nend;", "Cannot assign to a constant", 3, 0},
     {"var i: Integer;\nbegin\n  for i := 1 to 2 do ;\n  for Self := 1 to 2 do ;\nend", "Unknown name \"Self\"", 4, 7},
 };
 
