@@ -10,10 +10,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 namespace {
 
-TDM* GCurrentDM = nullptr;
+// The data modules that exist, oldest first; DM() is the last of them.
+QList<TDM*> GDataModules;
 
 // The operating system's name is read into a buffer of 40 characters; a longer one is not read.
 constexpr qsizetype UserNameCapacity = 40;
@@ -62,7 +64,7 @@ void RemoveWorkingCopyFiles(const QString& path, TCompanionFiles which = TCompan
 
 }  // namespace
 
-TDM* DM() { return GCurrentDM; }
+TDM* DM() { return GDataModules.isEmpty() ? nullptr : GDataModules.last(); }
 
 TDM::TDM(QObject* owner)
     : QObject(owner),
@@ -95,7 +97,7 @@ TDM::TDM(QObject* owner)
     FEditableObjects.SetCommandText(QStringLiteral("select * from tavro_objects where flags<100"));
 
     FDataFilePath = StandardDataFilePath();
-    GCurrentDM = this;
+    GDataModules.append(this);
 }
 
 TDM::~TDM()
@@ -109,8 +111,7 @@ TDM::~TDM()
     } catch (...) {
     }
     ReleaseWorkingCopy();
-    if (GCurrentDM == this)
-        GCurrentDM = nullptr;
+    GDataModules.removeOne(this);
 }
 
 // ---- Session ------------------------------------------------------------------------------------

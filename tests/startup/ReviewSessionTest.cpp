@@ -43,3 +43,24 @@ TEST_F(ReviewSessionTest, FailedRefreshLeavesTheCatalogueEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+// DM() names the most recently created data module that still exists, also after a later one
+// has gone again (tests and the exchange between installations run several at once).
+TEST(ReviewDataModuleTest, CurrentDataModuleIsTheLatestThatStillExists)
+{
+    auto first = std::make_unique<TDM>();
+    EXPECT_EQ(DM(), first.get());
+    auto second = std::make_unique<TDM>();
+    auto third = std::make_unique<TDM>();
+    EXPECT_EQ(DM(), third.get());
+    second.reset();
+    EXPECT_EQ(DM(), third.get());
+    third.reset();
+    EXPECT_EQ(DM(), first.get());
+    first.reset();
+    EXPECT_EQ(DM(), nullptr);
+}
+
+}  // namespace
