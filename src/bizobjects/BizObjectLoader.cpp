@@ -172,6 +172,28 @@ private:
     TDM& FDM;
 };
 
+// The user operations one load creates: a load that fails takes them away again, so that no
+// action of an object that was never loaded stays behind.
+class TCreatedActions {
+public:
+    explicit TCreatedActions(TDM& dm) : FDM(dm) {}
+    ~TCreatedActions()
+    {
+        if (FKept)
+            return;
+        for (TBOUserFuncAction* action : FActions)
+            FDM.ALUserFinctions().Remove(action);
+    }
+    void Add(TBOUserFuncAction* action) { FActions.append(action); }
+    bool Contains(const TBOUserFuncAction* action) const { return FActions.contains(action); }
+    void Keep() { FKept = true; }
+
+private:
+    TDM& FDM;
+    QList<TBOUserFuncAction*> FActions;
+    bool FKept = false;
+};
+
 }  // namespace
 
 void SetApplicationHintHook(std::function<void(const QString&)> hook) { HintHook() = std::move(hook); }
@@ -223,6 +245,7 @@ void UserScriptActionExecute(TDM& dm, TBOUserFuncAction& action)
 std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
 {
     TLoaderDataSetsGuard closeLoaderDataSets(dm);
+    TCreatedActions createdActions(dm);
     std::unique_ptr<TDataSet> work = dm.CreateDataSet();
 
     // 1. The object row.
@@ -413,9 +436,10 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
             && !(hidden.IsEmptyOrNull() ? false : hidden.AsBoolean())) {
             const QString actionName = MakeComponentName(QStringLiteral("useraction_") + objectName + u'_' + entry);
             // An action left from an earlier load of this object (the cache was cleared while
-            // it stayed) is replaced rather than blocking the name.
+            // it stayed) is replaced rather than blocking the name. One made by this load is
+            // another entry whose name comes out the same: naming the new one fails the load.
             if (TBOUserFuncAction* stale = dm.ALUserFinctions().Find(actionName);
-                stale && stale->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0)
+                stale && !createdActions.Contains(stale) && stale->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0)
                 dm.ALUserFinctions().Remove(stale);
             auto* action = new TBOUserFuncAction(&dm);
             try {
@@ -435,6 +459,7 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
                 throw;
             }
             dm.ALUserFinctions().Add(action);
+            createdActions.Add(action);
             TDM* module = &dm;
             QObject::connect(action, &QAction::triggered, action, [module, action]() {
                 try {
@@ -476,5 +501,6 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
     o.ApplyFieldProperties();
     o.ApplyServerFilter({});
     dataSet.Open();
+    createdActions.Keep();
     return object;
 }

@@ -65,3 +65,29 @@ TEST_F(ReviewLoaderTest, ShortcutTextsInTheirUsualNames)
         EXPECT_EQ(DMod->ALUserFinctions().Action(i)->shortcut(), cases[i].Expected)
             << cases[i].Text << " gave " << DMod->ALUserFinctions().Action(i)->shortcut().toString().toStdString();
 }
+
+TEST_F(ReviewLoaderTest, UserOperationsWhoseActionNamesCollideFailTheLoad)
+{
+    // "a b" and "a_b" are two entries whose actions would carry one component name: the second
+    // must not silently take the place of the first.
+    MakeDatabase(QList<TEntrySpec>{UserOperation(1, QStringLiteral("a b")), UserOperation(2, QStringLiteral("a_b"))});
+    Open();
+    try {
+        GetBizObject(*DMod, QStringLiteral("clients"));
+        FAIL() << "loaded";
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("A component named useraction_CLIENTS_a_b already exists"));
+    }
+    EXPECT_EQ(TerminationRequests, 1);
+    // A failed load leaves no actions of its own behind.
+    EXPECT_EQ(DMod->ALUserFinctions().Count(), 0);
+}
+
+TEST_F(ReviewLoaderTest, FailedLoadLeavesNoUserOperations)
+{
+    TEntrySpec op = UserOperation(1, QStringLiteral("print"));
+    MakeDatabase(QList<TEntrySpec>{op}, {QStringLiteral("update tavro_objects set flags=12 where id=20")});
+    Open();
+    EXPECT_THROW(GetBizObject(*DMod, QStringLiteral("clients")), Exception);
+    EXPECT_EQ(DMod->ALUserFinctions().Count(), 0);
+}
