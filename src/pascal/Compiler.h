@@ -220,6 +220,22 @@ struct TPropertyExpr : TCallExprBase {
     double EvalFloat(TContext& c) override { return Getter->EvalFloat(c); }
     QString EvalStr(TContext& c) override { return Getter->EvalStr(c); }
 };
+// [a, b, c]: an open array or a dynamic array.
+struct TArrayConstructor : TExpr {
+    std::vector<TExpr*> Items;
+    TType* Elem = nullptr;
+    void EvalValue(TContext& c, TValue& out) override {
+        auto* a = new TCompound();
+        out.H = a;
+        a->Items.resize(Items.size());
+        for (size_t i = 0; i < Items.size(); ++i) {
+            TValue v;
+            Items[i]->EvalValue(c, v);
+            CopyValue(a->Items[i], v, Elem);
+        }
+    }
+};
+
 // A host variable: read and written through its handlers.
 struct THostVarExpr : TExpr {
     THostVarInfo* Var = nullptr;

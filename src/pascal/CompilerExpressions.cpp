@@ -32,22 +32,6 @@ struct TInList : TExpr {
     }
 };
 
-// [a, b, c]: an open array or a dynamic array.
-struct TArrayConstructor : TExpr {
-    std::vector<TExpr*> Items;
-    TType* Elem = nullptr;
-    void EvalValue(TContext& c, TValue& out) override {
-        auto* a = new TCompound();
-        out.H = a;
-        a->Items.resize(Items.size());
-        for (size_t i = 0; i < Items.size(); ++i) {
-            TValue v;
-            Items[i]->EvalValue(c, v);
-            CopyValue(a->Items[i], v, Elem);
-        }
-    }
-};
-
 }  // namespace
 
 TExpr* TCompiler::ConstInt(qint64 v, TPos pos) { auto* c = New<TConstExpr>(pos, TInteger); c->Value.I = v; return c; }

@@ -526,6 +526,17 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         }
     }
     if (l == "copy" && !args.empty() && kind(0) == TKind::DynArray) Error("Copy of arrays is not supported", pos);
+    if (l == "stringreplace" && args.size() == 4) {
+        // the flags as a set of rfReplaceAll and rfIgnoreCase, or as their sum
+        if (auto* set = dynamic_cast<TArrayConstructor*>(args[3])) {
+            qint64 flags = 0;
+            for (TExpr* item : set->Items) {
+                if (!item->IsConstant() || item->Type->Kind != TKind::Integer) Error("rfReplaceAll or rfIgnoreCase expected", item->Pos);
+                flags |= static_cast<TConstExpr*>(item)->Value.I;
+            }
+            args[3] = ConstInt(flags, args[3]->Pos);
+        }
+    }
     if (l == "format") {
         argc(2, 2);
         args[1] = Convert(args[1], TOpenArray, args[1]->Pos);

@@ -28,5 +28,6 @@ begin
   PrintLn(s + '|');                            // expect: 1,2|
   if 'abc' < 'abd' then PrintLn('less');       // expect: less
   PrintLn(Format('%d-%s-%5d-%-3s|%x', [42, 'a', 7, 'b', 255]));  // expect: 42-a-    7-b  |FF
+  PrintLn(StringReplace('a-b-c', '-', '+', [rfReplaceAll]) + ' ' + StringReplace('a-b-c', '-', '+', []) + ' ' + StringReplace('xAx', 'a', '_', [rfReplaceAll, rfIgnoreCase]));  // expect: a+b+c a+b-c x_x
   PrintLn('tab'#9'end' + #65);                 // expect: tab	endA
 end
