@@ -15,8 +15,6 @@
 #include "util/UserInteraction.h"
 
 #include <QFile>
-
-#include <algorithm>
 #include <QHash>
 #include <QMap>
 
@@ -218,10 +216,6 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                     continue;
                 const TField* localField = local.FindField(name);
                 if (!localField || localField->Origin().isEmpty() || localField->Kind() == TFieldKind::AutoInc)
-                    continue;
-                // A packet may name a column twice in different case: the first one is taken.
-                if (std::any_of(copied.cbegin(), copied.cend(),
-                                [&](const TCopied& c) { return c.LocalName == localField->FieldName(); }))
                     continue;
                 copied.append({field, localField->FieldName()});
             }

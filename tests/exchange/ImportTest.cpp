@@ -321,3 +321,28 @@ TEST_F(ImportLinksTest, LinkFieldsPointAtTheLocalCopiesOfTheSendersRows)
 }
 
 }  // namespace
+
+namespace {
+
+// A link to an object whose table cannot hold rows of other installations keeps the sender's
+// value instead of failing the packet.
+TEST_F(ImportLinksTest, ALinkToATableWithoutExchangeColumnsKeepsItsValue)
+{
+    for (TInstallation* side : {&Office, &Branch})
+        side->Exec(QStringLiteral("alter table orders add column staff_id integer"));
+    Branch.Exec(QStringLiteral("create table staff (id integer primary key, name text(30))"));
+    Branch.Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption) values ('staff', 'staff', 'Staff')"));
+    Branch.Exec(QStringLiteral(
+        "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+        "select id, 'staff_id', 1, 3, 'staff_id', 'staff' from tavro_objects where obj_name='orders'"));
+    Office.Exec(QStringLiteral("update orders set staff_id=9"));
+    Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select staff_id from orders order by sf_srcrowid")), QStringLiteral("9\n9"));
+    const QString client = Rows(QStringLiteral("select id from clients where sf_srcrowid=40"));
+    EXPECT_EQ(Rows(QStringLiteral("select client_id from orders where sf_srcrowid=60")), client)
+        << "the other links are still pointed at the local rows";
+}
+
+}  // namespace
