@@ -82,7 +82,9 @@ int TDataSetModel::ColumnOfField(const QString& name) const
 void TDataSetModel::BindFields()
 {
     FFields.clear();
-    FPaint.reset();
+    // The painting cursor is made again on first use, never freed here: this runs inside the
+    // data set's notifications, and a refresh still walks the cursors over its rows.
+    FPaintStale = true;
     FPaintFields.clear();
     if (!FDataSet || !FDataSet->Active())
         return;
@@ -144,7 +146,8 @@ void TDataSetModel::FetchAllRows()
         return;
     const int total = FDataSet->RecordCount();
     TVariantArray values;
-    FDataSet->ReadRecord(total, values);
+    // One past the count, so the statement is stepped to its end and the rows are complete.
+    FDataSet->ReadRecord(total + 1, values);
     if (FDataSet->FetchedRecordCount() > FRows) {
         const int from = FRows + (FInsertRow >= 0 ? 1 : 0);
         const int added = FDataSet->FetchedRecordCount() - FRows;
@@ -235,9 +238,11 @@ const TDataSet* TDataSetModel::CursorAt(int row) const
     const int recNo = RecordOfRow(row);
     if (FDataSet->State() == TDataSetState::Edit && recNo == FDataSet->RecNo())
         return FDataSet;
-    if (!FPaint) {
-        FPaint = std::make_unique<TDataSet>();
+    if (!FPaint || FPaintStale) {
+        if (!FPaint)
+            FPaint = std::make_unique<TDataSet>();
         FPaint->Clone(*FDataSet);
+        FPaintStale = false;
         FPaintFields.clear();
         for (TField* field : FFields) {
             TField* copy = field ? FPaint->FindField(field->FieldName()) : nullptr;

@@ -123,6 +123,7 @@ private:
     QVector<bool> FColumnReadOnly;
     mutable std::unique_ptr<TDataSet> FPaint;
     mutable QVector<TField*> FPaintFields;
+    mutable bool FPaintStale = true;
     TRecordProvider FProvider;
     QVector<int> FRecords;     // the provider's records
     QHash<int, int> FRowOfRecord;

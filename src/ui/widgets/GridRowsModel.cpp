@@ -201,7 +201,10 @@ void TGridRowsModel::SetHasDetails(bool hasDetails)
 void TGridRowsModel::Rebuild()
 {
     FAnchors.clear();
-    FRoot = std::make_unique<TNode>();
+    // The root stays the same object: indexes of top-level rows keep pointing at it when rows
+    // pass through one to one.
+    FRoot->Groups.clear();
+    FRoot->Begin = FRoot->End = 0;
     FOrder.clear();
     FPlace.clear();
     FTrailingRow = -1;
@@ -637,13 +640,13 @@ QVariant TGridRowsModel::headerData(int section, Qt::Orientation orientation, in
     return FSource ? FSource->headerData(section, orientation, role) : QVariant();
 }
 
-bool TGridRowsModel::canFetchMore(const QModelIndex& parent) const
+bool TGridRowsModel::CanFetchRows() const
 {
-    return !parent.isValid() && FSource && Identity() && FSource->canFetchMore({});
+    return FSource && Identity() && FSource->canFetchMore({});
 }
 
-void TGridRowsModel::fetchMore(const QModelIndex& parent)
+void TGridRowsModel::FetchRows()
 {
-    if (canFetchMore(parent))
+    if (CanFetchRows())
         FSource->fetchMore({});
 }

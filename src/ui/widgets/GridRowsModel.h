@@ -64,8 +64,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
+    // A server cursor's next window, fetched when the view scrolls to its end. The tree view
+    // itself is not asked: it would fetch window after window until the end.
+    bool CanFetchRows() const;
+    void FetchRows();
 
 signals:
     // The rows were laid out anew (sorting, grouping, filter or the data changed).

@@ -61,6 +61,10 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
         if (FOptions.CellAutoHeight)
             FTree->doItemsLayout();
     });
+    connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= FTree->verticalScrollBar()->maximum() && FRows->CanFetchRows())
+            FRows->FetchRows();
+    });
     connect(FTree, &QTreeView::expanded, this, &TGridTableView::Expanded);
     connect(FTree, &QTreeView::collapsed, this, &TGridTableView::Collapsed);
     connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,

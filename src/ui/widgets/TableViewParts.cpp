@@ -310,7 +310,7 @@ QSize TGridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const int line = FTree->RowHeightHint();
     if (kind == TGridRowKind::Detail) {
         QWidget* widget = FTree->indexWidget(index);
-        return QSize(100, widget ? widget->sizeHint().height() + 4 : line);
+        return QSize(100, widget ? (widget->minimumHeight() > 0 ? widget->minimumHeight() : widget->sizeHint().height()) + 4 : line);
     }
     if (kind == TGridRowKind::Group)
         return QSize(100, line + 4);
