@@ -668,6 +668,11 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
                 prop->IndexValue = ConstValue(Convert(e, TInteger, ip), ip).I;
             } else if (IsIdent("read")) { Next(); findAccessor(false); }
             else if (IsIdent("write")) { Next(); findAccessor(true); }
+            else if ((IsIdent("default") || IsIdent("stored")) && Peek().Kind != TTok::Semicolon) {
+                // the stored default of a published property: nothing to do at run time
+                Next();
+                ParseExpr();
+            } else if (IsIdent("nodefault")) Next();
             else break;
         }
         Expect(TTok::Semicolon);

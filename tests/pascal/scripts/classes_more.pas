@@ -12,6 +12,7 @@ type
     class function Title: String; virtual;
     property First: Integer index 0 read GetValue write SetValue;
     property Second: Integer index 1 read GetValue write SetValue;
+    property Log: String read FLog write FLog stored True;
   end;
   TChild = class(TBase)
     procedure Note(const s: String); override;
@@ -73,7 +74,7 @@ begin
   Destroyed := 0;
   b := TChild.Create;
   b.Note('x');
-  PrintLn(b.FLog);                            // expect: created base:x child:x
+  PrintLn(b.Log);                             // expect: created base:x child:x
   b.First := 1;
   b.Second := 2;
   PrintLn(IntToStr(b.First + b.Second));      // expect: 30
