@@ -1,0 +1,175 @@
+#include "scripting/JScriptGmd.h"
+
+#include "bizobjects/BizObjectLoader.h"
+#include "jscript/ScriptControl.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptMessages.h"
+#include "scripting/ScriptObjects.h"
+#include "startup/AppProfile.h"
+#include "startup/UDM.h"
+#include "util/AmountInWords.h"
+#include "util/Environment.h"
+#include "util/UserInteraction.h"
+
+namespace {
+
+QString TextOf(const TVariant& value) { return value.IsEmptyOrNull() ? QString() : value.AsString(); }
+bool BoolOf(const TVariant& value, bool otherwise) { return value.IsEmptyOrNull() ? otherwise : value.AsBoolean(); }
+
+THostObjectPtr BizObjectFor(TBizObject* object)
+{
+    auto o = std::make_shared<THostObject>(QStringLiteral("TBizObject"));
+    o->AddProperty(QStringLiteral("Caption"), [object] { return TScriptValue(object->GetCaption()); });
+    o->AddProperty(QStringLiteral("ObjectName"), [object] { return TScriptValue(TObjectCache::Key(object->GetObjectName())); });
+    o->AddMethod(QStringLiteral("GetFieldValue"),
+                 [object](const TScriptArgs& a) { return TScriptValue(ScriptBizObject::GetFieldValue(*object, TextOf(a[0]))); });
+    o->AddMethod(QStringLiteral("SetFieldValue"), [object](const TScriptArgs& a) {
+        ScriptBizObject::SetFieldValue(*object, TextOf(a[0]), a[1].IsUnassigned() ? TVariant::Null() : a[1]);
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("OldValue"),
+                 [object](const TScriptArgs& a) { return TScriptValue(ScriptBizObject::OldValue(*object, TextOf(a[0]))); });
+    auto action = [o](const char* name, std::function<void()> run) {
+        o->AddMethod(QString::fromLatin1(name), [run](const TScriptArgs&) {
+            run();
+            return TScriptValue();
+        });
+    };
+    action("Post", [object] { ScriptBizObject::Post(*object); });
+    action("Cancel", [object] { ScriptBizObject::Cancel(*object); });
+    action("Edit", [object] { object->DataSet().Edit(); });
+    action("Append", [object] { object->DataSet().Append(); });
+    action("Delete", [object] { object->DataSet().Delete(); });
+    action("First", [object] { object->DataSet().First(); });
+    action("Last", [object] { object->DataSet().Last(); });
+    action("Next", [object] { object->DataSet().Next(); });
+    action("Abort", [] { throw EAbort(ScriptText::AbortMarker()); });
+    o->AddMethod(QStringLiteral("EOF"), [object](const TScriptArgs&) { return TScriptValue(object->DataSet().Eof()); });
+    o->AddMethod(QStringLiteral("BOF"), [object](const TScriptArgs&) { return TScriptValue(object->DataSet().Bof()); });
+    o->AddMethod(QStringLiteral("Locate"), [object](const TScriptArgs& a) {
+        return TScriptValue(ScriptBizObject::Locate(*object, TextOf(a[0]), a[1]));
+    });
+    o->AddMethod(QStringLiteral("Refresh"), [object](const TScriptArgs& a) {
+        ScriptBizObject::Refresh(*object, BoolOf(a[0], false));
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("SetFilter"), [object](const TScriptArgs& a) {
+        object->ApplyServerFilter(TextOf(a[0]));
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("ExecSQL"), [object](const TScriptArgs& a) {
+        object->ExecSQL(TextOf(a[0]), &object->DataSet());
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("ProcedureExecute"), [object](const TScriptArgs& a) {
+        object->RunScript(TextOf(a[0]), {TVariant(0)}, 0);
+        return TScriptValue();
+    });
+    return o;
+}
+
+THostObjectPtr SqlFor(std::shared_ptr<TScriptSQL> sql)
+{
+    auto o = std::make_shared<THostObject>(QStringLiteral("TSQL"));
+    TScriptSQL* q = sql.get();
+    // The host object keeps the query alive as long as the script holds it.
+    o->AddMethod(QStringLiteral("SetSQL"), [sql](const TScriptArgs& a) {
+        sql->SetSQL(TextOf(a[0]));
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("Open"), [q](const TScriptArgs&) { return TScriptValue(q->Open()); });
+    o->AddMethod(QStringLiteral("First"), [q](const TScriptArgs&) {
+        q->DataSet().First();
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("Next"), [q](const TScriptArgs&) {
+        q->DataSet().Next();
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("EOF"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().Eof()); });
+    o->AddMethod(QStringLiteral("BOF"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().Bof()); });
+    o->AddMethod(QStringLiteral("IsEmpty"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().IsEmpty()); });
+    o->AddMethod(QStringLiteral("GetFieldValue"), [q](const TScriptArgs& a) { return TScriptValue(q->GetFieldValue(TextOf(a[0]))); });
+    o->AddMethod(QStringLiteral("SetParamValue"), [q](const TScriptArgs& a) {
+        q->SetParamValue(int(a[0].AsInteger()), a[1].IsUnassigned() ? TVariant::Null() : a[1]);
+        return TScriptValue();
+    });
+    o->AddMethod(QStringLiteral("Locate"), [q](const TScriptArgs& a) { return TScriptValue(q->Locate(TextOf(a[0]), a[1])); });
+    return o;
+}
+
+}  // namespace
+
+void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
+{
+    auto gmd = std::make_shared<THostObject>(QStringLiteral("GMD"));
+    TScriptSession* h = &host;
+    gmd->AddMethod(QStringLiteral("BizObject"), [h](const TScriptArgs& a) {
+        return TScriptValue(BizObjectFor(GetBizObject(h->DM(), TextOf(a[0]))));
+    });
+    gmd->AddMethod(QStringLiteral("CurrentObject"), [h](const TScriptArgs&) {
+        if (h->Runs().empty() || !h->Runs().back().Object)
+            return TScriptValue(TVariant::Null());
+        return TScriptValue(BizObjectFor(h->Runs().back().Object));
+    });
+    gmd->AddMethod(QStringLiteral("ParamCount"), [h](const TScriptArgs&) {
+        return TScriptValue(h->Runs().empty() ? 0 : int(h->Runs().back().Params.size()));
+    });
+    gmd->AddMethod(QStringLiteral("Param"), [h](const TScriptArgs& a) {
+        const qint64 index = a[0].IsEmptyOrNull() ? 0 : a[0].AsInteger();
+        if (h->Runs().empty() || index < 0 || index >= h->Runs().back().Params.size())
+            throw Exception(QStringLiteral("Parameter index %1 out of range").arg(index));
+        return TScriptValue(h->Runs().back().Params.at(int(index)));
+    });
+    gmd->AddMethod(QStringLiteral("SQL"), [h](const TScriptArgs& a) {
+        auto sql = std::make_shared<TScriptSQL>(h->DM());
+        if (!TextOf(a[0]).isEmpty()) {
+            sql->SetSQL(TextOf(a[0]));
+            sql->DataSet().Open();
+        }
+        return TScriptValue(SqlFor(sql));
+    });
+    gmd->AddMethod(QStringLiteral("ExecSQL"), [h](const TScriptArgs& a) {
+        TScriptSQLCommand command(h->DM());
+        command.SetSQL(TextOf(a[0]));
+        for (int i = 1; i < a.Count(); ++i)
+            command.SetParamValue(i - 1, a[i].IsUnassigned() ? TVariant::Null() : a[i]);
+        command.Execute();
+        return TScriptValue();
+    });
+    gmd->AddMethod(QStringLiteral("Abort"), [](const TScriptArgs&) -> TScriptValue { throw EAbort(ScriptText::AbortMarker()); });
+    gmd->AddMethod(QStringLiteral("Gen_ID"), [h](const TScriptArgs& a) {
+        return TScriptValue(h->DM().GenId(TextOf(a[0]), a[1].IsEmptyOrNull() ? 0 : int(a[1].AsInteger())));
+    });
+    gmd->AddMethod(QStringLiteral("UserID"), [h](const TScriptArgs&) { return TScriptValue(h->DM().UserId()); });
+    gmd->AddMethod(QStringLiteral("AppID"), [](const TScriptArgs&) { return TScriptValue(AppName()); });
+    gmd->AddMethod(QStringLiteral("TableExists"),
+                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().TableExists(TextOf(a[0]).toUpper())); });
+    gmd->AddMethod(QStringLiteral("ColumnExists"),
+                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().ColumnExists(TextOf(a[0]), TextOf(a[1]))); });
+    gmd->AddMethod(QStringLiteral("GenerateNewGUID"), [](const TScriptArgs&) { return TScriptValue(NewGuidString()); });
+    gmd->AddMethod(QStringLiteral("StringReplace"), [](const TScriptArgs& a) {
+        QString text = TextOf(a[0]);
+        const QString oldPattern = TextOf(a[1]);
+        if (!oldPattern.isEmpty())
+            text.replace(oldPattern, TextOf(a[2]), Qt::CaseInsensitive);
+        return TScriptValue(text);
+    });
+    gmd->AddMethod(QStringLiteral("SumToStrRUB"), [](const TScriptArgs& a) {
+        return TScriptValue(AmountInWords(a[0].AsFloat(), QStringLiteral("рубль"), QStringLiteral("рубля"), QStringLiteral("рублей"),
+                                          QStringLiteral("копеек"), QStringLiteral("копейки"), QStringLiteral("копейка")));
+    });
+    gmd->AddMethod(QStringLiteral("SumToStrUSD"), [](const TScriptArgs& a) {
+        return TScriptValue(AmountInWords(a[0].AsFloat(), QStringLiteral("доллар"), QStringLiteral("доллара"), QStringLiteral("долларов"),
+                                          QStringLiteral("центов"), QStringLiteral("цента"), QStringLiteral("цент")));
+    });
+    gmd->AddMethod(QStringLiteral("SumToStrEUR"), [](const TScriptArgs& a) {
+        const QString euro = QStringLiteral("евро");
+        return TScriptValue(AmountInWords(a[0].AsFloat(), euro, euro, euro, QString(), QString(), QString()));
+    });
+    gmd->AddMethod(QStringLiteral("ShowMessage"), [](const TScriptArgs& a) {
+        Dialogs().ShowMessage(TextOf(a[0]));
+        return TScriptValue();
+    });
+    control.AddObject(QStringLiteral("GMD"), gmd);
+}

@@ -1,0 +1,200 @@
+#include "scripting/ScriptHost.h"
+
+#include "bizobjects/BOClasses.h"
+#include "bizobjects/MetaSchema.h"
+#include "scripting/GmdUnit.h"
+#include "scripting/JScriptGmd.h"
+#include "scripting/ScriptMessages.h"
+#include "startup/UDM.h"
+#include "util/ErrorBox.h"
+#include "util/UserInteraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+TScriptSession*& CurrentHost()
+{
+    static TScriptSession* host = nullptr;
+    return host;
+}
+
+qint64 IntegerOf(const TVariant& value)
+{
+    if (value.IsEmptyOrNull())
+        return 0;
+    try {
+        return value.AsInteger();
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+QString TextOf(const TVariant& value) { return value.IsEmptyOrNull() ? QString() : value.AsString(); }
+
+// Keeps the run visible to the units while it goes on.
+class TRunFrame {
+public:
+    TRunFrame(std::vector<TScriptRun>& runs, const TScriptRun& run) : FRuns(runs) { FRuns.push_back(run); }
+    ~TRunFrame() { FRuns.pop_back(); }
+
+private:
+    std::vector<TScriptRun>& FRuns;
+};
+
+}  // namespace
+
+TScriptSession::TScriptSession(TDM& dm) : FDM(dm)
+{
+    FEngine.AddUnit(MakeGmdUnit(*this));
+    FEngine.AddUnit(MakeShellUnit());
+    InstallIncludeCallback();
+
+    FScriptControl.SetTimeout(TScriptControl::DefaultTimeout);
+    FScriptControl.OnError = [](const TScriptError& error) { ShowScriptControlError(error); };
+    AddJScriptGmd(FScriptControl, *this);
+
+    FPrevious = CurrentHost();
+    CurrentHost() = this;
+    SetScriptHost([this](const TScriptRun& run) { Run(run); });
+    FDM.SetLoadIncludesHook([this](TDM&) { LoadIncludes(); });
+}
+
+TScriptSession::~TScriptSession()
+{
+    if (CurrentHost() == this) {
+        CurrentHost() = FPrevious;
+        if (FPrevious) {
+            TScriptSession* previous = FPrevious;
+            SetScriptHost([previous](const TScriptRun& run) { previous->Run(run); });
+        } else {
+            SetScriptHost(nullptr);
+        }
+    }
+    FDM.SetLoadIncludesHook(nullptr);
+}
+
+TScriptSession* TScriptSession::Current() { return CurrentHost(); }
+
+void TScriptSession::Run(const TScriptRun& run)
+{
+    TRunFrame frame(FRuns, run);
+    if (run.Language.toUpper() == QLatin1StringView("PASCAL"))
+        RunPascal(run);
+    else
+        RunScriptControl(run);
+}
+
+QString TScriptSession::ComposeProgramText(const TBizObject& object, const QString& scriptText)
+{
+    const QString fieldTypeKey = QString(Meta::PropertyKey::FieldType);
+    const QString dataTypeKey = QString(Meta::PropertyKey::DataType);
+    const QString languageKey = QString(Meta::PropertyKey::LinkObject);
+    const QString textKey = QString(Meta::PropertyKey::Properties);
+    QString text = scriptText;
+    for (int i = 0; i < object.GetFieldCount(); ++i) {
+        const QString name = object.GetFieldName(i);
+        if (IntegerOf(object.GetFieldProperty(name, fieldTypeKey)) == 3 && IntegerOf(object.GetFieldProperty(name, dataTypeKey)) == 4
+            && TextOf(object.GetFieldProperty(name, languageKey)).toUpper() == QLatin1StringView("PASCAL"))
+            text = TextOf(object.GetFieldProperty(name, textKey)) + text;
+    }
+    return text;
+}
+
+void TScriptSession::RunPascal(const TScriptRun& run)
+{
+    const QString text = run.Object ? ComposeProgramText(*run.Object, run.Text) : run.Text;
+    std::unique_ptr<Pascal::TPascalProgram> program = FEngine.Compile(text);
+    if (program->Messages().HasErrors()) {
+        QString joined;
+        for (const Pascal::TMessage& message : program->Messages().Items())
+            joined += u'\r' + message.AsInfo();
+        Dialogs().ShowMessage(ScriptText::CompileErrorCaption() + joined);
+    }
+    // The engine refuses a program with errors and says so in its messages.
+    program->Execute(run.Params, -1);
+    QString joined;
+    for (const Pascal::TMessage& message : program->Messages().Items())
+        joined += u'\r' + message.Text;
+    if (joined.isEmpty())
+        return;
+    if (joined.contains(ScriptText::AbortMarker()))
+        throw EAbort(ScriptText::AbortMarker());
+    Dialogs().MessageBox(ScriptText::RuntimeError(run.EntryName, joined), ApplicationTitle(), TMsgIcon::Error, TMsgButtons::Ok);
+}
+
+void TScriptSession::RunScriptControl(const TScriptRun& run)
+{
+    // The control's own error event shows what failed; the failing call then raises.
+    FScriptControl.SetLanguage(run.Language);
+    FScriptControl.AddCode(run.Text, run.EntryName);
+}
+
+void TScriptSession::LoadIncludes()
+{
+    FIncludeCache.reset();
+    if (!FDM.TableExists(QString(Meta::TableInc)))
+        return;
+    FIncludeCache = TIncludeCache::Load(FDM);
+}
+
+QString TScriptSession::DWSInclude(const QString& includeName) const
+{
+    if (!FIncludeCache)
+        throw Exception(ScriptText::NoIncludeTable());
+    return FIncludeCache->Text(includeName);
+}
+
+void TScriptSession::InstallIncludeCallback()
+{
+    FEngine.SetIncludeCallback([this](const QString& name) { return DWSInclude(name); });
+}
+
+void TScriptSession::ActionIncFromFileExecute()
+{
+    FIncludesFromFiles = true;
+    FEngine.SetIncludeCallback(nullptr);
+}
+
+QStringList TScriptSession::SymbolListLines()
+{
+    std::unique_ptr<Pascal::TPascalProgram> program = FEngine.Compile(QStringLiteral("begin end;"));
+    QStringList lines;
+    QSet<QString> written;  // upper-cased names
+    int count = 0;
+    std::function<void(const Pascal::TSymbolTable&)> write = [&](const Pascal::TSymbolTable& table) {
+        lines << QStringLiteral("<P>");
+        for (const Pascal::TSymbolInfo& symbol : table.Symbols()) {
+            if (symbol.Name.contains(QLatin1StringView("internal_")) || written.contains(symbol.Name.toUpper()))
+                continue;
+            written.insert(symbol.Name.toUpper());
+            ++count;
+            QString line = QStringLiteral("<B>") + symbol.Name + QStringLiteral("</B> ") + symbol.Caption + QStringLiteral("<BR/>")
+                + symbol.Description;
+            line.replace(QStringLiteral("\r\n"), QStringLiteral("<BR/>"));
+            while (line.contains(QStringLiteral("  ")))
+                line.replace(QStringLiteral("  "), QStringLiteral("&nbsp;"));
+            lines << line << QStringLiteral("<P>");
+        }
+        if (!table.Parents().empty()) {
+            lines << QStringLiteral("<HR>");
+            for (const auto& parent : table.Parents())
+                write(*parent);
+        }
+    };
+    write(program->Table());
+    lines << QStringLiteral("<HR>Simbols count:") + QString::number(count);
+    return lines;
+}
+
+void TScriptSession::ActionCreateFuncListExecute(const QString& folder)
+{
+    const QStringList lines = SymbolListLines();
+    const QString path = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(QStringLiteral("dwslist.htm"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}

@@ -1,0 +1,80 @@
+#pragma once
+// TScriptSession: the script host of a session. It runs the scripts of business objects in the
+// languages other than SQL: PASCAL programs are composed with the object's library scripts,
+// compiled by the Pascal engine with the units "GMD" and "Shell", and run; every other language
+// goes to the script control. The host also keeps the include cache of tavro_inc, answers the engine's include requests and writes
+// the symbol list "dwslist.htm".
+//
+// One host serves one data module. Creating it installs it: RunScript of every business object
+// hands its non-SQL scripts here, and the session's include step fills the cache; destroying it
+// removes those hooks again.
+
+#include "bizobjects/RunScript.h"
+#include "jscript/ScriptControl.h"
+#include "pascal/PascalEngine.h"
+#include "scripting/IncludeCache.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TBizObject;
+class TDM;
+
+class TScriptSession {
+public:
+    explicit TScriptSession(TDM& dm);
+    ~TScriptSession();
+    TScriptSession(const TScriptSession&) = delete;
+    TScriptSession& operator=(const TScriptSession&) = delete;
+
+    // The host installed last that still exists; nullptr when there is none.
+    static TScriptSession* Current();
+
+    TDM& DM() const { return FDM; }
+    Pascal::TPascalEngine& Engine() { return FEngine; }
+    TScriptControl& ScriptControl() { return FScriptControl; }
+
+    // The run of one script entry in a language other than SQL (the hook of RunScript).
+    void Run(const TScriptRun& run);
+    // The program of a PASCAL entry: the texts of the object's PASCAL library entries (field type
+    // 3, data type 4) in reverse field-list order, then the script; nothing between them.
+    static QString ComposeProgramText(const TBizObject& object, const QString& scriptText);
+    // The runs in progress, innermost last: the object and the parameters of each.
+    const std::vector<TScriptRun>& Runs() const { return FRuns; }
+
+    // ---- Includes -------------------------------------------------------------------------------
+    // Rebuilds the cache from tavro_inc; without that table no cache exists.
+    void LoadIncludes();
+    const TIncludeCache* IncludeCache() const { return FIncludeCache ? &*FIncludeCache : nullptr; }
+    // The engine's include callback: the cached text of the name (any case), or the empty text for
+    // an unknown name so that the engine reads a file; raises "Нет таблицы "tavro_inc"" without
+    // a cache.
+    QString DWSInclude(const QString& includeName) const;
+    // From now on the engine asks no callback and reads every include from a file.
+    void ActionIncFromFileExecute();
+    bool IncludesFromFiles() const { return FIncludesFromFiles; }
+
+    // ---- Symbol list ----------------------------------------------------------------------------
+    // The lines of the symbol list of every unit a program sees.
+    QStringList SymbolListLines();
+    // Writes them as "dwslist.htm" into the folder (the current folder when empty).
+    void ActionCreateFuncListExecute(const QString& folder = QString());
+
+private:
+    void RunPascal(const TScriptRun& run);
+    void RunScriptControl(const TScriptRun& run);
+    void InstallIncludeCallback();
+
+    TDM& FDM;
+    Pascal::TPascalEngine FEngine;
+    TScriptControl FScriptControl;
+    std::optional<TIncludeCache> FIncludeCache;
+    bool FIncludesFromFiles = false;
+    std::vector<TScriptRun> FRuns;
+    TScriptSession* FPrevious = nullptr;
+};

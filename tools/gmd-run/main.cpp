@@ -1,0 +1,160 @@
+// gmd-run [--database FILE] SCRIPT [ARGS...]: runs a PASCAL script file on a session opened as the
+// program opens it (settings, data file, user and role), with the units "GMD" and "Shell".
+// ParamStr(1).. are the ARGS; Print/PrintLn write to standard output; includes come from the
+// include table, then from files beside the script. Messages, message boxes included, go to
+// standard error; questions take their default answer, input boxes are cancelled.
+//
+// Without --database the data file beside the program is decoded into a working copy, and
+// changes end with the run, as in the program. With --database FILE the plain SQLite database
+// FILE is opened in place and changes last.
+//
+// Exit codes: 0 done, 1 compile errors (or bad arguments), 2 runtime error, abort or a session
+// that could not open.
+
+#include "scripting/ScriptHost.h"
+#include "startup/UDM.h"
+#include "util/Folders.h"
+#include "util/UserInteraction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+enum TExitCode { ExitDone = 0, ExitCompileError = 1, ExitRuntimeError = 2 };
+
+void WriteError(const QString& text)
+{
+    std::fflush(stdout);
+    const QByteArray bytes = (text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+// Every message box becomes lines on standard error; nothing waits for a person.
+class TConsoleInteraction : public TUserInteraction {
+public:
+    TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon, TMsgButtons buttons) override
+    {
+        WriteError(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        switch (buttons) {
+        case TMsgButtons::Ok:
+        case TMsgButtons::OkCancel: return TMsgResult::Ok;
+        case TMsgButtons::YesNo:
+        case TMsgButtons::YesNoCancel: return TMsgResult::Yes;
+        }
+        return TMsgResult::Ok;
+    }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+};
+
+int Usage()
+{
+    WriteError(QStringLiteral("usage: gmd-run [--database FILE] SCRIPT [ARGS...]"));
+    return ExitCompileError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Actions of the session are GUI objects; a runner needs no screen for them.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+
+    QString database;
+    if (!arguments.isEmpty() && arguments.first() == QLatin1StringView("--database")) {
+        if (arguments.size() < 2)
+            return Usage();
+        database = QFileInfo(arguments.at(1)).absoluteFilePath();
+        arguments = arguments.mid(2);
+        if (!QFileInfo::exists(database)) {
+            WriteError(QStringLiteral("gmd-run: no database \"%1\"").arg(database));
+            return ExitRuntimeError;
+        }
+    }
+    if (arguments.isEmpty())
+        return Usage();
+    const QString scriptPath = arguments.takeFirst();
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::ReadOnly)) {
+        WriteError(QStringLiteral("gmd-run: cannot read \"%1\"").arg(scriptPath));
+        return ExitCompileError;
+    }
+    const QString text = QString::fromUtf8(scriptFile.readAll());
+
+    TConsoleInteraction console;
+    SetDialogs(&console);
+    struct TRestoreDialogs {
+        ~TRestoreDialogs() { SetDialogs(nullptr); }
+    } restoreDialogs;
+
+    TDM dm;
+    TScriptSession host(dm);
+    host.Engine().SetScriptPaths({QFileInfo(scriptPath).absolutePath()});
+    host.Engine().SetOutput([](const QString& s) {
+        const QByteArray bytes = s.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    });
+
+    // The persistent mode: a settings file of the run's own that names the database in place.
+    QTemporaryDir settingsFolder;
+    try {
+        TSettings settings = TSettings::Load();
+        if (!database.isEmpty()) {
+            if (!settingsFolder.isValid())
+                throw Exception(QStringLiteral("gmd-run: cannot create a temporary folder"));
+            const QString path = settingsFolder.filePath(QString::fromLatin1(TSettings::FileName));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+            file.write(QStringLiteral("[GDII]\nADOCashSize=%1\nVeryLargeTable=%2\nDatabaseFile=\"%3\"\n")
+                           .arg(settings.ADOCacheSize())
+                           .arg(settings.VeryLargeTableLimit())
+                           .arg(database)
+                           .toUtf8());
+            file.close();
+            settings = TSettings::FromFile(path);
+        }
+        dm.SetSettings(settings);
+        dm.SetDataFilePath(ExecutableFolder() + QStringLiteral("gmd.mdb"));
+        dm.OpenSession();
+    } catch (const Exception& e) {
+        WriteError(e.Message());
+        return ExitRuntimeError;
+    }
+    if (dm.TerminationRequested())
+        return ExitRuntimeError;
+
+    std::unique_ptr<Pascal::TPascalProgram> program = host.Engine().Compile(text, QString());
+    auto report = [&]() {
+        for (const Pascal::TMessage& m : program->Messages().Items())
+            WriteError(m.AsInfo());
+    };
+    if (program->Messages().HasErrors()) {
+        report();
+        return ExitCompileError;
+    }
+    TVariantArray params{TVariant(scriptPath)};
+    for (const QString& argument : arguments)
+        params.append(TVariant(argument));
+    bool ok = false;
+    try {
+        ok = program->ExecuteWith(params, -1, 1);
+    } catch (const Exception& e) {
+        WriteError(e.Message());
+    }
+    std::fflush(stdout);
+    if (!ok) {
+        report();
+        return ExitRuntimeError;
+    }
+    if (program->Messages().Count() > 0)
+        report();
+    return ExitDone;
+}
