@@ -18,9 +18,20 @@
 #include <QHash>
 #include <QMap>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace Meta;
 
 namespace {
+
+// A link field whose target rows were already known while the rows were written, so the rows
+// took the local ids then; what is left for the link pass are the rows whose targets were not
+// there yet: their local id and the sender's link value.
+struct TEarlyLink {
+    QVector<std::pair<qint64, qint64>> Pending;
+};
 
 // One object met in a packet, kept for the link pass.
 struct TImportObject {
@@ -28,7 +39,36 @@ struct TImportObject {
     QString Caption;
     qint64 NewVersion = 0;
     int RowCount = 0;
+    QVector<TEarlyLink> EarlyLinks;
+    QHash<QString, int> EarlyLinkIndex;  // by the upper-cased link field name
 };
+
+// The link fields of the object with that GUID, as the local metadata has them.
+void OpenLinkFields(TDataSet& linkFields, const QString& objectGuid)
+{
+    linkFields.SetCommandText(QStringLiteral(
+        "select distinct rof.fld_name, rof.linkobject from tavro_objects_fields rof ,tavro_objects ro "
+        "where (rof.obj_id=ro.id) and (rof.fld_type=1) and (ro.sf_guid=:objguid) order by fld_name"));
+    linkFields.Parameters().ParamByName(QStringLiteral("objguid")).SetValue(objectGuid);
+    linkFields.Open();
+}
+
+// The table of the linked object when its rows can carry an origin; empty otherwise (an unknown
+// object, an object without a table, a table without the exchange columns).
+QString LinkedExchangeTable(TConnection& conn, TDataSet& allObjects, const QString& linkObject)
+{
+    if (!allObjects.Active())
+        allObjects.Open();
+    if (!allObjects.Locate(QString(ObjectsColumn::ObjName), linkObject, TLocateOptions{true, false}))
+        return QString();
+    const QString linkedTable = allObjects.FieldByName(ObjectsColumn::TableName).AsString();
+    if (linkedTable.isEmpty())
+        return QString();
+    const QStringList linkedColumns = TableColumns(conn, linkedTable);
+    if (!HasColumn(linkedColumns, DataColumn::SfSrcSysId) || !HasColumn(linkedColumns, DataColumn::SfSrcRowId))
+        return QString();
+    return linkedTable;
+}
 
 // The local id of every row of the table that came from the sender, by its id there: one read
 // of the table instead of a look-up per row.
@@ -158,6 +198,8 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
     TClientDataSet exportCds;
     LoadPacketDataSet(exportCds, body, item.FileName());
     QMap<QString, TImportObject> objects;
+    TDataSet allObjects(&Conn());
+    allObjects.SetCommandText(QStringLiteral("select * from tavro_objects"));
 
     // Rows pass.
     for (int packetRow = 0; packetRow < exportCds.RecordCount(); ++packetRow) {
@@ -250,25 +292,90 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         // fixed ones, then the copied columns; the update's copied columns, then its key.
         constexpr int kInsertFixed = 4;
         QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), tableName, sourceSystemId);
+
+        // Copied link fields whose targets are looked up while the rows are written: a target
+        // row already here (from an earlier import, an earlier object of this packet or an
+        // earlier row of this one) gives its local id at once, and the row is written once.
+        struct TRowLink {
+            int Copied;
+            const QHash<qint64, qint64>* Targets;
+            int Early;  // in imported.EarlyLinks
+        };
+        QVector<TRowLink> rowLinks;
+        std::vector<std::unique_ptr<QHash<qint64, qint64>>> linkedIds;
+        {
+            TDataSet linkFields(&Conn());
+            OpenLinkFields(linkFields, objectGuid);
+            QHash<QString, int> entries;  // a field entered twice, with two targets, is left to the link pass
+            for (linkFields.First(); !linkFields.Eof(); linkFields.Next())
+                ++entries[linkFields.Fields(0).AsString().toUpper()];
+            for (linkFields.First(); !linkFields.Eof(); linkFields.Next()) {
+                const QString fieldName = linkFields.Fields(0).AsString();
+                if (entries.value(fieldName.toUpper()) != 1)
+                    continue;
+                const auto copiedField = std::find_if(copied.cbegin(), copied.cend(), [&](const TCopied& c) {
+                    return c.LocalName.compare(fieldName, Qt::CaseInsensitive) == 0;
+                });
+                const QString linkedTable = LinkedExchangeTable(Conn(), allObjects, linkFields.Fields(1).AsString());
+                if (copiedField == copied.cend() || linkedTable.isEmpty())
+                    continue;  // left to the link pass
+                const QHash<qint64, qint64>* targets = &localIds;
+                if (linkedTable.compare(tableName, Qt::CaseInsensitive) != 0) {
+                    linkedIds.push_back(std::make_unique<QHash<qint64, qint64>>(
+                        LocalIdsBySourceRow(Conn(), linkedTable, sourceSystemId)));
+                    targets = linkedIds.back().get();
+                }
+                const QString key = fieldName.toUpper();
+                if (!imported.EarlyLinkIndex.contains(key)) {
+                    imported.EarlyLinkIndex.insert(key, int(imported.EarlyLinks.size()));
+                    imported.EarlyLinks.append(TEarlyLink());
+                }
+                rowLinks.append({int(copiedField - copied.cbegin()), targets, imported.EarlyLinkIndex.value(key)});
+            }
+        }
+        // The value a copied column is written with: a link known here becomes the local id; an
+        // unknown one keeps the sender's value, and the row is noted for the link pass.
+        QVector<int> linkOfCopied(copied.size(), -1);
+        for (int i = 0; i < rowLinks.size(); ++i)
+            linkOfCopied[rowLinks[i].Copied] = i;
+        QVector<std::pair<int, qint64>> unresolved;  // (row link, sender's value) of the current row
+        auto valueToWrite = [&](int row, int copiedIndex) -> TVariant {
+            const TVariant& value = rows.Value(row, copied[copiedIndex].PacketField);
+            const int link = linkOfCopied[copiedIndex];
+            if (link < 0 || !value.IsOrdinal() || value.Type() == TVarType::Boolean)
+                return value;
+            const qint64 senderId = value.AsInteger();
+            const auto target = rowLinks[link].Targets->constFind(senderId);
+            if (target != rowLinks[link].Targets->constEnd())
+                return TVariant(target.value());
+            unresolved.append({link, senderId});
+            return value;
+        };
         for (int row = 0; row < rows.RecordCount(); ++row) {
             const TVariant& sourceId = rows.Value(row, packetIdField);
             const auto local = sourceId.IsEmptyOrNull() ? localIds.constEnd() : localIds.constFind(sourceId.AsInteger());
+            unresolved.clear();
+            qint64 writtenId;
             if (local == localIds.constEnd()) {
+                writtenId = nextId;
                 insert.Bind(0, TVariant(nextId));
                 insert.Bind(1, TVariant(int(sourceSystemId)));
                 insert.Bind(2, sourceId);
                 insert.Bind(3, TVariant(imported.NewVersion));
                 for (int i = 0; i < copied.size(); ++i)
-                    insert.Bind(kInsertFixed + i, rows.Value(row, copied[i].PacketField));
+                    insert.Bind(kInsertFixed + i, valueToWrite(row, i));
                 insert.Execute();
                 if (!sourceId.IsEmptyOrNull())
                     localIds.insert(sourceId.AsInteger(), nextId);
             } else {
+                writtenId = local.value();
                 for (int i = 0; i < copied.size(); ++i)
-                    update.Bind(i, rows.Value(row, copied[i].PacketField));
+                    update.Bind(i, valueToWrite(row, i));
                 update.Bind(int(copied.size()), TVariant(local.value()));
                 update.Execute();
             }
+            for (const auto& [link, senderId] : std::as_const(unresolved))
+                imported.EarlyLinks[rowLinks[link].Early].Pending.append({writtenId, senderId});
             ++nextId;
             Progress().Show(row + 1);
         }
@@ -277,16 +384,10 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
 
     // Links pass.
     TLinkMap links;
-    TDataSet allObjects(&Conn());
-    allObjects.SetCommandText(QStringLiteral("select * from tavro_objects"));
     for (int packetRow = 0; packetRow < exportCds.RecordCount(); ++packetRow) {
         const QString objectGuid = exportCds.Value(packetRow, PacketField::ObjectGuid).AsString();
         TDataSet linkFields(&Conn());
-        linkFields.SetCommandText(QStringLiteral(
-            "select distinct rof.fld_name, rof.linkobject from tavro_objects_fields rof ,tavro_objects ro "
-            "where (rof.obj_id=ro.id) and (rof.fld_type=1) and (ro.sf_guid=:objguid) order by fld_name"));
-        linkFields.Parameters().ParamByName(QStringLiteral("objguid")).SetValue(objectGuid);
-        linkFields.Open();
+        OpenLinkFields(linkFields, objectGuid);
         if (linkFields.IsEmpty())
             continue;
         const TImportObject imported = objects.value(objectGuid);
@@ -313,9 +414,29 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 continue;
 
             Progress().Show(0, imported.RowCount);
-            links.Prepare(Conn(), linkedTable, sourceSystemIdText);
-            const int moved = links.Relink(Conn(), imported.TableName, fieldName, imported.NewVersion);
-            Progress().Show(moved);
+            const auto earlyIndex = imported.EarlyLinkIndex.constFind(fieldName.toUpper());
+            if (earlyIndex == imported.EarlyLinkIndex.constEnd()) {
+                links.Prepare(Conn(), linkedTable, sourceSystemIdText);
+                Progress().Show(links.Relink(Conn(), imported.TableName, fieldName, imported.NewVersion));
+                continue;
+            }
+            // Only the rows whose targets came later; the others point at local rows already.
+            const TEarlyLink& early = imported.EarlyLinks[earlyIndex.value()];
+            if (early.Pending.isEmpty())
+                continue;
+            const QHash<qint64, qint64> targets = LocalIdsBySourceRow(Conn(), linkedTable, sourceSystemId);
+            TRowStatement relink(Conn(), QStringLiteral("update ") + QuotedName(imported.TableName) + QStringLiteral(" set ")
+                                             + QuotedName(fieldName) + QStringLiteral("=:prmnewid where id=:prmid"));
+            int moved = 0;
+            for (const auto& [rowId, senderId] : early.Pending) {
+                const auto target = targets.constFind(senderId);
+                if (target == targets.constEnd())
+                    continue;
+                relink.Bind(0, TVariant(target.value()));
+                relink.Bind(1, TVariant(rowId));
+                relink.Execute();
+                Progress().Show(++moved);
+            }
         }
     }
     Progress().Hide();

@@ -346,3 +346,37 @@ TEST_F(ImportLinksTest, ALinkToATableWithoutExchangeColumnsKeepsItsValue)
 }
 
 }  // namespace
+
+namespace {
+
+// Links within one table: a row whose target was written before it takes the local id at once,
+// one whose target comes later in the packet gets it in the link pass, and on the second import
+// of the same packet both are found among the earlier imports.
+TEST_F(ImportTest, LinksWithinATableAreResolvedWhicheverRowComesFirst)
+{
+    for (TInstallation* side : {&Office, &Branch}) {
+        side->Exec(QStringLiteral("alter table goods add column base_id integer"));
+        side->Exec(QStringLiteral(
+            "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+            "select id, 'base_id', 1, 3, 'base_id', 'GOODS' from tavro_objects where obj_name='goods'"));
+    }
+    Office.Exec(QStringLiteral("update goods set base_id = 3 - id"));  // 1 -> 2, 2 -> 1
+    Office.Exec(QStringLiteral("insert into goods (id, name, base_id, sf_version) values (3, 'Сахар', 99, 2)"));
+    const QString packet = Carry();
+    const QByteArray copy = ReadWholeFile(packet);
+    const QString expected = QStringLiteral("1|2\n2|1\n3|kept 99");
+    const QString rows = QStringLiteral(
+        "select g.sf_srcrowid, coalesce(b.sf_srcrowid, 'kept ' || g.base_id) from goods g left join goods b on b.id = g.base_id "
+        "where g.sf_srcsysid is not null order by g.sf_srcrowid");
+    Branch.Exec(QStringLiteral("insert into goods (id, name) values (99, 'local row the sender''s id happens to name')"));
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Rows(rows), expected);
+
+    WriteWholeFile(packet, copy);
+    Branch.Exchange().ImportAll();
+    EXPECT_EQ(Rows(rows), expected);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from goods where sf_srcsysid is not null")), QStringLiteral("3"));
+}
+
+}  // namespace
