@@ -292,7 +292,7 @@ QWidget* TGrid::CreateDetailView(TGridLevel* level, const QVariant& masterKey, Q
         rows = table->DataModel()->rowCount();
         const int header = table->TreeView()->header()->sizeHint().height();
         const int navigator = table->Options().Navigator ? table->Navigator()->sizeHint().height() : 0;
-        table->setFixedHeight(header + std::clamp(rows, 1, kDetailRows) * (rowHeight + 2) + navigator + 8);
+        table->setFixedHeight(header + std::clamp(rows, 1, kDetailRows) * (rowHeight + 4) + navigator + 12);
         view = table;
     } else if (TGridCardView* pattern = level->CardView()) {
         auto* cards = new TGridCardView(parent);

@@ -83,7 +83,12 @@ bool TGridNavigator::ButtonEnabled(TGridNavigatorButton button) const
 
 void TGridNavigator::SetPosition(int recordNumber, int recordCount)
 {
-    FPosition->setText(recordCount > 0 ? QStringLiteral("Запись %1 из %2").arg(recordNumber).arg(recordCount) : QString());
+    if (recordCount <= 0)
+        FPosition->clear();
+    else if (recordNumber <= 0)
+        FPosition->setText(QStringLiteral("Записей: %1").arg(recordCount));
+    else
+        FPosition->setText(QStringLiteral("Запись %1 из %2").arg(recordNumber).arg(recordCount));
     UpdateButtons();
 }
 

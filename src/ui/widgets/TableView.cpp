@@ -45,6 +45,7 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
     layout->addWidget(FFilterBar);
     layout->addWidget(FNavigator);
 
+    FFilterBar->Refresh();
     connect(FNewItemRow, &TGridNewItemRow::Clicked, this, &TGridTableView::InsertRecord);
     connect(FTree->header(), &QHeaderView::sectionClicked, this, &TGridTableView::HeaderClicked);
     connect(FTree->header(), &QHeaderView::customContextMenuRequested, this, &TGridTableView::HeaderMenu);
@@ -162,6 +163,11 @@ int TGridTableView::AddColumn(const QString& fieldName, const QString& caption)
                 column.Caption = field->DisplayLabel();
             if (field->DisplayWidth() > 0)
                 column.Width = std::clamp(field->DisplayWidth() * fontMetrics().averageCharWidth() + 12, 40, 400);
+            // Dates and times are never cut.
+            if (field->Kind() == TFieldKind::Date)
+                column.Width = std::max(column.Width, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
+            else if (field->Kind() == TFieldKind::DateTime)
+                column.Width = std::max(column.Width, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
         }
     }
     if (column.Caption.isEmpty())

@@ -369,7 +369,7 @@ void TGridFooter::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     QHeaderView* h = FTree->header();
-    const int offset = FTree->viewport()->mapTo(this, QPoint(0, 0)).x();
+    const int offset = FTree->viewport()->mapTo(FOwner, QPoint(0, 0)).x() - x();
     for (int visual = 0; visual < h->count(); ++visual) {
         const int logical = h->logicalIndex(visual);
         if (h->isSectionHidden(logical))
