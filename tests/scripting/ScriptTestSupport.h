@@ -127,6 +127,18 @@ protected:
     // Runs an entry of goods as a user operation would.
     void RunEntry(const QString& name) { Goods().RunScript(name, {TVariant(0)}, 0); }
 
+    // Runs a text as the script of an entry "probe" of goods (made on the first call).
+    void RunText(const QString& text, const QString& language = QStringLiteral("PASCAL"))
+    {
+        TBizObject& goods = Goods();
+        goods.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("linkobject"), TVariant(language));
+        goods.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("properties"), TVariant(text));
+        goods.RunScript(QStringLiteral("probe"), {TVariant(0)}, 0);
+    }
+
+    // The texts of the boxes shown so far, joined, for failure messages.
+    std::string Boxes() { return Dialogs->Texts().join(QStringLiteral(" | ")).toStdString(); }
+
     TVariant Scalar(const QString& sql)
     {
         std::unique_ptr<TDataSet> work = DMod->CreateDataSet();

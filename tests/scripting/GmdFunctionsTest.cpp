@@ -1,0 +1,190 @@
+// The functions and the variable of unit "GMD" and the unit "Shell": the generator, amounts in
+// words, StringReplace, the catalogue, dates, the window functions with and without a window,
+// and the dialog functions this build does not have yet.
+
+#include "ScriptTestSupport.h"
+
+#include "scripting/ScriptWindow.h"
+#include "startup/AppProfile.h"
+#include "util/Shell.h"
+
+using namespace ScriptTest;
+
+class GmdFunctionsTest : public TScriptFixture {
+protected:
+    void TearDown() override
+    {
+        SetScriptWindow({});
+        SetShellOpener(nullptr);
+        TScriptFixture::TearDown();
+    }
+
+    // What a one-expression script prints.
+    QString Printed(const QString& expression)
+    {
+        Output.clear();
+        RunText(QStringLiteral("begin PrintLn(") + expression + QStringLiteral("); end."));
+        return Output.chopped(Output.endsWith(u'\n') ? 1 : 0);
+    }
+};
+
+TEST_F(GmdFunctionsTest, GenIdReservesFromTheCounter)
+{
+    MakeDatabase();
+    Open();
+    // The first call makes the counter; the reservations after it are what is measured.
+    RunText(QStringLiteral("var a, b, c: Integer;\nbegin\n  Gen_ID('probe');\n  a := Gen_ID('probe');\n  b := Gen_ID('PROBE', 5);\n  c := Gen_ID('probe');\n"
+                           "  PrintLn(b - a);\n  PrintLn(c - b);\nend."));
+    EXPECT_EQ(Output, QStringLiteral("1\n6\n")) << Boxes();
+}
+
+TEST_F(GmdFunctionsTest, AmountsInWords)
+{
+    MakeDatabase();
+    Open();
+    struct TCase {
+        QString Expression;
+        QString Expected;
+    } cases[] = {
+        {QStringLiteral("SumToStrRUB(0)"), QStringLiteral("Ноль рублей 00 копеек")},
+        {QStringLiteral("SumToStrRUB(21)"), QStringLiteral("Двадцать один рубль 00 копеек")},
+        {QStringLiteral("SumToStrRUB(2000)"), QStringLiteral("Две тысячи рублей 00 копеек")},
+        {QStringLiteral("SumToStrRUB(3000000)"), QStringLiteral("Тpи миллиона рублей 00 копеек")},
+        {QStringLiteral("SumToStrRUB(1234.05)"), QStringLiteral("Одна тысяча двести тpидцать четыpе рубля 05 копеек")},
+        {QStringLiteral("SumToStrRUB(0.01)"), QStringLiteral("Ноль рублей 01 копейка")},
+        {QStringLiteral("SumToStrRUB(0.22)"), QStringLiteral("Ноль рублей 22 копейки")},
+        {QStringLiteral("SumToStrUSD(1)"), QStringLiteral("Один доллар 00 центов")},
+        {QStringLiteral("SumToStrUSD(2.21)"), QStringLiteral("Два доллара 21 цент")},
+        {QStringLiteral("SumToStrUSD(5.03)"), QStringLiteral("Пять долларов 03 цента")},
+        {QStringLiteral("SumToStrEUR(5)"), QStringLiteral("Пять евро 00 ")},
+        {QStringLiteral("SumToStr(2, 'штука', 'штуки', 'штук')"), QStringLiteral("Два штуки 00 ")},
+        {QStringLiteral("SumToStr(1.02, 'ед.', 'ед.', 'ед.', 'сотая', 'сотые', 'сотых')"), QStringLiteral("Один ед. 02 сотые")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Printed(c.Expression), c.Expected) << c.Expression.toStdString() << Boxes();
+}
+
+TEST_F(GmdFunctionsTest, StringReplaceIgnoresCaseAndReplacesEveryOccurrence)
+{
+    MakeDatabase();
+    Open();
+    EXPECT_EQ(Printed(QStringLiteral("StringReplace('ab AB aB xy', 'ab', '-')")), QStringLiteral("- - - xy"));
+    EXPECT_EQ(Printed(QStringLiteral("StringReplace('abc', '', '-')")), QStringLiteral("abc"));
+    EXPECT_EQ(Printed(QStringLiteral("StringReplace('Счёт СЧЁТ', 'счёт', 'акт')")), QStringLiteral("акт акт"));
+}
+
+TEST_F(GmdFunctionsTest, CatalogueFunctionsIgnoreCaseAndSeeNewTablesAfterTheRefresh)
+{
+    MakeDatabase();
+    Open();
+    RunText(QStringLiteral("var c: TSQLCommand;\nbegin\n"
+                           "  PrintLn(BoolToStr(TableExists('Goods'), True) + BoolToStr(ColumnExists('GOODS', 'Qty'), True));\n"
+                           "  PrintLn(BoolToStr(ColumnExists('goods', 'colour'), True));\n"
+                           "  c := TSQLCommand.Create;\n  c.SetSQL('create table extra (id integer)');\n  c.Execute;\n"
+                           "  PrintLn(BoolToStr(TableExists('extra'), True));\n"
+                           "  internal_RefreshMetaData;\n"
+                           "  PrintLn(BoolToStr(TableExists('EXTRA'), True));\nend."));
+    EXPECT_EQ(Output, QStringLiteral("TrueTrue\nFalse\nFalse\nTrue\n")) << Boxes();
+}
+
+TEST_F(GmdFunctionsTest, SessionAndProfileValues)
+{
+    MakeDatabase();
+    Open();
+    EXPECT_EQ(Printed(QStringLiteral("UserID")), QStringLiteral("7"));
+    EXPECT_EQ(Printed(QStringLiteral("AppID")), AppName());
+    const QString guid = Printed(QStringLiteral("GenerateNewGUID"));
+    EXPECT_EQ(guid.size(), 38);
+    EXPECT_EQ(guid, guid.toUpper());
+    EXPECT_TRUE(guid.startsWith(u'{') && guid.endsWith(u'}'));
+    EXPECT_EQ(Printed(QStringLiteral("mrOk + mrCancel * 10")), QStringLiteral("21"));
+    EXPECT_EQ(Printed(QStringLiteral("Ord(ditDateTime)")), QStringLiteral("3"));
+}
+
+TEST_F(GmdFunctionsTest, DatePartsOfADateTime)
+{
+    MakeDatabase();
+    Open();
+    // 45000.75 is 1 March 2023, 18:00.
+    EXPECT_EQ(Printed(QStringLiteral("FloatToStr(DateOf(45000.75))")), QStringLiteral("45000"));
+    EXPECT_EQ(Printed(QStringLiteral("FloatToStr(TimeOf(45000.75))")), QStringLiteral("0.75").replace(u'.', FormatSettings().DecimalSeparator));
+    EXPECT_EQ(Printed(QStringLiteral("HourOf(45000.75)")), QStringLiteral("18"));
+    EXPECT_EQ(Printed(QStringLiteral("HourOf(45000.999999)")), QStringLiteral("23"));
+}
+
+TEST_F(GmdFunctionsTest, WindowFunctionsWithoutAWindow)
+{
+    MakeDatabase();
+    Open();
+    EXPECT_EQ(Printed(QStringLiteral("'[' + CurrentBizObject + ']'")), QStringLiteral("[]"));
+    Output.clear();
+    RunText(QStringLiteral("begin StatusText := 'nobody sees this'; PrintLn('on'); end."));
+    EXPECT_EQ(Output, QStringLiteral("on\n")) << Boxes();
+    for (const QString& call : {QStringLiteral("ShowObject('goods')"), QStringLiteral("SelectFolder")}) {
+        Dialogs->Clear();
+        RunText(QStringLiteral("begin ") + call + QStringLiteral("; end."));
+        ASSERT_EQ(Dialogs->Records().size(), 1) << call.toStdString();
+        EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("needs the main window"))) << Boxes();
+    }
+}
+
+TEST_F(GmdFunctionsTest, WindowFunctionsThroughTheHooksOfTheMainWindow)
+{
+    MakeDatabase();
+    Open();
+    QStringList calls;
+    TScriptWindow window;
+    window.CurrentBizObject = [] { return QStringLiteral("GOODS"); };
+    window.ShowObject = [&](const QString& name, const QString& caption) { calls << name + u'/' + caption; };
+    window.SetStatusText = [&](const QString& text) { calls << QStringLiteral("status ") + text; };
+    window.SelectFolder = [&](const QString& title, const QString& path) -> std::optional<QString> {
+        calls << title + u'@' + path;
+        if (path.isEmpty())
+            return std::nullopt;
+        return path + QStringLiteral("/chosen");
+    };
+    SetScriptWindow(window);
+    RunText(QStringLiteral("begin\n  PrintLn(CurrentBizObject);\n  ShowObject('goods');\n  ShowObject('goods', ' (мои)');\n"
+                           "  StatusText := 'готово';\n  PrintLn('[' + SelectFolder + ']');\n  PrintLn(SelectFolder('Куда', '/tmp'));\nend."));
+    EXPECT_EQ(Output, QStringLiteral("GOODS\n[]\n/tmp/chosen\n")) << Boxes();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("goods/"), QStringLiteral("goods/ (мои)"), QStringLiteral("status готово"),
+                                  QStringLiteral("Выберите папку@"), QStringLiteral("Куда@/tmp")}));
+}
+
+TEST_F(GmdFunctionsTest, ShellRunAnswersWhetherTheDesktopStartedIt)
+{
+    MakeDatabase();
+    Open();
+    QStringList opened;
+    SetShellOpener([&](const QString& file, const QString& parameters, TShowMode) {
+        opened << file + u'|' + parameters;
+        return file != QLatin1StringView("missing");
+    });
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run(''), True)")), QStringLiteral("False"));
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('report.pdf'), True)")), QStringLiteral("True"));
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('missing', '-x'), True)")), QStringLiteral("False"));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("report.pdf|"), QStringLiteral("missing|-x")}));
+}
+
+TEST_F(GmdFunctionsTest, DialogFunctionsOfALaterBuildSayTheyAreNotAvailable)
+{
+    MakeDatabase();
+    Open();
+    // A value type outside the enumeration returns at once, with no dialog.
+    RunText(QStringLiteral("var v: Variant;\nbegin\n  v := 'keep';\n  PrintLn(BoolToStr(InputBoxEx('?', v, ditType(7)), True) + ' ' + v);\nend."));
+    EXPECT_EQ(Output, QStringLiteral("False keep\n")) << Boxes();
+    const QStringList calls{QStringLiteral("var v: Variant; begin InputBoxEx('?', v); end."),
+                            QStringLiteral("var q: TSQL; begin q := TSQL.Create; GridSelect(q); end."),
+                            QStringLiteral("var q: TSQL; begin q := TSQL.Create; TreeSelect(q, 'parent'); end."),
+                            QStringLiteral("begin ShowProgress(1, 10); end."),
+                            QStringLiteral("begin HideProgress; end."),
+                            QStringLiteral("begin ShowWait; end."),
+                            QStringLiteral("begin HideWait; end."),
+                            QStringLiteral("var d: TexDialogBox; begin d := TexDialogBox.Create; end.")};
+    for (const QString& text : calls) {
+        Dialogs->Clear();
+        RunText(text);
+        ASSERT_EQ(Dialogs->Records().size(), 1) << text.toStdString() << Boxes();
+        EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("is not available yet"))) << Boxes();
+    }
+}
