@@ -145,6 +145,9 @@ void TDMExchange::ImportAll()
         LogLine(ExchangeText::ImportingFile() + item.Path);
         LogLine(ExchangeText::TransactionStart());
         bool begun = false;
+        bool failed = false;
+        bool silent = false;
+        QString failure;
         try {
             Conn().BeginTrans();
             begun = true;
@@ -152,9 +155,19 @@ void TDMExchange::ImportAll()
             LogLine(ExchangeText::TransactionCommit());
             Conn().CommitTrans();
         } catch (const Exception& e) {
-            if (!dynamic_cast<const EAbort*>(&e))
-                Dialogs().MessageBox(e.Message(), FContext.AppCaption, TMsgIcon::Error, TMsgButtons::Ok);
-            LogLine(e.Message());
+            failed = true;
+            silent = dynamic_cast<const EAbort*>(&e) != nullptr;
+            failure = e.Message();
+        } catch (const std::exception& e) {
+            // Not ours (memory, the standard library): the packet is refused all the same, and
+            // the transaction must not stay open.
+            failed = true;
+            failure = QString::fromLocal8Bit(e.what());
+        }
+        if (failed) {
+            if (!silent)
+                Dialogs().MessageBox(failure, FContext.AppCaption, TMsgIcon::Error, TMsgButtons::Ok);
+            LogLine(failure);
             LogLine(ExchangeText::TransactionRollback());
             try {
                 if (begun && Conn().InTransaction())
