@@ -112,6 +112,24 @@ TEST_F(WindowServicesTest, ToolBarsHoldTheirItemsInOrder)
     EXPECT_EQ(bars->FindItem(edit->Link(0).ItemName)->Category(), 0);  // "DB Navigator", not offered
 }
 
+TEST_F(WindowServicesTest, PagesTakeTurnsInTheirPlace)
+{
+    // The start object shows the object-views page; the parameter editor's page waits hidden.
+    EXPECT_FALSE(Window->PanelObjectLists()->isHidden());
+    EXPECT_TRUE(Window->PanelObjectsEdit()->isHidden());
+    Window->ShowPage(Window->PanelObjectsEdit());
+    EXPECT_TRUE(Window->PanelObjectLists()->isHidden());
+    EXPECT_FALSE(Window->PanelObjectsEdit()->isHidden());
+    // A shown page stays as it is; the other comes back only when asked for.
+    Window->ShowPage(Window->PanelObjectsEdit());
+    EXPECT_FALSE(Window->PanelObjectsEdit()->isHidden());
+    Window->ShowPage(Window->PanelObjectLists());
+    EXPECT_FALSE(Window->PanelObjectLists()->isHidden());
+    EXPECT_TRUE(Window->PanelObjectsEdit()->isHidden());
+    // The record editors' panel (Tag 3) is never taken for a page.
+    EXPECT_FALSE(Window->PanelDetailVGrids()->isHidden());
+}
+
 TEST_F(WindowServicesTest, OperationsMenuIsEnabledOnlyWithItems)
 {
     TBarItem* operations = Window->BarManager()->FindItem(QStringLiteral("dxBarUserFunctions"));
