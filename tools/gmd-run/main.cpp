@@ -51,6 +51,13 @@ public:
     bool InputQuery(const QString&, const QString&, QString&) override { return false; }
 };
 
+// Standard error carries the run's own messages; Qt's notes about the platform are left out.
+void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        WriteError(message);
+}
+
 int Usage()
 {
     WriteError(QStringLiteral("usage: gmd-run [--database FILE] SCRIPT [ARGS...]"));
@@ -64,6 +71,7 @@ int main(int argc, char** argv)
     // Actions of the session are GUI objects; a runner needs no screen for them.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QtMessage);
     QGuiApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
 

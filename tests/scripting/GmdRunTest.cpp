@@ -1,0 +1,162 @@
+// gmd-run as administrators use it: a script file on a session of a database in place or of the
+// data file beside the program, Print output on standard output, messages on standard error,
+// exit codes 0, 1 and 2.
+
+#include "ScriptTestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace ScriptTest;
+
+namespace {
+
+struct TRunResult {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+}  // namespace
+
+class GmdRunTest : public TScriptFixture {
+protected:
+    void MakeRunnerDatabase(const QStringList& statements = {})
+    {
+        MakeDatabase({}, QStringList{QStringLiteral("insert into tavro_users (ID, login, status, user_role) values (8, 'ANONIMOUS', 2, 11)"),
+                                     QStringLiteral("insert into goods (id, name, qty) values (1, 'Бумага', 3)"),
+                                     QStringLiteral("insert into goods (id, name, qty) values (2, 'Ручка', 4)")}
+                             + statements);
+    }
+
+    QString WriteScript(const QString& text, const QString& name = QStringLiteral("job.pas"))
+    {
+        const QString path = Dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        return path;
+    }
+
+    TRunResult Run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString temp = Dir.filePath(QStringLiteral("temp"));
+        QDir().mkpath(temp);
+        environment.insert(QStringLiteral("TEMP"), temp);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(GMD_BINARY_DIR "/bin/gmd-run"), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        TRunResult result;
+        result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.Out = QString::fromUtf8(process.readAllStandardOutput());
+        result.Err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+};
+
+TEST_F(GmdRunTest, RunsAScriptOnADatabaseInPlaceWhoseChangesLast)
+{
+    MakeRunnerDatabase({QStringLiteral("insert into tavro_inc (id, aname, atext) values (1, 'Tools', 'function Twice(X: Integer): Integer; begin Result := 2 * X; end;')")});
+    const QString script = WriteScript(QStringLiteral(
+        "{$I 'tools'}\n"
+        "var o: TBizObject; total: Integer;\n"
+        "begin\n"
+        "  PrintLn(ParamStr(1) + ' ' + IntToStr(ParamCount));\n"
+        "  o := TBizObject.Create('goods');\n"
+        "  total := 0;\n"
+        "  o.First;\n"
+        "  while not o.EOF do begin total := total + o['qty']; o.Next; end;\n"
+        "  PrintLn(Twice(total));\n"
+        "  o.First;\n"
+        "  o['note'] := 'by gmd-run';\n"
+        "  o.Post;\n"
+        "  PrintLn('[' + CurrentBizObject + ']');\n"
+        "end."));
+    const TRunResult result = Run({QStringLiteral("--database"), Database, script, QStringLiteral("первый"), QStringLiteral("2")});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    EXPECT_EQ(result.Out, QStringLiteral("первый 2\n14\n[]\n"));
+    EXPECT_TRUE(result.Err.isEmpty()) << result.Err.toStdString();
+
+    TConnection connection;
+    connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Database);
+    connection.Open();
+    TDataSet check(&connection);
+    check.SetCommandText(QStringLiteral("select note from goods where id = 1"));
+    check.Open();
+    EXPECT_EQ(check.Fields(0).AsString(), QStringLiteral("by gmd-run"));
+}
+
+TEST_F(GmdRunTest, ExitCodesAndMessages)
+{
+    MakeRunnerDatabase();
+    struct TCase {
+        QString Text;
+        int ExitCode;
+        QString Out;
+        QString ErrContains;
+    } cases[] = {
+        {QStringLiteral("begin\n  PrintLn('a')\n  x := ;\nend."), 1, QString(), QStringLiteral("line: 3")},
+        {QStringLiteral("var o: TBizObject;\nbegin\n  PrintLn('a');\n  o := TBizObject.Create('goods');\n  o.GetFieldValue('colour');\nend."), 2,
+         QStringLiteral("a\n"), QStringLiteral("Field \"colour\" in object \"GOODS\" not found.")},
+        {QStringLiteral("begin PrintLn('b'); Abort; end."), 2, QStringLiteral("b\n"), QStringLiteral("Operation aborted")},
+        {QStringLiteral("begin ShowObject('goods'); end."), 2, QString(), QStringLiteral("needs the main window")},
+        {QStringLiteral("var o: TBizObject; begin o := TBizObject.Create('nothing'); end."), 2, QString(), QStringLiteral("nothing")},
+        {QStringLiteral("begin PrintLn(SumToStrRUB(2)); end."), 0, QStringLiteral("Два рубля 00 копеек\n"), QString()},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult result = Run({QStringLiteral("--database"), Database, WriteScript(c.Text)});
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Text.toStdString() << "\n" << result.Err.toStdString();
+        EXPECT_EQ(result.Out, c.Out) << c.Text.toStdString();
+        if (c.ErrContains.isEmpty())
+            EXPECT_TRUE(result.Err.isEmpty()) << result.Err.toStdString();
+        else
+            EXPECT_TRUE(result.Err.contains(c.ErrContains, Qt::CaseInsensitive)) << c.Text.toStdString() << "\n" << result.Err.toStdString();
+    }
+}
+
+TEST_F(GmdRunTest, ASessionThatCannotOpenEndsWithTwo)
+{
+    const QString script = WriteScript(QStringLiteral("begin PrintLn('never'); end."));
+    // No such database; then a database without the metadata tables.
+    TRunResult result = Run({QStringLiteral("--database"), Dir.filePath(QStringLiteral("absent.sqlite")), script});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_FALSE(result.Err.isEmpty());
+    const QString empty = Dir.filePath(QStringLiteral("empty.sqlite"));
+    {
+        TConnection connection;
+        connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + empty);
+        connection.Open();
+        connection.Execute(QStringLiteral("create table t (id integer)"));
+    }
+    result = Run({QStringLiteral("--database"), empty, script});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_TRUE(result.Out.isEmpty());
+    EXPECT_FALSE(result.Err.isEmpty());
+
+    // Bad arguments.
+    EXPECT_EQ(Run({}).ExitCode, 1);
+    EXPECT_EQ(Run({QStringLiteral("--database")}).ExitCode, 1);
+    EXPECT_EQ(Run({Dir.filePath(QStringLiteral("no-such-script.pas"))}).ExitCode, 1);
+}
+
+TEST_F(GmdRunTest, OnTheDataFileChangesEndWithTheRun)
+{
+    const QString dataFile = QStringLiteral(GMD_BINARY_DIR "/bin/gmd.mdb");
+    if (!QFileInfo::exists(dataFile))
+        GTEST_SKIP() << "the demo data file is not built";
+    const QString script = WriteScript(QStringLiteral(
+        "var c: TSQLCommand; q: TSQL;\nbegin\n"
+        "  c := TSQLCommand.Create;\n  c.SetSQL('create table if not exists run_marks (id integer)');\n  c.Execute;\n"
+        "  c.SetSQL('insert into run_marks values (1)');\n  c.Execute;\n"
+        "  q := TSQL.Create;\n  q.SetSQL('select count(*) as n from run_marks');\n  q.Open;\n"
+        "  PrintLn(VarToStr(q['n']));\nend."));
+    for (int run = 0; run < 2; ++run) {
+        const TRunResult result = Run({script});
+        EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+        EXPECT_EQ(result.Out, QStringLiteral("1\n"));
+    }
+    EXPECT_TRUE(QDir(Dir.filePath(QStringLiteral("temp"))).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+}
