@@ -19,7 +19,9 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Meta;
@@ -42,6 +44,26 @@ struct TImportObject {
     QVector<TEarlyLink> EarlyLinks;
     QHash<QString, int> EarlyLinkIndex;  // by the upper-cased link field name
 };
+
+// The sender's row id a link value names, as the database would compare it with sf_srcrowid;
+// none for a null or a value that cannot name a row.
+std::optional<qint64> LinkKey(const TVariant& value)
+{
+    if (value.IsOrdinal())
+        return value.AsInteger();
+    if (value.IsNumeric()) {
+        const double number = value.AsFloat();
+        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 9.0e15)
+            return qint64(number);
+        return std::nullopt;
+    }
+    if (value.IsString()) {
+        bool ok = false;
+        const qint64 number = value.AsString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(number) : std::nullopt;
+    }
+    return std::nullopt;
+}
 
 // The link fields of the object with that GUID, as the local metadata has them.
 void OpenLinkFields(TDataSet& linkFields, const QString& objectGuid)
@@ -355,9 +377,10 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         auto valueToWrite = [&](int row, int copiedIndex) -> TVariant {
             const TVariant& value = rows.Value(row, copied[copiedIndex].PacketField);
             const int link = linkOfCopied[copiedIndex];
-            if (link < 0 || !value.IsOrdinal() || value.Type() == TVarType::Boolean)
+            const std::optional<qint64> key = link < 0 ? std::nullopt : LinkKey(value);
+            if (!key)
                 return value;
-            const qint64 senderId = value.AsInteger();
+            const qint64 senderId = *key;
             const auto target = rowLinks[link].Targets->constFind(senderId);
             if (target != rowLinks[link].Targets->constEnd())
                 return TVariant(target.value());

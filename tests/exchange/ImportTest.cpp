@@ -380,3 +380,23 @@ TEST_F(ImportTest, LinksWithinATableAreResolvedWhicheverRowComesFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// A link the sender keeps as text names its row all the same, as the database compares it.
+TEST_F(ImportLinksTest, ALinkHeldAsTextAtTheSenderIsPointedAtTheLocalRow)
+{
+    Office.Exec(QStringLiteral("alter table orders add column ref_client text(10)"));
+    Branch.Exec(QStringLiteral("alter table orders add column ref_client integer"));
+    Branch.Exec(QStringLiteral(
+        "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+        "select id, 'ref_client', 1, 3, 'ref_client', 'clients' from tavro_objects where obj_name='orders'"));
+    Office.Exec(QStringLiteral("update orders set ref_client = case id when 60 then '40' else 'none' end"));
+    Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+    const QString client = Rows(QStringLiteral("select id from clients where sf_srcrowid=40"));
+    EXPECT_EQ(Rows(QStringLiteral("select ref_client from orders order by sf_srcrowid")), client + QStringLiteral("\nnone"));
+}
+
+}  // namespace
