@@ -32,9 +32,16 @@ public:
     ~TSplashGuard() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched != FSplash && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->isWindow() && FSplash)
-            FSplash->hide();
+        if (event->type() != QEvent::Show || !FSplash || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow())
+            return false;
+        // A box owned by the splash stands above it already; hiding its owner would close it.
+        for (QWidget* owner = window; owner; owner = owner->parentWidget())
+            if (owner == FSplash)
+                return false;
+        FSplash->hide();
         return false;
     }
 
