@@ -96,15 +96,14 @@ QString LinkedExchangeTable(TConnection& conn, TDataSet& allObjects, const QStri
 // of the table instead of a look-up per row.
 QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, const QString& table, qint32 sourceSystemId)
 {
-    TDataSet query(&conn);
-    query.SetCommandText(QStringLiteral("select id, sf_srcrowid from ") + QuotedName(table)
-                         + QStringLiteral(" where sf_srcsysid=") + QString::number(sourceSystemId));
-    query.Open();
+    TRowStatement query(conn, QStringLiteral("select id, sf_srcrowid from ") + QuotedName(table)
+                                  + QStringLiteral(" where sf_srcsysid=") + QString::number(sourceSystemId));
     QHash<qint64, qint64> ids;
-    for (query.First(); !query.Eof(); query.Next()) {
-        const TField& sourceRow = query.Fields(1);
-        if (!sourceRow.IsNull() && !ids.contains(sourceRow.AsInteger()))
-            ids.insert(sourceRow.AsInteger(), query.Fields(0).AsInteger());
+    while (query.Next()) {
+        const std::optional<qint64> sourceRow = query.ColumnInteger(1);
+        const std::optional<qint64> id = query.ColumnInteger(0);
+        if (sourceRow && id && !ids.contains(*sourceRow))
+            ids.insert(*sourceRow, *id);
     }
     return ids;
 }

@@ -45,3 +45,21 @@ int TRowStatement::Execute()
         FConnection.RaiseError(rc);
     return sqlite3_changes(FConnection.Handle());
 }
+
+bool TRowStatement::Next()
+{
+    const int rc = sqlite3_step(FStatement);
+    if (rc == SQLITE_ROW)
+        return true;
+    sqlite3_reset(FStatement);
+    if (rc != SQLITE_DONE)
+        FConnection.RaiseError(rc);
+    return false;
+}
+
+std::optional<qint64> TRowStatement::ColumnInteger(int column) const
+{
+    if (sqlite3_column_type(FStatement, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return qint64(sqlite3_column_int64(FStatement, column));
+}

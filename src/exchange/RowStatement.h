@@ -1,10 +1,13 @@
 #pragma once
-// TRowStatement: a statement of the import prepared once and run for every packet row, its values
+// TRowStatement: a statement of the import prepared once and run for every packet row (or read
+// row by row), its values
 // bound by position in the data layer's own storage forms (BindValue). The import's statements
 // carry a parameter per copied column and run once per row; binding them by name would look
 // every name up again for every row.
 
 #include <QString>
+
+#include <optional>
 
 class TConnection;
 class TVariant;
@@ -24,6 +27,11 @@ public:
     // Runs the statement once with the values bound (they stay bound for the next run) and
     // returns the number of rows it changed. EDatabaseError on failure.
     int Execute();
+
+    // Reading: steps to the next row; false at the end (the statement is then reset).
+    bool Next();
+    // A column of the current row as an integer, or nullopt when it does not hold one.
+    std::optional<qint64> ColumnInteger(int column) const;
 
 private:
     TConnection& FConnection;
