@@ -1,0 +1,108 @@
+// The demo's scripts run on a copy of the demo database: each language, the library with its
+// include, the event scripts that fill a field and refuse a post, the field-change script and the
+// button script.
+
+#include "ScriptTestSupport.h"
+
+#include "util/Shell.h"
+
+using namespace ScriptTest;
+
+class DemoScriptsTest : public TScriptFixture {
+protected:
+    void SetUp() override
+    {
+        TScriptFixture::SetUp();
+        const QString demo = QStringLiteral(GMD_BINARY_DIR "/bin/gmd-demo.sqlite");
+        ASSERT_TRUE(QFileInfo::exists(demo)) << "build the gmd_demo target first";
+        QFile::remove(Database);
+        ASSERT_TRUE(QFile::copy(demo, Database));
+        QFile::setPermissions(Database, QFile::ReadOwner | QFile::WriteOwner);
+        Open();
+    }
+    void TearDown() override
+    {
+        SetShellOpener(nullptr);
+        TScriptFixture::TearDown();
+    }
+
+    TBizObject& Object(const QString& name) { return *GetBizObject(*DMod, name); }
+};
+
+TEST_F(DemoScriptsTest, OrderOperationsInSqlAndPascalWithTheLibraryAndTheInclude)
+{
+    TBizObject& orders = Object(QStringLiteral("orders"));
+    orders.DataSet().First();
+    const TVariant id = orders.DataSet().FieldByName(QStringLiteral("id")).Value();
+    const double total = Scalar(QStringLiteral("select sum(amount) from order_lines where order_id = %1").arg(id.AsInteger())).AsFloat();
+    DMod->Conn().Execute(QStringLiteral("update orders set amount = 0 where id = %1").arg(id.AsInteger()));
+    orders.Refresh(true);
+
+    orders.RunScript(QStringLiteral("RecalcAmount"), {TVariant(0)}, 0);
+    ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+    EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral(" руб."))) << Boxes();
+    EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("копе"))) << Boxes();
+    EXPECT_NEAR(Scalar(QStringLiteral("select amount from orders where id = %1").arg(id.AsInteger())).AsFloat(), total, 0.005);
+
+    orders.RunScript(QStringLiteral("MarkPaid"), {TVariant(0)}, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select status from orders where id = %1").arg(id.AsInteger())).AsString(), QStringLiteral("Оплачен"));
+}
+
+TEST_F(DemoScriptsTest, ProductEventsFillTheArticleAndRefuseAPriceless)
+{
+    TBizObject& products = Object(QStringLiteral("products"));
+    products.DataSet().Append();
+    const QString article = products.DataSet().FieldByName(QStringLiteral("article")).AsString();
+    EXPECT_TRUE(article.startsWith(QStringLiteral("T-"))) << article.toStdString() << Boxes();
+    products.DataSet().FieldByName(QStringLiteral("name")).SetValue(TVariant(QStringLiteral("Скрепки")));
+    products.DataSet().FieldByName(QStringLiteral("unit")).SetValue(TVariant(QStringLiteral("упак")));
+    products.DataSet().FieldByName(QStringLiteral("on_sale")).SetValue(TVariant(true));
+    products.DataSet().FieldByName(QStringLiteral("price")).SetValue(TVariant(0.0));
+    try {
+        products.DataSet().Post();
+    } catch (const EAbort&) {
+    }
+    EXPECT_EQ(products.DataSet().State(), TDataSetState::Insert);
+    EXPECT_EQ(Dialogs->Texts(), QStringList{QStringLiteral("Товар в продаже должен иметь цену")});
+    products.DataSet().FieldByName(QStringLiteral("price")).SetValue(TVariant(12.5));
+    products.DataSet().Post();
+    EXPECT_EQ(Scalar(QStringLiteral("select price from products where article = '%1'").arg(article)).AsFloat(), 12.5);
+}
+
+TEST_F(DemoScriptsTest, ANewQuantityRecomputesTheLineAmount)
+{
+    TBizObject& lines = Object(QStringLiteral("order_lines"));
+    lines.DataSet().First();
+    const double price = lines.DataSet().FieldByName(QStringLiteral("price")).AsFloat();
+    lines.DataSet().Edit();
+    lines.DataSet().FieldByName(QStringLiteral("quantity")).SetValue(TVariant(7));
+    EXPECT_NEAR(lines.DataSet().FieldByName(QStringLiteral("amount")).AsFloat(), 7 * price, 1e-9) << Boxes();
+    lines.DataSet().Cancel();
+}
+
+TEST_F(DemoScriptsTest, TheEmailButtonAndTheJavaScriptDiscount)
+{
+    QStringList opened;
+    SetShellOpener([&](const QString& file, const QString&, TShowMode) {
+        opened << file;
+        return true;
+    });
+    TBizObject& clients = Object(QStringLiteral("clients"));
+    EXPECT_EQ(clients.GetFieldProperty(QStringLiteral("email"), QStringLiteral("properties")).AsString(), QStringLiteral("SendMail"));
+    ASSERT_TRUE(clients.DataSet().Locate(QStringLiteral("id"),
+                                         Scalar(QStringLiteral("select id from clients where email is not null and email <> '' order by id"))));
+    const QString email = clients.DataSet().FieldByName(QStringLiteral("email")).AsString();
+    TEditButtonEvent(QStringLiteral("SendMail"), &clients).ButtonClick(0);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("mailto:") + email}) << Boxes();
+
+    const TVariant loyal = Scalar(QStringLiteral("select client_id from orders group by client_id having count(*) >= 3 order by client_id"));
+    ASSERT_FALSE(loyal.IsNull());
+    DMod->Conn().Execute(QStringLiteral("update clients set discount = 0 where id = %1").arg(loyal.AsInteger()));
+    clients.Refresh(true);
+    ASSERT_TRUE(clients.DataSet().Locate(QStringLiteral("id"), loyal));
+    Dialogs->Clear();
+    clients.RunScript(QStringLiteral("LoyalDiscount"), {TVariant(0)}, 0);
+    ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+    EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("скидка 5%"))) << Boxes();
+    EXPECT_EQ(Scalar(QStringLiteral("select discount from clients where id = %1").arg(loyal.AsInteger())).AsFloat(), 5.0);
+}
