@@ -1,9 +1,8 @@
 #pragma once
 // TRowStatement: a statement of the import prepared once and run for every packet row (or read
-// row by row), its values
-// bound by position in the data layer's own storage forms (BindValue). The import's statements
-// carry a parameter per copied column and run once per row; binding them by name would look
-// every name up again for every row.
+// row by row), its values bound by position in the data layer's own storage forms (BindValue).
+// The import's statements carry a parameter per copied column and run once per row; binding
+// them by name would look every name up again for every row.
 
 #include <QString>
 
