@@ -38,7 +38,7 @@ void TCompiler::Unexpected(const QString& expected) {
     Error(QStringLiteral("%1 expected but %2 found").arg(expected, found), t.Pos);
 }
 
-TToken TCompiler::Expect(TTok k, const QString& after) {
+const TToken& TCompiler::Expect(TTok k, const QString& after) {
     if (!Is(k)) {
         if (after.isEmpty()) Unexpected(QStringLiteral("'%1'").arg(TokenText(k)));
         Error(QStringLiteral("'%1' expected after %2").arg(TokenText(k), after), Cur().Pos);

@@ -101,9 +101,9 @@ private:
     const TToken& Peek(int k = 1) const { return T[std::min(FPos + k, int(T.size()) - 1)]; }
     bool Is(TTok k) const { return T[FPos].Kind == k; }
     bool IsIdent(const char* lower) const { return Is(TTok::Ident) && T[FPos].Text.compare(QLatin1String(lower), Qt::CaseInsensitive) == 0; }
-    TToken Next() { TToken t = T[FPos]; if (FPos + 1 < int(T.size())) ++FPos; return t; }
+    const TToken& Next() { const TToken& t = T[FPos]; if (FPos + 1 < int(T.size())) ++FPos; return t; }
     bool Accept(TTok k) { if (Is(k)) { Next(); return true; } return false; }
-    TToken Expect(TTok k, const QString& after = {});
+    const TToken& Expect(TTok k, const QString& after = {});
     void ExpectClose(TTok k, TTok opener, TPos openPos);
     QString ExpectIdent(const QString& what = QStringLiteral("identifier"));
     [[noreturn]] void Unexpected(const QString& expected);

@@ -58,6 +58,7 @@ QString TokenText(TTok kind) {
 
 void TLexer::Tokenize(const QString& text, const QString& name, std::vector<TToken>& out) {
     FFiles.append(name);
+    out.reserve(out.size() + size_t(text.size() / 4) + 16);
     Scan(text, FFiles.size() - 1, out, 0);
     TToken eof;
     eof.Kind = TTok::Eof;
