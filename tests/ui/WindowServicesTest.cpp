@@ -144,6 +144,25 @@ TEST_F(WindowServicesTest, OperationsMenuIsEnabledOnlyWithItems)
     EXPECT_FALSE(operations->Action()->isEnabled());
 }
 
+TEST_F(WindowServicesTest, AddOfTheFieldNavigatorIsEnabledOnlyWhileBrowsing)
+{
+    TDataSet& fieldDefs = Window->DM()->ADOTFieldDefs();
+    fieldDefs.Parameters().ParamByName(QStringLiteral("idparam")).SetValue(TVariant(qint64(20)));
+    fieldDefs.Open();
+    TBar* edit = Window->BarManager()->FindBar(QStringLiteral("EditObjects"));
+    QAction* add = Window->BarManager()->FindItem(edit->Link(0).ItemName)->Action();
+    Window->ApplicationEventsIdle();
+    EXPECT_TRUE(add->isEnabled());
+    add->trigger();  // appends a row
+    EXPECT_EQ(fieldDefs.State(), TDataSetState::Insert);
+    Window->ApplicationEventsIdle();
+    EXPECT_FALSE(add->isEnabled());
+    Window->BarManager()->FindItem(edit->Link(4).ItemName)->Action()->trigger();  // "Отмена"
+    EXPECT_EQ(fieldDefs.State(), TDataSetState::Browse);
+    Window->ApplicationEventsIdle();
+    EXPECT_TRUE(add->isEnabled());
+}
+
 TEST_F(WindowServicesTest, AboutBoxShowsTheCaptionAndTheSessionsVersion)
 {
     TFAbout about;
