@@ -39,9 +39,9 @@ TScriptSQLCommand& CommandOf(TCallInfo& i)
     return *command;
 }
 
-QString Text(TCallInfo& i, const char* name)
+QString Text(TCallInfo& i, const QString& name)
 {
-    const TVariant value = i.Value(QString::fromLatin1(name));
+    const TVariant value = i.Value(name);
     return value.IsEmptyOrNull() ? QString() : value.AsString();
 }
 
@@ -55,27 +55,27 @@ void AddBizObjectClass(Pascal::TPascalUnit& unit, TScriptSession& host)
                       ParamDefault(QStringLiteral("Closed"), QStringLiteral("Boolean"), TVariant(false))},
                      [&host](TCallInfo& i) {
                          // The object belongs to the object cache; the script only borrows it.
-                         TBizObject* object = GetBizObject(host.DM(), Text(i, "ObjectName"));
+                         TBizObject* object = GetBizObject(host.DM(), Text(i, QStringLiteral("ObjectName")));
                          i.SetExternal(object, false);
                          i.SetField(QStringLiteral("Caption"), TVariant(object->GetCaption()));
                      });
     const QString S = QStringLiteral("String"), V = QStringLiteral("Variant"), B = QStringLiteral("Boolean"),
                   I = QStringLiteral("Integer");
     c.AddMethod(QStringLiteral("GetFieldValue"), {Param(QStringLiteral("FieldName"), S)}, V, [](TCallInfo& i) {
-        i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, "FieldName")));
+        i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName"))));
     });
     c.AddMethod(QStringLiteral("SetFieldValue"), {Param(QStringLiteral("FieldName"), S), Param(QStringLiteral("Value"), V)}, {},
-                [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, "FieldName"), i.Value(QStringLiteral("Value"))); });
+                [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), i.Value(QStringLiteral("Value"))); });
     c.AddProperty(
         QStringLiteral("FieldValue"), V,
-        [](TCallInfo& i) { i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, "FieldName"))); },
-        [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, "FieldName"), i.Value(QStringLiteral("Value"))); },
+        [](TCallInfo& i) { i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")))); },
+        [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), i.Value(QStringLiteral("Value"))); },
         {Param(QStringLiteral("FieldName"), S)}, true);
     c.AddMethod(QStringLiteral("Post"), {}, {}, [](TCallInfo& i) { ScriptBizObject::Post(BizOf(i)); });
     c.AddMethod(QStringLiteral("Cancel"), {}, {}, [](TCallInfo& i) { ScriptBizObject::Cancel(BizOf(i)); });
     c.AddMethod(QStringLiteral("ExecSQL"), {Param(QStringLiteral("SQL"), S)}, {}, [](TCallInfo& i) {
         TBizObject& object = BizOf(i);
-        object.ExecSQL(Text(i, "SQL"), &object.DataSet());
+        object.ExecSQL(Text(i, QStringLiteral("SQL")), &object.DataSet());
     });
     c.AddMethod(QStringLiteral("Refresh"), {ParamDefault(QStringLiteral("CloseAndOpen"), B, TVariant(false))}, {},
                 [](TCallInfo& i) { ScriptBizObject::Refresh(BizOf(i), i.Value(QStringLiteral("CloseAndOpen")).AsBoolean()); });
@@ -84,7 +84,7 @@ void AddBizObjectClass(Pascal::TPascalUnit& unit, TScriptSession& host)
                 {Param(QStringLiteral("KeyFields"), S), Param(QStringLiteral("KeyValues"), V),
                  ParamDefault(QStringLiteral("Options"), I, TVariant(0))},
                 B, [](TCallInfo& i) {
-                    i.SetResult(ScriptBizObject::Locate(BizOf(i), Text(i, "KeyFields"), i.Value(QStringLiteral("KeyValues"))));
+                    i.SetResult(ScriptBizObject::Locate(BizOf(i), Text(i, QStringLiteral("KeyFields")), i.Value(QStringLiteral("KeyValues"))));
                 });
     c.AddMethod(QStringLiteral("First"), {}, {}, [](TCallInfo& i) { BizOf(i).DataSet().First(); });
     c.AddMethod(QStringLiteral("Last"), {}, {}, [](TCallInfo& i) { BizOf(i).DataSet().Last(); });
@@ -95,11 +95,11 @@ void AddBizObjectClass(Pascal::TPascalUnit& unit, TScriptSession& host)
     c.AddMethod(QStringLiteral("Append"), {}, {}, [](TCallInfo& i) { BizOf(i).DataSet().Append(); });
     c.AddMethod(QStringLiteral("Delete"), {}, {}, [](TCallInfo& i) { BizOf(i).DataSet().Delete(); });
     c.AddMethod(QStringLiteral("SetFilter"), {Param(QStringLiteral("FilterExpression"), S)}, {},
-                [](TCallInfo& i) { BizOf(i).ApplyServerFilter(Text(i, "FilterExpression")); });
+                [](TCallInfo& i) { BizOf(i).ApplyServerFilter(Text(i, QStringLiteral("FilterExpression"))); });
     c.AddMethod(QStringLiteral("ProcedureExecute"), {Param(QStringLiteral("ProcName"), S)}, {},
-                [](TCallInfo& i) { BizOf(i).RunScript(Text(i, "ProcName"), {TVariant(0)}, 0); });
+                [](TCallInfo& i) { BizOf(i).RunScript(Text(i, QStringLiteral("ProcName")), {TVariant(0)}, 0); });
     c.AddMethod(QStringLiteral("OldValue"), {Param(QStringLiteral("FieldName"), S)}, V,
-                [](TCallInfo& i) { i.SetResult(ScriptBizObject::OldValue(BizOf(i), Text(i, "FieldName"))); });
+                [](TCallInfo& i) { i.SetResult(ScriptBizObject::OldValue(BizOf(i), Text(i, QStringLiteral("FieldName")))); });
 }
 
 void AddSqlClass(Pascal::TPascalUnit& unit, TScriptSession& host)
@@ -109,27 +109,27 @@ void AddSqlClass(Pascal::TPascalUnit& unit, TScriptSession& host)
     Pascal::THostClass& c = unit.AddClass(QStringLiteral("TSQL"));
     c.Description = QStringLiteral("Произвольный запрос к базе данных");
     c.AddConstructor(QStringLiteral("Create"), {}, [&host](TCallInfo& i) { i.SetExternal(std::make_shared<TScriptSQL>(host.DM())); });
-    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("Text"), S)}, {}, [](TCallInfo& i) { SqlOf(i).SetSQL(Text(i, "Text")); });
+    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("Text"), S)}, {}, [](TCallInfo& i) { SqlOf(i).SetSQL(Text(i, QStringLiteral("Text"))); });
     c.AddMethod(QStringLiteral("Open"), {}, B, [](TCallInfo& i) { i.SetResult(SqlOf(i).Open()); });
     c.AddMethod(QStringLiteral("First"), {}, {}, [](TCallInfo& i) { SqlOf(i).DataSet().First(); });
     c.AddMethod(QStringLiteral("Next"), {}, {}, [](TCallInfo& i) { SqlOf(i).DataSet().Next(); });
     c.AddMethod(QStringLiteral("BOF"), {}, B, [](TCallInfo& i) { i.SetResult(SqlOf(i).DataSet().Bof()); });
     c.AddMethod(QStringLiteral("EOF"), {}, B, [](TCallInfo& i) { i.SetResult(SqlOf(i).DataSet().Eof()); });
     c.AddMethod(QStringLiteral("GetFieldValue"), {Param(QStringLiteral("FieldName"), S)}, V,
-                [](TCallInfo& i) { i.SetResult(SqlOf(i).GetFieldValue(Text(i, "FieldName"))); });
+                [](TCallInfo& i) { i.SetResult(SqlOf(i).GetFieldValue(Text(i, QStringLiteral("FieldName")))); });
     c.AddProperty(
-        QStringLiteral("FieldValue"), V, [](TCallInfo& i) { i.SetResult(SqlOf(i).GetFieldValue(Text(i, "FieldName"))); }, {},
+        QStringLiteral("FieldValue"), V, [](TCallInfo& i) { i.SetResult(SqlOf(i).GetFieldValue(Text(i, QStringLiteral("FieldName")))); }, {},
         {Param(QStringLiteral("FieldName"), S)}, true);
     c.AddMethod(QStringLiteral("SetParamValue"), {Param(QStringLiteral("ParamID"), I), Param(QStringLiteral("Value"), V)}, {},
                 [](TCallInfo& i) { SqlOf(i).SetParamValue(int(i.Value(QStringLiteral("ParamID")).AsInteger()), i.Value(QStringLiteral("Value"))); });
     c.AddMethod(QStringLiteral("SaveToFile"), {Param(QStringLiteral("FileName"), S)}, {},
-                [](TCallInfo& i) { SqlOf(i).DataSet().SaveToFile(Text(i, "FileName")); });
+                [](TCallInfo& i) { SqlOf(i).DataSet().SaveToFile(Text(i, QStringLiteral("FileName"))); });
     c.AddMethod(QStringLiteral("LoadFromFile"), {Param(QStringLiteral("FileName"), S)}, {},
-                [](TCallInfo& i) { SqlOf(i).DataSet().LoadFromFile(Text(i, "FileName")); });
+                [](TCallInfo& i) { SqlOf(i).DataSet().LoadFromFile(Text(i, QStringLiteral("FileName"))); });
     c.AddMethod(QStringLiteral("Locate"),
                 {Param(QStringLiteral("KeyFields"), S), Param(QStringLiteral("KeyValues"), V),
                  ParamDefault(QStringLiteral("Options"), I, TVariant(0))},
-                B, [](TCallInfo& i) { i.SetResult(SqlOf(i).Locate(Text(i, "KeyFields"), i.Value(QStringLiteral("KeyValues")))); });
+                B, [](TCallInfo& i) { i.SetResult(SqlOf(i).Locate(Text(i, QStringLiteral("KeyFields")), i.Value(QStringLiteral("KeyValues")))); });
     c.AddMethod(QStringLiteral("IsEmpty"), {}, B, [](TCallInfo& i) { i.SetResult(SqlOf(i).DataSet().IsEmpty()); });
     c.AddMethod(QStringLiteral("SetForwardOnly"), {ParamDefault(QStringLiteral("OneWay"), B, TVariant(true))}, {},
                 [](TCallInfo& i) { SqlOf(i).SetForwardOnly(i.Value(QStringLiteral("OneWay")).AsBoolean()); });
@@ -142,7 +142,7 @@ void AddSqlCommandClass(Pascal::TPascalUnit& unit, TScriptSession& host)
     c.Description = QStringLiteral("Команда SQL без набора данных");
     c.AddConstructor(QStringLiteral("Create"), {ParamDefault(QStringLiteral("AsincExecute"), QStringLiteral("Boolean"), TVariant(false))},
                      [&host](TCallInfo& i) { i.SetExternal(std::make_shared<TScriptSQLCommand>(host.DM())); });
-    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("SQL"), S)}, {}, [](TCallInfo& i) { CommandOf(i).SetSQL(Text(i, "SQL")); });
+    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("SQL"), S)}, {}, [](TCallInfo& i) { CommandOf(i).SetSQL(Text(i, QStringLiteral("SQL"))); });
     c.AddMethod(QStringLiteral("SetParamValue"), {Param(QStringLiteral("ParamID"), I), Param(QStringLiteral("Value"), V)}, {},
                 [](TCallInfo& i) {
                     CommandOf(i).SetParamValue(int(i.Value(QStringLiteral("ParamID")).AsInteger()), i.Value(QStringLiteral("Value")));

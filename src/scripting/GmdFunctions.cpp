@@ -21,15 +21,15 @@ using Pascal::VarParam;
 
 namespace {
 
-QString Text(TCallInfo& i, const char* name)
+QString Text(TCallInfo& i, const QString& name)
 {
-    const TVariant value = i.Value(QString::fromLatin1(name));
+    const TVariant value = i.Value(name);
     return value.IsEmptyOrNull() ? QString() : value.AsString();
 }
 
 double DateTimeOf(TCallInfo& i, const char* name)
 {
-    const TVariant value = i.Value(QString::fromLatin1(name));
+    const TVariant value = i.Value(name);
     return value.IsEmptyOrNull() ? 0.0 : value.AsFloat();
 }
 
@@ -73,8 +73,8 @@ void AddAmountFunctions(Pascal::TPascalUnit& unit)
                       ParamDefault(QStringLiteral("cOne"), S, none), ParamDefault(QStringLiteral("cTwo"), S, none),
                       ParamDefault(QStringLiteral("cTen"), S, none)},
                      S, [amount](TCallInfo& i) {
-                         i.SetResult(AmountInWords(amount(i), Text(i, "sOne"), Text(i, "sTwo"), Text(i, "sTen"), Text(i, "cTen"),
-                                                   Text(i, "cTwo"), Text(i, "cOne")));
+                         i.SetResult(AmountInWords(amount(i), Text(i, QStringLiteral("sOne")), Text(i, QStringLiteral("sTwo")), Text(i, QStringLiteral("sTen")), Text(i, QStringLiteral("cTen")),
+                                                   Text(i, QStringLiteral("cTwo")), Text(i, QStringLiteral("cOne"))));
                      }, QStringLiteral("Сумма прописью с заданными формами единиц"));
 }
 
@@ -146,10 +146,10 @@ void AddGmdFunctions(Pascal::TPascalUnit& unit, TScriptSession& host)
                      QStringLiteral("Идентификатор текущего пользователя"));
     AddDateFunctions(unit);
     unit.AddFunction(QStringLiteral("TableExists"), {Param(QStringLiteral("TableName"), S)}, B, [&host](TCallInfo& i) {
-        i.SetResult(host.DM().TableExists(Text(i, "TableName").toUpper()));
+        i.SetResult(host.DM().TableExists(Text(i, QStringLiteral("TableName")).toUpper()));
     }, QStringLiteral("Есть ли таблица в каталоге"));
     unit.AddFunction(QStringLiteral("ColumnExists"), {Param(QStringLiteral("TableName"), S), Param(QStringLiteral("ColumnName"), S)}, B,
-                     [&host](TCallInfo& i) { i.SetResult(host.DM().ColumnExists(Text(i, "TableName"), Text(i, "ColumnName"))); },
+                     [&host](TCallInfo& i) { i.SetResult(host.DM().ColumnExists(Text(i, QStringLiteral("TableName")), Text(i, QStringLiteral("ColumnName")))); },
                      QStringLiteral("Есть ли столбец у таблицы"));
     unit.AddProcedure(QStringLiteral("ExportFor"), {Param(QStringLiteral("RecipientID"), I)}, [](TCallInfo& i) {
         ExchangeModule().ExportFor(int(i.Value(QStringLiteral("RecipientID")).AsInteger()));
@@ -160,14 +160,14 @@ void AddGmdFunctions(Pascal::TPascalUnit& unit, TScriptSession& host)
     AddAmountFunctions(unit);
     unit.AddFunction(QStringLiteral("Gen_ID"), {Param(QStringLiteral("ObjectName"), S), ParamDefault(QStringLiteral("Rezervate"), I, TVariant(0))},
                      I, [&host](TCallInfo& i) {
-                         i.SetResult(TVariant(host.DM().GenId(Text(i, "ObjectName"), int(i.Value(QStringLiteral("Rezervate")).AsInteger()))));
+                         i.SetResult(TVariant(host.DM().GenId(Text(i, QStringLiteral("ObjectName")), int(i.Value(QStringLiteral("Rezervate")).AsInteger()))));
                      }, QStringLiteral("Следующий идентификатор счётчика"));
     unit.AddFunction(QStringLiteral("GenerateNewGUID"), {}, S, [](TCallInfo& i) { i.SetResult(TVariant(NewGuidString())); },
                      QStringLiteral("Новый GUID"));
     Pascal::THostParam source = Param(QStringLiteral("S"), S);
     source.Mode = Pascal::THostParam::TMode::Const;
     unit.AddFunction(QStringLiteral("StringReplace"), {source, Param(QStringLiteral("OldPattern"), S), Param(QStringLiteral("NewPattern"), S)}, S,
-                     [](TCallInfo& i) { i.SetResult(ReplaceIgnoringCase(Text(i, "S"), Text(i, "OldPattern"), Text(i, "NewPattern"))); },
+                     [](TCallInfo& i) { i.SetResult(ReplaceIgnoringCase(Text(i, QStringLiteral("S")), Text(i, QStringLiteral("OldPattern")), Text(i, QStringLiteral("NewPattern")))); },
                      QStringLiteral("Замена всех вхождений без учёта регистра"));
     unit.AddProcedure(QStringLiteral("Abort"), {}, [](TCallInfo&) { throw EAbort(ScriptText::AbortMarker()); },
                       QStringLiteral("Тихое прерывание операции"));
@@ -177,7 +177,7 @@ void AddGmdFunctions(Pascal::TPascalUnit& unit, TScriptSession& host)
                           const auto& show = ScriptWindow().ShowObject;
                           if (!show)
                               throw Exception(ScriptText::NoMainWindow(QStringLiteral("ShowObject")));
-                          show(Text(i, "BizObjectName"), Text(i, "ExtCaption"));
+                          show(Text(i, QStringLiteral("BizObjectName")), Text(i, QStringLiteral("ExtCaption")));
                       }, QStringLiteral("Открыть объект в главном окне"));
     unit.AddProcedure(QStringLiteral("internal_RefreshMetaData"), {}, [&host](TCallInfo&) { host.DM().RefreshTableCatalog(); });
     unit.AddFunction(QStringLiteral("AppID"), {}, S, [](TCallInfo& i) { i.SetResult(TVariant(AppName())); },
@@ -185,6 +185,6 @@ void AddGmdFunctions(Pascal::TPascalUnit& unit, TScriptSession& host)
     unit.AddVariable(QStringLiteral("StatusText"), S, {}, [](TCallInfo& i) {
         const auto& set = ScriptWindow().SetStatusText;
         if (set)
-            set(Text(i, "Value"));
+            set(Text(i, QStringLiteral("Value")));
     }, QStringLiteral("Текст первой панели строки состояния (только запись)"));
 }

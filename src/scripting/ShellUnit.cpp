@@ -13,9 +13,9 @@ using Pascal::TCallInfo;
 
 namespace {
 
-QString Text(TCallInfo& i, const char* name)
+QString Text(TCallInfo& i, const QString& name)
 {
-    const TVariant value = i.Value(QString::fromLatin1(name));
+    const TVariant value = i.Value(name);
     return value.IsEmptyOrNull() ? QString() : value.AsString();
 }
 
@@ -27,12 +27,12 @@ std::shared_ptr<Pascal::TPascalUnit> MakeShellUnit()
     const QString S = QStringLiteral("String");
     unit->AddFunction(QStringLiteral("Run"), {Param(QStringLiteral("Prog"), S), ParamDefault(QStringLiteral("Parameters"), S, TVariant(QString()))},
                       QStringLiteral("Boolean"), [](TCallInfo& i) {
-                          const QString program = Text(i, "Prog");
+                          const QString program = Text(i, QStringLiteral("Prog"));
                           bool started = false;
                           if (!program.isEmpty()) {
                               // A failing shell call answers false; it never ends the script.
                               try {
-                                  started = OpenWithShell(program, Text(i, "Parameters"), TShowMode::Normal);
+                                  started = OpenWithShell(program, Text(i, QStringLiteral("Parameters")), TShowMode::Normal);
                               } catch (const Exception&) {
                                   started = false;
                               }
@@ -46,7 +46,7 @@ std::shared_ptr<Pascal::TPascalUnit> MakeShellUnit()
                           const auto& select = ScriptWindow().SelectFolder;
                           if (!select)
                               throw Exception(ScriptText::NoMainWindow(QStringLiteral("SelectFolder")));
-                          const std::optional<QString> folder = select(Text(i, "Title"), Text(i, "Path"));
+                          const std::optional<QString> folder = select(Text(i, QStringLiteral("Title")), Text(i, QStringLiteral("Path")));
                           i.SetResult(TVariant(folder ? *folder : QString()));
                       }, QStringLiteral("Выбор папки"));
     return unit;
