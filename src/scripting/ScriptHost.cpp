@@ -80,6 +80,10 @@ TScriptSession* TScriptSession::Current() { return CurrentHost(); }
 
 void TScriptSession::Run(const TScriptRun& run)
 {
+    if (int(FRuns.size()) >= MaxNestedRuns)
+        throw Exception(QStringLiteral("Function \"%1\": scripts calling scripts nest more than %2 levels deep")
+                            .arg(run.EntryName)
+                            .arg(MaxNestedRuns));
     TRunFrame frame(FRuns, run);
     if (run.Language.toUpper() == QLatin1StringView("PASCAL"))
         RunPascal(run);

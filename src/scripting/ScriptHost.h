@@ -39,6 +39,10 @@ public:
     Pascal::TPascalEngine& Engine() { return FEngine; }
     TScriptControl& ScriptControl() { return FScriptControl; }
 
+    // Scripts that run scripts (ProcedureExecute, a post inside an event) nest at most this deep;
+    // the run one level deeper fails instead of exhausting the stack.
+    static constexpr int MaxNestedRuns = 32;
+
     // The run of one script entry in a language other than SQL (the hook of RunScript).
     void Run(const TScriptRun& run);
     // The program of a PASCAL entry: the texts of the object's PASCAL library entries (field type

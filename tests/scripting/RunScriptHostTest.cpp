@@ -192,3 +192,15 @@ TEST_F(RunScriptHostTest, ProcedureExecuteRunsAnEntryOfAnyLanguage)
     RunEntry(QStringLiteral("caller"));
     EXPECT_EQ(Log(), QStringList{QStringLiteral("sql 7")});
 }
+
+TEST_F(RunScriptHostTest, AScriptThatRunsItselfEndsAtTheNestingLimit)
+{
+    MakeDatabase({Entry(1, QStringLiteral("again"),
+                        QStringLiteral("var o: TBizObject;\nbegin\n  Print('.');\n  o := TBizObject.Create('goods');\n"
+                                       "  o.ProcedureExecute('again');\nend."))});
+    Open();
+    EXPECT_NO_THROW(RunEntry(QStringLiteral("again")));
+    EXPECT_EQ(Output, QString(TScriptSession::MaxNestedRuns, u'.'));
+    ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+    EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("nest more than 32 levels"))) << Boxes();
+}
