@@ -69,6 +69,7 @@ TEST_F(GridTableViewTest, SortsByOneOrSeveralColumns)
         EXPECT_EQ(View->Sorting(), c.sorting) << c.name;
     }
     // The focused record follows the data set through the sorted rows.
+    View->show();
     View->SetSorting({S{2, Desc}});
     Sales->SetRecNo(5);
     EXPECT_EQ(View->TreeView()->currentIndex().siblingAtColumn(1).data().toString(), "Дина");

@@ -148,20 +148,28 @@ int Measure()
             ds.SetCommandText("select * from journal order by id");
             ds.Open();
         }));
+        double phases[4] = {};
         grouped = std::min(grouped, Milliseconds([&] {
             TDataSet ds(&conn);
             ds.SetCommandText("select * from journal order by id");
-            ds.Open();
+            phases[0] = Milliseconds([&] { ds.Open(); });
             TGridTableView view;
-            view.SetDataSet(&ds);
-            for (const char* f : {"at", "kind", "text", "amount"})
-                view.AddColumn(f);
-            view.SetSummaries({{3, TGridSummaryKind::Count, TGridSummaryPosition::Group, "0"}});
-            view.SetGrouping({1});
-            view.resize(1000, 700);
-            view.show();
-            QApplication::processEvents();
+            phases[1] = Milliseconds([&] {
+                view.SetDataSet(&ds);
+                view.BeginUpdate();
+                for (const char* f : {"at", "kind", "text", "amount"})
+                    view.AddColumn(f);
+                view.EndUpdate();
+                view.SetSummaries({{3, TGridSummaryKind::Count, TGridSummaryPosition::Group, "0"}});
+            });
+            phases[2] = Milliseconds([&] { view.SetGrouping({1}); });
+            phases[3] = Milliseconds([&] {
+                view.resize(1000, 700);
+                view.show();
+                QApplication::processEvents();
+            });
         }));
+        out << "  phases: open " << phases[0] << ", view " << phases[1] << ", group " << phases[2] << ", show " << phases[3] << " ms\n";
     }
     out << "load 100000 rows: " << load << " ms; load, open a view and group by one column: " << grouped << " ms\n";
     out << "ratio open-1m-vs-10k " << large / small << " goal 1.2\n";

@@ -22,6 +22,7 @@ struct TGridRowsModel::TNode : TRef {
     int Begin = 0;        // its records: FOrder[Begin..End)
     int End = 0;
     QString Text;         // the group value as shown
+    mutable QString Caption;  // the whole group row text, made when first painted
     std::vector<std::unique_ptr<TNode>> Groups;
 };
 
@@ -55,7 +56,56 @@ int CompareValues(const TVariant& a, const TVariant& b)
     return c != 0 ? c : a.AsString().compare(b.AsString(), Qt::CaseSensitive);
 }
 
+// A value made ready for comparing many times: a number, or a text with its case-folded form.
+struct TSortKey {
+    enum : quint8 { NullKey, NumberKey, TextKey } Kind = NullKey;
+    double Number = 0;
+    QString Folded;
+    QString Exact;
+};
+
+TSortKey MakeSortKey(const TVariant& v)
+{
+    TSortKey key;
+    if (v.IsEmptyOrNull())
+        return key;
+    try {
+        if (v.IsDateTime() || v.IsNumeric()) {
+            key.Kind = TSortKey::NumberKey;
+            key.Number = v.IsDateTime() ? v.AsDateTime() : v.AsFloat();
+            return key;
+        }
+        key.Exact = v.Type() == TVarType::Bytes ? QString::fromLatin1(v.AsBytes()) : v.AsString();
+    } catch (const Exception&) {
+        key.Exact = v.AsString();
+    }
+    key.Kind = TSortKey::TextKey;
+    key.Folded = key.Exact.toCaseFolded();
+    return key;
+}
+
+int CompareKeys(const TSortKey& a, const TSortKey& b)
+{
+    if (a.Kind != b.Kind)
+        return a.Kind < b.Kind ? -1 : 1;
+    switch (a.Kind) {
+    case TSortKey::NullKey: return 0;
+    case TSortKey::NumberKey: return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
+    case TSortKey::TextKey: {
+        const int c = a.Folded.compare(b.Folded);
+        return c != 0 ? c : a.Exact.compare(b.Exact);
+    }
+    }
+    return 0;
+}
+
 }  // namespace
+
+struct TGridRowsModel::TKeys {
+    int Width = 0;
+    std::vector<TSortKey> Keys;  // by source row, Width per row
+    const TSortKey& At(int row, int key) const { return Keys[size_t(row) * size_t(Width) + size_t(key)]; }
+};
 
 TGridRowsModel::TGridRowsModel(TDataSetModel* source, QObject* parent)
     : QAbstractItemModel(parent), FSource(source), FRoot(std::make_unique<TNode>())
@@ -81,12 +131,16 @@ void TGridRowsModel::ConnectSource()
             });
     // One to one, inserted and removed rows pass through; otherwise the rows are laid out anew.
     connect(FSource, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (FRebuilding)
+            return;
         if (Identity())
             beginInsertRows({}, first, last);
         else
             beginResetModel();
     });
     connect(FSource, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int) {
+        if (FRebuilding)
+            return;
         const bool identity = Identity();
         Rebuild();
         identity ? endInsertRows() : endResetModel();
@@ -170,6 +224,12 @@ void TGridRowsModel::SetFilterActive(bool active)
 void TGridRowsModel::SetSummaries(const QVector<TGridSummaryItem>& items)
 {
     FSummaries = items;
+    std::function<void(const TNode&)> forget = [&](const TNode& node) {
+        node.Caption.clear();
+        for (const auto& g : node.Groups)
+            forget(*g);
+    };
+    forget(*FRoot);
     if (!FGrouping.isEmpty() && !FGridMode) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
     }
@@ -200,6 +260,13 @@ void TGridRowsModel::SetHasDetails(bool hasDetails)
 
 void TGridRowsModel::Rebuild()
 {
+    // Sorting, grouping and filters need every row; the rows the source fetches now are laid
+    // out below, inside the reset that is under way, so its row signals are passed over.
+    if (FSource && !Identity() && !FGridMode) {
+        FRebuilding = true;
+        FSource->FetchAllRows();
+        FRebuilding = false;
+    }
     FAnchors.clear();
     // The root stays the same object: indexes of top-level rows keep pointing at it when rows
     // pass through one to one.
@@ -216,8 +283,6 @@ void TGridRowsModel::Rebuild()
         return;
     }
     const bool inserting = FSource->DataSet() && FSource->DataSet()->State() == TDataSetState::Insert;
-    if (!FGridMode)
-        FSource->FetchAllRows();
     const int rows = FSource->rowCount();
     const int insertRow = inserting ? FSource->CurrentRow() : -1;
 
@@ -257,20 +322,16 @@ void TGridRowsModel::Rebuild()
             if (!FGrouping.contains(s.Column))
                 keys << s;
     }
-    std::vector<std::vector<TVariant>> values;  // by source row, per key
+    TKeys values;
     if (!keys.isEmpty()) {
-        values.resize(size_t(rows));
-        for (int row : order) {
-            auto& v = values[size_t(row)];
-            v.reserve(size_t(keys.size()));
-            for (const TGridSortColumn& k : keys)
-                v.push_back(FSource->RecordValue(row, k.Column));
-        }
+        values.Width = int(keys.size());
+        values.Keys.resize(size_t(rows) * size_t(values.Width));
+        for (int row : order)
+            for (int k = 0; k < keys.size(); ++k)
+                values.Keys[size_t(row) * size_t(values.Width) + size_t(k)] = MakeSortKey(FSource->RecordValue(row, keys[k].Column));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const auto& va = values[size_t(a)];
-            const auto& vb = values[size_t(b)];
             for (int i = 0; i < keys.size(); ++i) {
-                int c = CompareValues(va[size_t(i)], vb[size_t(i)]);
+                int c = CompareKeys(values.At(a, i), values.At(b, i));
                 if (c != 0)
                     return keys[i].Order == TGridSortOrder::Descending ? c > 0 : c < 0;
             }
@@ -299,16 +360,15 @@ void TGridRowsModel::Rebuild()
         FPlace[size_t(FTrailingRow)] = {FRoot.get(), ChildCount(*FRoot) - 1};
 }
 
-void TGridRowsModel::BuildGroups(TNode& node, int level, const std::vector<std::vector<TVariant>>& keys)
+void TGridRowsModel::BuildGroups(TNode& node, int level, const TKeys& keys)
 {
     if (level >= FGrouping.size())
         return;
     int begin = node.Begin;
     while (begin < node.End) {
-        const TVariant& key = keys[size_t(FOrder[size_t(begin)])][size_t(level)];
+        const TSortKey& key = keys.At(FOrder[size_t(begin)], level);
         int end = begin + 1;
-        while (end < node.End && CompareValues(keys[size_t(FOrder[size_t(end)])][size_t(level)], key) == 0
-               && keys[size_t(FOrder[size_t(end)])][size_t(level)].AsString() == key.AsString())
+        while (end < node.End && CompareKeys(keys.At(FOrder[size_t(end)], level), key) == 0)
             ++end;
         auto group = std::make_unique<TNode>();
         group->Parent = &node;
@@ -506,6 +566,8 @@ QVariant TGridRowsModel::data(const QModelIndex& index, int role) const
 
 QString TGridRowsModel::NodeText(const TNode& node) const
 {
+    if (!node.Caption.isEmpty())
+        return node.Caption;
     const int column = FGrouping.value(node.Level, -1);
     QString caption = FSource->headerData(column, Qt::Horizontal).toString();
     QStringList parts;
@@ -515,7 +577,8 @@ QString TGridRowsModel::NodeText(const TNode& node) const
     if (parts.isEmpty())
         parts << QString::number(node.End - node.Begin);
     const QString value = node.Text.isEmpty() ? QStringLiteral("(пусто)") : node.Text;
-    return caption + QStringLiteral(" : ") + value + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
+    node.Caption = caption + QStringLiteral(" : ") + value + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
+    return node.Caption;
 }
 
 QVariant TGridRowsModel::Summary(const TGridSummaryItem& item, int begin, int end) const

@@ -77,10 +77,11 @@ private:
     struct TRef;
     struct TNode;
     struct TAnchor;
+    struct TKeys;
 
     bool Identity() const;
     void Rebuild();
-    void BuildGroups(TNode& node, int level, const std::vector<std::vector<TVariant>>& keys);
+    void BuildGroups(TNode& node, int level, const TKeys& keys);
     QString NodeText(const TNode& node) const;
     QVariant Summary(const TGridSummaryItem& item, int begin, int end) const;
     QString SummaryText(const TGridSummaryItem& item, const QVariant& value) const;
@@ -97,6 +98,7 @@ private:
     QVector<TGridSummaryItem> FSummaries;
     bool FGridMode = false;
     bool FHasDetails = false;
+    bool FRebuilding = false;
 
     std::unique_ptr<TNode> FRoot;
     std::vector<int> FOrder;          // source rows in display order, filtered

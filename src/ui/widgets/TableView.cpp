@@ -100,7 +100,7 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
     connect(FNavigator, &TGridNavigator::ActionFailed, this, &TGridTableView::ReportError);
     connect(FRows, &TGridRowsModel::RowsRebuilt, this, [this] {
         RestoreExpanded();
-        SyncCurrentFromDataSet();
+        SyncCurrentFromDataSet(false);
         UpdateFooter();
         UpdateNavigator();
     });
@@ -676,8 +676,14 @@ void TGridTableView::BestFit(int column)
     emit LayoutChanged();
 }
 
-void TGridTableView::SyncCurrentFromDataSet()
+void TGridTableView::SyncCurrentFromDataSet(bool reveal)
 {
+    // A hidden tree would lay out every row to place its current index; it waits to be shown.
+    if (!FTree->isVisible()) {
+        FSyncPending = true;
+        return;
+    }
+    FSyncPending = false;
     const int row = FData->CurrentRow();
     const QModelIndex current = FTree->currentIndex();
     if (row < 0 || FRows->SourceRow(current) == row)
@@ -686,12 +692,21 @@ void TGridTableView::SyncCurrentFromDataSet()
     QModelIndex target = FRows->IndexOfSourceRow(row, column);
     if (!target.isValid())
         return;
-    for (QModelIndex p = target.parent(); p.isValid(); p = p.parent())
-        FTree->expand(p);
+    // A record the data set moved to is brought into sight; after a new layout of the rows a
+    // record inside collapsed groups leaves them collapsed and focuses its outermost group.
+    if (reveal) {
+        for (QModelIndex p = target.parent(); p.isValid(); p = p.parent())
+            FTree->expand(p);
+    } else {
+        for (QModelIndex p = target.parent(); p.isValid(); p = p.parent())
+            if (!FTree->isExpanded(p))
+                target = p.siblingAtColumn(0);
+    }
     FSyncing = true;
     FTree->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     FSyncing = false;
-    FTree->scrollTo(target);
+    if (FTree->isVisible())
+        FTree->scrollTo(target);
     emit FocusedRecordChanged(FocusedRecord());
 }
 
@@ -910,7 +925,9 @@ void TGridTableView::CopySettingsFrom(const TGridTableView& pattern)
     SetGrouping(pattern.Grouping());
 }
 
-bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
+void TGridTableView::showEvent(QShowEvent* event)
 {
-    return QWidget::eventFilter(watched, event);
+    QWidget::showEvent(event);
+    if (FSyncPending)
+        SyncCurrentFromDataSet(true);
 }

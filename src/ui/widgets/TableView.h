@@ -162,14 +162,14 @@ signals:
     void LayoutChanged();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class TGridTree;
     void ApplyColumns();
     void ApplyColumnSettings(int column);
     void ApplyOptions();
-    void SyncCurrentFromDataSet();
+    void SyncCurrentFromDataSet(bool reveal = true);
     void UpdateFooter();
     void UpdateNavigator();
     void UpdateSortIndicator();
@@ -199,6 +199,7 @@ private:
     bool FGridMode = false;
     bool FFooterVisible = false;
     bool FSyncing = false;
+    bool FSyncPending = false;
     TDataSetModel* FData = nullptr;
     TGridRowsModel* FRows = nullptr;
     TGridTree* FTree = nullptr;
