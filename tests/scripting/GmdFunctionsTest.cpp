@@ -188,3 +188,13 @@ TEST_F(GmdFunctionsTest, DialogFunctionsOfALaterBuildSayTheyAreNotAvailable)
         EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("is not available yet"))) << Boxes();
     }
 }
+
+TEST_F(GmdFunctionsTest, StatusTextCanOnlyBeWritten)
+{
+    MakeDatabase();
+    Open();
+    RunText(QStringLiteral("begin PrintLn(StatusText); end."));
+    ASSERT_EQ(Dialogs->Records().size(), 2) << Boxes();
+    EXPECT_TRUE(Dialogs->Records()[0].text.startsWith(QStringLiteral("Ошибка компиляции скрипта:"))) << Boxes();
+    EXPECT_TRUE(Output.isEmpty());
+}

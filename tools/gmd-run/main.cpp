@@ -12,6 +12,7 @@
 // that could not open.
 
 #include "scripting/ScriptHost.h"
+#include "startup/AppProfile.h"
 #include "startup/UDM.h"
 #include "util/Folders.h"
 #include "util/UserInteraction.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QtMessage);
     QGuiApplication application(argc, argv);
+    QCoreApplication::setApplicationName(AppName());
     QStringList arguments = application.arguments().mid(1);
 
     QString database;
