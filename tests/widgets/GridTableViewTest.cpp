@@ -284,3 +284,24 @@ TEST_F(GridTableViewTest, InsertingFocusesTheFirstEditableCellOfTheNewRecord)
     View->InsertRecord();
     EXPECT_EQ(Sales->State(), TDataSetState::Browse);
 }
+
+TEST_F(GridTableViewTest, LongTextsWrapUpToFourLinesAndShortOnesKeepOneLine)
+{
+    Conn.Execute("update sales set name='одно два три четыре пять шесть семь восемь девять десять одиннадцать двенадцать' where id=2");
+    Conn.Execute("update sales set name='одно два три' where id=3");
+    Sales->Refresh();
+    View->SetColumnWidth(1, 60);
+    View->show();
+    QTreeView* tree = View->TreeView();
+    const int one = tree->visualRect(View->RowsModel()->index(0, 1)).height();
+    const int two = tree->visualRect(View->RowsModel()->index(2, 1)).height();
+    const int many = tree->visualRect(View->RowsModel()->index(1, 1)).height();
+    const int line = tree->fontMetrics().lineSpacing();
+    EXPECT_GT(two, one);
+    EXPECT_GT(many, two);
+    EXPECT_LE(many, 4 * line + 8) << "at most four lines";
+    TGridTableOptions options = View->Options();
+    options.CellAutoHeight = false;
+    View->SetOptions(options);
+    EXPECT_EQ(tree->visualRect(View->RowsModel()->index(1, 1)).height(), one);
+}

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     QCommandLineOption level(QStringLiteral("level"), QStringLiteral("Level shown first: clients or journal."), QStringLiteral("NAME"), QStringLiteral("clients"));
     QCommandLineOption group(QStringLiteral("group"), QStringLiteral("Group the clients by city."));
     QCommandLineOption expand(QStringLiteral("expand"), QStringLiteral("Expand the first client."));
-    QCommandLineOption cards(QStringLiteral("cards"), QStringLiteral("Expand a client whose payments are shown as cards only."));
+    QCommandLineOption cards(QStringLiteral("cards"), QStringLiteral("Expand the first client and show its payments, which are cards."));
     QCommandLineOption measure(QStringLiteral("measure"), QStringLiteral("Print the opening and grouping times."));
     parser.addOptions({shot, level, group, expand, cards, measure});
     parser.process(app);
@@ -306,9 +307,11 @@ int main(int argc, char** argv)
     grid->SetActiveLevel(parser.value(level) == "journal" ? journalLevel : top);
     window.resize(1280, 720);
     window.show();
-    if (parser.isSet(expand)) {
+    if (parser.isSet(expand) || parser.isSet(cards)) {
         clients->SetRecNo(2);
         master->ExpandRecord(1);
+        if (auto* tabs = qobject_cast<QTabWidget*>(master->DetailWidget(1)); tabs && parser.isSet(cards))
+            tabs->setCurrentIndex(1);
     }
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);

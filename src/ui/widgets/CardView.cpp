@@ -121,7 +121,7 @@ protected:
             p.fillRect(title, isCurrent ? palette().color(QPalette::Highlight) : QColor(0xC8, 0xD0, 0xDC));
             p.setPen(isCurrent ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
             p.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("Запись %1").arg(data->RecordOfRow(row)));
+                       QStringLiteral("Запись %1").arg(row + 1));
             int y = title.bottom() + 4;
             for (int r : FOwner->CardRows(row)) {
                 const QString value = data->RecordText(row, r);

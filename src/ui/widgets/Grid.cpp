@@ -246,6 +246,8 @@ QWidget* TGrid::CreateDetails(TGridLevel* level, TDataSet* masterDataSet, int re
             tabs->addTab(view, child->Caption());
             height = std::max(height, view->minimumHeight());
         }
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->widget(i)->setFixedHeight(height);
         tabs->setFixedHeight(height + tabs->tabBar()->sizeHint().height() + 4);
         result = tabs;
     }
@@ -302,11 +304,12 @@ QWidget* TGrid::CreateDetailView(TGridLevel* level, const QVariant& masterKey, Q
         cards->setObjectName(pattern->objectName());
         cards->SetInsertHandler(insert);
         connect(cards, &TGridCardView::ViewFocused, this, [this](TGridCardView* v) { ViewFocused(v); });
+        // One line of cards in sight: the caption line, the visible rows, the gaps and the frame.
         int lines = 1;
         for (int r = 0; r < cards->RowCount(); ++r)
             lines += cards->RowVisible(r) ? 1 : 0;
         const int navigator = cards->Options().Navigator ? cards->Navigator()->sizeHint().height() : 0;
-        cards->setFixedHeight(lines * (parent->fontMetrics().height() + 4) + 40 + navigator);
+        cards->setFixedHeight(lines * (parent->fontMetrics().height() + 4) + 10 + 2 * 8 + 6 + navigator);
         view = cards;
     }
     return view;
