@@ -114,40 +114,111 @@ TDateTime StrToDateTime(const QString& text)
     throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
 }
 
+// The ISO forms are built and read by hand: going through QDateTime would consult the local time
+// zone for every value (slow, and a time in a daylight-saving gap would shift).
+namespace {
+void AppendDigits(QString& text, int value, int width)
+{
+    char buffer[12];
+    for (int i = width - 1; i >= 0; --i) {
+        buffer[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    text.append(QLatin1String(buffer, width));
+}
+
+bool ReadDigits(const QString& text, qsizetype at, int width, int& value)
+{
+    if (at + width > text.size())
+        return false;
+    value = 0;
+    for (int i = 0; i < width; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+
+// "HH:mm[:ss[.zzz]]" starting at `at` and running to the end of the text.
+bool ReadTime(const QString& text, qsizetype at, QTime& time)
+{
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    if (!ReadDigits(text, at, 2, hour) || at + 2 >= text.size() || text[at + 2] != u':'
+        || !ReadDigits(text, at + 3, 2, minute))
+        return false;
+    qsizetype end = at + 5;
+    if (end < text.size()) {
+        if (text[end] != u':' || !ReadDigits(text, end + 1, 2, second))
+            return false;
+        end += 3;
+        if (end < text.size()) {
+            if (text[end] != u'.' || !ReadDigits(text, end + 1, 3, ms) || end + 4 != text.size())
+                return false;
+            end += 4;
+        }
+    }
+    if (end != text.size() || !QTime::isValid(hour, minute, second, ms))
+        return false;
+    time = QTime(hour, minute, second, ms);
+    return true;
+}
+}
+
 QString DateTimeToIso(TDateTime value)
 {
-    QDateTime dt = DecodeDateTime(value);
-    if (dt.time().msecsSinceStartOfDay() == 0)
-        return dt.date().toString(Qt::ISODate);
-    if (dt.time().msec() != 0)
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate date = DecodeDate(value);
+    const QTime time = DecodeTime(value);
+    QString text;
+    text.reserve(23);
+    if (date.year() < 0 || date.year() > 9999) {
+        text = date.toString(Qt::ISODate);
+    } else {
+        AppendDigits(text, date.year(), 4);
+        text.append(u'-');
+        AppendDigits(text, date.month(), 2);
+        text.append(u'-');
+        AppendDigits(text, date.day(), 2);
+    }
+    const int ms = time.msecsSinceStartOfDay();
+    if (ms == 0)
+        return text;
+    text.append(u' ');
+    AppendDigits(text, time.hour(), 2);
+    text.append(u':');
+    AppendDigits(text, time.minute(), 2);
+    text.append(u':');
+    AppendDigits(text, time.second(), 2);
+    if (time.msec() != 0) {
+        text.append(u'.');
+        AppendDigits(text, time.msec(), 3);
+    }
+    return text;
 }
 
 bool IsoToDateTime(const QString& text, TDateTime& value)
 {
-    static const char* const forms[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                                        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm"};
-    if (text.size() == 10) {
-        QDate d = QDate::fromString(text, Qt::ISODate);
-        if (!d.isValid())
+    int year = 0, month = 0, day = 0;
+    if (text.size() >= 10 && ReadDigits(text, 0, 4, year) && text[4] == u'-' && ReadDigits(text, 5, 2, month)
+        && text[7] == u'-' && ReadDigits(text, 8, 2, day)) {
+        if (!QDate::isValid(year, month, day))
             return false;
-        value = EncodeDate(d);
+        const QDate date(year, month, day);
+        if (text.size() == 10) {
+            value = EncodeDate(date);
+            return true;
+        }
+        QTime time;
+        if ((text[10] != u' ' && text[10] != u'T') || !ReadTime(text, 11, time))
+            return false;
+        const double days = EncodeDate(date);
+        value = days >= 0 ? days + EncodeTime(time) : days - EncodeTime(time);
         return true;
     }
-    for (const char* form : forms) {
-        QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(form));
-        if (dt.isValid()) {
-            value = EncodeDateTime(dt);
-            return true;
-        }
-    }
-    for (const char* form : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
-        QTime tm = QTime::fromString(text, QString::fromLatin1(form));
-        if (tm.isValid()) {
-            value = EncodeTime(tm);
-            return true;
-        }
-    }
-    return false;
+    QTime time;
+    if (!ReadTime(text, 0, time))
+        return false;
+    value = EncodeTime(time);
+    return true;
 }

@@ -85,3 +85,36 @@ TEST(Variant, HugeDateValuesDecodeWithoutOverflow)
     }
     EXPECT_EQ(DecodeDate(std::nan("")), QDate(1899, 12, 30));
 }
+
+TEST(Variant, IsoTextForms)
+{
+    const struct {
+        const char* text;
+        bool valid;
+        const char* back;  // the canonical form written again
+    } cases[] = {
+        {"2024-02-29", true, "2024-02-29"},
+        {"2024-02-29 13:45:07", true, "2024-02-29 13:45:07"},
+        {"2024-02-29T13:45:07", true, "2024-02-29 13:45:07"},
+        {"2024-02-29 13:45", true, "2024-02-29 13:45:00"},
+        {"2024-02-29 13:45:07.250", true, "2024-02-29 13:45:07.250"},
+        {"1899-12-29 06:00:00", true, "1899-12-29 06:00:00"},
+        {"13:45:07", true, "1899-12-30 13:45:07"},
+        // A time that falls into a daylight-saving gap somewhere is still the same wall time.
+        {"2024-03-31 02:30:00", true, "2024-03-31 02:30:00"},
+        {"2023-02-29", false, nullptr},
+        {"2024-13-01", false, nullptr},
+        {"2024-02-29 25:00:00", false, nullptr},
+        {"2024-02-29 13:45:07x", false, nullptr},
+        {"2024-02-29 13", false, nullptr},
+        {"abc", false, nullptr},
+        {"", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        TDateTime value = 0;
+        const bool valid = IsoToDateTime(QString::fromLatin1(c.text), value);
+        EXPECT_EQ(valid, c.valid) << c.text;
+        if (valid && c.back)
+            EXPECT_EQ(DateTimeToIso(value).toStdString(), c.back) << c.text;
+    }
+}
