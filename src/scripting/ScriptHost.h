@@ -7,7 +7,8 @@
 //
 // One host serves one data module. Creating it installs it: RunScript of every business object
 // hands its non-SQL scripts here, and the session's include step fills the cache; destroying it
-// removes those hooks again.
+// removes those hooks again. Create it before OpenSession (so that the includes load) and destroy
+// it before its data module.
 
 #include "bizobjects/RunScript.h"
 #include "jscript/ScriptControl.h"
