@@ -186,7 +186,7 @@ GMD_INT_OP(TIntGe, a >= b)
 struct TIntDiv : TBinary {
     qint64 EvalInt(TContext& c) override {
         qint64 a = L->EvalInt(c), b = R->EvalInt(c);
-        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), Pos);
+        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), Pos, "EDivByZero");
         if (b == -1) return WrapSub(0, a);
         return a / b;
     }
@@ -194,7 +194,7 @@ struct TIntDiv : TBinary {
 struct TIntMod : TBinary {
     qint64 EvalInt(TContext& c) override {
         qint64 a = L->EvalInt(c), b = R->EvalInt(c);
-        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), Pos);
+        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), Pos, "EDivByZero");
         if (b == -1) return 0;
         return a % b;
     }
@@ -243,7 +243,7 @@ GMD_FLOAT_OP(TFloatMul, a * b)
 struct TFloatDiv : TBinary {
     double EvalFloat(TContext& c) override {
         double a = L->EvalFloat(c), b = R->EvalFloat(c);
-        if (b == 0.0) RuntimeError(QStringLiteral("Floating point division by zero"), Pos);
+        if (b == 0.0) RuntimeError(QStringLiteral("Floating point division by zero"), Pos, "EZeroDivide");
         return a / b;
     }
 };

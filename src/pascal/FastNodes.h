@@ -35,19 +35,19 @@ struct Sub { static qint64 Int(qint64 a, qint64 b, TPos) { return WrapSub(a, b);
 struct Mul { static qint64 Int(qint64 a, qint64 b, TPos) { return WrapMul(a, b); } static double Float(double a, double b, TPos) { return a * b; } };
 struct FDiv {
     static double Float(double a, double b, TPos pos) {
-        if (b == 0.0) RuntimeError(QStringLiteral("Floating point division by zero"), pos);
+        if (b == 0.0) RuntimeError(QStringLiteral("Floating point division by zero"), pos, "EZeroDivide");
         return a / b;
     }
 };
 struct Div {
     static qint64 Int(qint64 a, qint64 b, TPos pos) {
-        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), pos);
+        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), pos, "EDivByZero");
         return b == -1 ? WrapSub(0, a) : a / b;
     }
 };
 struct Mod {
     static qint64 Int(qint64 a, qint64 b, TPos pos) {
-        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), pos);
+        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), pos, "EDivByZero");
         return b == -1 ? 0 : a % b;
     }
 };

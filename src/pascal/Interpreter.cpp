@@ -34,8 +34,8 @@ TObjectData* CheckedObject(THeap* heap, TPos pos) {
 void StringTooLong(TPos pos) { RuntimeError(QStringLiteral("String is too long"), pos); }
 
 void IndexError(qint64 index, qint64 low, qint64 high, TPos pos) {
-    if (index < low) RuntimeError(QStringLiteral("Lower bound exceeded! Index %1").arg(index), pos);
-    RuntimeError(QStringLiteral("Upper bound exceeded! Index %1").arg(index), pos);
+    if (index < low) RuntimeError(QStringLiteral("Lower bound exceeded! Index %1").arg(index), pos, "ERangeError");
+    RuntimeError(QStringLiteral("Upper bound exceeded! Index %1").arg(index), pos, "ERangeError");
 }
 
 // ---- Variants -------------------------------------------------------------------------------
@@ -142,7 +142,7 @@ void TFromVariant::EvalValue(TContext& c, TValue& out) {
     if (Type->Kind == TKind::Class) {
         if (v.Tag == TVarTag::Object) {
             auto* o = static_cast<TObjectData*>(v.H.Get());
-            if (!o->Class->InheritsFrom(Type->Class)) RuntimeError(QStringLiteral("Cannot cast instance of type \"%1\" to class \"%2\"").arg(o->Class->Name, Type->Class->Name), Pos);
+            if (!o->Class->InheritsFrom(Type->Class)) RuntimeError(QStringLiteral("Cannot cast instance of type \"%1\" to class \"%2\"").arg(o->Class->Name, Type->Class->Name), Pos, "EInvalidCast");
             out.H = v.H;
         } else if (v.Tag == TVarTag::Null || v.Tag == TVarTag::Unassigned) {
             out.H.Reset();
@@ -233,14 +233,14 @@ void TVariantBinary::EvalValue(TContext& c, TValue& out) {
         }
         case TTok::Slash: {
             double y = vb.AsFloat();
-            if (y == 0.0) RuntimeError(QStringLiteral("Floating point division by zero"), Pos);
+            if (y == 0.0) RuntimeError(QStringLiteral("Floating point division by zero"), Pos, "EZeroDivide");
             out.F = va.AsFloat() / y;
             out.Tag = TVarTag::Float;
             return;
         }
         case TTok::Div: case TTok::Mod: {
             qint64 x = va.AsInteger(), y = vb.AsInteger();
-            if (y == 0) RuntimeError(QStringLiteral("Division by zero"), Pos);
+            if (y == 0) RuntimeError(QStringLiteral("Division by zero"), Pos, "EDivByZero");
             out.I = y == -1 ? (op == TTok::Div ? WrapSub(0, x) : 0) : op == TTok::Div ? x / y : x % y;
             out.Tag = TVarTag::Integer;
             return;
@@ -303,7 +303,7 @@ void TAsExpr::EvalValue(TContext& c, TValue& out) {
     Object->EvalValue(c, v);
     auto* o = static_cast<TObjectData*>(v.H.Get());
     if (o && !o->Class->InheritsFrom(Class))
-        RuntimeError(QStringLiteral("Cannot cast instance of type \"%1\" to class \"%2\"").arg(o->Class->Name, Class->Name), Pos);
+        RuntimeError(QStringLiteral("Cannot cast instance of type \"%1\" to class \"%2\"").arg(o->Class->Name, Class->Name), Pos, "EInvalidCast");
     out.H = std::move(v.H);
 }
 

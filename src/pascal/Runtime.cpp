@@ -60,6 +60,9 @@ void TObjectRegistry::ReleaseAll() {
 }
 
 void RuntimeError(const QString& message, TPos pos) { throw EScriptRuntime(message, pos); }
+void RuntimeError(const QString& message, TPos pos, const char* scriptClass) {
+    throw EScriptRuntime(message, pos, QString::fromLatin1(scriptClass));
+}
 
 TValue* TValueStack::PushNewBlock(int count) {
     // next block that is large enough; frames never straddle blocks

@@ -132,6 +132,7 @@ struct TScriptTerminated {
 };
 
 [[noreturn]] void RuntimeError(const QString& message, TPos pos);
+[[noreturn]] void RuntimeError(const QString& message, TPos pos, const char* scriptClass);
 
 // Value stack of frames. Frames are contiguous slots inside one block; blocks never move, so
 // addresses of slots stay valid while their frame lives.
