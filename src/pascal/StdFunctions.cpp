@@ -258,6 +258,7 @@ QString FormatText(const QString& format, const std::vector<TVariant>& args, TPo
             }
             case 's': piece = v.AsString(); if (prec >= 0) piece = piece.left(prec); break;
             case 'f': piece = FormatFloatFixed(v.AsFloat(), prec < 0 ? 2 : prec); break;
+            case 'm':  // money: no currency symbol among the settings, so grouped like %n
             case 'n': {
                 QString fixed = QString::number(v.AsFloat(), 'f', prec < 0 ? 2 : prec);
                 int dot = fixed.indexOf('.');
@@ -273,7 +274,16 @@ QString FormatText(const QString& format, const std::vector<TVariant>& args, TPo
                 piece = (neg ? "-" : "") + grouped + (frac.isEmpty() ? QString() : FormatSettings().DecimalSeparator + frac);
                 break;
             }
-            case 'e': piece = QString::number(v.AsFloat(), 'E', prec < 0 ? 15 : std::max(prec - 1, 0)).replace('.', FormatSettings().DecimalSeparator); break;
+            case 'e': {
+                // the precision counts all digits (15 by default); the exponent has at least three
+                piece = QString::number(v.AsFloat(), 'E', prec < 0 ? 14 : std::max(prec - 1, 0)).replace('.', FormatSettings().DecimalSeparator);
+                int e = piece.indexOf('E');
+                if (e >= 0 && e + 2 <= piece.size()) {
+                    QString digits = piece.mid(e + 2);
+                    if (digits.size() < 3) piece = piece.left(e + 2) + digits.rightJustified(3, '0');
+                }
+                break;
+            }
             case 'g': piece = QString::number(v.AsFloat(), 'G', prec < 0 ? 15 : prec).replace('.', FormatSettings().DecimalSeparator); break;
             default: throw EConvertError();
             }
@@ -294,6 +304,8 @@ QString FormatDateTimeText(const QString& format, TDateTime value) {
     const int n = format.size();
     auto count = [&](int i, QChar c) { int k = i; while (k < n && format[k].toLower() == c) ++k; return k - i; };
     bool lastWasHour = false;
+    const QString lower = format.toLower();
+    const bool twelveHour = lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p"));
     for (int i = 0; i < n;) {
         QChar c = format[i].toLower();
         if (format[i] == '"' || format[i] == '\'') {
@@ -303,7 +315,18 @@ QString FormatDateTimeText(const QString& format, TDateTime value) {
             i = k + 1;
             continue;
         }
-        if (format.mid(i, 5).toLower() == "am/pm") { out += t.hour() < 12 ? "AM" : "PM"; i += 5; continue; }
+        // am/pm and a/p switch the hours to the 12-hour clock and are shown in the case written
+        if (format.mid(i, 5).toLower() == "am/pm") {
+            QString spec = format.mid(i, 5);
+            out += t.hour() < 12 ? spec.left(2) : spec.right(2);
+            i += 5;
+            continue;
+        }
+        if (format.mid(i, 3).toLower() == "a/p") {
+            out += t.hour() < 12 ? format[i] : format[i + 2];
+            i += 3;
+            continue;
+        }
         int k = count(i, c);
         switch (c.unicode()) {
         case 'y': out += k <= 2 ? QString::number(d.year() % 100).rightJustified(2, '0') : QString::number(d.year()).rightJustified(4, '0'); break;
@@ -321,7 +344,12 @@ QString FormatDateTimeText(const QString& format, TDateTime value) {
             else if (k == 4) out += QLocale::c().dayName(d.dayOfWeek(), QLocale::LongFormat);
             else out += DateToStr(value);
             break;
-        case 'h': out += QString::number(t.hour()).rightJustified(std::min(k, 2), '0'); break;
+        case 'h': {
+            int hour = t.hour();
+            if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
+            out += QString::number(hour).rightJustified(std::min(k, 2), '0');
+            break;
+        }
         case 'n': out += QString::number(t.minute()).rightJustified(std::min(k, 2), '0'); break;
         case 's': out += QString::number(t.second()).rightJustified(std::min(k, 2), '0'); break;
         case 'z': out += QString::number(t.msec()).rightJustified(k >= 3 ? 3 : 1, '0'); break;
