@@ -46,7 +46,7 @@ begin
   // expect: 341,5 3,14159265358979
   PrintLn(IntToStr(Succ(4)) + IntToStr(Pred(4)) + IntToStr(Low(Integer) div 1000000000000) + Chr(Succ(Ord('a'))));
   // expect: 53-9223372b
-end
+end;
 begin
   PrintLn(Format('%e|%.3e|%e|%10.2e', [1234.5, 0.000123, -5.0, 7.0]));
   // expect: 1,23450000000000E+003|1,23E-004|-5,00000000000000E+000|  7,0E+000
