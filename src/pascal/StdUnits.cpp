@@ -16,6 +16,9 @@ namespace Pascal {
 
 namespace {
 
+// what a string list raises, as scripts know it; their EListError handlers catch it too
+GMD_DECLARE_EXCEPTION(EStringListError, EListError)
+
 // ---- Classes: TStrings, TStringList, TList ------------------------------------------------
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
@@ -55,7 +58,7 @@ struct TStringListData {
         int i;
         if (Find(s, i)) {
             if (Duplicates == dupIgnore) return i;
-            if (Duplicates == dupError) throw EListError(QStringLiteral("String list does not allow duplicates"));
+            if (Duplicates == dupError) throw EStringListError(QStringLiteral("String list does not allow duplicates"));
         }
         Items.insert(i, s);
         return i;
@@ -64,7 +67,7 @@ struct TStringListData {
         std::stable_sort(Items.begin(), Items.end(), [&](const QString& a, const QString& b) { return Compare(a, b) < 0; });
     }
     void Check(qint64 index) const {
-        if (index < 0 || index >= Items.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        if (index < 0 || index >= Items.size()) throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     }
     static QString NameOf(const QString& item) { int p = item.indexOf('='); return p < 0 ? QString() : item.left(p); }
     int IndexOfName(const QString& name) const {
@@ -143,8 +146,8 @@ void DeclareStrings(TPascalUnit& u) {
     s.AddMethod("Insert", {Param("Index", "Integer"), Param("S", "String")}, "", [](TCallInfo& i) {
         auto& l = List(i);
         qint64 at = i.Value("Index").AsInteger();
-        if (l.Sorted) throw EListError(QStringLiteral("Operation not allowed on sorted list"));
-        if (at < 0 || at > l.Items.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(at));
+        if (l.Sorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+        if (at < 0 || at > l.Items.size()) throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(at));
         l.Items.insert(int(at), i.Value("S").AsString());
     });
     s.AddMethod("Delete", {Param("Index", "Integer")}, "", [](TCallInfo& i) {
