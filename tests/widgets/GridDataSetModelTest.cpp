@@ -46,6 +46,7 @@ TEST_F(GridDataSetModelTest, CellsShowDisplayAndEditTextsOfTheFields)
         {2, 0, Qt::TextAlignmentRole, int(Qt::AlignLeft | Qt::AlignVCenter)},
         {2, 1, GridRole::Value, qlonglong(25)},
         {2, 0, GridRole::RecordNumber, 3},
+        {2, 4, GridRole::FieldName, "salary"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(model.index(c.row, c.column).data(c.role), c.expected) << c.row << "," << c.column << " role " << c.role;

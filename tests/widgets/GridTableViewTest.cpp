@@ -1,10 +1,13 @@
 #include "GridTestSupport.h"
 #include "ui/widgets/GridRowsModel.h"
 #include "ui/widgets/TableView.h"
+#include "ui/widgets/TableViewParts.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QToolButton>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -304,4 +307,37 @@ TEST_F(GridTableViewTest, LongTextsWrapUpToFourLinesAndShortOnesKeepOneLine)
     options.CellAutoHeight = false;
     View->SetOptions(options);
     EXPECT_EQ(tree->visualRect(View->RowsModel()->index(1, 1)).height(), one);
+}
+
+TEST_F(GridTableViewTest, AHeaderDroppedOnTheGroupByBoxGroupsByItsColumn)
+{
+    TGridTableOptions options = View->Options();
+    options.GroupByBox = true;
+    View->SetOptions(options);
+    View->show();
+    auto* box = View->findChild<TGridGroupByBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    auto drop = [box](const QByteArray& column) {
+        QMimeData mime;
+        mime.setData(TGridGroupByBox::kColumnMime, column);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent event(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &event);
+    };
+    drop("0");
+    EXPECT_EQ(View->Grouping(), QVector<int>{0});
+    drop("0");
+    drop("17");
+    drop("x");
+    EXPECT_EQ(View->Grouping(), QVector<int>{0}) << "a column once, and nothing for a bad one";
+    drop("1");
+    EXPECT_EQ(View->Grouping(), (QVector<int>{0, 1}));
+    // A click on a grouping column's button in the box ungroups it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* button = box->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(View->Grouping(), QVector<int>{1});
 }

@@ -316,6 +316,8 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     const int row = index.row(), column = index.column();
     if (role == GridRole::RecordNumber)
         return RecordOfRow(row);
+    if (role == GridRole::FieldName)
+        return FFields.value(column) ? FFields[column]->FieldName() : FFieldNames.value(column);
     const TDataSet* cursor = CursorAt(row);
     TField* field = CursorField(cursor, column);
     if (!field)

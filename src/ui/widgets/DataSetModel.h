@@ -26,6 +26,7 @@ enum : int {
     Value = Qt::UserRole + 1,   // the stored value as a QVariant (numbers, QDateTime, texts, bytes)
     RecordNumber,               // 1-based record number of the row in the data set
     RowKind,                    // TGridRowKind of the row (rows model)
+    FieldName,                  // name of the column's data set field, for editors set per column
 };
 }
 
@@ -54,6 +55,7 @@ public:
     explicit TDataSetModel(QObject* parent = nullptr);
     ~TDataSetModel() override;
 
+    // The data set must outlive the model (or be unbound first).
     void SetDataSet(TDataSet* dataSet);
     TDataSet* DataSet() const { return FDataSet; }
 

@@ -230,9 +230,8 @@ void TGridRowsModel::SetSummaries(const QVector<TGridSummaryItem>& items)
             forget(*g);
     };
     forget(*FRoot);
-    if (!FGrouping.isEmpty() && !FGridMode) {
+    if (!FGrouping.isEmpty() && !FGridMode && rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
-    }
     emit RowsRebuilt();
 }
 

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -46,6 +49,7 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
     layout->addWidget(FNavigator);
 
     FFilterBar->Refresh();
+    FTree->header()->viewport()->installEventFilter(this);
     connect(FNewItemRow, &TGridNewItemRow::Clicked, this, &TGridTableView::InsertRecord);
     connect(FTree->header(), &QHeaderView::sectionClicked, this, &TGridTableView::HeaderClicked);
     connect(FTree->header(), &QHeaderView::customContextMenuRequested, this, &TGridTableView::HeaderMenu);
@@ -923,6 +927,44 @@ void TGridTableView::CopySettingsFrom(const TGridTableView& pattern)
     SetFooterVisible(pattern.FFooterVisible);
     SetSorting(pattern.Sorting());
     SetGrouping(pattern.Grouping());
+}
+
+bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    QHeaderView* h = FTree->header();
+    if (watched != h->viewport())
+        return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        FPressedSection = mouse->button() == Qt::LeftButton ? h->logicalIndexAt(mouse->position().toPoint()) : -1;
+        break;
+    case QEvent::MouseButtonRelease:
+        FPressedSection = -1;
+        break;
+    case QEvent::MouseMove: {
+        // A header pulled up onto the group-by box becomes a drag of its column.
+        const int section = FPressedSection;
+        if (section < 0 || !(mouse->buttons() & Qt::LeftButton) || !FGroupBox->isVisible() || FGridMode
+            || !FOptions.Grouping || mouse->position().y() > -h->height() / 2)
+            break;
+        FPressedSection = -1;
+        QMouseEvent release(QEvent::MouseButtonRelease, mouse->position(), mouse->globalPosition(), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &release);
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(TGridGroupByBox::kColumnMime), QByteArray::number(section));
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        const QRect rect(h->sectionViewportPosition(section), 0, h->sectionSize(section), h->height());
+        drag->setPixmap(h->viewport()->grab(rect));
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
 }
 
 void TGridTableView::showEvent(QShowEvent* event)

@@ -163,6 +163,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TGridTree;
@@ -200,6 +201,7 @@ private:
     bool FFooterVisible = false;
     bool FSyncing = false;
     bool FSyncPending = false;
+    int FPressedSection = -1;  // header section under a pressed mouse button
     TDataSetModel* FData = nullptr;
     TGridRowsModel* FRows = nullptr;
     TGridTree* FTree = nullptr;

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -402,13 +405,38 @@ TGridGroupByBox::TGridGroupByBox(TGridTableView* owner) : QWidget(owner), FOwner
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x9C, 0xA8, 0xB8));
     setPalette(pal);
+    setAcceptDrops(true);
     Refresh();
+}
+
+void TGridGroupByBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QLatin1String(kColumnMime)))
+        event->acceptProposedAction();
+}
+
+void TGridGroupByBox::dropEvent(QDropEvent* event)
+{
+    bool ok = false;
+    const int column = QString::fromLatin1(event->mimeData()->data(QLatin1String(kColumnMime))).toInt(&ok);
+    if (!ok || column < 0 || column >= FOwner->ColumnCount())
+        return;
+    QVector<int> grouping = FOwner->Grouping();
+    if (!grouping.contains(column)) {
+        grouping << column;
+        FOwner->SetGrouping(grouping);
+    }
+    event->acceptProposedAction();
 }
 
 void TGridGroupByBox::Refresh()
 {
+    // Later: a button's own click may be what refreshes the box.
     while (QLayoutItem* item = FLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     const QVector<int> grouping = FOwner->Grouping();

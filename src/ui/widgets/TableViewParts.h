@@ -66,12 +66,18 @@ private:
     TGridTree* FTree;
 };
 
-// The group-by box: the grouping columns as buttons (a click ungroups one) and a hint when none.
+// The group-by box: the grouping columns as buttons (a click ungroups one) and a hint when none;
+// a column header dragged onto it groups by that column.
 class TGridGroupByBox : public QWidget {
     Q_OBJECT
 public:
     explicit TGridGroupByBox(TGridTableView* owner);
     void Refresh();
+    static constexpr const char* kColumnMime = "application/x-gmd-grid-column";
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TGridTableView* FOwner;
