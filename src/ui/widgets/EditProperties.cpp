@@ -111,3 +111,36 @@ QStringList MruWithValue(const QStringList& items, const QString& value, int max
         result.removeLast();
     return result;
 }
+
+QString MruHistoryText(const QStringList& items)
+{
+    QStringList kept;
+    for (const QString& item : items)
+        if (!item.contains(u'\r') && !item.contains(u'\n'))
+            kept << item;
+    auto form = [](const QStringList& list) {
+        QString text;
+        for (const QString& item : list)
+            text += item + QStringLiteral("\r\n");
+        return text;
+    };
+    QString text = form(kept);
+    while (text.size() > MaxMruHistoryText && !kept.isEmpty()) {
+        kept.removeLast();
+        text = form(kept);
+    }
+    return text;
+}
+
+QStringList HistoryItems(const QString& text)
+{
+    QStringList items;
+    for (const QString& line : text.split(u'\n')) {
+        QString item = line;
+        if (item.endsWith(u'\r'))
+            item.chop(1);
+        if (!item.isEmpty())
+            items << item;
+    }
+    return items;
+}

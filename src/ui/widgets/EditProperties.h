@@ -147,3 +147,11 @@ TEditProperties DefaultEditProperties(TFieldKind fieldKind);
 // The texts of the list an MRU editor holds after entering value: moved (or put) on top,
 // without duplicates (compared exactly), at most maxItems.
 QStringList MruWithValue(const QStringList& items, const QString& value, int maxItems);
+
+// The history of an MRU text field as its field definition keeps it: every item followed by
+// "\r\n"; items holding a line break are left out, and the last items go while the text is
+// longer than MaxMruHistoryText characters.
+inline constexpr int MaxMruHistoryText = 249;
+QString MruHistoryText(const QStringList& items);
+// The items of a stored history or fixed list: its lines, empty ones left out.
+QStringList HistoryItems(const QString& text);

@@ -48,6 +48,9 @@ bool SameEditorValue(const TVariant& a, const TVariant& b)
     if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
         return a.IsEmptyOrNull() && b.IsEmptyOrNull();
     try {
+        // A logical value and a number meet as "zero or not" (yes/no columns hold -1, 0 or 1).
+        if ((a.Type() == TVarType::Boolean) != (b.Type() == TVarType::Boolean) && a.IsNumeric() && b.IsNumeric())
+            return a.AsBoolean() == b.AsBoolean();
         if (a == b)
             return true;
         if (a.IsString() != b.IsString())
