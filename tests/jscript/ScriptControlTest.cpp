@@ -296,7 +296,9 @@ TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
         SCOPED_TRACE(row.Code.left(80).toStdString());
         TControl c;
         c.Control.SetMemoryLimit(64LL * 1024 * 1024);
-        c.Control.SetTimeout(500);
+        // Long enough for the memory cases to reach their limit on a slow (sanitized) build;
+        // the looping getter still ends by the time-out.
+        c.Control.SetTimeout(3000);
         EXPECT_THROW(c.Control.AddCode(row.Code), EScriptError);
         ASSERT_EQ(c.Events.size(), 1);
         EXPECT_TRUE(c.Events[0].Description.contains(QString::fromUtf8(row.DescriptionPart))) << c.Events[0].Description.toStdString();
