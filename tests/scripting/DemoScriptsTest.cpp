@@ -4,7 +4,11 @@
 
 #include "ScriptTestSupport.h"
 
+#include "exchange/ExchangeFolders.h"
+#include "startup/AppProfile.h"
 #include "util/Shell.h"
+
+#include <QDir>
 
 using namespace ScriptTest;
 
@@ -27,6 +31,15 @@ protected:
     }
 
     TBizObject& Object(const QString& name) { return *GetBizObject(*DMod, name); }
+
+    // A PASCAL text run as an entry of the products object.
+    void RunOnProducts(const QString& text)
+    {
+        TBizObject& products = Object(QStringLiteral("products"));
+        products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("linkobject"), TVariant(QStringLiteral("PASCAL")));
+        products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("properties"), TVariant(text));
+        products.RunScript(QStringLiteral("probe"), {TVariant(0)}, 0);
+    }
 };
 
 TEST_F(DemoScriptsTest, OrderOperationsInSqlAndPascalWithTheLibraryAndTheInclude)
@@ -105,4 +118,28 @@ TEST_F(DemoScriptsTest, TheEmailButtonAndTheJavaScriptDiscount)
     ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
     EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("скидка 5%"))) << Boxes();
     EXPECT_EQ(Scalar(QStringLiteral("select discount from clients where id = %1").arg(loyal.AsInteger())).AsFloat(), 5.0);
+}
+
+TEST_F(DemoScriptsTest, ExportForWritesAPacketAndAnEmptyExportEndsSilently)
+{
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QString home = Dir.filePath(QStringLiteral("data-home"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+    const QString outbox = ExchangeFoldersOf(AppName()).Outbox;
+
+    RunOnProducts(QStringLiteral("begin ExportFor(1); PrintLn('exported'); end."));
+    EXPECT_EQ(Output, QStringLiteral("exported\n")) << Boxes();
+    EXPECT_EQ(QDir(outbox).entryList(QDir::Files).size(), 1) << outbox.toStdString();
+    // Nothing changed since: the export ends silently, and so does the script.
+    Output.clear();
+    Dialogs->Clear();
+    EXPECT_THROW(RunOnProducts(QStringLiteral("begin ExportFor(1); PrintLn('again'); end.")), EAbort);
+    EXPECT_TRUE(Output.isEmpty());
+    EXPECT_TRUE(Dialogs->Records().isEmpty()) << Boxes();
+
+    if (hadHome)
+        qputenv("XDG_DATA_HOME", oldHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
 }

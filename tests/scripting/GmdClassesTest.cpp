@@ -160,3 +160,21 @@ TEST_F(GmdClassesTest, SetParamValueOutsideTheParameterListIsARuntimeError)
     ASSERT_EQ(Dialogs->Records().size(), 1);
     EXPECT_EQ(Dialogs->Records()[0].icon, TMsgIcon::Error);
 }
+
+TEST_F(GmdClassesTest, QueryRowsSavedToAFileLoadIntoAnotherQuery)
+{
+    MakeDatabase({}, {QStringLiteral("insert into goods (id, name, qty) values (1, 'Бумага', 3)"),
+                      QStringLiteral("insert into goods (id, name, qty) values (2, 'Ручка', null)")});
+    Open();
+    const QString file = Dir.filePath(QStringLiteral("goods.xml"));
+    RunText(QStringLiteral("var a, b: TSQL;\nbegin\n"
+                           "  a := TSQL.Create;\n  a.SetSQL('select id, name, qty from goods order by id');\n  a.Open;\n"
+                           "  a.SaveToFile('%1');\n"
+                           "  b := TSQL.Create;\n  b.LoadFromFile('%1');\n"
+                           "  while not b.EOF do begin PrintLn(VarToStr(b['name']) + ' ' + BoolToStr(VarIsNull(b['qty']), True)); b.Next; end;\n"
+                           "  b.LoadFromFile('%1.missing');\nend.")
+                .arg(file));
+    EXPECT_EQ(Output, QStringLiteral("Бумага False\nРучка True\n")) << Boxes();
+    ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+    EXPECT_EQ(Dialogs->Records()[0].icon, TMsgIcon::Error);
+}
