@@ -44,7 +44,8 @@ struct TScope {
     QHash<QString, TSymbol*> Map;
     TScope* Parent = nullptr;
     TClassInfo* Class = nullptr;  // method bodies: members of Self; with-statements: members of WithVar
-    TSymbol* WithVar = nullptr;   // the object of a with-statement
+    TSymbol* WithVar = nullptr;   // the object of a with-statement, or the record it names
+    TType* Record = nullptr;      // with-statements on records: the record type of WithVar
 };
 
 struct TRoutine {

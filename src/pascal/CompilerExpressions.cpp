@@ -509,6 +509,14 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
                 return ParseMember(SelfExpr(pos), cls, FRoutine->ClassMethod, id);
             }
         }
+        if (s->Record) {
+            if (const TFieldInfo* f = s->Record->FindField(l)) {
+                auto* n = New<TRecordField>(pos, f->Type);
+                n->Record = VarNode(s->WithVar, pos);
+                n->Index = f->Index;
+                return n;
+            }
+        }
     }
     bool found = false;
     if (IsBuiltinName(l)) {

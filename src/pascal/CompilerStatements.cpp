@@ -75,7 +75,19 @@ TStmt* TCompiler::ParseWith() {
     do {
         TPos ep = Cur().Pos;
         TExpr* e = ParseExpr();
-        if (e->Type->Kind != TKind::Class) Error("'with' needs an object", ep);
+        if (e->Type->Kind == TKind::Record) {
+            TSymbol* hidden = DeclareVar(QStringLiteral("with#%1").arg(++FWithCount), TVariantT, ep);
+            auto* share = New<TShareRecord>(ep);
+            share->Target = VarNode(hidden, ep);
+            share->Source = e;
+            b->List.push_back(share);
+            PushScope();
+            FScope->WithVar = hidden;
+            FScope->Record = e->Type;
+            ++scopes;
+            continue;
+        }
+        if (e->Type->Kind != TKind::Class) Error("'with' needs an object or a record", ep);
         TSymbol* hidden = DeclareVar(QStringLiteral("with#%1").arg(++FWithCount), e->Type, ep);
         b->List.push_back(MakeAssign(VarNode(hidden, ep), e, ep));
         PushScope(e->Type->Class);

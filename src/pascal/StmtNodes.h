@@ -16,6 +16,20 @@ struct TBlock : TStmt {
     }
 };
 
+// with on a record: the hidden variable shares the record's cells, so that the members named
+// inside the statement read and write the record itself.
+struct TShareRecord : TStmt {
+    TExpr* Target = nullptr;
+    TExpr* Source = nullptr;
+    TValue Hold;
+    TFlow Exec(TContext& c) override {
+        TRef<THeap> shared(HeapOf(Source, c, Hold));
+        Hold = TValue();
+        Target->Ref(c)->H = std::move(shared);
+        return TFlow::Normal;
+    }
+};
+
 struct TExprStmt : TStmt {
     TExpr* E = nullptr;
     TFlow Exec(TContext& c) override { E->Run(c); return TFlow::Normal; }
