@@ -569,16 +569,16 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         argc(2, 2);
         args[1] = Convert(args[1], TOpenArray, args[1]->Pos);
     }
-    if (l == "exceptobject") {
-        argc(0, 0);
-        Error("ExceptObject is not supported; use \"on E: Exception do\"", pos);
-    }
 
     // ---- fixed signatures
     TType* I = TInteger; TType* F = TFloat; TType* S = TString; TType* B = TBoolean; TType* V = TVariantT; TType* D = TDateTimeT;
     TType* C = TChar;
     static const std::vector<TNativeDef>* defsPtr = nullptr;
+    TType* O = TObjectType;
     std::vector<TNativeDef> defs = {
+        // the exception being handled, nil outside of a handler
+        {"exceptobject", {}, 0, O, [](TNativeArgs& a) {
+             if (!a.C.CurrentExceptions.empty()) a.Result.H = a.C.CurrentExceptions.back(); }, {}},
         {"param", {I}, 1, V, [](TNativeArgs& a) {
              qint64 i = a.A[0].I;
              if (i < 0 || i >= a.C.Params.size()) Fail(a, QStringLiteral("Parameter index %1 out of range").arg(i), "ERangeError");
