@@ -9,7 +9,9 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace Pascal {
@@ -131,13 +133,40 @@ struct TSetLength : TStmt {
             RuntimeError(QStringLiteral("Out of memory"), Pos);
         }
         size_t keep = old ? std::min(old->Items.size(), size_t(n)) : 0;
-        for (size_t i = 0; i < keep; ++i) a->Items[i] = old->Items[i];
+        // records and static arrays are values: the new array gets its own (another variable
+        // may still hold the old array)
+        for (size_t i = 0; i < keep; ++i) CopyValue(a->Items[i], old->Items[i], Elem);
         if (Elem->IsValueCompound())
             for (size_t i = keep; i < size_t(n); ++i) InitValue(a->Items[i], Elem);
         v->H = a;
         return TFlow::Normal;
     }
 };
+// Copy(A[, Index[, Count]]) of a dynamic array: a new array of the items from Index (0-based).
+struct TArrayCopy : TExpr {
+    TExpr* Array = nullptr;
+    TExpr* From = nullptr;
+    TExpr* Count = nullptr;
+    TType* Elem = nullptr;
+    void EvalValue(TContext& c, TValue& out) override {
+        TValue hold;
+        Array->EvalValue(c, hold);
+        qint64 from = From ? From->EvalInt(c) : 0;
+        qint64 count = Count ? Count->EvalInt(c) : std::numeric_limits<qint64>::max();
+        auto* source = static_cast<const TCompound*>(hold.H.Get());
+        const qint64 size = source ? qint64(source->Items.size()) : 0;
+        if (from < 0) { count += from; from = 0; }  // items before the first count as taken
+        from = std::min(from, size);
+        count = std::clamp<qint64>(count, 0, size - from);
+        if (count == 0) { out.H.Reset(); return; }
+        auto* a = new TCompound();
+        TRef<THeap> result(a);
+        a->Items.resize(size_t(count));
+        for (qint64 i = 0; i < count; ++i) CopyValue(a->Items[size_t(i)], source->Items[size_t(from + i)], Elem);
+        out.H = std::move(result);
+    }
+};
+
 struct TOutput : TExpr {
     TExpr* X = nullptr;
     bool NewLine = false;
@@ -553,7 +582,15 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             return n;
         }
     }
-    if (l == "copy" && !args.empty() && kind(0) == TKind::DynArray) Error("Copy of arrays is not supported", pos);
+    if (l == "copy" && !args.empty() && kind(0) == TKind::DynArray) {
+        argc(1, 3);
+        auto* n = New<TArrayCopy>(pos, args[0]->Type);
+        n->Array = args[0];
+        n->Elem = args[0]->Type->Elem;
+        if (args.size() > 1) n->From = Convert(args[1], TInteger, args[1]->Pos);
+        if (args.size() > 2) n->Count = Convert(args[2], TInteger, args[2]->Pos);
+        return n;
+    }
     if (l == "stringreplace" && args.size() == 4) {
         // the flags as a set of rfReplaceAll and rfIgnoreCase, or as their sum
         if (auto* set = dynamic_cast<TArrayConstructor*>(args[3])) {
