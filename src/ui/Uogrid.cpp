@@ -341,7 +341,7 @@ TGridTableView* TObjectViews::BuildTableView(TGridLevel* level, const QString& o
         view->SetColumnMinWidth(column, 30);
         const int width = IntegerProperty(*object, field, PropertyKey::DisplayWidth);
         if (width > 0)
-            view->SetColumnWidth(column, qMax(30, width * 8));
+            view->SetColumnWidth(column, qMax(30, width * 7 + 12));
         if (config.Column.Width)
             view->SetColumnWidth(column, *config.Column.Width);
         if (config.Column.MinWidth)
