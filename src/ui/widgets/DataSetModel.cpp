@@ -82,6 +82,7 @@ int TDataSetModel::ColumnOfField(const QString& name) const
 void TDataSetModel::BindFields()
 {
     FFields.clear();
+    FFieldIndexes.clear();
     // The painting cursor is made again on first use, never freed here: this runs inside the
     // data set's notifications, and a refresh still walks the cursors over its rows.
     FPaintStale = true;
@@ -92,11 +93,13 @@ void TDataSetModel::BindFields()
         for (int i = 0; i < FDataSet->FieldCount(); ++i)
             if (FDataSet->Fields(i).Visible())
                 FFields << &FDataSet->Fields(i);
-        return;
+    } else {
+        // A bound name without a field keeps its column, empty, so that column numbers stay.
+        for (const QString& name : FFieldNames)
+            FFields << FDataSet->FindField(name);
     }
-    // A bound name without a field keeps its column, empty, so that column numbers stay.
-    for (const QString& name : FFieldNames)
-        FFields << FDataSet->FindField(name);
+    for (TField* field : FFields)
+        FFieldIndexes << (field ? field->Index() : -1);
 }
 
 void TDataSetModel::Rebuild()
@@ -286,6 +289,19 @@ QString TDataSetModel::RecordText(int row, int column) const
 
 bool TDataSetModel::RowValues(int row, TVariantArray& values) const
 {
+    if (!FDataSet || !FDataSet->Active() || row < 0 || row >= rowCount())
+        return false;
+    const int recNo = RecordOfRow(row);
+    const bool live = row == FInsertRow || (FDataSet->State() == TDataSetState::Edit && recNo == FDataSet->RecNo());
+    if (!live) {
+        // The stored row as it is: no cursor moves, one decoding for all columns.
+        if (!FDataSet->ReadRecord(recNo, FScratch))
+            return false;
+        values.resize(FFields.size());
+        for (int i = 0; i < FFields.size(); ++i)
+            values[i] = FFieldIndexes[i] >= 0 ? FScratch.value(FFieldIndexes[i]) : TVariant::Null();
+        return true;
+    }
     const TDataSet* cursor = CursorAt(row);
     if (!cursor)
         return false;

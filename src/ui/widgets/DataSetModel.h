@@ -122,6 +122,8 @@ private:
     TDataSet* FDataSet = nullptr;
     QStringList FFieldNames;
     QVector<TField*> FFields;
+    QVector<int> FFieldIndexes;  // of the bound fields among the data set's fields
+    mutable TVariantArray FScratch;
     QVector<bool> FColumnReadOnly;
     mutable std::unique_ptr<TDataSet> FPaint;
     mutable QVector<TField*> FPaintFields;

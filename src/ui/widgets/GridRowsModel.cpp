@@ -56,48 +56,54 @@ int CompareValues(const TVariant& a, const TVariant& b)
     return c != 0 ? c : a.AsString().compare(b.AsString(), Qt::CaseSensitive);
 }
 
-// A value made ready for comparing many times: a number, or a text with its case-folded form.
+// A value made ready for comparing many times: a number, or the rank of a text among the
+// column's distinct texts (ordered ignoring case, then exactly), so sorting compares numbers.
 struct TSortKey {
     enum : quint8 { NullKey, NumberKey, TextKey } Kind = NullKey;
     double Number = 0;
-    QString Folded;
-    QString Exact;
 };
-
-TSortKey MakeSortKey(const TVariant& v)
-{
-    TSortKey key;
-    if (v.IsEmptyOrNull())
-        return key;
-    try {
-        if (v.IsDateTime() || v.IsNumeric()) {
-            key.Kind = TSortKey::NumberKey;
-            key.Number = v.IsDateTime() ? v.AsDateTime() : v.AsFloat();
-            return key;
-        }
-        key.Exact = v.Type() == TVarType::Bytes ? QString::fromLatin1(v.AsBytes()) : v.AsString();
-    } catch (const Exception&) {
-        key.Exact = v.AsString();
-    }
-    key.Kind = TSortKey::TextKey;
-    key.Folded = key.Exact.toCaseFolded();
-    return key;
-}
 
 int CompareKeys(const TSortKey& a, const TSortKey& b)
 {
     if (a.Kind != b.Kind)
         return a.Kind < b.Kind ? -1 : 1;
-    switch (a.Kind) {
-    case TSortKey::NullKey: return 0;
-    case TSortKey::NumberKey: return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
-    case TSortKey::TextKey: {
-        const int c = a.Folded.compare(b.Folded);
-        return c != 0 ? c : a.Exact.compare(b.Exact);
-    }
-    }
-    return 0;
+    return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
 }
+
+// Texts of one column: each distinct text once, ranked when all are known.
+class TTextRanks {
+public:
+    int Id(const QString& text)
+    {
+        auto it = FIds.constFind(text);
+        if (it != FIds.constEnd())
+            return *it;
+        const int id = int(FTexts.size());
+        FIds.insert(text, id);
+        FTexts << text;
+        return id;
+    }
+    QVector<int> Ranks() const
+    {
+        QVector<int> order(FTexts.size());
+        std::iota(order.begin(), order.end(), 0);
+        QVector<QString> folded(FTexts.size());
+        for (int i = 0; i < FTexts.size(); ++i)
+            folded[i] = FTexts[i].toCaseFolded();
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = folded[a].compare(folded[b]);
+            return c != 0 ? c < 0 : FTexts[a].compare(FTexts[b]) < 0;
+        });
+        QVector<int> ranks(FTexts.size());
+        for (int i = 0; i < order.size(); ++i)
+            ranks[order[i]] = i;
+        return ranks;
+    }
+
+private:
+    QHash<QString, int> FIds;
+    QVector<QString> FTexts;
+};
 
 }  // namespace
 
@@ -325,9 +331,38 @@ void TGridRowsModel::Rebuild()
     if (!keys.isEmpty()) {
         values.Width = int(keys.size());
         values.Keys.resize(size_t(rows) * size_t(values.Width));
-        for (int row : order)
-            for (int k = 0; k < keys.size(); ++k)
-                values.Keys[size_t(row) * size_t(values.Width) + size_t(k)] = MakeSortKey(FSource->RecordValue(row, keys[k].Column));
+        std::vector<TTextRanks> texts(size_t(keys.size()));
+        TVariantArray rowValues;
+        for (int row : order) {
+            if (!FSource->RowValues(row, rowValues))
+                continue;
+            for (int k = 0; k < keys.size(); ++k) {
+                const TVariant& v = rowValues.value(keys[k].Column);
+                TSortKey& key = values.Keys[size_t(row) * size_t(values.Width) + size_t(k)];
+                if (v.IsEmptyOrNull())
+                    continue;
+                try {
+                    if (v.IsDateTime() || v.IsNumeric()) {
+                        key.Kind = TSortKey::NumberKey;
+                        key.Number = v.IsDateTime() ? v.AsDateTime() : v.AsFloat();
+                        continue;
+                    }
+                } catch (const Exception&) {
+                }
+                key.Kind = TSortKey::TextKey;
+                key.Number = texts[size_t(k)].Id(v.Type() == TVarType::Bytes ? QString::fromLatin1(v.AsBytes()) : v.AsString());
+            }
+        }
+        for (int k = 0; k < keys.size(); ++k) {
+            const QVector<int> ranks = texts[size_t(k)].Ranks();
+            if (ranks.isEmpty())
+                continue;
+            for (int row : order) {
+                TSortKey& key = values.Keys[size_t(row) * size_t(values.Width) + size_t(k)];
+                if (key.Kind == TSortKey::TextKey)
+                    key.Number = ranks[int(key.Number)];
+            }
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             for (int i = 0; i < keys.size(); ++i) {
                 int c = CompareKeys(values.At(a, i), values.At(b, i));

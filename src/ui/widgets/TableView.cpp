@@ -63,8 +63,9 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
             if (size > 0)
                 FColumns[logical].Width = size;
         }
+        // Wrapped rows change height with their column; laid out once the resizing is over.
         if (FOptions.CellAutoHeight)
-            FTree->doItemsLayout();
+            FTree->ScheduleLayout();
     });
     connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= FTree->verticalScrollBar()->maximum() && FRows->CanFetchRows())
@@ -353,7 +354,7 @@ void TGridTableView::ApplyOptions()
     FNavigator->SetButtonEnabled(TGridNavigatorButton::Insert, o.Inserting);
     FNavigator->SetButtonEnabled(TGridNavigatorButton::Delete, o.Deleting);
     FNavigator->SetButtonEnabled(TGridNavigatorButton::Edit, o.Editing);
-    FTree->doItemsLayout();
+    FTree->ScheduleLayout();
 }
 
 void TGridTableView::SetContentStyle(TGridContentStyle style)
@@ -685,9 +686,11 @@ void TGridTableView::SyncCurrentFromDataSet(bool reveal)
     // A hidden tree would lay out every row to place its current index; it waits to be shown.
     if (!FTree->isVisible()) {
         FSyncPending = true;
+        FSyncPendingReveal = FSyncPendingReveal || reveal;
         return;
     }
     FSyncPending = false;
+    FSyncPendingReveal = false;
     const int row = FData->CurrentRow();
     const QModelIndex current = FTree->currentIndex();
     if (row < 0 || FRows->SourceRow(current) == row)
@@ -801,7 +804,7 @@ void TGridTableView::Expanded(const QModelIndex& index)
         if (widget)
             FTree->setIndexWidget(detail, widget);
     }
-    FTree->doItemsLayout();
+    FTree->ScheduleLayout();
 }
 
 void TGridTableView::Collapsed(const QModelIndex& index)
@@ -971,5 +974,5 @@ void TGridTableView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (FSyncPending)
-        SyncCurrentFromDataSet(true);
+        SyncCurrentFromDataSet(FSyncPendingReveal);
 }

@@ -201,6 +201,7 @@ private:
     bool FFooterVisible = false;
     bool FSyncing = false;
     bool FSyncPending = false;
+    bool FSyncPendingReveal = false;
     int FPressedSection = -1;  // header section under a pressed mouse button
     TDataSetModel* FData = nullptr;
     TGridRowsModel* FRows = nullptr;

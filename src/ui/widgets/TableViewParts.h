@@ -18,6 +18,8 @@ public:
     TGridTree(TGridTableView* owner, QWidget* parent);
     void SetTopStrip(QWidget* strip) { FTopStrip = strip; updateGeometries(); }
     int RowHeightHint() const;
+    // Rows laid out again before the next paint (or the next question about their places).
+    void ScheduleLayout() { scheduleDelayedItemsLayout(); }
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
