@@ -2,8 +2,8 @@
 // TScriptSession: the script host of a session. It runs the scripts of business objects in the
 // languages other than SQL: PASCAL programs are composed with the object's library scripts,
 // compiled by the Pascal engine with the units "GMD" and "Shell", and run; every other language
-// goes to the script control. The host also keeps the include cache of tavro_inc, answers the engine's include requests and writes
-// the symbol list "dwslist.htm".
+// goes to the script control. The host also keeps the include cache of tavro_inc, answers the
+// engine's include requests and writes the symbol list "dwslist.htm".
 //
 // One host serves one data module. Creating it installs it: RunScript of every business object
 // hands its non-SQL scripts here, and the session's include step fills the cache; destroying it
