@@ -166,6 +166,7 @@ QString TCompiler::TypeName(const TType* t) const {
     case TKind::Record: return QStringLiteral("record");
     case TKind::Nil: return QStringLiteral("nil");
     case TKind::OpenArray: return QStringLiteral("array of const");
+    case TKind::Set: return QStringLiteral("set of %1").arg(TypeName(t->Elem));
     default: return QStringLiteral("?");
     }
 }
@@ -414,6 +415,11 @@ void TCompiler::ParseConstSection() {
             ExpectClose(TTok::RParen, TTok::LParen, open);
             e = arr;
         }
+        // a set constant is written as a constructor, which is constant once it is a set
+        if (type && type->Kind == TKind::Set) {
+            e = Convert(e, type, pos);
+            if (e->IsConstant()) FNonConst = false;
+        }
         if (FNonConst) Error("Constant expression expected", pos);
         FNonConst = saved;
         if (type) e = Convert(e, type, pos);
@@ -453,6 +459,15 @@ TType* TCompiler::ParseType(const QString& name) {
         QString id = Next().Text;
         if (Is(TTok::Dot)) { Next(); id = ExpectIdent(); }  // Unit.TypeName
         return FindType(id, pos);
+    }
+    if (Accept(TTok::Set)) {
+        Expect(TTok::Of);
+        TPos ep = Cur().Pos;
+        TType* elem = ParseType();
+        if (elem->Kind != TKind::Enum || elem->Low < 0 || elem->High > 63) Error("Sets are of enumerations whose values lie in 0..63", ep);
+        TType* s = NewType(TKind::Set, "");
+        s->Elem = elem;
+        return s;
     }
     if (Accept(TTok::Array)) {
         if (Accept(TTok::LBracket)) {
@@ -724,6 +739,7 @@ void TCompiler::ParseParams(std::vector<TParamInfo>& params) {
             bool saved = FNonConst;
             FNonConst = false;
             def = Convert(ParseExpr(), type, dp);
+            if (type->Kind == TKind::Set && def->IsConstant()) FNonConst = false;
             if (FNonConst) Error("Constant expression expected", dp);
             FNonConst = saved;
         }

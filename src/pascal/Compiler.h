@@ -169,6 +169,8 @@ private:
     TExpr* ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, const TToken& name, bool inherited = false);
     TExpr* ParseArrayConstructor(TPos pos);
     TExpr* MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos);
+    TExpr* MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos);
+    TExpr* MakeSet(const std::vector<std::pair<TExpr*, TExpr*>>& ranges, TType* to, TPos pos);
     TExpr* CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, TExpr* object, bool virtualCall, bool inherited);
     void BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TArg>& out, TPos pos);
     TExpr* MakeCall(TFunction* f, TPos pos);
@@ -224,6 +226,7 @@ struct TPropertyExpr : TCallExprBase {
 // [a, b, c]: an open array or a dynamic array.
 struct TArrayConstructor : TExpr {
     std::vector<TExpr*> Items;
+    std::vector<TExpr*> Highs;  // [a..b] in a set: the upper bound of Items[i], nullptr for one value
     TType* Elem = nullptr;
     void EvalValue(TContext& c, TValue& out) override {
         auto* a = new TCompound();

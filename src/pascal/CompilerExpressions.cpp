@@ -34,6 +34,36 @@ struct TInList : TExpr {
 
 }  // namespace
 
+// [a, b..c] as a set: the bits of the values and ranges.
+struct TSetBuild : TExpr {
+    std::vector<std::pair<TExpr*, TExpr*>> Ranges;
+    qint64 EvalInt(TContext& c) override {
+        quint64 mask = 0;
+        for (const auto& [lo, hi] : Ranges) {
+            qint64 a = lo->EvalInt(c);
+            qint64 b = hi ? hi->EvalInt(c) : a;
+            for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 63); ++v) mask |= quint64(1) << v;
+        }
+        return qint64(mask);
+    }
+};
+
+// x in s for a set value
+struct TSetIn : TBinary {
+    qint64 EvalInt(TContext& c) override {
+        qint64 v = L->EvalInt(c);
+        qint64 s = R->EvalInt(c);
+        return v >= 0 && v <= 63 && ((quint64(s) >> v) & 1);
+    }
+};
+
+struct TSetDiff : TBinary {
+    qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c); return a & ~R->EvalInt(c); }
+};
+struct TSetSubset : TBinary {
+    qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c); return (a & ~R->EvalInt(c)) == 0; }
+};
+
 TExpr* TCompiler::ConstInt(qint64 v, TPos pos) { auto* c = New<TConstExpr>(pos, TInteger); c->Value.I = v; return c; }
 TExpr* TCompiler::ConstFloat(double v, TPos pos) { auto* c = New<TConstExpr>(pos, TFloat); c->Value.F = v; return c; }
 TExpr* TCompiler::ConstStr(const QString& v, TPos pos) { auto* c = New<TConstExpr>(pos, TString); c->Value.S = v; return c; }
@@ -50,7 +80,9 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
     if (from == to) return true;
     TKind f = from->Kind, t = to->Kind;
     if (IsPrimitive(f) && f == t) return true;
-    if (t == TKind::Variant && f != TKind::Void && f != TKind::Record && f != TKind::StaticArray && f != TKind::DynArray && f != TKind::OpenArray) return true;
+    if (f == TKind::Set && t == TKind::Set) return from->Elem == to->Elem;
+    if (f == TKind::OpenArray && t == TKind::Set) return true;
+    if (t == TKind::Variant && f != TKind::Void && f != TKind::Set && f != TKind::Record && f != TKind::StaticArray && f != TKind::DynArray && f != TKind::OpenArray) return true;
     if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum)) return true;
     if (f == TKind::Integer && t == TKind::Float) return true;
     if (f == TKind::Char && t == TKind::String) return true;
@@ -68,6 +100,14 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     if (from->Kind == TKind::Void) Error("Expression expected, a procedure has no value", pos);
     TKind f = from->Kind, t = to->Kind;
     if (IsPrimitive(f) && f == t && t != TKind::Variant) return e;
+    if (t == TKind::Set) {
+        if (f == TKind::Set && from->Elem == to->Elem) return e;
+        if (auto* ac = dynamic_cast<TArrayConstructor*>(e)) {
+            std::vector<std::pair<TExpr*, TExpr*>> ranges;
+            for (size_t i = 0; i < ac->Items.size(); ++i) ranges.push_back({ac->Items[i], ac->Highs[i]});
+            return MakeSet(ranges, to, pos);
+        }
+    }
     if (f == TKind::Integer && t == TKind::Float) {
         if (e->IsConstant()) return ConstFloat(double(static_cast<TConstExpr*>(e)->Value.I), pos);
         auto* n = New<TIntToFloat>(pos, to);
@@ -87,7 +127,7 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     }
     if (t == TKind::Variant) {
         if (f == TKind::Variant) return e;
-        if (f == TKind::Record || f == TKind::StaticArray || f == TKind::OpenArray || f == TKind::DynArray || f == TKind::ClassRef)
+        if (f == TKind::Set || f == TKind::Record || f == TKind::StaticArray || f == TKind::OpenArray || f == TKind::DynArray || f == TKind::ClassRef)
             Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(from), TypeName(to)), pos);
         return ToVariant(e, pos);
     }
@@ -102,6 +142,8 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     }
     if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray)) {
         if (auto* ac = dynamic_cast<TArrayConstructor*>(e)) {
+            for (TExpr* hi : ac->Highs)
+                if (hi) Error("A range of values belongs in a set", hi->Pos);
             auto* n = New<TArrayConstructor>(pos, to);
             n->Elem = to->Elem;
             for (TExpr* item : ac->Items) n->Items.push_back(Convert(item, to->Elem, item->Pos));
@@ -135,6 +177,16 @@ TExpr* TCompiler::ParseExpr() {
             auto* n = New<TIsExpr>(pos, TBoolean);
             n->Object = l;
             n->Class = ct->Class;
+            l = n;
+        } else if (op == TTok::In && Peek(1).Kind != TTok::LBracket) {
+            // x in SetValue
+            TPos pos = Next().Pos;
+            TPos sp = Cur().Pos;
+            TExpr* s = ParseSimple();
+            if (s->Type->Kind != TKind::Set) Error("Set expected after 'in'", sp);
+            auto* n = New<TSetIn>(pos, TBoolean);
+            n->L = Convert(l, s->Type->Elem, pos);
+            n->R = s;
             l = n;
         } else if (op == TTok::In) {
             TPos pos = Next().Pos;
@@ -271,7 +323,7 @@ TExpr* TCompiler::ParseArrayConstructor(TPos pos) {
     if (!Is(TTok::RBracket)) {
         do {
             n->Items.push_back(ParseExpr());
-            if (Is(TTok::DotDot)) Error("Sets are not supported", Cur().Pos);
+            n->Highs.push_back(Accept(TTok::DotDot) ? ParseExpr() : nullptr);
         } while (Accept(TTok::Comma));
     }
     ExpectClose(TTok::RBracket, TTok::LBracket, pos);
@@ -282,6 +334,23 @@ TExpr* TCompiler::ParseArrayConstructor(TPos pos) {
 TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
     TKind lk = l->Type->Kind, rk = r->Type->Kind;
     if (lk == TKind::Void || rk == TKind::Void) Error("Expression expected, a procedure has no value", pos);
+    if (lk == TKind::OpenArray && rk == TKind::OpenArray) {
+        // [Mon..Fri] * [Thu..Sun]: constructors of enumeration values are sets of that enumeration
+        auto enumOf = [](TExpr* e) -> TType* {
+            auto* ac = dynamic_cast<TArrayConstructor*>(e);
+            if (!ac || ac->Items.empty() || ac->Items[0]->Type->Kind != TKind::Enum) return nullptr;
+            TType* t = ac->Items[0]->Type;
+            return t->Low >= 0 && t->High <= 63 ? t : nullptr;
+        };
+        TType* elem = enumOf(l) ? enumOf(l) : enumOf(r);
+        if (elem) {
+            TType* st = NewType(TKind::Set, "");
+            st->Elem = elem;
+            l = Convert(l, st, pos);
+            lk = TKind::Set;
+        }
+    }
+    if (lk == TKind::Set || rk == TKind::Set) return MakeSetBinary(op, l, r, pos);
     // Variants decide at run time
     if (lk == TKind::Variant || rk == TKind::Variant) {
         bool cmp = op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt || op == TTok::Ge;
@@ -770,7 +839,7 @@ void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TA
             a.Expr = Convert(args[i], p.Type, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(f->Name));
         }
         switch (p.Type->Kind) {
-        case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: a.Kind = TArgKind::Int; break;
+        case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: case TKind::Set: a.Kind = TArgKind::Int; break;
         case TKind::Float: a.Kind = TArgKind::Float; break;
         case TKind::String: a.Kind = TArgKind::Str; break;
         case TKind::Record: case TKind::StaticArray: a.Kind = p.Mode == TParamInfo::TMode::Const ? TArgKind::Value : TArgKind::Clone; break;
@@ -807,6 +876,49 @@ TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, 
     if (f->Level > 0) n->LinkHops = FRoutine->Level - (f->Level - 1);
     BindArgs(f, args, n->Args, pos);
     return n;
+}
+
+}  // namespace Pascal
+
+namespace Pascal {
+
+TExpr* TCompiler::MakeSet(const std::vector<std::pair<TExpr*, TExpr*>>& ranges, TType* to, TPos pos) {
+    auto* n = New<TSetBuild>(pos, to);
+    bool constant = true;
+    for (const auto& [lo, hi] : ranges) {
+        TExpr* a = Convert(lo, to->Elem, lo->Pos);
+        TExpr* b = hi ? Convert(hi, to->Elem, hi->Pos) : nullptr;
+        constant = constant && a->IsConstant() && (!b || b->IsConstant());
+        n->Ranges.push_back({a, b});
+    }
+    if (!constant) return n;
+    quint64 mask = 0;
+    for (const auto& [lo, hi] : n->Ranges) {
+        qint64 a = static_cast<TConstExpr*>(lo)->Value.I;
+        qint64 b = hi ? static_cast<TConstExpr*>(hi)->Value.I : a;
+        for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 63); ++v) mask |= quint64(1) << v;
+    }
+    auto* c = New<TConstExpr>(pos, to);
+    c->Value.I = qint64(mask);
+    return c;
+}
+
+TExpr* TCompiler::MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
+    TType* st = l->Type->Kind == TKind::Set ? l->Type : r->Type;
+    l = Convert(l, st, pos);
+    r = Convert(r, st, pos);
+    auto make = [&](auto* n) -> TExpr* { n->L = l; n->R = r; return n; };
+    switch (op) {
+    case TTok::Plus: return make(New<TIntOr>(pos, st));
+    case TTok::Star: return make(New<TIntAnd>(pos, st));
+    case TTok::Minus: return make(New<TSetDiff>(pos, st));
+    case TTok::Eq: return make(New<TIntEq>(pos, TBoolean));
+    case TTok::Ne: return make(New<TIntNe>(pos, TBoolean));
+    case TTok::Le: return make(New<TSetSubset>(pos, TBoolean));
+    case TTok::Ge: std::swap(l, r); return make(New<TSetSubset>(pos, TBoolean));
+    default:
+        Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'").arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)), pos);
+    }
 }
 
 }  // namespace Pascal

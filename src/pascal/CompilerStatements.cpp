@@ -383,7 +383,7 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
     TType* t = l->Type;
     r = Convert(r, t, pos);
     switch (t->Kind) {
-    case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum:
+    case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: case TKind::Set:
         if (auto* lv = dynamic_cast<TLocalVar*>(l)) { auto* s = New<TAssignLocalInt>(pos); s->Index = lv->Index; s->R = r; return s; }
         if (auto* gv = dynamic_cast<TGlobalVar*>(l)) { auto* s = New<TAssignGlobalInt>(pos); s->Index = gv->Index; s->R = r; return s; }
         { auto* s = New<TAssignInt>(pos); s->L = l; s->R = r; return s; }

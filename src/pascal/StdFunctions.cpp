@@ -409,7 +409,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject VarIsNumeric FormatFloat LastDelimiter FreeAndNil").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude VarIsNumeric FormatFloat LastDelimiter FreeAndNil").split(' ');
     return names;
 }
 
@@ -581,6 +581,15 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             n->Name = m.Name;
             return n;
         }
+    }
+    if (l == "include" || l == "exclude") {
+        argc(2, 2);
+        if (kind(0) != TKind::Set) Error("Set variable expected", args[0]->Pos);
+        TExpr* bit = MakeSet({{args[1], nullptr}}, args[0]->Type, args[1]->Pos);
+        TExpr* value = MakeSetBinary(l == "include" ? TTok::Plus : TTok::Minus, args[0], bit, pos);
+        auto* n = New<TStmtExpr>(pos, TVoid);
+        n->S = MakeAssign(args[0], value, pos);
+        return n;
     }
     if (l == "copy" && !args.empty() && kind(0) == TKind::DynArray) {
         argc(1, 3);

@@ -19,7 +19,8 @@ class TCallInfo;
 
 enum class TKind : quint8 {
     Void, Integer, Float, Boolean, String, Char, Variant, Enum, Class, ClassRef,
-    Record, StaticArray, DynArray, Nil, OpenArray
+    Record, StaticArray, DynArray, Nil, OpenArray,
+    Set  // set of an enumeration: a bit mask in I, bit n for the value n (0..63)
 };
 
 struct TFieldInfo {
