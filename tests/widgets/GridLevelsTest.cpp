@@ -5,6 +5,7 @@
 #include "ui/widgets/TableView.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -132,10 +133,10 @@ TEST_F(GridLevelsTest, SeveralDetailLevelsSitInTabsAndDetailsNestTwoLevelsDeep)
     // Focusing a detail view is told.
     QWidget* focused = nullptr;
     QObject::connect(Grid.get(), &TGrid::FocusedViewChanged, [&focused](QWidget* v) { focused = v; });
-    orderLines->TreeView()->setFocus();
-    QApplication::processEvents();
-    if (orderLines->TreeView()->hasFocus())
-        EXPECT_EQ(focused, orderLines);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(orderLines->TreeView(), &focusIn);
+    EXPECT_EQ(focused, orderLines);
+    EXPECT_EQ(Grid->FocusedView(), orderLines);
 }
 
 TEST_F(GridLevelsTest, ACardDetailShowsCaptionAndValueRowsWithoutEmptyOnes)
