@@ -10,6 +10,9 @@
 #include "ui/widgets/GridRowsModel.h"
 
 #include <QAction>
+#include <QMenu>
+
+#include "ui/widgets/ToolBarManager.h"
 #include <QLabel>
 #include <QTreeView>
 
@@ -304,6 +307,30 @@ TEST_F(ObjectViews, LargeTableModeAsksBothWaysAndCancelChangesNothing)
 
     Open(QStringLiteral("orders"));
     EXPECT_FALSE(mode->isVisible());
+}
+
+TEST_F(ObjectViews, UserOperationsSitInTheOperationsMenuAndShowForTheirLevelOnly)
+{
+    StartWindow();
+    Open(QStringLiteral("orders"));
+    TBOUserFuncAction* markDone = nullptr;
+    for (TBOUserFuncAction* action : Window().DM()->ALUserFinctions())
+        if (action->text() == u"Отметить выполненным")
+            markDone = action;
+    ASSERT_NE(markDone, nullptr);
+    QMenu* menu = Window().BarManager()->FindItem(QStringLiteral("dxBarUserFunctions"))->Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().contains(markDone));
+    EXPECT_TRUE(markDone->isVisible());
+    Open(QStringLiteral("journal"));
+    EXPECT_FALSE(markDone->isVisible());
+    Open(QStringLiteral("orders"));
+    EXPECT_TRUE(markDone->isVisible());
+    EXPECT_EQ(menu->actions().count(markDone), 1) << "re-opening adds no second button";
+    markDone->trigger();
+    EXPECT_EQ(Scalar(QStringLiteral("select note from orders where id=1")).AsString(), u"готово");
+    Window().CloseObjectViews();
+    EXPECT_FALSE(menu->actions().contains(markDone));
 }
 
 TEST_F(ObjectViews, EditingInTheGridPostsThroughTheBusinessObject)

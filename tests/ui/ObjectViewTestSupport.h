@@ -77,6 +77,7 @@ inline QList<TEntry> OrderEntries()
         {511, 50, "items", 4, 0, "Позиции", 0, {}, {}, {}, "items", "order_id"},
         {512, 50, "payments", 4, 0, "Платежи", 1, {}, {}, {}, "payments", "order_id"},
         {513, 50, "PressCode", 2, 0, "Скрипт", 0, {}, "update orders set note='нажата' where id=1", {}, "SQL"},
+        {514, 50, "MarkDone", 3, 2, "Отметить выполненным", 0, {}, "update orders set note='готово' where id=1", {}, "SQL"},
         {521, 51, "order_id", 0, 3, "Заказ"},
         {522, 51, "name", 0, 1, "Позиция"},
         {523, 51, "back", 4, 0, "Назад", 0, {}, {}, {}, "orders", "id"},
