@@ -2,6 +2,7 @@
 #include "util/Exceptions.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
@@ -117,16 +118,6 @@ TDateTime StrToDateTime(const QString& text)
 // The ISO forms are built and read by hand: going through QDateTime would consult the local time
 // zone for every value (slow, and a time in a daylight-saving gap would shift).
 namespace {
-void AppendDigits(QString& text, int value, int width)
-{
-    char buffer[12];
-    for (int i = width - 1; i >= 0; --i) {
-        buffer[i] = char('0' + value % 10);
-        value /= 10;
-    }
-    text.append(QLatin1String(buffer, width));
-}
-
 bool ReadDigits(const QString& text, qsizetype at, int width, int& value)
 {
     if (at + width > text.size())
@@ -166,35 +157,55 @@ bool ReadTime(const QString& text, qsizetype at, QTime& time)
 }
 }
 
+int DateTimeToIso(TDateTime value, char (&out)[kIsoDateTimeBufferSize])
+{
+    qint64 days, ms;
+    Split(value, days, ms);
+    // One split and one calendar look-up: each of QDate's year(), month() and day() would
+    // convert the day number again.
+    const QDate date = kEpoch.addDays(days);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    int length = 0;
+    auto digits = [&](int number, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out[length + i] = char('0' + number % 10);
+            number /= 10;
+        }
+        length += width;
+    };
+    if (year < 0 || year > 9999) {
+        const QByteArray text = date.toString(Qt::ISODate).toLatin1();
+        length = int(qMin<qsizetype>(text.size(), kIsoDateTimeBufferSize - 13));
+        std::memcpy(out, text.constData(), size_t(length));
+    } else {
+        digits(year, 4);
+        out[length++] = '-';
+        digits(month, 2);
+        out[length++] = '-';
+        digits(day, 2);
+    }
+    if (ms == 0)
+        return length;
+    const int msOfDay = int(ms);
+    out[length++] = ' ';
+    digits(msOfDay / 3600000, 2);
+    out[length++] = ':';
+    digits(msOfDay / 60000 % 60, 2);
+    out[length++] = ':';
+    digits(msOfDay / 1000 % 60, 2);
+    if (msOfDay % 1000 != 0) {
+        out[length++] = '.';
+        digits(msOfDay % 1000, 3);
+    }
+    return length;
+}
+
 QString DateTimeToIso(TDateTime value)
 {
-    const QDate date = DecodeDate(value);
-    const QTime time = DecodeTime(value);
-    QString text;
-    text.reserve(23);
-    if (date.year() < 0 || date.year() > 9999) {
-        text = date.toString(Qt::ISODate);
-    } else {
-        AppendDigits(text, date.year(), 4);
-        text.append(u'-');
-        AppendDigits(text, date.month(), 2);
-        text.append(u'-');
-        AppendDigits(text, date.day(), 2);
-    }
-    const int ms = time.msecsSinceStartOfDay();
-    if (ms == 0)
-        return text;
-    text.append(u' ');
-    AppendDigits(text, time.hour(), 2);
-    text.append(u':');
-    AppendDigits(text, time.minute(), 2);
-    text.append(u':');
-    AppendDigits(text, time.second(), 2);
-    if (time.msec() != 0) {
-        text.append(u'.');
-        AppendDigits(text, time.msec(), 3);
-    }
-    return text;
+    char text[kIsoDateTimeBufferSize];
+    const int length = DateTimeToIso(value, text);
+    return QString::fromLatin1(text, length);
 }
 
 bool IsoToDateTime(const QString& text, TDateTime& value)

@@ -39,4 +39,8 @@ TDateTime StrToDateTime(const QString& text);
 
 // ISO 8601 text as SQLite keeps dates: "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]", "HH:mm:ss".
 QString DateTimeToIso(TDateTime value);
+// The same text as Latin-1 bytes (ASCII for the years 0 to 9999) written to out; returns its
+// length. For binding a value to a statement without building a string.
+constexpr int kIsoDateTimeBufferSize = 48;
+int DateTimeToIso(TDateTime value, char (&out)[kIsoDateTimeBufferSize]);
 bool IsoToDateTime(const QString& text, TDateTime& value);
