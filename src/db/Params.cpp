@@ -3,7 +3,10 @@
 #include "db/SqlText.h"
 #include "util/Exceptions.h"
 
+#include <QStringEncoder>
 #include <sqlite3.h>
+
+#include <new>
 
 TParam& TParams::operator[](int index)
 {
@@ -47,6 +50,26 @@ void TParams::ParseSql(const QString& sql)
     FItems = std::move(items);
 }
 
+namespace {
+// The text as UTF-8 in memory the statement takes over: one conversion and no copy, where
+// toUtf8 and a transient bind would allocate and copy twice.
+void BindText(sqlite3_stmt* statement, int index, const QString& text)
+{
+    if (text.isEmpty()) {
+        sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
+        return;
+    }
+    QStringEncoder encoder(QStringConverter::Utf8);
+    const qsizetype space = encoder.requiredSpace(text.size());
+    char* bytes = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(space) + 1));
+    if (!bytes)
+        throw std::bad_alloc();
+    char* end = encoder.appendToBuffer(bytes, text);
+    // sqlite frees the bytes, also when the bind fails.
+    sqlite3_bind_text64(statement, index, bytes, sqlite3_uint64(end - bytes), sqlite3_free, SQLITE_UTF8);
+}
+}  // namespace
+
 void BindValue(sqlite3_stmt* statement, int index, const TVariant& value)
 {
     switch (value.Type()) {
@@ -62,15 +85,14 @@ void BindValue(sqlite3_stmt* statement, int index, const TVariant& value)
         sqlite3_bind_double(statement, index, value.AsFloat());
         break;
     case TVarType::Date: {
-        QByteArray text = DateTimeToIso(value.AsDateTime()).toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        char text[kIsoDateTimeBufferSize];
+        const int length = DateTimeToIso(value.AsDateTime(), text);
+        sqlite3_bind_text(statement, index, text, length, SQLITE_TRANSIENT);
         break;
     }
-    case TVarType::String: {
-        QByteArray text = value.AsString().toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    case TVarType::String:
+        BindText(statement, index, value.AsString());
         break;
-    }
     case TVarType::Bytes: {
         QByteArray bytes = value.AsBytes();
         sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
