@@ -190,6 +190,8 @@ private:
     TRoutine* FRoutine = nullptr;
     TRoutine FMain;
     int FLoopDepth = 0;
+    // control variables of the for-loops being compiled: (routine, slot; a null routine for globals)
+    std::vector<std::pair<TRoutine*, int>> FLoopVars;
     int FExceptDepth = 0;
     bool FNonConst = false;
     int FNesting = 0;

@@ -187,6 +187,9 @@ TStmt* TCompiler::ParseFor() {
     n->To = Convert(ParseExpr(), n->Var->Type, tp);
     Expect(TTok::Do);
     ++FLoopDepth;
+    if (auto* lv = dynamic_cast<TLocalVar*>(n->Var)) FLoopVars.push_back({FRoutine, lv->Index});
+    else FLoopVars.push_back({nullptr, static_cast<TGlobalVar*>(n->Var)->Index});
+    struct TPopLoopVar { std::vector<std::pair<TRoutine*, int>>& V; ~TPopLoopVar() { V.pop_back(); } } pop{FLoopVars};
     if (!Is(TTok::Semicolon) && !Is(TTok::End)) n->Body = ParseStatement();
     --FLoopDepth;
     return n;
@@ -307,6 +310,13 @@ static bool InsideConstant(TExpr* e) {
 void TCompiler::RequireLValue(TExpr* e, TPos pos) {
     if (!e->IsLValue()) Error("Variable expected", pos);
     if (InsideConstant(e)) Error("Cannot assign to a constant", pos);
+    // the loop decides the values of its control variable
+    for (const auto& [routine, index] : FLoopVars) {
+        auto* lv = dynamic_cast<TLocalVar*>(e);
+        auto* gv = dynamic_cast<TGlobalVar*>(e);
+        if ((lv && routine == FRoutine && lv->Index == index) || (gv && !routine && gv->Index == index))
+            Error("Illegal assignment to for-loop variable", pos);
+    }
 }
 
 TStmt* TCompiler::ParseAssignOrCall() {

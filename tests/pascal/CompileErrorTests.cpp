@@ -28,6 +28,8 @@ const TErrorCase Cases[] = {
     {"type TE = (a, b);\nvar s: set of TE;\nvar v: Variant;\nbegin\n  v := s;\nend", "Incompatible types", 5, 0},
     {"var i: Integer;\nbegin\n  Include(i, 1);\nend", "Set variable expected", 3, 0},
     {"var i: Integer;\nbegin\n  with i do ;\nend", "'with' needs an object or a record", 3, 0},
+    {"var i: Integer;\nbegin\n  for i := 1 to 3 do\n    i := 5;\nend", "Illegal assignment to for-loop variable", 4, 7},
+    {"procedure P;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do Inc(i);\nend;", "Illegal assignment to for-loop variable", 4, 26},
     {"procedure P(var x: Integer); begin end;\nbegin\n  P(1);\nend", "must be a variable", 3, 0},
     {"procedure P(a: Integer); begin end;\nbegin P(1, 2); end", "Too many arguments", 2, 0},
     {"procedure P(a: Integer); begin end;\nbegin P; end", "More arguments expected", 2, 0},
