@@ -1,27 +1,22 @@
 #include "util/Crc32.h"
 
-#include <array>
+#include <zlib.h>
 
-namespace {
-constexpr std::array<uint32_t, 256> MakeTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
+#include <algorithm>
+#include <limits>
 
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-}
-
+// zlib's CRC-32 is the same reflected polynomial with the register inverted on the way in and
+// out; inverting around it gives the plain register that starts at crc. zlib works through
+// several bytes a step, several times faster than a byte-wise table on packets of megabytes.
 uint32_t ExchangeCrc32(const void* data, std::size_t size, uint32_t crc)
 {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i)
-        crc = (crc >> 8) ^ kTable[(crc ^ bytes[i]) & 0xFF];
-    return crc;
+    const auto* bytes = static_cast<const Bytef*>(data);
+    uLong register_ = uLong(~crc & 0xFFFFFFFFu);
+    while (size > 0) {
+        const std::size_t step = std::min<std::size_t>(size, std::numeric_limits<z_size_t>::max());
+        register_ = crc32_z(register_, bytes, z_size_t(step));
+        bytes += step;
+        size -= step;
+    }
+    return uint32_t(~register_ & 0xFFFFFFFFu);
 }
