@@ -2,6 +2,7 @@
 #include "datapacket/DataPacketFormat.h"
 #include "util/Exceptions.h"
 
+#include <QStringEncoder>
 #include <QtEndian>
 #include <bit>
 #include <limits>
@@ -31,6 +32,20 @@ public:
         Put(quint32(bytes.size()));
         FBytes.append(bytes);
     }
+    // A text as its UTF-8 length and bytes, encoded straight into the packet.
+    void PutCountedText(const QString& text, const TPacketField& field)
+    {
+        const qsizetype at = FBytes.size();
+        Put(quint32(0));
+        QStringEncoder encoder(QStringConverter::Utf8);
+        FBytes.resize(at + 4 + encoder.requiredSpace(text.size()));
+        char* start = FBytes.data() + at + 4;
+        const qsizetype length = encoder.appendToBuffer(start, text) - start;
+        FBytes.truncate(at + 4 + length);
+        if (quint64(length) > std::numeric_limits<quint32>::max())
+            throw EWriteError(QStringLiteral("Data packet: the value of field '%1' is longer than 4 GB").arg(field.Name));
+        qToLittleEndian(quint32(length), FBytes.data() + at);
+    }
     QByteArray& Bytes() { return FBytes; }
 
 private:
@@ -56,7 +71,7 @@ void PutValue(TPacketBuilder& out, const TPacketField& field, const TVariant& va
         out.PutDouble(value.AsFloat());
         break;
     case TPacketFieldKind::Boolean: out.Put(quint8(value.AsBoolean() ? 1 : 0)); break;
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: out.PutCounted(value.AsString().toUtf8(), field); break;
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: out.PutCountedText(value.AsString(), field); break;
     case TPacketFieldKind::Blob: out.PutCounted(value.AsBytes(), field); break;
     }
 }
