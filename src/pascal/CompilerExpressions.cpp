@@ -64,6 +64,37 @@ struct TSetSubset : TBinary {
     qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c); return (a & ~R->EvalInt(c)) == 0; }
 };
 
+// Obj.ClassType: the class of an object as a TClass
+struct TClassTypeExpr : TExpr {
+    TExpr* Object = nullptr;
+    void EvalValue(TContext& c, TValue& out) override {
+        TValue v;
+        Object->EvalValue(c, v);
+        out.Ptr = CheckedObject(v.H.Get(), Pos)->Class;
+    }
+};
+
+// Obj.InheritsFrom(AClass) and AClassRef.InheritsFrom(AClass)
+struct TInheritsFromExpr : TExpr {
+    TExpr* Object = nullptr;
+    bool IsClassRef = false;
+    TExpr* Other = nullptr;
+    qint64 EvalInt(TContext& c) override {
+        TValue v, o;
+        Object->EvalValue(c, v);
+        const TClassInfo* cls;
+        if (IsClassRef) {
+            cls = static_cast<const TClassInfo*>(v.Ptr);
+            if (!cls) RuntimeError(QStringLiteral("Class reference not assigned"), Pos);
+        } else {
+            cls = CheckedObject(v.H.Get(), Pos)->Class;
+        }
+        Other->EvalValue(c, o);
+        auto* other = static_cast<const TClassInfo*>(o.Ptr);
+        return other && cls->InheritsFrom(other);
+    }
+};
+
 TExpr* TCompiler::ConstInt(qint64 v, TPos pos) { auto* c = New<TConstExpr>(pos, TInteger); c->Value.I = v; return c; }
 TExpr* TCompiler::ConstFloat(double v, TPos pos) { auto* c = New<TConstExpr>(pos, TFloat); c->Value.F = v; return c; }
 TExpr* TCompiler::ConstStr(const QString& v, TPos pos) { auto* c = New<TConstExpr>(pos, TString); c->Value.S = v; return c; }
@@ -572,7 +603,7 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
         }
         if (s->Class) {
             TClassInfo* cls = s->Class;
-            bool member = cls->FindField(l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free";
+            bool member = cls->FindField(l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free" || l == "classtype" || l == "inheritsfrom";
             if (member) {
                 if (s->WithVar) return ParseMember(VarNode(s->WithVar, pos), cls, false, id);
                 return ParseMember(SelfExpr(pos), cls, FRoutine->ClassMethod, id);
@@ -717,6 +748,27 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         auto* n = New<TFreeCall>(pos, TVoid);
         n->Object = object;
         if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        return n;
+    }
+    if (l == "classtype" && !isClassRef && !cls->FindMethod(l)) {
+        auto* n = New<TClassTypeExpr>(pos, TObjectClass->RefType);
+        n->Object = object;
+        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        return n;
+    }
+    if (l == "inheritsfrom" && !cls->FindMethod(l)) {
+        std::vector<TExpr*> args = ParseArgs();
+        if (args.size() != 1) Error("InheritsFrom takes one class", pos);
+        if (auto* tr = dynamic_cast<TTypeRefExpr*>(args[0]); tr && tr->Named->Kind == TKind::Class) {
+            auto* ref = New<TClassRefConst>(args[0]->Pos, tr->Named->Class->RefType);
+            ref->Class = tr->Named->Class;
+            args[0] = ref;
+        }
+        if (args[0]->Type->Kind != TKind::ClassRef) Error("Class type expected", args[0]->Pos);
+        auto* n = New<TInheritsFromExpr>(pos, TBoolean);
+        n->Object = object;
+        n->IsClassRef = isClassRef;
+        n->Other = args[0];
         return n;
     }
     if (l == "classname" && !cls->FindMethod(l)) {
