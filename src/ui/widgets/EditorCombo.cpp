@@ -312,8 +312,11 @@ void TLookupComboEditor::DropDown()
         width = qMax(width, contents + 24);
     }
     const int header = FList->horizontalHeader()->isVisible() ? FList->horizontalHeader()->sizeHint().height() : 0;
-    const int height = rows * FList->verticalHeader()->defaultSectionSize() + header + 4
-                       + (FProperties.DropDownSizeable ? 14 : 0);
+    // Frames, the grip and the header style's own margins: about one row more than the rows themselves.
+    const int frames = 2 * (FPopup->frameWidth() + FList->frameWidth()) + FList->verticalHeader()->defaultSectionSize();
+    const int rowHeight = FModel->rowCount() > 0 ? FList->rowHeight(0) : FList->verticalHeader()->defaultSectionSize();
+    const int height = rows * rowHeight + header + frames
+                       + (FProperties.DropDownSizeable ? 16 : 0);
     FPopup->ShowUnder(this, QSize(width, height));
     if (current >= 0)
         FList->selectRow(current);

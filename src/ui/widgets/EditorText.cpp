@@ -76,6 +76,7 @@ void TTextEditor::SetValue(const TVariant& value)
 {
     TShowingValue showing(*this);
     FEdit->setText(value.IsEmptyOrNull() ? QString() : value.AsString());
+    FEdit->setCursorPosition(0);  // a long text shows its beginning
 }
 
 void TTextEditor::SetReadOnly(bool readOnly)

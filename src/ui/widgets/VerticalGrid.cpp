@@ -234,6 +234,7 @@ TVerticalGrid::TVerticalGrid(QWidget* parent)
     FContent->setAutoFillBackground(true);
     FContent->setBackgroundRole(QPalette::Button);
     FContent->installEventFilter(this);
+    FScroll->viewport()->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
     connect(qApp, &QApplication::focusChanged, this, &TVerticalGrid::FocusChanged);
 }
@@ -694,6 +695,10 @@ void TVerticalGrid::mousePressEvent(QMouseEvent* event)
 
 bool TVerticalGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FScroll->viewport() && event->type() == QEvent::Resize) {
+        Relayout();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
