@@ -409,7 +409,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude VarIsNumeric FormatFloat LastDelimiter FreeAndNil").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil").split(' ');
     return names;
 }
 
@@ -695,6 +695,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
              a.Result.S = s.left(e); }, {}},
         {"comparetext", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::compare(a.A[0].S, a.A[1].S, Qt::CaseInsensitive); }, {}},
         {"ansicomparetext", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::localeAwareCompare(a.A[0].S.toLower(), a.A[1].S.toLower()); }, {}},
+        {"odd", {I}, 1, B, [](TNativeArgs& a) { a.Result.I = (a.A[0].I & 1) != 0; }, {}},
+        {"upcase", {C}, 1, C, [](TNativeArgs& a) { qint64 ch = a.A[0].I; a.Result.I = ch >= 'a' && ch <= 'z' ? ch - 32 : ch; }, {}},
         {"sametext", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = QString::compare(a.A[0].S, a.A[1].S, Qt::CaseInsensitive) == 0; }, {}},
         {"comparestr", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::compare(a.A[0].S, a.A[1].S); }, {}},
         {"ansicomparestr", {S, S}, 2, I, [](TNativeArgs& a) { a.Result.I = QString::localeAwareCompare(a.A[0].S, a.A[1].S); }, {}},
