@@ -937,15 +937,17 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
     QHeaderView* h = FTree->header();
     if (watched != h->viewport())
         return QWidget::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
         FPressedSection = mouse->button() == Qt::LeftButton ? h->logicalIndexAt(mouse->position().toPoint()) : -1;
         break;
+    }
     case QEvent::MouseButtonRelease:
         FPressedSection = -1;
         break;
     case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
         // A header pulled up onto the group-by box becomes a drag of its column.
         const int section = FPressedSection;
         if (section < 0 || !(mouse->buttons() & Qt::LeftButton) || !FGroupBox->isVisible() || FGridMode
