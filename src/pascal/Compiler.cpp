@@ -579,6 +579,7 @@ TType* TCompiler::ParseRecord(const QString& name) {
         Expect(TTok::Colon);
         TType* ft = ParseType();
         for (auto& n : names) {
+            if (t->Fields.size() >= MaxFields) Error("Too many fields", n.Pos);
             if (t->FindField(n.Text.toLower())) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
             t->Fields.push_back({n.Text, ft, int(t->Fields.size())});
         }
@@ -709,6 +710,7 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
     Expect(TTok::Colon);
     TType* ft = ParseType();
     for (auto& n : names) {
+        if (cls->Fields.size() >= MaxFields) Error("Too many fields", n.Pos);
         for (size_t i = cls->Parent->Fields.size(); i < cls->Fields.size(); ++i)
             if (cls->Fields[i].Name.compare(n.Text, Qt::CaseInsensitive) == 0) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
         cls->Fields.push_back({n.Text, ft, int(cls->Fields.size())});

@@ -17,6 +17,7 @@ class TSymbolTable;
 constexpr int MaxNesting = 256;
 constexpr qint64 MaxTypeCells = 4 * 1024 * 1024;
 constexpr qint64 MaxLocalCells = 128 * 1024;
+constexpr size_t MaxFields = 4096;  // fields of one record or class (names are looked up one by one)
 qint64 CellCount(const TType* t);
 // Lower-case names of the built-in routines.
 const QSet<QString>& BuiltinNames();

@@ -121,7 +121,7 @@ struct TClassInfo {
         return nullptr;
     }
     const TFieldInfo* FindField(const QString& lowerName) const {
-        for (auto it = Fields.rbegin(); it != Fields.rend(); ++it) if (it->Name.toLower() == lowerName) return &*it;
+        for (auto it = Fields.rbegin(); it != Fields.rend(); ++it) if (it->Name.compare(lowerName, Qt::CaseInsensitive) == 0) return &*it;
         return nullptr;
     }
     TPropertyInfo* FindDefaultProperty() const {

@@ -77,4 +77,20 @@ TEST_P(CompileErrorTest, ReportsOneErrorWithPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Errors, CompileErrorTest, ::testing::ValuesIn(Cases));
 
+// Fields are looked up one by one while declaring them: a record or class with a huge number of
+// them is refused instead of keeping the compiler busy for minutes.
+TEST(CompileLimits, TooManyFieldsRefusedQuickly) {
+    for (const char* kind : {"record", "class"}) {
+        QString source = QStringLiteral("type T = %1\n").arg(QLatin1String(kind));
+        for (int i = 0; i < 50000; ++i) source += QStringLiteral("  F%1: Integer;\n").arg(i);
+        source += QStringLiteral("end;\nbegin end");
+        Pascal::TPascalEngine engine;
+        auto program = engine.Compile(source);
+        ASSERT_TRUE(program->Messages().HasErrors()) << kind;
+        const Pascal::TMessage& m = program->Messages().Items().front();
+        EXPECT_EQ(m.Text, "Too many fields") << kind;
+        EXPECT_EQ(m.Line, 4098) << kind;
+    }
+}
+
 }  // namespace
