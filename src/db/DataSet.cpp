@@ -196,6 +196,17 @@ void TDataSet::BindFields()
     }
 }
 
+// Tells every other cursor over the rows of a change. A cursor told may make its observers close
+// or free other cursors, so each is told only while it is still attached to these rows.
+template <typename Tell>
+void TellOtherCursors(const std::shared_ptr<TRowSet>& rows, const TDataSet* self, Tell tell)
+{
+    const std::vector<TDataSet*> snapshot = rows->Cursors;
+    for (TDataSet* other : snapshot)
+        if (other != self && std::find(rows->Cursors.begin(), rows->Cursors.end(), other) != rows->Cursors.end())
+            tell(other);
+}
+
 void TDataSet::AttachRows(std::shared_ptr<TRowSet> rows)
 {
     DetachRows();
@@ -827,9 +838,7 @@ void TDataSet::InternalPost()
         FRows->Rows[size_t(FCurrent)].Data = FRows->Store(FBuffer);
         ++FRows->Generation;
         if (FRows->Cursors.size() > 1)
-            for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
-                if (other != this)
-                    other->RowsChanged();
+            TellOtherCursors(FRows, this, [](TDataSet* other) { other->RowsChanged(); });
     } else {
         WriteInsert();
         // Another cursor may have re-read or shortened the rows meanwhile.
@@ -842,9 +851,8 @@ void TDataSet::InternalPost()
             FRows->InsertedKeys.insert(FBuffer[FRows->KeyColumn].AsString());
         FCurrent = FInsertAt;
         ++FRows->Generation;
-        for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
-            if (other != this)
-                other->RowInserted(FInsertAt);
+        const int insertedAt = FInsertAt;
+        TellOtherCursors(FRows, this, [insertedAt](TDataSet* other) { other->RowInserted(insertedAt); });
     }
     FBof = FEof = false;
     FModified = false;
@@ -890,9 +898,7 @@ void TDataSet::Delete()
         if (FRows->KnownCount >= 0)
             --FRows->KnownCount;
         ++FRows->Generation;
-        for (TDataSet* other : std::vector<TDataSet*>(FRows->Cursors))
-            if (other != this)
-                other->RowRemoved(removed);
+        TellOtherCursors(FRows, this, [removed](TDataSet* other) { other->RowRemoved(removed); });
         FRows->EnsureRow(removed);
         if (FCurrent >= int(FRows->Rows.size()))
             FCurrent = int(FRows->Rows.size()) - 1;
@@ -954,8 +960,10 @@ void TDataSet::Refresh()
             fresh->Complete = true;
             rows.CarrySerials(std::move(serials));
             ++rows.Generation;
+            const std::shared_ptr<TRowSet> shared = FRows;
             for (size_t i = 0; i < cursors.size(); ++i)
-                cursors[i]->RowsReplaced(positions[i]);
+                if (std::find(shared->Cursors.begin(), shared->Cursors.end(), cursors[i]) != shared->Cursors.end())
+                    cursors[i]->RowsReplaced(positions[i]);
         } else {
             Notify(TDataEvent::DataSetReread);
         }
