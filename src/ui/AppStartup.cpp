@@ -6,6 +6,7 @@
 #include "ui/QtInteraction.h"
 #include "ui/UAbout.h"
 #include "ui/UILView.h"
+#include "ui/Uogrid.h"
 #include "util/UserInteraction.h"
 
 #include <QAbstractEventDispatcher>
@@ -115,6 +116,8 @@ int RunApplication(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("TAVRO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     InstallQtInteraction();
+    // The object views take the window's hooks before it opens the start object.
+    InstallObjectViews();
 
     const QStringList args = QCoreApplication::arguments();
     const qsizetype shotIndex = args.indexOf(QStringLiteral("--screenshot"));
