@@ -52,20 +52,26 @@ TVariant NormalizedVariant(const TPacketField& field, const TVariant& value)
     }
 }
 
+// Null, and values that already have their kept type and cannot be out of range: kept as they are.
+bool KeptAsIs(const TPacketField& field, const TVariant& value)
+{
+    if (value.IsNull())
+        return true;
+    switch (field.Kind) {
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob: case TPacketFieldKind::Float:
+    case TPacketFieldKind::LargeInt: case TPacketFieldKind::Boolean: case TPacketFieldKind::Currency:
+        return value.Type() == PacketFieldKindVarType(field.Kind);
+    default:
+        return false;
+    }
+}
+
 TVariant Normalized(const TPacketField& field, const TVariant& value)
 {
     if (value.IsEmptyOrNull())
         return TVariant::Null();
-    // Values that already have their kept type and cannot be out of range pass as they are.
-    switch (field.Kind) {
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob: case TPacketFieldKind::Float:
-    case TPacketFieldKind::LargeInt: case TPacketFieldKind::Boolean: case TPacketFieldKind::Currency:
-        if (value.Type() == PacketFieldKindVarType(field.Kind))
-            return value;
-        break;
-    default:
-        break;
-    }
+    if (KeptAsIs(field, value))
+        return value;
     try {
         switch (field.Kind) {
         case TPacketFieldKind::Smallint:
@@ -181,6 +187,23 @@ void TClientDataSet::Append(const TVariantArray& values)
     for (int i = 0; i < values.size(); ++i)
         row[i] = Normalized(FFields[i], values[i]);
     FRows.append(std::move(row));
+    FCursor = RecordCount() - 1;
+}
+
+void TClientDataSet::Append(TVariantArray&& values)
+{
+    if (values.size() > FieldCount())
+        throw EDatabaseError(QStringLiteral("%1 values given for %2 fields").arg(values.size()).arg(FieldCount()));
+    const qsizetype given = values.size();
+    values.resize(FieldCount());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        TVariant& value = values[i];
+        if (i >= given)
+            value = TVariant::Null();
+        else if (!KeptAsIs(FFields[i], value))
+            value = Normalized(FFields[i], value);
+    }
+    FRows.append(std::move(values));
     FCursor = RecordCount() - 1;
 }
 

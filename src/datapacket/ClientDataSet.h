@@ -49,6 +49,7 @@ public:
     // The cursor. Append adds a row at the end (the values in field order, missing ones Null)
     // and puts the cursor on it; Delete removes the row under the cursor.
     void Append(const TVariantArray& values = {});
+    void Append(TVariantArray&& values);  // the same, taking the values over instead of copying them
     void First() { FCursor = 0; }
     void Next();
     bool Eof() const { return FCursor >= RecordCount(); }

@@ -2,6 +2,8 @@
 
 #include "db/DataSet.h"
 
+#include <vector>
+
 TPacketFieldKind PacketKindOf(TFieldKind kind)
 {
     switch (kind) {
@@ -36,11 +38,15 @@ int TBIMP::ReadAll(TDataSet& query)
                        field.Required() ? TFieldRequirement::Required : TFieldRequirement::Optional);
     }
     int read = 0;
-    TVariantArray values(fieldCount);
+    std::vector<const TField*> fields(static_cast<size_t>(fieldCount));
+    for (int i = 0; i < fieldCount; ++i)
+        fields[size_t(i)] = &query.Fields(i);
     while (!query.Eof()) {
-        for (int i = 0; i < fieldCount; ++i)
-            values[i] = query.Fields(i).Value();
-        FData.Append(values);
+        TVariantArray values;
+        values.reserve(fieldCount);
+        for (const TField* field : fields)
+            values.append(field->Value());
+        FData.Append(std::move(values));
         ++read;
         if (read % kPacketRecords == 0 && OnFetched)
             OnFetched(read);
