@@ -367,27 +367,30 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 rowLinks.append({int(copiedField - copied.cbegin()), targets, imported.EarlyLinkIndex.value(key)});
             }
         }
-        // The value a copied column is written with: a link known here becomes the local id; an
-        // unknown one keeps the sender's value, and the row is noted for the link pass.
+        // Binds the value a copied column is written with: a link known here becomes the local id;
+        // an unknown one keeps the sender's value, and the row is noted for the link pass.
         QVector<int> linkOfCopied(copied.size(), -1);
         for (int i = 0; i < rowLinks.size(); ++i)
             linkOfCopied[rowLinks[i].Copied] = i;
         QVector<std::pair<int, qint64>> unresolved;  // (row link, sender's value) of the current row
-        auto valueToWrite = [&](int row, int copiedIndex) -> TVariant {
-            const TVariant& value = rows.Value(row, copied[copiedIndex].PacketField);
+        auto bindToWrite = [&](TRowStatement& statement, int position, const TVariantArray& values, int copiedIndex) {
+            const TVariant& value = values[copied[copiedIndex].PacketField];
             const int link = linkOfCopied[copiedIndex];
             const std::optional<qint64> key = link < 0 ? std::nullopt : LinkKey(value);
-            if (!key)
-                return value;
-            const qint64 senderId = *key;
-            const auto target = rowLinks[link].Targets->constFind(senderId);
-            if (target != rowLinks[link].Targets->constEnd())
-                return TVariant(target.value());
-            unresolved.append({link, senderId});
-            return value;
+            if (key) {
+                const qint64 senderId = *key;
+                const auto target = rowLinks[link].Targets->constFind(senderId);
+                if (target != rowLinks[link].Targets->constEnd()) {
+                    statement.Bind(position, TVariant(target.value()));
+                    return;
+                }
+                unresolved.append({link, senderId});
+            }
+            statement.Bind(position, value);
         };
         for (int row = 0; row < rows.RecordCount(); ++row) {
-            const TVariant& sourceId = rows.Value(row, packetIdField);
+            const TVariantArray& values = rows.Row(row);
+            const TVariant& sourceId = values[packetIdField];
             const auto local = sourceId.IsEmptyOrNull() ? localIds.constEnd() : localIds.constFind(sourceId.AsInteger());
             unresolved.clear();
             qint64 writtenId;
@@ -398,14 +401,14 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 insert.Bind(2, sourceId);
                 insert.Bind(3, TVariant(imported.NewVersion));
                 for (int i = 0; i < copied.size(); ++i)
-                    insert.Bind(kInsertFixed + i, valueToWrite(row, i));
+                    bindToWrite(insert, kInsertFixed + i, values, i);
                 insert.Execute();
                 if (!sourceId.IsEmptyOrNull())
                     localIds.insert(sourceId.AsInteger(), nextId);
             } else {
                 writtenId = local.value();
                 for (int i = 0; i < copied.size(); ++i)
-                    update.Bind(i, valueToWrite(row, i));
+                    bindToWrite(update, i, values, i);
                 update.Bind(int(copied.size()), TVariant(local.value()));
                 update.Execute();
             }
