@@ -209,7 +209,7 @@ struct TAssigned : TExpr {
 QString DoCopy(const QString& s, qint64 index, qint64 count) {
     index = std::clamp<qint64>(index, -(1LL << 40), 1LL << 40);
     count = std::clamp<qint64>(count, -(1LL << 40), 1LL << 40);
-    if (index < 1) { count += index - 1; index = 1; }
+    if (index < 1) index = 1;  // the count still runs from the first character
     if (index > s.size() || count <= 0) return QString();
     return s.mid(index - 1, std::min<qint64>(count, s.size() - index + 1));
 }
