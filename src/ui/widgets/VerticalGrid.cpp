@@ -1,6 +1,7 @@
 #include "ui/widgets/VerticalGrid.h"
 
 #include "ui/widgets/EditorFactory.h"
+#include "ui/widgets/EditorValue.h"
 #include "ui/widgets/EditorWidget.h"
 #include "ui/widgets/VerticalGridCustomizeForm.h"
 
@@ -245,6 +246,10 @@ TVerticalGrid::~TVerticalGrid()
     delete FCustomizeForm;
     FCustomizeForm = nullptr;
     SetDataSet(nullptr);
+    // The row widgets go while their rows still exist; nothing they send on the way is handled.
+    FDestroying = true;
+    FPending.clear();
+    delete FScroll;
 }
 
 TVerticalGridRow* TVerticalGrid::NewRow(bool category, TVerticalGridRow* parent)
@@ -611,7 +616,7 @@ bool TVerticalGrid::WriteRow(TVerticalGridRow& row, bool reportError)
                 FDataSet->Edit();
         }
         const TVariant value = editor->Value();
-        if (field->IsNull() != value.IsEmptyOrNull() || !(field->Value() == value))
+        if (field->IsNull() != value.IsEmptyOrNull() || !SameEditorValue(field->Value(), value))
             field->SetValue(value);
         FWriting = nullptr;
         FPending.removeAll(&row);
@@ -695,6 +700,8 @@ void TVerticalGrid::mousePressEvent(QMouseEvent* event)
 
 bool TVerticalGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FDestroying)
+        return false;
     if (watched == FScroll->viewport() && event->type() == QEvent::Resize) {
         Relayout();
         return false;

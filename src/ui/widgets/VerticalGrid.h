@@ -183,5 +183,6 @@ private:
     int FBandInterval = 3;
     TVerticalGridRow* FWriting = nullptr;    // the row whose value is being written
     QVector<TVerticalGridRow*> FPending;     // rows whose editor holds a value not yet written
-    TVerticalGridCustomizeForm* FCustomizeForm = nullptr;  // a child of the grid
+    TVerticalGridCustomizeForm* FCustomizeForm = nullptr;
+    bool FDestroying = false;  // a child of the grid
 };
