@@ -148,10 +148,17 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
         throw Exception(ExchangeText::TableNotPrepared().arg(objectName));
     const QString table = QuotedName(tableName);
 
+    // The highest version and the number of rows above the last one sent, in one pass over the
+    // table. When the highest version is an integer every other version is a number at most as
+    // high, so the window's upper bound leaves none of them out of that count; otherwise (a
+    // fraction or a text among the versions) the window is counted on its own.
     TDataSet work(&Conn());
-    work.SetCommandText(QStringLiteral("select MAX(sf_version) as MaxVer from ") + table);
+    work.SetCommandText(QStringLiteral("select MAX(sf_version) as MaxVer, Count(case when sf_version>:P01 then ID end) as CountID from ")
+                        + table);
+    work.Parameters().ParamByName(QStringLiteral("P01")).SetValue(lastVersion);
     work.Open();
     const TVariant maxVersionValue = work.Fields(0).Value();
+    TVariant windowCount = work.Fields(1).Value();
     work.Close();
     if (maxVersionValue.IsEmptyOrNull())
         return TObjectOutcome::NoVersionedRows;
@@ -162,17 +169,18 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
     }
 
     const QString window = QStringLiteral(" where (sf_version>:P01) and (sf_version<=:P02)");
-    work.SetCommandText(QStringLiteral("select Count(ID) as CountID from ") + table + window);
-    work.Parameters().ParamByName(QStringLiteral("P01")).SetValue(lastVersion);
-    work.Parameters().ParamByName(QStringLiteral("P02")).SetValue(maxVersion);
-    work.Open();
-    const TVariant windowCount = work.Fields(0).Value();
-    work.Close();
+    if (!maxVersionValue.IsOrdinal()) {
+        work.SetCommandText(QStringLiteral("select Count(ID) as CountID from ") + table + window);
+        work.Parameters().ParamByName(QStringLiteral("P01")).SetValue(lastVersion);
+        work.Parameters().ParamByName(QStringLiteral("P02")).SetValue(maxVersion);
+        work.Open();
+        windowCount = work.Fields(0).Value();
+        work.Close();
+    }
     if (windowCount.IsEmptyOrNull() || windowCount.AsInteger() == 0) {
         LogLine(ExchangeText::NothingChanged());
         return TObjectOutcome::Unchanged;
     }
-
     Progress().Show(0, int(qMin<qint64>(windowCount.AsInteger(), std::numeric_limits<int>::max())));
     TDataSet rows(&Conn());
     rows.SetCursorLocation(TCursorLocation::Server);
