@@ -299,14 +299,20 @@ void RecordCodec::Decode(TRowBytes row, const QVector<TColumnInfo>& columns, TVa
             quint32 n = GetRaw<quint32>(p);
             TVariant text(QString::fromUtf8(p, qsizetype(n)));
             p += n;
-            values[i] = IsTextKind(kind) || kind == TFieldKind::Variant ? text : RecordCodec::ValueForKind(kind, text);
+            if (IsTextKind(kind) || kind == TFieldKind::Variant)
+                values[i] = std::move(text);
+            else
+                values[i] = RecordCodec::ValueForKind(kind, text);
             break;
         }
         case Blob: {
             quint32 n = GetRaw<quint32>(p);
             TVariant bytes(QByteArray(p, qsizetype(n)));
             p += n;
-            values[i] = kind == TFieldKind::Blob || kind == TFieldKind::Variant ? bytes : RecordCodec::ValueForKind(kind, bytes);
+            if (kind == TFieldKind::Blob || kind == TFieldKind::Variant)
+                values[i] = std::move(bytes);
+            else
+                values[i] = RecordCodec::ValueForKind(kind, bytes);
             break;
         }
         default:
