@@ -263,7 +263,8 @@ void TObjectViews::OpenObjectView(const QString& name, const QString& extraCapti
             options.NewItemRow = false;
         }
         view->SetOptions(options);
-        ApplyViewMode(*object, *view);
+        if (view->GridMode() != object->UseGridMode())
+            ApplyViewMode(*object, *view);
         CreateRecordEditor(level, *object, name);
     }
 
