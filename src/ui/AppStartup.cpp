@@ -4,6 +4,7 @@
 #include "ui/ErrorHandler.h"
 #include "ui/GmdApplication.h"
 #include "ui/QtInteraction.h"
+#include "ui/ScriptServices.h"
 #include "ui/UAbout.h"
 #include "ui/UILView.h"
 #include "ui/Uogrid.h"
@@ -126,7 +127,9 @@ int RunApplication(int argc, char** argv)
     const bool zoom = args.contains(QStringLiteral("--zoom"));
 
     // 3.-6.
-    std::unique_ptr<TApplicationWindows> windows = CreateApplicationWindows();
+    TStartupOptions options;
+    options.Setup.CreateSessionServices = CreateScriptServices;
+    std::unique_ptr<TApplicationWindows> windows = CreateApplicationWindows(options);
     if (windows->Terminated)
         return 1;
     TFmain* main = windows->MainWindow.get();

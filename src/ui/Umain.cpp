@@ -211,6 +211,8 @@ void TFmain::FormCreate(const TSetup& setup)
     // connection-error box here. Either way nothing further of the start-up runs.
     if (setup.PrepareSession)
         setup.PrepareSession(*FDM);
+    if (setup.CreateSessionServices)
+        FSessionServices = setup.CreateSessionServices(*this, *FDM);
     try {
         FDM->OpenSession();
     } catch (...) {
@@ -933,6 +935,9 @@ void TFmain::Shutdown()
         CloseObjectViews();
         FDM->SetBeforeClearObjectCacheHook({});
         FDM->SetShowObjectHook({});
+        // Last in, first out: a later service may lean on an earlier one.
+        while (!FSessionServices.empty())
+            FSessionServices.pop_back();
         FDM.reset();
     }
     if (FGridViewStore)

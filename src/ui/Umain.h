@@ -19,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -88,6 +89,9 @@ public:
     // Tests prepare the data module (data file, settings, user) before the session opens.
     struct TSetup {
         std::function<void(TDM&)> PrepareSession;
+        // Services that live exactly as long as the session (the script host): made before the
+        // session opens, released before the data module goes.
+        std::function<std::vector<std::shared_ptr<void>>(TFmain&, TDM&)> CreateSessionServices;
     };
 
     explicit TFmain(const TSetup& setup = {});
@@ -185,6 +189,7 @@ private:
     void WriteProperties(const QString& path) const;
 
     std::unique_ptr<TDM> FDM;
+    std::vector<std::shared_ptr<void>> FSessionServices;
     std::unique_ptr<TFFilterDlg> FFilterDlg;
     TGridViewStore* FGridViewStore = nullptr;
     TImageList* FActionsImages = nullptr;
