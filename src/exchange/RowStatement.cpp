@@ -2,9 +2,14 @@
 
 #include "db/Connection.h"
 #include "db/Params.h"
+#include "util/DateTime.h"
 #include "util/Exceptions.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
+
+#include <cstring>
 
 TRowStatement::TRowStatement(TConnection& connection, const QString& sql) : FConnection(connection)
 {
@@ -31,6 +36,40 @@ int TRowStatement::ParameterCount() const
 
 void TRowStatement::Bind(int position, const TVariant& value)
 {
+    // Texts and dates go through a buffer of the position, kept with the statement until the
+    // position is bound again: no allocation per row once the buffer has grown, and the
+    // statement reads the bytes in place. Other values bind as the data layer binds them.
+    switch (value.Type()) {
+    case TVarType::String: {
+        if (position < 0)
+            break;
+        if (size_t(position) >= FTexts.size())
+            FTexts.resize(size_t(position) + 1);
+        QByteArray& buffer = FTexts[size_t(position)];
+        const QString text = value.AsString();
+        QStringEncoder encoder(QStringConverter::Utf8);
+        buffer.resize(encoder.requiredSpace(text.size()) + 1);
+        char* start = buffer.data();
+        const qsizetype length = encoder.appendToBuffer(start, text) - start;
+        sqlite3_bind_text64(FStatement, position + 1, start, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
+        return;
+    }
+    case TVarType::Date: {
+        if (position < 0)
+            break;
+        if (size_t(position) >= FTexts.size())
+            FTexts.resize(size_t(position) + 1);
+        QByteArray& buffer = FTexts[size_t(position)];
+        char text[kIsoDateTimeBufferSize];
+        const int length = DateTimeToIso(value.AsDateTime(), text);
+        buffer.resize(length + 1);
+        std::memcpy(buffer.data(), text, size_t(length));
+        sqlite3_bind_text(FStatement, position + 1, buffer.constData(), length, SQLITE_STATIC);
+        return;
+    }
+    default:
+        break;
+    }
     BindValue(FStatement, position + 1, value);
 }
 

@@ -4,9 +4,11 @@
 // The import's statements carry a parameter per copied column and run once per row; binding
 // them by name would look every name up again for every row.
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TConnection;
 class TVariant;
@@ -35,4 +37,5 @@ public:
 private:
     TConnection& FConnection;
     sqlite3_stmt* FStatement = nullptr;
+    std::vector<QByteArray> FTexts;  // bytes of the texts bound, by position
 };
