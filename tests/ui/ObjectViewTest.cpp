@@ -309,6 +309,22 @@ TEST_F(ObjectViews, LargeTableModeAsksBothWaysAndCancelChangesNothing)
     EXPECT_FALSE(mode->isVisible());
 }
 
+TEST_F(ObjectViews, FieldRightsHideAColumnOrMakeItGrey)
+{
+    // Role 11: quantity not visible, title not editable.
+    StartWindow({"insert into tavro_fields_access values (1, 510, 11, 0, 1)", "insert into tavro_fields_access values (2, 501, 11, 1, 0)"});
+    TGridTableView& view = Open(QStringLiteral("orders"));
+    EXPECT_EQ(view.ColumnByField(QStringLiteral("qty")), -1);
+    TVerticalGrid* editor = Views().RecordEditor(QStringLiteral("orders"));
+    EXPECT_EQ(editor->FindRow(QStringLiteral("row_ordersQTY")), nullptr);
+    const int title = Column(view, QStringLiteral("title"));
+    EXPECT_FALSE(view.ColumnEditable(title));
+    EXPECT_TRUE(Config(view, QStringLiteral("title")).ReadOnlyStyle);
+    EXPECT_FALSE(editor->FindRow(QStringLiteral("row_ordersTITLE"))->CanFocus());
+    // The fixed list stays the column's editor; only editing is barred.
+    EXPECT_EQ(Config(view, QStringLiteral("title")).Properties.Kind, TEditorKind::ComboBox);
+}
+
 TEST_F(ObjectViews, UserOperationsSitInTheOperationsMenuAndShowForTheirLevelOnly)
 {
     StartWindow();
