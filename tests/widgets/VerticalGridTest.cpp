@@ -156,6 +156,37 @@ TEST_F(VerticalGridTest, EscapeCancelsAndABadValueIsRefusedWithAMessage)
     EXPECT_EQ(amount->Value().AsString(), u"10,5") << "the field's value is shown again";
 }
 
+TEST_F(VerticalGridTest, TypingIntoAnEmptyDataSetInsertsARecord)
+{
+    Conn.Execute("delete from clients");
+    Data.Close();
+    Data.Open();
+    TVerticalGrid grid;
+    Generate(grid);
+    grid.FindRow("row_CLIENTSNAME")->SetCanFocus(false);
+    grid.SetDataSet(&Data);
+    grid.resize(400, 300);
+    grid.show();
+    EXPECT_EQ(grid.FocusFirstRow(), grid.FindRow("row_CLIENTSAMOUNT")) << "the first row that can take the focus";
+
+    grid.SetInserting(false);
+    auto* amount = static_cast<TCalcEditor*>(grid.FindRow("row_CLIENTSAMOUNT")->Editor());
+    KeyClicks(amount->LineEdit(), "7");
+    EXPECT_EQ(Data.State(), TDataSetState::Browse) << "no inserting allowed";
+    EXPECT_TRUE(amount->Value().IsNull());
+
+    grid.SetInserting(true);
+    KeyClicks(amount->LineEdit(), "42");
+    EXPECT_EQ(Data.State(), TDataSetState::Insert);
+    KeyClick(amount->LineEdit(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(Data.State(), TDataSetState::Browse);
+    TDataSet check(&Conn);
+    check.SetCommandText("select amount from clients");
+    check.Open();
+    ASSERT_EQ(check.RecordCount(), 1);
+    EXPECT_EQ(check.FieldByName("amount").AsFloat(), 42.0);
+}
+
 TEST_F(VerticalGridTest, ReadOnlyRowsAndGridsRefuseEditing)
 {
     TVerticalGrid grid;

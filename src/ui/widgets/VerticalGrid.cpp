@@ -660,15 +660,16 @@ void TVerticalGrid::PostRecord()
     }
 }
 
-void TVerticalGrid::FocusFirstRow()
+TVerticalGridRow* TVerticalGrid::FocusFirstRow()
 {
     for (TVerticalGridRow* row : FlatRows()) {
         if (!row->FCategory && row->FCanFocus && row->FWidget->isVisibleTo(FContent) && row->Editor()) {
             row->Editor()->setFocus(Qt::OtherFocusReason);
             FScroll->ensureWidgetVisible(row->FWidget);
-            return;
+            return row;
         }
     }
+    return nullptr;
 }
 
 TVerticalGridRow* TVerticalGrid::FocusedRow() const

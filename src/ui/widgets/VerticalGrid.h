@@ -125,8 +125,8 @@ public:
     int BandWidth() const { return FBandWidth; }
     void SetBandWidth(int width);
 
-    // Focuses the editor of the first visible row that can take the focus.
-    void FocusFirstRow();
+    // Focuses the editor of the first visible row that can take the focus; answers that row.
+    TVerticalGridRow* FocusFirstRow();
     TVerticalGridRow* FocusedRow() const;
     // Writes the values still held by editors into their fields; false when one was refused
     // (the error was shown and the editor shows the field's value again).
