@@ -309,6 +309,21 @@ TEST_F(ObjectViews, LargeTableModeAsksBothWaysAndCancelChangesNothing)
     EXPECT_FALSE(mode->isVisible());
 }
 
+TEST_F(ObjectViews, ButtonOfAButtonEditorRunsTheScriptNamedByTheEntry)
+{
+    StartWindow();
+    TGridTableView& view = Open(QStringLiteral("orders"));
+    const TColumnConfig& code = Config(view, QStringLiteral("code"));
+    ASSERT_EQ(code.Properties.Kind, TEditorKind::ButtonEdit);
+    ASSERT_TRUE(bool(code.Properties.OnButtonClick));
+    code.Properties.OnButtonClick(0);
+    EXPECT_EQ(Scalar(QStringLiteral("select note from orders where id=1")).AsString(), u"нажата");
+    // The record editor's row clicks through the same handler.
+    TVerticalGridRow* row = Views().RecordEditor(QStringLiteral("orders"))->FindRow(QStringLiteral("row_ordersCODE"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(bool(row->Properties().OnButtonClick));
+}
+
 TEST_F(ObjectViews, FieldRightsHideAColumnOrMakeItGrey)
 {
     // Role 11: quantity not visible, title not editable.
