@@ -3,6 +3,9 @@
 // a cell-sized pixmap) or rejected with nothing appended; anything else (a crash, a sanitizer
 // report, an exception out of the tolerant reader, a partial append) is a finding.
 //
+// The decoder checks each chunk's CRC, so the mutator sets the CRCs right after each change:
+// otherwise almost every mutation ends at the first chunk and the size checks are never reached.
+//
 // With GMD_WRITE_SEEDS=<folder> in the environment the fuzzer writes its seeds there (small
 // strips of both sizes and one of the wrong height) and stops.
 
@@ -14,6 +17,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -42,6 +47,37 @@ QString FilePath()
     static QTemporaryDir dir;
     static const QString path = dir.path() + QStringLiteral("/strip.png");
     return path;
+}
+
+quint32 Crc32(const uint8_t* data, size_t size)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Chunks after the 8-byte signature: length (32, big-endian), type (4), data, CRC of type and data.
+void FixChunkCrcs(uint8_t* data, size_t size)
+{
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (length > size - at - 12)
+            break;
+        qToBigEndian<quint32>(Crc32(data + at + 4, length + 4), data + at + 8 + length);
+        at += 12 + length;
+    }
 }
 
 void Check(TImageList& list, const QString& path)
@@ -84,4 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Check(list16, path);
     Check(list24, path);
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int /*seed*/)
+{
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    FixChunkCrcs(data, size);
+    return size;
 }
