@@ -5,6 +5,7 @@
 #include "EditorTestKeys.h"
 #include "WidgetsTestApp.h"
 
+#include "ui/widgets/EditorDisplay.h"
 #include "ui/widgets/EditorKinds.h"
 #include "ui/widgets/VerticalGrid.h"
 #include "ui/widgets/VerticalGridCustomizeForm.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtEndian>
@@ -185,6 +187,39 @@ TEST_F(VerticalGridTest, TypingIntoAnEmptyDataSetInsertsARecord)
     check.Open();
     ASSERT_EQ(check.RecordCount(), 1);
     EXPECT_EQ(check.FieldByName("amount").AsFloat(), 42.0);
+}
+
+TEST_F(VerticalGridTest, LookupRowChoosesAKeyFromItsListSource)
+{
+    Conn.Execute("create table cities (id integer primary key, name text(20), region text(20));"
+                 "insert into cities values (7, 'Томск', 'Сибирь'), (9, 'Казань', 'Поволжье');"
+                 "alter table clients add column city integer; update clients set city = 7 where id = 1");
+    Data.Close();
+    Data.Open();
+    TDataSet cities(&Conn);
+    cities.SetCommandText("select * from cities order by id");
+    cities.Open();
+    TEditProperties lookup;
+    lookup.Kind = TEditorKind::LookupComboBox;
+    lookup.ListSource = &cities;
+    lookup.ListFieldNames = "name;region";
+    EXPECT_EQ(EditorDisplayText(lookup, TVariant(qint64(9))), u"Казань");
+    EXPECT_EQ(EditorDisplayText(lookup, TVariant(qint64(5))), u"");
+
+    TVerticalGrid grid;
+    TVerticalGridRow* row = grid.AddEditorRow("row_CITY", "Город", "city", lookup);
+    grid.SetDataSet(&Data);
+    grid.show();
+    auto* editor = static_cast<TLookupComboEditor*>(row->Editor());
+    EXPECT_EQ(editor->Value(), TVariant(qint64(7)));
+    EXPECT_EQ(editor->InputWidget()->property("text").toString(), u"Томск");
+    editor->DropDown();
+    ASSERT_EQ(editor->List()->model()->rowCount(), 2);
+    EXPECT_EQ(editor->List()->model()->columnCount(), 2);
+    editor->ChooseRow(1);
+    EXPECT_EQ(Data.State(), TDataSetState::Edit);
+    EXPECT_EQ(Data.FieldByName("city").AsInteger(), 9);
+    EXPECT_EQ(cities.RecNo(), 1) << "the list source's cursor stays where it was";
 }
 
 TEST_F(VerticalGridTest, ReadOnlyRowsAndGridsRefuseEditing)
