@@ -262,7 +262,11 @@ void TObjectViews::OpenObjectView(const QString& name, const QString& extraCapti
             options.ImmediateEditor = false;
             options.NewItemRow = false;
         }
-        view->SetOptions(options);
+        const TGridTableOptions& present = view->Options();
+        if (options.Editing != present.Editing || options.Inserting != present.Inserting || options.Appending != present.Appending ||
+            options.NewItemRow != present.NewItemRow || options.Deleting != present.Deleting ||
+            options.ImmediateEditor != present.ImmediateEditor)
+            view->SetOptions(options);
         if (view->GridMode() != object->UseGridMode())
             ApplyViewMode(*object, *view);
         CreateRecordEditor(level, *object, name);
@@ -439,11 +443,15 @@ void TObjectViews::ApplyViewMode(TBizObject& object, TGridTableView& view)
     view.BeginUpdate();
     TGridTableOptions options = view.Options();
     const bool operatorMode = object.UseGridMode();
-    options.Filtering = !operatorMode;
-    options.Grouping = !operatorMode;
-    options.Sorting = !operatorMode;
-    view.SetOptions(options);
-    view.SetGridMode(operatorMode, operatorMode ? GridModeBuffer : 0);
+    // Every change of the options lays the rows out again: only real changes are made.
+    if (options.Filtering == operatorMode || options.Grouping == operatorMode || options.Sorting == operatorMode) {
+        options.Filtering = !operatorMode;
+        options.Grouping = !operatorMode;
+        options.Sorting = !operatorMode;
+        view.SetOptions(options);
+    }
+    if (view.GridMode() != operatorMode)
+        view.SetGridMode(operatorMode, operatorMode ? GridModeBuffer : 0);
     if (operatorMode)
         view.SetFooterVisible(false);
     view.EndUpdate();
