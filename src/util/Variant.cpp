@@ -1,6 +1,7 @@
 #include "util/Variant.h"
 #include "util/Exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -215,14 +216,29 @@ QString FloatToStr(double value)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    // 15 significant digits in the general format; exponent form only for very large or small.
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(u'e')) {
-        // Classic form: mantissa, "E", sign, at least two exponent digits.
-        int e = text.indexOf(u'e');
-        QString mantissa = text.left(e);
-        int exponent = text.mid(e + 1).toInt();
-        text = mantissa + u'E' + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent)).rightJustified(2, u'0');
+    if (value == 0.0)
+        return QStringLiteral("0");
+    // The general format with 15 significant digits: fixed-point while the number has at most 15
+    // digits before the point and is not below 0.00001, otherwise a mantissa with "E" and the
+    // exponent written plainly ("1E20", "1,5E-7"). Trailing zeros go in both forms.
+    const QString scientific = QString::number(value, 'e', 14);  // d.dddddddddddddde+XX
+    const qsizetype e = scientific.indexOf(u'e');
+    const int exponent = scientific.mid(e + 1).toInt();
+    auto stripZeros = [](QString digits) {
+        if (digits.contains(u'.')) {
+            while (digits.endsWith(u'0'))
+                digits.chop(1);
+            if (digits.endsWith(u'.'))
+                digits.chop(1);
+        }
+        return digits;
+    };
+    QString text;
+    if (exponent >= -5 && exponent < 15) {
+        text = stripZeros(QString::number(value, 'f', std::max(0, 14 - exponent)));
+    } else {
+        text = stripZeros(scientific.left(e)) + u'E' + (exponent < 0 ? QStringLiteral("-") : QString())
+               + QString::number(std::abs(exponent));
     }
     text.replace(u'.', FormatSettings().DecimalSeparator);
     return text;

@@ -118,3 +118,28 @@ TEST(Variant, IsoTextForms)
             EXPECT_EQ(DateTimeToIso(value).toStdString(), c.back) << c.text;
     }
 }
+
+TEST(Variant, FloatTextInTheGeneralFormat)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {1.5, "1,5"},
+        {-2.25, "-2,25"},
+        {100.0, "100"},
+        {0.1, "0,1"},
+        {1.0 / 3.0, "0,333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {1e20, "1E20"},
+        {0.00001, "0,00001"},
+        {0.000001, "1E-6"},
+        {1.5e-7, "1,5E-7"},
+        {-3.25e100, "-3,25E100"},
+        {99999.999999999999, "100000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value).toStdString(), c.text) << c.value;
+}
