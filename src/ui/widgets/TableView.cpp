@@ -939,7 +939,10 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Not every event of a mouse type is a QMouseEvent (synthesised and hover events).
+        auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        if (!mouse)
+            break;
         FPressedSection = mouse->button() == Qt::LeftButton ? h->logicalIndexAt(mouse->position().toPoint()) : -1;
         break;
     }
@@ -947,7 +950,9 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
         FPressedSection = -1;
         break;
     case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        if (!mouse)
+            break;
         // A header pulled up onto the group-by box becomes a drag of its column.
         const int section = FPressedSection;
         if (section < 0 || !(mouse->buttons() & Qt::LeftButton) || !FGroupBox->isVisible() || FGridMode
