@@ -10,6 +10,7 @@
 #include "ui/widgets/CardView.h"
 #include "ui/widgets/EditorDelegate.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/ImageList.h"
 #include "ui/widgets/GridNavigator.h"
 #include "ui/widgets/NavBar.h"
 #include "ui/widgets/StatusPanels.h"
@@ -553,16 +554,17 @@ void TObjectViews::CreateNavigator()
         step->setVisible(false);
     struct TButton {
         const char* Caption;
-        QStyle::StandardPixmap Icon;
+        int Image;
     };
     const TButton buttons[] = {
-        {"Новая запись", QStyle::SP_FileDialogNewFolder},
-        {"Редактировать", QStyle::SP_FileDialogDetailedView},
-        {"Сохранить", QStyle::SP_DialogSaveButton},
-        {"Отмена", QStyle::SP_DialogCancelButton},
+        {"Новая запись", ActionImage::Add},
+        {"Редактировать", ActionImage::Edit},
+        {"Сохранить", ActionImage::Save},
+        {"Отмена", ActionImage::Cancel},
     };
+    TImageList* images = FWindow.ActionsImages();
     for (int i = 0; i < 4; ++i) {
-        auto* action = new QAction(FNavigatorBar->style()->standardIcon(buttons[i].Icon), QString::fromUtf8(buttons[i].Caption),
+        auto* action = new QAction(images ? images->Icon(buttons[i].Image) : QIcon(), QString::fromUtf8(buttons[i].Caption),
                                    FNavigatorBar);
         action->setToolTip(action->text());
         action->setObjectName(QStringLiteral("VGDBNavButton%1").arg(i));
