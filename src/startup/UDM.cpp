@@ -2,6 +2,7 @@
 
 #include "bizobjects/MetaSchema.h"
 #include "startup/AppProfile.h"
+#include "startup/StartupTimes.h"
 #include "startup/SessionMessages.h"
 #include "util/ErrorBox.h"
 #include "util/Environment.h"
@@ -129,8 +130,11 @@ void TDM::OpenSession()
         FVeryLargeTableLimit = settings.VeryLargeTableLimit();
 
         // 3., 4. The database, the catalogue and the two upgrade columns.
+        StartupMark("settings");
         OpenDatabase(settings);
+        StartupMark("database open");
         RefreshTableCatalog();
+        StartupMark("table catalogue");
         UpgradeMetadata();
 
         // 6., 7. The user and the role.
@@ -141,7 +145,9 @@ void TDM::OpenSession()
         }
 
         // 8.-10.
+        StartupMark("user and role");
         AlignGenerators();
+        StartupMark("counters aligned");
         if (TableExists(Meta::TableInc) && FLoadIncludes)
             FLoadIncludes(*this);
         if (FFieldEditorBrowse)
@@ -193,7 +199,9 @@ void TDM::OpenDatabase(const TSettings& settings)
         // A journal left by a run that ended abruptly belongs to a copy that no longer exists;
         // SQLite would play it back into the fresh copy.
         RemoveWorkingCopyFiles(FWorkingCopyPath, TCompanionFiles::Only);
+        StartupMark("before data file decode");
         DecodeDataFile(FDataFilePath, FWorkingCopyPath, key);
+        StartupMark("data file decoded");
     }
     FConn.SetConnectionString(SessionMessages::ConnectionString().arg(FWorkingCopyPath));
     // The catalogue of an earlier session goes before the new connection opens, so that a session

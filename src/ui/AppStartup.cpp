@@ -1,6 +1,7 @@
 #include "ui/AppStartup.h"
 
 #include "startup/AppProfile.h"
+#include "startup/StartupTimes.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GmdApplication.h"
 #include "ui/QtInteraction.h"
@@ -112,13 +113,16 @@ void WhenIdle(QObject* context, std::function<void()> action)
 
 int RunApplication(int argc, char** argv)
 {
+    StartupMark("main");
     // 1., 2.
     TGmdApplication app(argc, argv);
+    StartupMark("application");
     QGuiApplication::setApplicationDisplayName(QStringLiteral("TAVRO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     InstallQtInteraction();
     // The object views take the window's hooks before it opens the start object.
     InstallObjectViews();
+    StartupMark("object views installed");
 
     const QStringList args = QCoreApplication::arguments();
     const qsizetype shotIndex = args.indexOf(QStringLiteral("--screenshot"));
@@ -133,7 +137,9 @@ int RunApplication(int argc, char** argv)
     if (windows->Terminated)
         return 1;
     TFmain* main = windows->MainWindow.get();
+    StartupMark("windows created");
     main->show();
+    StartupMark("main window shown");
 
     if (!screenshot.isEmpty() || quitWhenIdle) {
         WhenIdle(main, [main, screenshot, zoom, quitWhenIdle] {
@@ -144,6 +150,7 @@ int RunApplication(int argc, char** argv)
                 picture.save(screenshot);
             }
             if (quitWhenIdle) {
+                StartupMark("idle");
                 // The moment the start-up timing waits for.
                 std::fputs("idle\n", stdout);
                 std::fflush(stdout);

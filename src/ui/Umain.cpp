@@ -2,6 +2,7 @@
 
 #include "bizobjects/BizObjectLoader.h"
 #include "startup/AppProfile.h"
+#include "startup/StartupTimes.h"
 #include "startup/UDM.h"
 #include "ui/ErrorHandler.h"
 #include "ui/UAbout.h"
@@ -165,12 +166,14 @@ void TFmain::FormCreate(const TSetup& setup)
     FActionsImages->setObjectName(QStringLiteral("ActionsImages"));
     FILBar24 = CreateBar24Images(this);
     FILBar24->setObjectName(QStringLiteral("ILBar24"));
+    StartupMark("image lists");
 
     // 1. The navigation bar and the rest of the window's design-time content.
     CreateActions();
     CreatePanels();
     CreateBars();
     CreateNavBarDesignContent();
+    StartupMark("actions, panels, bars, navigation bar");
 
     // 2.-4. Application name, icon and title.
     QCoreApplication::setApplicationName(AppName());
@@ -206,6 +209,7 @@ void TFmain::FormCreate(const TSetup& setup)
 
     // 8.
     LayoutPanels(this);
+    StartupMark("data module, dialogs, layout");
 
     // 9. The session. A refused user has had the box "Нет доступа."; any other failure gets the
     // connection-error box here. Either way nothing further of the start-up runs.
@@ -220,6 +224,7 @@ void TFmain::FormCreate(const TSetup& setup)
         FTerminationRequested = true;
         return;
     }
+    StartupMark("session open");
     if (FDM->TerminationRequested()) {
         FTerminationRequested = true;
         return;
@@ -565,11 +570,13 @@ void TFmain::PopulateFromSession()
 
     // 4.
     LoadUserLayout();
+    StartupMark("sidebar actions, user layout");
 
     // 5.-7.
     const QString startObject = FDM->StartObjectName();
     if (!startObject.isEmpty())
         OpenObjectView(startObject);
+    StartupMark("start object view");
     if (!FDM->RoleCaption().isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" [") + FDM->RoleCaption() + QLatin1Char(']'));
     if (!FDM->UserIsAdmin())
