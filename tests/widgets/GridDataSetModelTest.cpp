@@ -1,5 +1,6 @@
 #include "GridTestSupport.h"
 #include "ui/widgets/DataSetModel.h"
+#include "ui/widgets/EditorValue.h"
 #include "util/Exceptions.h"
 
 
@@ -208,4 +209,31 @@ TEST_F(GridDataSetModelTest, ContentStyleColoursCellsByRecordAndColumn)
     EXPECT_EQ(model.index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
     EXPECT_FALSE(model.index(2, 1).data(Qt::ForegroundRole).isValid());
     EXPECT_FALSE(model.index(0, 0).data(Qt::ForegroundRole).isValid());
+}
+
+TEST_F(GridDataSetModelTest, ValuesHandedOverByCellEditorsAreStoredAsTheyAre)
+{
+    auto ds = Open("select * from people order by id");
+    TDataSetModel model;
+    model.SetDataSet(ds.get());
+    model.SetFieldNames({"name", "age", "born", "salary"});
+    model.SetImmediatePost(true);
+    const struct {
+        int row, column;
+        TVariant value;
+        const char* sql;
+        const char* stored;
+    } cases[] = {
+        {0, 1, TVariant(42), "select age from people where id=1", "42"},
+        {0, 0, TVariant::Null(), "select coalesce(name, 'null') from people where id=1", "null"},
+        {1, 2, TVariant::FromDateTime(EncodeDate(QDate(2001, 2, 3))), "select cast(born as text) from people where id=2", "2001-02-03"},
+        {2, 3, TVariant(12.5), "select salary from people where id=3", "12.5"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(model.setData(model.index(c.row, c.column), ToQVariant(c.value))) << c.sql;
+        EXPECT_EQ(Stored(QString::fromLatin1(c.sql)).replace(u',', u'.'), QString::fromLatin1(c.stored)) << c.sql;
+    }
+    // The same value again is no edit.
+    ASSERT_TRUE(model.setData(model.index(0, 1), ToQVariant(TVariant(42))));
+    EXPECT_EQ(ds->State(), TDataSetState::Browse);
 }

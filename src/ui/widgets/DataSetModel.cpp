@@ -1,4 +1,5 @@
 #include "ui/widgets/DataSetModel.h"
+#include "ui/widgets/EditorValue.h"
 
 #include "util/Exceptions.h"
 
@@ -413,13 +414,23 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
             FDataSet->SetRecNo(RecordOfRow(index.row()));
         if (index.row() != CurrentRow())
             return false;
-        // Nothing to write when the text did not change: no edit state for a mere visit.
-        if (role == Qt::EditRole && field->Kind() != TFieldKind::Boolean && FDataSet->State() == TDataSetState::Browse
-            && value.toString() == field->Text())
+        // The cell editors hand over the value itself (Null and dates kept exactly).
+        const bool heldValue = role == Qt::EditRole && value.userType() == qMetaTypeId<TVariant>();
+        if (heldValue) {
+            const TVariant v = value.value<TVariant>();
+            if (FDataSet->State() == TDataSetState::Browse && SameEditorValue(v, field->Value()))
+                return true;
+        } else if (role == Qt::EditRole && field->Kind() != TFieldKind::Boolean
+                   && FDataSet->State() == TDataSetState::Browse && value.toString() == field->Text()) {
+            // Nothing to write when the text did not change: no edit state for a mere visit.
             return true;
+        }
         if (FDataSet->State() == TDataSetState::Browse)
             FDataSet->Edit();
-        if (role == Qt::CheckStateRole)
+        if (heldValue) {
+            const TVariant v = value.value<TVariant>();
+            field->SetValue(v.IsUnassigned() ? TVariant::Null() : v);
+        } else if (role == Qt::CheckStateRole)
             field->SetAsBoolean(value.toInt() == Qt::Checked);
         else if (field->Kind() == TFieldKind::Boolean)
             value.isNull() ? field->Clear() : field->SetAsBoolean(value.toBool());
