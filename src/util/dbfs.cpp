@@ -14,6 +14,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
@@ -74,9 +77,85 @@ void EndAtPosition(QIODevice& destination)
     }
 }
 
-// Inflates exactly `length` bytes from the zlib stream, writing them in pieces of at most
-// kInflatePiece bytes; anything after those bytes is ignored.
-void InflateInto(const unsigned char* stream, std::size_t streamSize, int32_t length, QIODevice& destination)
+// The decrypted image of a data file. A large image is decrypted on a thread of its own, a slice
+// at a time, while the caller inflates the part already plain; the cipher's feedback runs
+// through the whole image, so the slices go in order. A small one is decrypted at once.
+class TPlainImage {
+public:
+    TPlainImage(QByteArray& image, const QByteArray& passPhrase)
+        : FImage(image), FBytes(reinterpret_cast<unsigned char*>(image.data())),
+          FSize(static_cast<std::size_t>(image.size())), FCipher(passPhrase)
+    {
+        if (FSize < kBackgroundDecryptionFrom) {
+            FCipher.DecryptAll(FImage);
+            FPlain.store(FSize);
+            return;
+        }
+        FWorker = std::thread([this] { Run(); });
+    }
+
+    ~TPlainImage()
+    {
+        FStop.store(true);
+        if (FWorker.joinable())
+            FWorker.join();
+    }
+
+    const unsigned char* Bytes() const { return FBytes; }
+    std::size_t Size() const { return FSize; }
+
+    // Waits until at least `needed` bytes from the start (or the whole image) are plain; returns
+    // how many are.
+    std::size_t ReadyUpTo(std::size_t needed)
+    {
+        needed = std::min(needed, FSize);
+        std::size_t plain = FPlain.load(std::memory_order_acquire);
+        while (plain < needed) {
+            FPlain.wait(plain, std::memory_order_acquire);
+            plain = FPlain.load(std::memory_order_acquire);
+        }
+        if (plain == kFailed)
+            std::rethrow_exception(FError);
+        return plain;
+    }
+
+private:
+    // Slices handed over at a time; a multiple of the cipher's piece.
+    static constexpr std::size_t kSlice = 16 * static_cast<std::size_t>(kCipherPiece);
+    static constexpr std::size_t kBackgroundDecryptionFrom = 4 * kSlice;
+    static constexpr std::size_t kFailed = SIZE_MAX;
+
+    void Run()
+    {
+        unsigned char* bytes = FBytes;
+        try {
+            for (std::size_t offset = 0; offset < FSize && !FStop.load(std::memory_order_relaxed);) {
+                const std::size_t end = std::min(offset + kSlice, FSize);
+                for (; offset < end; offset += kCipherPiece)
+                    FCipher.Decrypt(bytes + offset, std::min<std::size_t>(kCipherPiece, end - offset));
+                FPlain.store(end, std::memory_order_release);
+                FPlain.notify_all();
+            }
+        } catch (...) {
+            FError = std::current_exception();
+            FPlain.store(kFailed, std::memory_order_release);
+            FPlain.notify_all();
+        }
+    }
+
+    QByteArray& FImage;
+    unsigned char* const FBytes;
+    const std::size_t FSize;
+    TDataFileCipher FCipher;
+    std::atomic<std::size_t> FPlain{0};
+    std::atomic<bool> FStop{false};
+    std::exception_ptr FError;
+    std::thread FWorker;
+};
+
+// Inflates exactly `length` bytes from the zlib stream that begins `offset` bytes into the image,
+// writing them in pieces of at most kInflatePiece bytes; anything after those bytes is ignored.
+void InflateInto(TPlainImage& image, std::size_t offset, int32_t length, QIODevice& destination)
 {
     z_stream z{};
     if (inflateInit2(&z, kWindowBits) != Z_OK)
@@ -86,15 +165,24 @@ void InflateInto(const unsigned char* stream, std::size_t streamSize, int32_t le
         ~TInflateEnd() { inflateEnd(z); }
     } inflateEndGuard{&z};
 
+    // Hands zlib the next part of the stream that is plain; false when the stream is used up.
+    std::size_t fed = offset;
+    const std::size_t end = image.Size();
+    auto feed = [&] {
+        if (fed >= end)
+            return false;
+        const std::size_t ready = image.ReadyUpTo(fed + 1);
+        z.next_in = const_cast<unsigned char*>(image.Bytes() + fed);
+        z.avail_in = static_cast<uInt>(std::min(ready - fed, kZlibChunk));
+        fed += z.avail_in;
+        return true;
+    };
+
     unsigned char piece[kInflatePiece];
-    std::size_t inputLeft = streamSize;
-    z.next_in = const_cast<unsigned char*>(stream);
     int64_t outputLeft = length;
     while (outputLeft > 0) {
-        if (z.avail_in == 0 && inputLeft > 0) {
-            z.avail_in = static_cast<uInt>(std::min(inputLeft, kZlibChunk));
-            inputLeft -= z.avail_in;
-        }
+        if (z.avail_in == 0)
+            feed();
         const uInt wanted = static_cast<uInt>(std::min<int64_t>(kInflatePiece, outputLeft));
         z.next_out = piece;
         z.avail_out = wanted;
@@ -107,9 +195,9 @@ void InflateInto(const unsigned char* stream, std::size_t streamSize, int32_t le
         if (outputLeft == 0)
             break;
         // Damage, an early end of the stream, or input used up before the length was reached.
-        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR) || (rc == Z_BUF_ERROR && z.avail_in == 0 && inputLeft == 0))
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR) || (rc == Z_BUF_ERROR && z.avail_in == 0 && fed >= end))
             RaiseInvalidData();
-        if (produced == 0 && z.avail_in == 0 && inputLeft == 0)
+        if (produced == 0 && z.avail_in == 0 && fed >= end)
             RaiseInvalidData();
     }
     // The content is complete. Deflate data can be damaged without the inflater noticing until
@@ -117,10 +205,8 @@ void InflateInto(const unsigned char* stream, std::size_t streamSize, int32_t le
     // bytes just written are wrong. A stream that goes on beyond the length, or lacks its
     // trailer, still gave the content the header announced.
     unsigned char scratch[64];
-    if (z.avail_in == 0 && inputLeft > 0) {
-        z.avail_in = static_cast<uInt>(std::min(inputLeft, kZlibChunk));
-        inputLeft -= z.avail_in;
-    }
+    if (z.avail_in == 0)
+        feed();
     z.next_out = scratch;
     z.avail_out = sizeof scratch;
     const int rc = inflate(&z, Z_NO_FLUSH);
@@ -203,18 +289,21 @@ QByteArray PassPhraseBytes(const QString& passPhrase)
 void DecodeDataStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {
     QByteArray image = ReadRest(source);
-    TDataFileCipher cipher(passPhrase);
-    cipher.DecryptAll(image);
-
-    const auto* bytes = reinterpret_cast<const unsigned char*>(image.constData());
-    const bool hasSignature = image.size() >= 2 && std::memcmp(bytes, kSignature, 2) == 0;
-    if (hasSignature && image.size() < kHeaderSize)
-        RaiseInvalidData();
-    const int32_t length = hasSignature ? qFromLittleEndian<int32_t>(bytes + kLengthOffset) : 0;
-    if (!hasSignature || length <= 0)
-        WriteAll(destination, image.constData(), image.size());
-    else
-        InflateInto(bytes + kStreamOffset, static_cast<std::size_t>(image.size() - kStreamOffset), length, destination);
+    {
+        TPlainImage plain(image, passPhrase);
+        const unsigned char* bytes = plain.Bytes();
+        const std::size_t headerReady = plain.ReadyUpTo(kHeaderSize);
+        const bool hasSignature = headerReady >= 2 && std::memcmp(bytes, kSignature, 2) == 0;
+        if (hasSignature && headerReady < static_cast<std::size_t>(kHeaderSize))
+            RaiseInvalidData();
+        const int32_t length = hasSignature ? qFromLittleEndian<int32_t>(bytes + kLengthOffset) : 0;
+        if (!hasSignature || length <= 0) {
+            plain.ReadyUpTo(plain.Size());
+            WriteAll(destination, image.constData(), image.size());
+        } else {
+            InflateInto(plain, kStreamOffset, length, destination);
+        }
+    }
     EndAtPosition(destination);
 }
 

@@ -293,6 +293,44 @@ TEST(DataFileCodec, MalformedContainers)
     }
 }
 
+// Images of several hundred kilobytes are decrypted while they are inflated: the content, the
+// stored form and damage far into the stream come out as with a small image.
+TEST(DataFileCodec, LargeImagesDecodeWhileTheyAreDecrypted)
+{
+    // Bytes that hardly compress make a large image of a moderate content.
+    QByteArray noisy(900000, '\0');
+    uint32_t state = 12345;
+    for (char& byte : noisy) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 23);
+    }
+    const QByteArray stream = Compress(noisy);
+    ASSERT_GT(stream.size(), 800000);
+    QByteArray lateDamage = stream;
+    lateDamage[stream.size() - 1000] = char(lateDamage[stream.size() - 1000] ^ 0x55);
+    const QString invalid = QStringLiteral("Invalid compressed Data detected.");
+    const struct {
+        const char* name;
+        QByteArray container;
+        QByteArray content;
+        QString error;
+    } cases[] = {
+        {"whole content", Container(int32_t(noisy.size()), stream), noisy, {}},
+        {"stored content", Container(0, noisy), Container(0, noisy), {}},
+        {"first bytes only", Container(70000, stream), noisy.left(70000), {}},
+        {"stream cut near its end", Container(int32_t(noisy.size()), stream.left(stream.size() - 100)), {}, invalid},
+        {"damage near the end", Container(int32_t(noisy.size()), lateDamage), {}, invalid},
+    };
+    const TReferenceCipher reference(kPassPhrase);
+    for (const auto& c : cases) {
+        const QByteArray file = reference.Encrypt(c.container);
+        if (c.error.isEmpty())
+            EXPECT_EQ(Decode(file), c.content) << c.name;
+        else
+            EXPECT_EQ(MessageOf([&] { Decode(file); }), c.error) << c.name;
+    }
+}
+
 TEST(DataFileCodec, DestinationEndsAtTheLastByteWritten)
 {
     const QByteArray plain = DatabaseLike(1000);
