@@ -4,6 +4,7 @@
 // body in the new frame; the guard restores the caller's frame on every way out.
 
 #include "pascal/ExprNodes.h"
+#include "pascal/HostUnit.h"
 
 namespace Pascal {
 
@@ -157,6 +158,7 @@ struct THostCall : TCallExprBase {
     TPropertyInfo* Property = nullptr;  // property getter/setter
     bool Write = false;
     TExpr* Value = nullptr;        // property writes
+    std::vector<TCallInfo::TArgument> SpareArguments;  // reused by the calls of this node
     void Call(TContext& c, TValue& result) override;
 };
 

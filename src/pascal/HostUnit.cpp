@@ -88,6 +88,11 @@ std::shared_ptr<void> TCallInfo::External() const {
     return static_cast<TObjectData*>(Self->H.Get())->External;
 }
 
+void* TCallInfo::ExternalPointer() const {
+    if (!Self || !Self->H) return nullptr;
+    return static_cast<TObjectData*>(Self->H.Get())->External.get();
+}
+
 void TCallInfo::SetExternal(void* object, bool own, std::function<void(void*)> deleter) {
     if (!own) SetExternal(std::shared_ptr<void>(object, [](void*) {}));
     else if (deleter) SetExternal(std::shared_ptr<void>(object, std::move(deleter)));
@@ -166,9 +171,29 @@ void StoreResult(TCallInfo& info, TValue& result, const TType* type, TPos pos) {
 
 }  // namespace
 
+namespace {
+
+// Lends a call node's argument list to one call and takes it back afterwards, so a node called
+// in a loop allocates it once. A call reentering the same node (recursion through a handler)
+// finds the spare list taken and simply uses a fresh one.
+struct TArgumentsLoan {
+    std::vector<TCallInfo::TArgument>& Spare;
+    TCallInfo& Info;
+    TArgumentsLoan(std::vector<TCallInfo::TArgument>& spare, TCallInfo& info) : Spare(spare), Info(info) { Info.Arguments.swap(Spare); }
+    ~TArgumentsLoan() {
+        Info.Arguments.clear();
+        Spare.swap(Info.Arguments);
+    }
+};
+
+// Argument cells of one call: on the stack for the usual few arguments.
+constexpr size_t InlineCells = 4;
+
+}  // namespace
+
 void THostCall::Call(TContext& c, TValue& result) {
-    QString name = Property ? Property->Name : F->Name;
-    TCallInfo info(c, name);
+    TCallInfo info(c, Property ? Property->Name : F->Name);
+    TArgumentsLoan loan(SpareArguments, info);
     TValue self;
     if (Constructor) {
         self.H = NewObject(Class);
@@ -178,7 +203,15 @@ void THostCall::Call(TContext& c, TValue& result) {
         CheckedObject(self.H.Get(), Pos);
         info.Self = &self;
     }
-    std::vector<TValue> cells(Args.size() + 1);
+    const size_t count = Args.size() + 1;
+    TValue inlineCells[InlineCells];
+    std::vector<TValue> heapCells;
+    TValue* cells = inlineCells;
+    if (count > InlineCells) {
+        heapCells.resize(count);
+        cells = heapCells.data();
+    }
+    TValue& last = cells[count - 1];
     const std::vector<TParamInfo>& params = Property ? Property->Indexes : F->Params;
     for (size_t i = 0; i < Args.size(); ++i) {
         const TArg& a = Args[i];
@@ -188,8 +221,8 @@ void THostCall::Call(TContext& c, TValue& result) {
         info.Arguments.push_back({params[i].Name, cell, a.Type});
     }
     if (Property && Write) {
-        Value->EvalValue(c, cells.back());
-        info.Arguments.push_back({QStringLiteral("Value"), &cells.back(), Property->Type});
+        Value->EvalValue(c, last);
+        info.Arguments.push_back({QStringLiteral("Value"), &last, Property->Type});
         RunHandler(Property->HostWrite, info, Pos);
         return;
     }

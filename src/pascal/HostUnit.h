@@ -135,7 +135,9 @@ public:
 
     // The host object bound to the script object the method runs on (nullptr for none).
     std::shared_ptr<void> External() const;
-    template <class T> T* ExternalAs() const { return static_cast<T*>(External().get()); }
+    // The same without taking a share in it: handlers look their object up on every call.
+    void* ExternalPointer() const;
+    template <class T> T* ExternalAs() const { return static_cast<T*>(ExternalPointer()); }
     // Binds a host object; Own = true releases it with the script object.
     void SetExternal(void* object, bool own, std::function<void(void*)> deleter = {});
     void SetExternal(std::shared_ptr<void> object);
