@@ -752,43 +752,25 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
-    CheckCanModify();
-    try {
-        CheckBrowseMode();
-        Fire(BeforeInsert);
-        Fire(BeforeScroll);
-        FBeforeInsert = FCurrent;
-        FInsertAt = FCurrent < 0 ? 0 : FCurrent;
-        const int columns = int(FRows->Columns.size());
-        FBuffer = TVariantArray(columns, TVariant::Null());
-        FOldBuffer = FBuffer;
-        FAssigned.assign(size_t(columns), false);
-        SetState(TDataSetState::Insert);
-        try {
-            Fire(OnNewRecord);
-        } catch (...) {
-            FCurrent = FBeforeInsert;
-            SetState(TDataSetState::Browse);
-            throw;
-        }
-        FModified = false;
-        Notify(TDataEvent::DataSetReread);
-        Fire(AfterInsert);
-        Fire(AfterScroll);
-    } catch (const EAbort&) {
-    }
+    InternalInsert(TInsertPlace::AtCurrent);
 }
 
 void TDataSet::Append()
+{
+    InternalInsert(TInsertPlace::AtEnd);
+}
+
+void TDataSet::InternalInsert(TInsertPlace place)
 {
     CheckCanModify();
     try {
         CheckBrowseMode();
         Fire(BeforeInsert);
         Fire(BeforeScroll);
-        FRows->FetchAll();
+        if (place == TInsertPlace::AtEnd)
+            FRows->FetchAll();
         FBeforeInsert = FCurrent;
-        FInsertAt = int(FRows->Rows.size());
+        FInsertAt = place == TInsertPlace::AtEnd ? int(FRows->Rows.size()) : (FCurrent < 0 ? 0 : FCurrent);
         const int columns = int(FRows->Columns.size());
         FBuffer = TVariantArray(columns, TVariant::Null());
         FOldBuffer = FBuffer;

@@ -179,6 +179,8 @@ private:
     void DetachRows();
     void BindFields();
     void InternalFirst();
+    enum class TInsertPlace { AtCurrent, AtEnd };
+    void InternalInsert(TInsertPlace place);
     void InternalPost();
     void WriteUpdate();
     void WriteInsert();
