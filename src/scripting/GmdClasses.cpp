@@ -61,14 +61,15 @@ void AddBizObjectClass(Pascal::TPascalUnit& unit, TScriptSession& host)
                      });
     const QString S = QStringLiteral("String"), V = QStringLiteral("Variant"), B = QStringLiteral("Boolean"),
                   I = QStringLiteral("Integer");
-    c.AddMethod(QStringLiteral("GetFieldValue"), {Param(QStringLiteral("FieldName"), S)}, V, [](TCallInfo& i) {
-        i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName"))));
+    auto fieldLookup = std::make_shared<ScriptBizObject::TFieldLookup>();
+    c.AddMethod(QStringLiteral("GetFieldValue"), {Param(QStringLiteral("FieldName"), S)}, V, [fieldLookup](TCallInfo& i) {
+        i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), *fieldLookup));
     });
     c.AddMethod(QStringLiteral("SetFieldValue"), {Param(QStringLiteral("FieldName"), S), Param(QStringLiteral("Value"), V)}, {},
                 [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), i.Value(QStringLiteral("Value"))); });
     c.AddProperty(
         QStringLiteral("FieldValue"), V,
-        [](TCallInfo& i) { i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")))); },
+        [fieldLookup](TCallInfo& i) { i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), *fieldLookup)); },
         [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), i.Value(QStringLiteral("Value"))); },
         {Param(QStringLiteral("FieldName"), S)}, true);
     c.AddMethod(QStringLiteral("Post"), {}, {}, [](TCallInfo& i) { ScriptBizObject::Post(BizOf(i)); });

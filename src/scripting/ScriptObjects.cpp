@@ -14,9 +14,28 @@ TField& FieldOf(TBizObject& object, const QString& fieldName)
     return *field;
 }
 
-TVariant GetFieldValue(TBizObject& object, const QString& fieldName)
+TField& TFieldLookup::FieldOf(TBizObject& object, const QString& fieldName)
 {
-    TField& field = FieldOf(object, fieldName);
+    TDataSet& dataSet = object.DataSet();
+    for (const TEntry& entry : FEntries)
+        if (entry.DataSet == &dataSet && entry.Index >= 0 && entry.Index < dataSet.FieldCount() && entry.Name == fieldName) {
+            TField& field = dataSet.Fields(entry.Index);
+            if (&field == entry.Field)
+                return field;
+        }
+    TField& field = ScriptBizObject::FieldOf(object, fieldName);
+    int index = 0;
+    while (&dataSet.Fields(index) != &field)
+        ++index;
+    FEntries[FNext] = {&dataSet, fieldName, index, &field};
+    FNext = (FNext + 1) % FEntries.size();
+    return field;
+}
+
+namespace {
+
+TVariant ValueOrDefault(const TField& field)
+{
     const TVariant value = field.Value();
     if (!value.IsEmptyOrNull())
         return value;
@@ -35,6 +54,15 @@ TVariant GetFieldValue(TBizObject& object, const QString& fieldName)
     default:
         return TVariant();
     }
+}
+
+}  // namespace
+
+TVariant GetFieldValue(TBizObject& object, const QString& fieldName) { return ValueOrDefault(FieldOf(object, fieldName)); }
+
+TVariant GetFieldValue(TBizObject& object, const QString& fieldName, TFieldLookup& lookup)
+{
+    return ValueOrDefault(lookup.FieldOf(object, fieldName));
 }
 
 void SetFieldValue(TBizObject& object, const QString& fieldName, const TVariant& value)

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class TBizObject;
@@ -22,6 +23,26 @@ namespace ScriptBizObject {
 TField& FieldOf(TBizObject& object, const QString& fieldName);
 // The value, or for a null field 0 (numbers), the empty text (texts) or an empty value (others).
 TVariant GetFieldValue(TBizObject& object, const QString& fieldName);
+
+// The last few fields a handler looked up by name. A script walking rows asks for the same
+// names on every row; a remembered field is used while it is still the data set's field at the
+// same place, otherwise the name is looked up again.
+class TFieldLookup {
+public:
+    TField& FieldOf(TBizObject& object, const QString& fieldName);
+
+private:
+    struct TEntry {
+        const TDataSet* DataSet = nullptr;
+        QString Name;
+        int Index = -1;
+        const TField* Field = nullptr;
+    };
+    std::array<TEntry, 4> FEntries;
+    size_t FNext = 0;
+};
+// The same as GetFieldValue, finding the field through the lookup.
+TVariant GetFieldValue(TBizObject& object, const QString& fieldName, TFieldLookup& lookup);
 // Puts a record in browse state into edit state first (an empty data set refuses the value).
 void SetFieldValue(TBizObject& object, const QString& fieldName, const TVariant& value);
 // The value before the current edit; raises "Field "%s" not found." for an unknown field.
