@@ -8,6 +8,7 @@
 #include "pascal/StdUnits.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Pascal {
 
@@ -186,8 +187,32 @@ struct TArgumentsLoan {
     }
 };
 
-// Argument cells of one call: on the stack for the usual few arguments.
-constexpr size_t InlineCells = 4;
+// Argument cells of one call: on the stack for the usual few arguments, only as many made as
+// the call has.
+class TCells {
+public:
+    explicit TCells(size_t count) : FCount(count) {
+        if (count > InlineCells) {
+            FHeap.resize(count);
+            Cells = FHeap.data();
+        } else {
+            Cells = std::uninitialized_value_construct_n(reinterpret_cast<TValue*>(FInline), count) - count;
+        }
+    }
+    ~TCells() {
+        if (FHeap.empty()) std::destroy_n(Cells, FCount);
+    }
+    TCells(const TCells&) = delete;
+    TCells& operator=(const TCells&) = delete;
+
+    TValue* Cells;
+
+private:
+    static constexpr size_t InlineCells = 4;
+    size_t FCount;
+    alignas(TValue) unsigned char FInline[InlineCells * sizeof(TValue)];
+    std::vector<TValue> FHeap;
+};
 
 }  // namespace
 
@@ -204,13 +229,8 @@ void THostCall::Call(TContext& c, TValue& result) {
         info.Self = &self;
     }
     const size_t count = Args.size() + 1;
-    TValue inlineCells[InlineCells];
-    std::vector<TValue> heapCells;
-    TValue* cells = inlineCells;
-    if (count > InlineCells) {
-        heapCells.resize(count);
-        cells = heapCells.data();
-    }
+    TCells cellStore(count);
+    TValue* cells = cellStore.Cells;
     TValue& last = cells[count - 1];
     const std::vector<TParamInfo>& params = Property ? Property->Indexes : F->Params;
     for (size_t i = 0; i < Args.size(); ++i) {
