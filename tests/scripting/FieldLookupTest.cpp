@@ -1,5 +1,5 @@
 // A script walking rows asks for the same fields on every row; the remembered fields must
-// never outlive the columns they were found in.
+// always give the value of the field of that name.
 
 #include "ScriptTestSupport.h"
 #include "scripting/ScriptObjects.h"
@@ -8,7 +8,7 @@ namespace {
 
 class FieldLookupTest : public ScriptTest::TScriptFixture {};
 
-TEST_F(FieldLookupTest, RememberedFieldsFollowAReopenedDataSetWithOtherColumns)
+TEST_F(FieldLookupTest, RememberedFieldsGiveTheValuesOfTheirNamesAcrossAReopen)
 {
     MakeDatabase({}, {QStringLiteral("insert into goods (id, name, note, price) values (1, 'Бумага', 'А4', 389)")});
     Open();
