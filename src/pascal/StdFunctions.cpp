@@ -346,8 +346,8 @@ QString FormatDateTimeText(const QString& format, TDateTime value) {
         }
         // am/pm and a/p switch the hours to the 12-hour clock and are shown in the case written
         if (format.mid(i, 5).toLower() == "am/pm") {
-            QString spec = format.mid(i, 5);
-            out += t.hour() < 12 ? spec.left(2) : spec.right(2);
+            QString marker = format.mid(i, 5);
+            out += t.hour() < 12 ? marker.left(2) : marker.right(2);
             i += 5;
             continue;
         }

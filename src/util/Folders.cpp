@@ -8,7 +8,7 @@
 namespace {
 QString RoamingDataFolder()
 {
-    // The base directory specification ignores relative values of XDG_DATA_HOME.
+    // The XDG base directory rules ignore relative values of XDG_DATA_HOME.
     const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
         return QDir::cleanPath(configured);
