@@ -1,4 +1,5 @@
 #include "bizobjects/BOClasses.h"
+#include "bizobjects/PropertyValue.h"
 
 #include "bizobjects/BusyCursor.h"
 #include "bizobjects/MetaSchema.h"
@@ -29,20 +30,6 @@ std::function<quint32()>& TickSource()
     static std::function<quint32()> source;
     return source;
 }
-
-// Properties are variants a script may also set; numbers that are not there read as 0.
-qint64 IntegerOf(const TVariant& value)
-{
-    if (value.IsEmptyOrNull())
-        return 0;
-    try {
-        return value.AsInteger();
-    } catch (const Exception&) {
-        return 0;
-    }
-}
-
-QString TextOf(const TVariant& value) { return value.IsEmptyOrNull() ? QString() : value.AsString(); }
 
 // The object's own stamps and defaults go into the row even where the presentation made the
 // column read-only (object flags bit 1, an entry's "readonly"): those rules are for the user.
@@ -186,14 +173,14 @@ QString TBizObject::FieldNameByDbName(const QString& name) const
     const QString dbKey = QString(Meta::PropertyKey::DbFieldName).toUpper();
     if (const TEntry* own = FindEntry(name)) {
         const auto it = own->Properties.find(dbKey);
-        if (it != own->Properties.end() && TextOf(it->second.Value).compare(name, Qt::CaseInsensitive) == 0)
+        if (it != own->Properties.end() && PropertyText(it->second.Value).compare(name, Qt::CaseInsensitive) == 0)
             return name;
     }
     for (const TEntry& entry : FFields) {
         const auto it = entry.Properties.find(dbKey);
         if (it == entry.Properties.end())
             continue;
-        const QString column = TextOf(it->second.Value);
+        const QString column = PropertyText(it->second.Value);
         if (column.compare(name, Qt::CaseInsensitive) == 0)
             return column;
     }
@@ -240,8 +227,8 @@ void TBizObject::DataSetNewRecord(TDataSet& dataSet)
             if (!entry)
                 continue;
             if (field.Kind() == TFieldKind::String
-                && HasFlags(IntegerOf(GetFieldProperty(name, QString(Meta::PropertyKey::ControlFlags))), Meta::ControlFlag::FixedList)) {
-                const QString list = TextOf(GetFieldProperty(name, QString(Meta::PropertyKey::HistList)));
+                && HasFlags(PropertyInteger(GetFieldProperty(name, QString(Meta::PropertyKey::ControlFlags))), Meta::ControlFlag::FixedList)) {
+                const QString list = PropertyText(GetFieldProperty(name, QString(Meta::PropertyKey::HistList)));
                 if (!list.isEmpty())
                     AssignStamp(field, TVariant(FirstLine(list)));
                 continue;
@@ -379,10 +366,10 @@ void TBizObject::ApplyFieldProperties()
 {
     using namespace Meta::PropertyKey;
     for (const TEntry& entry : FFields) {
-        const qint64 kind = IntegerOf(GetFieldProperty(entry.Name, QString(FieldType)));
+        const qint64 kind = PropertyInteger(GetFieldProperty(entry.Name, QString(FieldType)));
         if (kind != int(Meta::TEntryKind::DataColumn) && kind != int(Meta::TEntryKind::LinkColumn))
             continue;
-        const QString column = TextOf(GetFieldProperty(entry.Name, QString(DbFieldName)));
+        const QString column = PropertyText(GetFieldProperty(entry.Name, QString(DbFieldName)));
         TField* field = column.isEmpty() ? nullptr : FDataSet->FindField(column);
         if (!field)
             continue;
@@ -393,11 +380,11 @@ void TBizObject::ApplyFieldProperties()
             FFieldComponentNames.insert(field, componentName);
         }
         field->SetVisible(true);
-        field->SetDisplayLabel(TextOf(GetFieldProperty(entry.Name, QString(DisplayLabel))));
-        const qint64 width = IntegerOf(GetFieldProperty(entry.Name, QString(DisplayWidth)));
+        field->SetDisplayLabel(PropertyText(GetFieldProperty(entry.Name, QString(DisplayLabel))));
+        const qint64 width = PropertyInteger(GetFieldProperty(entry.Name, QString(DisplayWidth)));
         if (width > 0)
             field->SetDisplayWidth(int(width));
-        field->SetRequired(IntegerOf(GetFieldProperty(entry.Name, QString(Required))) == 1);
+        field->SetRequired(PropertyInteger(GetFieldProperty(entry.Name, QString(Required))) == 1);
         const TVariant readOnly = GetFieldProperty(entry.Name, QString(ReadOnly));
         field->SetReadOnly(!readOnly.IsEmptyOrNull() && readOnly.AsBoolean());
     }

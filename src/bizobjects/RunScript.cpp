@@ -1,4 +1,5 @@
 #include "bizobjects/RunScript.h"
+#include "bizobjects/PropertyValue.h"
 
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BusyCursor.h"
@@ -17,17 +18,6 @@ std::function<void()>& HideProgressHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-qint64 IntegerOf(const TVariant& value)
-{
-    if (value.IsEmptyOrNull())
-        return 0;
-    try {
-        return value.AsInteger();
-    } catch (const Exception&) {
-        return 0;
-    }
 }
 
 // Restores the cursor and the views of the data set however the run ends.
@@ -76,8 +66,8 @@ void TBizObject::RunScript(const QString& entryName, const TVariantArray& params
         // By index: a script may add entries while the walk runs.
         for (size_t i = 0; i < FFields.size(); ++i) {
             const QString name = FFields[i].Name;
-            if (IntegerOf(GetFieldProperty(name, fieldTypeKey)) == int(Meta::TEntryKind::EventScript)
-                && IntegerOf(GetFieldProperty(name, dataTypeKey)) == eventKind)
+            if (PropertyInteger(GetFieldProperty(name, fieldTypeKey)) == int(Meta::TEntryKind::EventScript)
+                && PropertyInteger(GetFieldProperty(name, dataTypeKey)) == eventKind)
                 RunScript(name, params, 0);
         }
         return;

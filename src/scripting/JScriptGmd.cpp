@@ -1,4 +1,5 @@
 #include "scripting/JScriptGmd.h"
+#include "bizobjects/PropertyValue.h"
 
 #include "bizobjects/BizObjectLoader.h"
 #include "jscript/ScriptControl.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-QString TextOf(const TVariant& value) { return value.IsEmptyOrNull() ? QString() : value.AsString(); }
 bool BoolOf(const TVariant& value, bool otherwise) { return value.IsEmptyOrNull() ? otherwise : value.AsBoolean(); }
 
 THostObjectPtr BizObjectFor(TBizObject* object)
@@ -22,13 +22,13 @@ THostObjectPtr BizObjectFor(TBizObject* object)
     o->AddProperty(QStringLiteral("Caption"), [object] { return TScriptValue(object->GetCaption()); });
     o->AddProperty(QStringLiteral("ObjectName"), [object] { return TScriptValue(TObjectCache::Key(object->GetObjectName())); });
     o->AddMethod(QStringLiteral("GetFieldValue"),
-                 [object](const TScriptArgs& a) { return TScriptValue(ScriptBizObject::GetFieldValue(*object, TextOf(a[0]))); });
+                 [object](const TScriptArgs& a) { return TScriptValue(ScriptBizObject::GetFieldValue(*object, PropertyText(a[0]))); });
     o->AddMethod(QStringLiteral("SetFieldValue"), [object](const TScriptArgs& a) {
-        ScriptBizObject::SetFieldValue(*object, TextOf(a[0]), a[1].IsUnassigned() ? TVariant::Null() : a[1]);
+        ScriptBizObject::SetFieldValue(*object, PropertyText(a[0]), a[1].IsUnassigned() ? TVariant::Null() : a[1]);
         return TScriptValue();
     });
     o->AddMethod(QStringLiteral("OldValue"),
-                 [object](const TScriptArgs& a) { return TScriptValue(ScriptBizObject::OldValue(*object, TextOf(a[0]))); });
+                 [object](const TScriptArgs& a) { return TScriptValue(ScriptBizObject::OldValue(*object, PropertyText(a[0]))); });
     auto action = [o](const char* name, std::function<void()> run) {
         o->AddMethod(QString::fromLatin1(name), [run](const TScriptArgs&) {
             run();
@@ -47,22 +47,22 @@ THostObjectPtr BizObjectFor(TBizObject* object)
     o->AddMethod(QStringLiteral("EOF"), [object](const TScriptArgs&) { return TScriptValue(object->DataSet().Eof()); });
     o->AddMethod(QStringLiteral("BOF"), [object](const TScriptArgs&) { return TScriptValue(object->DataSet().Bof()); });
     o->AddMethod(QStringLiteral("Locate"), [object](const TScriptArgs& a) {
-        return TScriptValue(ScriptBizObject::Locate(*object, TextOf(a[0]), a[1]));
+        return TScriptValue(ScriptBizObject::Locate(*object, PropertyText(a[0]), a[1]));
     });
     o->AddMethod(QStringLiteral("Refresh"), [object](const TScriptArgs& a) {
         ScriptBizObject::Refresh(*object, BoolOf(a[0], false));
         return TScriptValue();
     });
     o->AddMethod(QStringLiteral("SetFilter"), [object](const TScriptArgs& a) {
-        object->ApplyServerFilter(TextOf(a[0]));
+        object->ApplyServerFilter(PropertyText(a[0]));
         return TScriptValue();
     });
     o->AddMethod(QStringLiteral("ExecSQL"), [object](const TScriptArgs& a) {
-        object->ExecSQL(TextOf(a[0]), &object->DataSet());
+        object->ExecSQL(PropertyText(a[0]), &object->DataSet());
         return TScriptValue();
     });
     o->AddMethod(QStringLiteral("ProcedureExecute"), [object](const TScriptArgs& a) {
-        object->RunScript(TextOf(a[0]), {TVariant(0)}, 0);
+        object->RunScript(PropertyText(a[0]), {TVariant(0)}, 0);
         return TScriptValue();
     });
     return o;
@@ -74,7 +74,7 @@ THostObjectPtr SqlFor(std::shared_ptr<TScriptSQL> sql)
     TScriptSQL* q = sql.get();
     // The host object keeps the query alive as long as the script holds it.
     o->AddMethod(QStringLiteral("SetSQL"), [sql](const TScriptArgs& a) {
-        sql->SetSQL(TextOf(a[0]));
+        sql->SetSQL(PropertyText(a[0]));
         return TScriptValue();
     });
     o->AddMethod(QStringLiteral("Open"), [q](const TScriptArgs&) { return TScriptValue(q->Open()); });
@@ -89,12 +89,12 @@ THostObjectPtr SqlFor(std::shared_ptr<TScriptSQL> sql)
     o->AddMethod(QStringLiteral("EOF"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().Eof()); });
     o->AddMethod(QStringLiteral("BOF"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().Bof()); });
     o->AddMethod(QStringLiteral("IsEmpty"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().IsEmpty()); });
-    o->AddMethod(QStringLiteral("GetFieldValue"), [q](const TScriptArgs& a) { return TScriptValue(q->GetFieldValue(TextOf(a[0]))); });
+    o->AddMethod(QStringLiteral("GetFieldValue"), [q](const TScriptArgs& a) { return TScriptValue(q->GetFieldValue(PropertyText(a[0]))); });
     o->AddMethod(QStringLiteral("SetParamValue"), [q](const TScriptArgs& a) {
         q->SetParamValue(int(a[0].AsInteger()), a[1].IsUnassigned() ? TVariant::Null() : a[1]);
         return TScriptValue();
     });
-    o->AddMethod(QStringLiteral("Locate"), [q](const TScriptArgs& a) { return TScriptValue(q->Locate(TextOf(a[0]), a[1])); });
+    o->AddMethod(QStringLiteral("Locate"), [q](const TScriptArgs& a) { return TScriptValue(q->Locate(PropertyText(a[0]), a[1])); });
     return o;
 }
 
@@ -105,7 +105,7 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
     auto gmd = std::make_shared<THostObject>(QStringLiteral("GMD"));
     TScriptSession* h = &host;
     gmd->AddMethod(QStringLiteral("BizObject"), [h](const TScriptArgs& a) {
-        return TScriptValue(BizObjectFor(GetBizObject(h->DM(), TextOf(a[0]))));
+        return TScriptValue(BizObjectFor(GetBizObject(h->DM(), PropertyText(a[0]))));
     });
     gmd->AddMethod(QStringLiteral("CurrentObject"), [h](const TScriptArgs&) {
         if (h->Runs().empty() || !h->Runs().back().Object)
@@ -123,15 +123,15 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
     });
     gmd->AddMethod(QStringLiteral("SQL"), [h](const TScriptArgs& a) {
         auto sql = std::make_shared<TScriptSQL>(h->DM());
-        if (!TextOf(a[0]).isEmpty()) {
-            sql->SetSQL(TextOf(a[0]));
+        if (!PropertyText(a[0]).isEmpty()) {
+            sql->SetSQL(PropertyText(a[0]));
             sql->DataSet().Open();
         }
         return TScriptValue(SqlFor(sql));
     });
     gmd->AddMethod(QStringLiteral("ExecSQL"), [h](const TScriptArgs& a) {
         TScriptSQLCommand command(h->DM());
-        command.SetSQL(TextOf(a[0]));
+        command.SetSQL(PropertyText(a[0]));
         for (int i = 1; i < a.Count(); ++i)
             command.SetParamValue(i - 1, a[i].IsUnassigned() ? TVariant::Null() : a[i]);
         command.Execute();
@@ -139,20 +139,20 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
     });
     gmd->AddMethod(QStringLiteral("Abort"), [](const TScriptArgs&) -> TScriptValue { throw EAbort(ScriptText::AbortMarker()); });
     gmd->AddMethod(QStringLiteral("Gen_ID"), [h](const TScriptArgs& a) {
-        return TScriptValue(h->DM().GenId(TextOf(a[0]), a[1].IsEmptyOrNull() ? 0 : int(a[1].AsInteger())));
+        return TScriptValue(h->DM().GenId(PropertyText(a[0]), a[1].IsEmptyOrNull() ? 0 : int(a[1].AsInteger())));
     });
     gmd->AddMethod(QStringLiteral("UserID"), [h](const TScriptArgs&) { return TScriptValue(h->DM().UserId()); });
     gmd->AddMethod(QStringLiteral("AppID"), [](const TScriptArgs&) { return TScriptValue(AppName()); });
     gmd->AddMethod(QStringLiteral("TableExists"),
-                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().TableExists(TextOf(a[0]).toUpper())); });
+                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().TableExists(PropertyText(a[0]).toUpper())); });
     gmd->AddMethod(QStringLiteral("ColumnExists"),
-                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().ColumnExists(TextOf(a[0]), TextOf(a[1]))); });
+                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().ColumnExists(PropertyText(a[0]), PropertyText(a[1]))); });
     gmd->AddMethod(QStringLiteral("GenerateNewGUID"), [](const TScriptArgs&) { return TScriptValue(NewGuidString()); });
     gmd->AddMethod(QStringLiteral("StringReplace"), [](const TScriptArgs& a) {
-        QString text = TextOf(a[0]);
-        const QString oldPattern = TextOf(a[1]);
+        QString text = PropertyText(a[0]);
+        const QString oldPattern = PropertyText(a[1]);
         if (!oldPattern.isEmpty())
-            text.replace(oldPattern, TextOf(a[2]), Qt::CaseInsensitive);
+            text.replace(oldPattern, PropertyText(a[2]), Qt::CaseInsensitive);
         return TScriptValue(text);
     });
     gmd->AddMethod(QStringLiteral("SumToStrRUB"), [](const TScriptArgs& a) {
@@ -168,7 +168,7 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
         return TScriptValue(AmountInWords(a[0].AsFloat(), euro, euro, euro, QString(), QString(), QString()));
     });
     gmd->AddMethod(QStringLiteral("ShowMessage"), [](const TScriptArgs& a) {
-        Dialogs().ShowMessage(TextOf(a[0]));
+        Dialogs().ShowMessage(PropertyText(a[0]));
         return TScriptValue();
     });
     control.AddObject(QStringLiteral("GMD"), gmd);

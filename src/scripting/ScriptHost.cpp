@@ -1,4 +1,5 @@
 #include "scripting/ScriptHost.h"
+#include "bizobjects/PropertyValue.h"
 
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/MetaSchema.h"
@@ -20,19 +21,6 @@ TScriptSession*& CurrentHost()
     static TScriptSession* host = nullptr;
     return host;
 }
-
-qint64 IntegerOf(const TVariant& value)
-{
-    if (value.IsEmptyOrNull())
-        return 0;
-    try {
-        return value.AsInteger();
-    } catch (const Exception&) {
-        return 0;
-    }
-}
-
-QString TextOf(const TVariant& value) { return value.IsEmptyOrNull() ? QString() : value.AsString(); }
 
 // Keeps the run visible to the units while it goes on.
 class TRunFrame {
@@ -100,9 +88,9 @@ QString TScriptSession::ComposeProgramText(const TBizObject& object, const QStri
     QString text = scriptText;
     for (int i = 0; i < object.GetFieldCount(); ++i) {
         const QString name = object.GetFieldName(i);
-        if (IntegerOf(object.GetFieldProperty(name, fieldTypeKey)) == 3 && IntegerOf(object.GetFieldProperty(name, dataTypeKey)) == 4
-            && TextOf(object.GetFieldProperty(name, languageKey)).toUpper() == QLatin1StringView("PASCAL"))
-            text = TextOf(object.GetFieldProperty(name, textKey)) + text;
+        if (PropertyInteger(object.GetFieldProperty(name, fieldTypeKey)) == 3 && PropertyInteger(object.GetFieldProperty(name, dataTypeKey)) == 4
+            && PropertyText(object.GetFieldProperty(name, languageKey)).toUpper() == QLatin1StringView("PASCAL"))
+            text = PropertyText(object.GetFieldProperty(name, textKey)) + text;
     }
     return text;
 }
