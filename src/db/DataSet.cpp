@@ -47,6 +47,12 @@ TDataSet::TDataSet(TConnection* connection) { SetConnection(connection); }
 
 TDataSet::~TDataSet()
 {
+    // Views may outlive the data set (a window torn down after its session); they let go here.
+    const std::vector<TDataSetObserver*> observers = FObservers;
+    for (TDataSetObserver* observer : observers)
+        if (std::find(FObservers.begin(), FObservers.end(), observer) != FObservers.end())
+            observer->DataSetEvent(*this, TDataEvent::DataSetDestroyed, nullptr);
+    FObservers.clear();
     DetachRows();
     if (FConnection)
         FConnection->UnregisterClient(this);

@@ -1,6 +1,7 @@
 #pragma once
 // TDataSetObserver: what views learn from a data set. Nothing is sent while the data set's
-// controls are disabled; enabling them again sends one DataSetReread.
+// controls are disabled; enabling them again sends one DataSetReread. The destruction of the data
+// set is always told, so a view that outlives it never reaches it again.
 
 class TDataSet;
 class TField;
@@ -12,6 +13,7 @@ enum class TDataEvent {
     RecordMoved,    // the current record is another one
     FieldChanged,   // a field of the current record got a new value (the field is given)
     StateChanged,   // browse, edit, insert or inactive
+    DataSetDestroyed,  // the data set goes away: forget it (sent even while controls are disabled)
 };
 
 class TDataSetObserver {

@@ -8,7 +8,7 @@ public:
     QStringList Events;
     void DataSetEvent(TDataSet&, TDataEvent event, TField* field) override
     {
-        static const char* const names[] = {"opened", "closed", "reread", "moved", "field", "state"};
+        static const char* const names[] = {"opened", "closed", "reread", "moved", "field", "state", "destroyed"};
         QString text = QString::fromLatin1(names[int(event)]);
         if (field)
             text += u' ' + field->FieldName();
@@ -23,8 +23,8 @@ using ObserverTest = TDbTest;
 TEST_F(ObserverTest, ViewsLearnOfOpenMovesEditsAndClose)
 {
     Conn.Execute("create table t (id integer primary key, v int); insert into t values (1, 10), (2, 20)");
+    TLog log;  // outlives the data set, which tells it when it goes
     TDataSet ds(&Conn);
-    TLog log;
     ds.AddObserver(&log);
     ds.SetCommandText("select * from t");
     struct Step { const char* name; std::function<void()> run; QStringList expected; } steps[] = {
@@ -47,8 +47,8 @@ TEST_F(ObserverTest, ViewsLearnOfOpenMovesEditsAndClose)
 TEST_F(ObserverTest, DisabledControlsHearNothingThenOneReread)
 {
     Conn.Execute("create table t (id integer primary key, v int); insert into t values (1, 10), (2, 20), (3, 30)");
-    TDataSet ds(&Conn);
     TLog log;
+    TDataSet ds(&Conn);
     ds.SetCommandText("select * from t");
     ds.Open();
     ds.AddObserver(&log);
@@ -74,4 +74,18 @@ TEST_F(ObserverTest, DisabledControlsHearNothingThenOneReread)
     clone.Post();
     EXPECT_EQ(log.Events, QStringList{"reread"});
     ds.RemoveObserver(&log);
+}
+
+TEST_F(ObserverTest, ViewsAreToldWhenTheDataSetGoesEvenWithControlsDisabled)
+{
+    Conn.Execute("create table t (id integer primary key)");
+    TLog log;
+    {
+        TDataSet ds(&Conn);
+        ds.SetCommandText("select * from t");
+        ds.Open();
+        ds.AddObserver(&log);
+        ds.DisableControls();
+    }
+    EXPECT_EQ(log.Events, QStringList{"destroyed"});
 }

@@ -469,6 +469,9 @@ void TDataSetModel::DataSetEvent(TDataSet& dataSet, TDataEvent event, TField* fi
 {
     Q_UNUSED(dataSet);
     switch (event) {
+    case TDataEvent::DataSetDestroyed:
+        SetDataSet(nullptr);
+        break;
     case TDataEvent::DataSetOpened:
     case TDataEvent::DataSetClosed:
     case TDataEvent::DataSetReread:

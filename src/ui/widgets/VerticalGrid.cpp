@@ -560,6 +560,9 @@ void TVerticalGrid::ShowValue(TVerticalGridRow& row)
 void TVerticalGrid::DataSetEvent(TDataSet&, TDataEvent event, TField* field)
 {
     switch (event) {
+    case TDataEvent::DataSetDestroyed:
+        SetDataSet(nullptr);
+        break;
     case TDataEvent::FieldChanged:
         ShowValues(field);
         break;
