@@ -247,21 +247,27 @@ void TDataSet::Open()
         return;
     try {
         Fire(BeforeOpen);
-        AttachRows(Execute(true));
-        try {
-            BindFields();
-        } catch (...) {
-            DetachRows();
-            throw;
-        }
-        FState = TDataSetState::Browse;
-        InternalFirst();
-        Notify(TDataEvent::DataSetOpened);
-        Fire(AfterOpen);
-        if (!IsEmpty())
-            Fire(AfterScroll);
+        OpenOnRows(Execute(true));
     } catch (const EAbort&) {
     }
+}
+
+// The common end of Open and Clone: the rows attached, the fields bound, the first record current.
+void TDataSet::OpenOnRows(std::shared_ptr<TRowSet> rows)
+{
+    AttachRows(std::move(rows));
+    try {
+        BindFields();
+    } catch (...) {
+        DetachRows();
+        throw;
+    }
+    FState = TDataSetState::Browse;
+    InternalFirst();
+    Notify(TDataEvent::DataSetOpened);
+    Fire(AfterOpen);
+    if (!IsEmpty())
+        Fire(AfterScroll);
 }
 
 void TDataSet::Close()
@@ -302,19 +308,7 @@ void TDataSet::Clone(TDataSet& source)
         FCursorLocation = source.FCursorLocation;
         FCacheSize = source.FCacheSize;
         FCommandTimeout = source.FCommandTimeout;
-        AttachRows(source.FRows);
-        try {
-            BindFields();
-        } catch (...) {
-            DetachRows();
-            throw;
-        }
-        FState = TDataSetState::Browse;
-        InternalFirst();
-        Notify(TDataEvent::DataSetOpened);
-        Fire(AfterOpen);
-        if (!IsEmpty())
-            Fire(AfterScroll);
+        OpenOnRows(source.FRows);
     } catch (const EAbort&) {
     }
 }

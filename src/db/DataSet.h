@@ -176,6 +176,7 @@ private:
 
     std::shared_ptr<TRowSet> Execute(bool fetchRows);
     void AttachRows(std::shared_ptr<TRowSet> rows);
+    void OpenOnRows(std::shared_ptr<TRowSet> rows);
     void DetachRows();
     void BindFields();
     void InternalFirst();
