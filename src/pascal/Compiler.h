@@ -176,6 +176,7 @@ private:
     void BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TArg>& out, TPos pos);
     TExpr* MakeCall(TFunction* f, TPos pos);
     TExpr* SelfExpr(TPos pos);
+    TExpr* FieldAccess(TExpr* object, const TFieldInfo* f, TPos pos);
     TExpr* PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<TExpr*> indexes, TPos pos);
     TExpr* Cast(TType* to, TExpr* e, TPos pos);
     TExpr* TypeExpr(TType* t, TPos pos);

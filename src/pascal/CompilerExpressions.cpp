@@ -779,18 +779,8 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         return n;
     }
     if (!isClassRef) {
-        if (const TFieldInfo* f = cls->FindField(l)) {
-            auto* lv = dynamic_cast<TLocalVar*>(object);
-            if (lv && lv->Index == 0 && FRoutine->F && FRoutine->F->Class && !FRoutine->ClassMethod) {
-                auto* n = New<TSelfField>(pos, f->Type);
-                n->Index = f->Index;
-                return n;
-            }
-            auto* n = New<TObjectField>(pos, f->Type);
-            n->Object = object;
-            n->Index = f->Index;
-            return n;
-        }
+        if (const TFieldInfo* f = cls->FindField(l))
+            return FieldAccess(object, f, pos);
     }
     if (TPropertyInfo* prop = cls->FindProperty(l)) {
         if (isClassRef) Error(QStringLiteral("Property \"%1\" needs an object").arg(name.Text), pos);
@@ -828,22 +818,24 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     return CallRoutine(f, args, pos, object, f->IsVirtual && !inherited, inherited);
 }
 
+// A field of an object; Self's fields inside a method get the direct node.
+TExpr* TCompiler::FieldAccess(TExpr* object, const TFieldInfo* f, TPos pos) {
+    auto* lv = dynamic_cast<TLocalVar*>(object);
+    if (lv && lv->Index == 0 && FRoutine->F && FRoutine->F->Class && !FRoutine->ClassMethod) {
+        auto* n = New<TSelfField>(pos, f->Type);
+        n->Index = f->Index;
+        return n;
+    }
+    auto* n = New<TObjectField>(pos, f->Type);
+    n->Object = object;
+    n->Index = f->Index;
+    return n;
+}
+
 TExpr* TCompiler::PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<TExpr*> indexes, TPos pos) {
     if (indexes.size() != prop->Indexes.size()) Error(QStringLiteral("Property \"%1\" expects %2 index(es)").arg(prop->Name).arg(prop->Indexes.size()), pos);
     for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = Convert(indexes[i], prop->Indexes[i].Type, indexes[i]->Pos);
-    auto fieldNode = [&](const TFieldInfo* f) -> TExpr* {
-        auto* lv = dynamic_cast<TLocalVar*>(object);
-        if (lv && lv->Index == 0 && FRoutine->F && FRoutine->F->Class && !FRoutine->ClassMethod) {
-            auto* n = New<TSelfField>(pos, f->Type);
-            n->Index = f->Index;
-            return n;
-        }
-        auto* n = New<TObjectField>(pos, f->Type);
-        n->Object = object;
-        n->Index = f->Index;
-        return n;
-    };
-    if (prop->ReadField && prop->ReadField == prop->WriteField) return fieldNode(prop->ReadField);
+    if (prop->ReadField && prop->ReadField == prop->WriteField) return FieldAccess(object, prop->ReadField, pos);
     auto* pe = New<TPropertyExpr>(pos, prop->Type);
     pe->Object = object;
     pe->Prop = prop;
@@ -855,7 +847,7 @@ TExpr* TCompiler::PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<T
         for (size_t i = 0; i < indexes.size(); ++i) call->Args.push_back({indexes[i], TArgKind::Value, prop->Indexes[i].Type});
         pe->Getter = call;
     } else if (prop->ReadField) {
-        pe->Getter = fieldNode(prop->ReadField);
+        pe->Getter = FieldAccess(object, prop->ReadField, pos);
     } else if (prop->ReadMethod) {
         std::vector<TExpr*> args = indexes;
         if (prop->HasIndex) args.push_back(ConstInt(prop->IndexValue, pos));
