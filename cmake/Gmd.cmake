@@ -21,6 +21,7 @@ function(gmd_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     GMD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     GMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -3,6 +3,7 @@
 // with a small installation (users, roles, views) and a data table "clients", opened in place by
 // a real data module session. Tests add field entries and rows, then ask for the object.
 
+#include "support/GuiApplication.h"
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
 #include "bizobjects/MetaSchemaDdl.h"
@@ -113,19 +114,6 @@ inline QStringList InstallationRows()
         QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (30, 20, 11, 'Справочники')"),
         QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (31, 20, 12, 'Справочники')"),
     };
-}
-
-// Actions (sidebar and user operations) are Qt GUI objects: one application for the test run.
-inline void EnsureGuiApplication()
-{
-    if (qGuiApp)
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_bizobjects";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
 }
 
 class TBizObjectFixture : public ::testing::Test {

@@ -2,6 +2,7 @@
 // and the branch, each opened by a session of its own; the office exports for the branch through
 // the session's exchange module, the packet is carried to the branch's inbox and imported there.
 
+#include "support/GuiApplication.h"
 #include "ExchangeTestSupport.h"
 
 #include "db/Connection.h"
@@ -25,17 +26,6 @@ namespace {
 const QString kDemoDatabase = QStringLiteral(GMD_BINARY_DIR "/bin/gmd-demo.sqlite");
 const QString kOfficeGuid = QStringLiteral("{3E7A9C12-5B4D-4F60-8A2E-1C9D7B5E4F30}");
 const QString kBranchGuid = QStringLiteral("{6B1C3F0A-2D4E-4B7A-9C1D-5E8F7A6B3C21}");
-
-// The session's actions need a GUI application object; the offscreen platform serves.
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_exchange";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 QByteArray ReadText(const QString& path) { return ReadWholeFile(path); }
 

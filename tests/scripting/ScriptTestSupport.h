@@ -3,6 +3,7 @@
 // schema with a small installation and a data table "goods", opened in place by a real data
 // module session with the script host installed. Tests add script entries, includes and rows.
 
+#include "support/GuiApplication.h"
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
 #include "bizobjects/MetaSchemaDdl.h"
@@ -55,18 +56,6 @@ inline QStringList InstallationRows()
         QStringLiteral("insert into tavro_users (ID, login, status, user_role) values (7, 'ADMIN', 2, 11)"),
         QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (30, 20, 11, 'Справочники')"),
     };
-}
-
-inline void EnsureGuiApplication()
-{
-    if (qGuiApp)
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_scripting";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
 }
 
 class TScriptFixture : public ::testing::Test {

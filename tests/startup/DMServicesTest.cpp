@@ -107,7 +107,7 @@ TEST(DMComponentNameTest, OnlyIdentifiersAreComponentNames)
 
 TEST(DMComponentNameTest, NamesAreUniqueWithinTheirOwner)
 {
-    SessionTest::EnsureGuiApplication();
+    EnsureGuiApplication();
     QObject owner;
     auto* first = new TBOUserFuncAction(&owner);
     first->SetName(QStringLiteral("sidebar_a1"));
@@ -126,7 +126,7 @@ TEST(DMComponentNameTest, NamesAreUniqueWithinTheirOwner)
 
 TEST(DMActionListTest, ListOrdersFindsAndFreesItsActions)
 {
-    SessionTest::EnsureGuiApplication();
+    EnsureGuiApplication();
     QObject owner;
     TActionList list;
     QPointer<TBOUserFuncAction> a = new TBOUserFuncAction(&owner);

@@ -3,6 +3,7 @@
 // few rows of a small installation, encoded into a real data file, a settings file with its pass
 // phrase, TEMP pointed at a folder of the test, and a data module wired to all of that.
 
+#include "support/GuiApplication.h"
 #include "bizobjects/MetaSchema.h"
 #include "bizobjects/MetaSchemaDdl.h"
 #include "db/Connection.h"
@@ -50,19 +51,6 @@ inline QStringList StandardRows()
         QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (31, 20, 11, 'Справочники')"),
         QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (32, 20, 12, 'Справочники')"),
     };
-}
-
-// Actions need a GUI application object; the offscreen platform serves when none is chosen.
-inline void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_startup";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);  // lives as long as the test program
 }
 
 class TSessionFixture : public ::testing::Test {
