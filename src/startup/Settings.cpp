@@ -39,6 +39,8 @@ TSettingsLocations TSettingsLocations::Standard()
     TSettingsLocations locations;
     locations.EnvironmentFile = qEnvironmentVariable(TSettings::EnvironmentVariable);
     locations.ExecutableFolder = RunningExecutableFolder();
+    if (!locations.ExecutableFolder.isEmpty())
+        locations.InstalledFile = QDir::cleanPath(QDir(locations.ExecutableFolder).filePath(QString::fromLatin1(TSettings::InstalledFilePath)));
     locations.SystemFile = QString::fromLatin1(TSettings::SystemFilePath);
     return locations;
 }
@@ -63,6 +65,8 @@ TSettings TSettings::Load(const TSettingsLocations& locations)
         if (QFileInfo::exists(beside))
             return FromFile(beside);
     }
+    if (!locations.InstalledFile.isEmpty() && QFileInfo::exists(locations.InstalledFile))
+        return FromFile(locations.InstalledFile);
     if (!locations.SystemFile.isEmpty() && QFileInfo::exists(locations.SystemFile))
         return FromFile(locations.SystemFile);
     return TSettings();

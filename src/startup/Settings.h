@@ -14,8 +14,9 @@
 // are not read.
 //
 // The first file that exists wins, whole: the file named by the environment variable GMD_SETTINGS,
-// then gmd.ini beside the executable, then /etc/xdg/TAVRO/gmd.ini. With none of them every value
-// takes its default.
+// then gmd.ini beside the executable, then etc/xdg/TAVRO/gmd.ini of the prefix the program is
+// installed under (the executable's folder/../etc), then /etc/xdg/TAVRO/gmd.ini. With none of
+// them every value takes its default.
 
 #include "util/Exceptions.h"
 
@@ -32,6 +33,7 @@ struct TSettingsLocations {
     QString EnvironmentFile;   // the value of GMD_SETTINGS; must exist when set
     QString ExecutableFolder;  // gmd.ini there
     QString SystemFile;        // /etc/xdg/TAVRO/gmd.ini
+    QString InstalledFile;     // <prefix>/etc/xdg/TAVRO/gmd.ini of an installed program, before SystemFile
 
     static TSettingsLocations Standard();
 };
@@ -41,6 +43,9 @@ public:
     static constexpr const char* EnvironmentVariable = "GMD_SETTINGS";
     static constexpr const char* FileName = "gmd.ini";
     static constexpr const char* SystemFilePath = "/etc/xdg/TAVRO/gmd.ini";
+    // Relative to the executable's folder: where `cmake --install` puts the settings under any
+    // prefix but /usr (whose settings go to /etc/xdg itself).
+    static constexpr const char* InstalledFilePath = "../etc/xdg/TAVRO/gmd.ini";
     static constexpr const char* Section = "GDII";
 
     static constexpr int DefaultADOCacheSize = 100;

@@ -31,8 +31,14 @@ QString StandardDataFilePath()
 {
     const QString executable = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
                                                             : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString baseName = QFileInfo(executable).completeBaseName();
-    return ExecutableFolder() + baseName + QStringLiteral(".mdb");
+    const QString fileName = QFileInfo(executable).completeBaseName() + QStringLiteral(".mdb");
+    const QString beside = ExecutableFolder() + fileName;
+    // An installed program keeps its data file with its other shared files; beside the
+    // executable still comes first, and names the file in the error when neither exists.
+    const QString installed = QDir::cleanPath(ExecutableFolder() + QStringLiteral("../share/gmd/") + fileName);
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
+        return installed;
+    return beside;
 }
 
 QString StandardWorkingCopyPath()

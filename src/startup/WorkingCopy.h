@@ -6,7 +6,8 @@
 
 #include <QString>
 
-// The data file: the executable's folder and file name with ".mdb" in place of its extension.
+// The data file: the executable's folder and file name with ".mdb" in place of its extension;
+// for an installed program whose folder holds none, share/gmd/ beside its bin/ folder.
 QString StandardDataFilePath();
 // "$TEMP/ltvjlfnf.mdb"; with TEMP unset or empty, the system temporary folder.
 QString StandardWorkingCopyPath();

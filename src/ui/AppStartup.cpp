@@ -12,11 +12,16 @@
 #include "util/UserInteraction.h"
 
 #include <QAbstractEventDispatcher>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 TApplicationWindows::~TApplicationWindows()
 {
@@ -111,12 +116,59 @@ void WhenIdle(QObject* context, std::function<void()> action)
 
 } // namespace
 
+namespace {
+
+constexpr const char* UsageText =
+    "usage: gmd [--quit-when-idle] [--screenshot FILE [--zoom]]\n"
+    "       gmd --help | --version\n"
+    "Opens the installation's database (the data file gmd.mdb beside the program, or in\n"
+    "share/gmd/ of an installed program, or the DatabaseFile setting) in the main window.\n"
+    "Settings: the file named by GMD_SETTINGS, gmd.ini beside the program,\n"
+    "<prefix>/etc/xdg/TAVRO/gmd.ini, then /etc/xdg/TAVRO/gmd.ini.\n"
+    "  --quit-when-idle     end once the first screen is shown and idle\n"
+    "  --screenshot FILE    save a picture of the first screen to FILE (with --zoom: its corner)\n";
+
+// --help and --version answer before any window exists, so they work without a display.
+std::optional<int> AnswerInformationOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(UsageText, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("gmd %s\n", GMD_VERSION);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The interface speaks Russian, so the standard buttons and dialogs of Qt do too, whatever the
+// locale of the session.
+QTranslator* LoadQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 int RunApplication(int argc, char** argv)
 {
+    if (const std::optional<int> answered = AnswerInformationOptions(argc, argv))
+        return *answered;
     StartupMark("main");
     // 1., 2.
     TGmdApplication app(argc, argv);
     StartupMark("application");
+    LoadQtTranslations();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("TAVRO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     InstallQtInteraction();

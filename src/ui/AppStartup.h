@@ -36,5 +36,11 @@ struct TStartupOptions {
 // The splash is freed in every case before this returns.
 std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOptions& options = {});
 
-// The whole process entry; returns the process exit code.
+// Qt's own Russian translations (standard buttons and dialogs), installed on the application;
+// the translator returned belongs to it, nullptr when the translations are not installed.
+class QTranslator;
+QTranslator* LoadQtTranslations();
+
+// The whole process entry; returns the process exit code. --help and --version answer before
+// any window is made, without a display.
 int RunApplication(int argc, char** argv);

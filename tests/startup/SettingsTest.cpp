@@ -43,11 +43,13 @@ TEST_F(SettingsTest, FirstExistingFileWinsWhole)
 {
     struct TCase {
         bool Environment, Beside, System;
-        int ExpectedLimit;  // 1 environment, 2 beside the executable, 3 system, 1000 none
+        int ExpectedLimit;  // 1 environment, 2 beside the executable, 3 system, 4 installed, 1000 none
+        bool Installed = false;
     };
     const TCase cases[] = {
         {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3},
         {false, false, false, 1000}, {true, false, true, 1}, {false, true, false, 2},
+        {false, false, true, 4, true}, {false, true, true, 2, true}, {false, false, false, 4, true},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -55,7 +57,11 @@ TEST_F(SettingsTest, FirstExistingFileWinsWhole)
         TSettingsLocations locations;
         locations.ExecutableFolder = Path(folder + QStringLiteral("bin"));
         locations.SystemFile = Path(folder + QStringLiteral("etc/gmd.ini"));
+        locations.InstalledFile = Path(folder + QStringLiteral("prefix/etc/xdg/TAVRO/gmd.ini"));
         QDir().mkpath(locations.ExecutableFolder);
+        QDir().mkpath(Path(folder + QStringLiteral("prefix/etc/xdg/TAVRO")));
+        if (c.Installed)
+            Write(folder + QStringLiteral("prefix/etc/xdg/TAVRO/gmd.ini"), "[GDII]\nVeryLargeTable=4\n");
         if (c.Environment)
             locations.EnvironmentFile = Write(folder + QStringLiteral("own.ini"), "[GDII]\nVeryLargeTable=1\n");
         if (c.Beside)

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QTranslator>
 #include <QLabel>
 #include <QPushButton>
 
@@ -229,3 +231,16 @@ TEST_F(StartupTest, ShutdownSavesTheLayoutAndDeletesTheWorkingCopy)
 }
 
 } // namespace
+
+TEST(StandardDialogsTest, StandardButtonsSpeakRussian)
+{
+    EnsureApplication();
+    QTranslator* translator = LoadQtTranslations();
+    ASSERT_NE(translator, nullptr) << "Qt's Russian translations are not installed";
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+    EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}

@@ -7,11 +7,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr const char* UsageText =
+    "usage: gmd-pascal FILE [ARGS...]\n"
+    "Compiles the script FILE and runs it; ParamStr(1).. are the ARGS, Print and PrintLn write to\n"
+    "standard output, includes are looked up beside the script.\n"
+    "Exit codes: 0 done, 1 compile errors or an unreadable file, 2 a runtime error.\n";
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: gmd-pascal FILE [ARGS...]\n", stderr);
+        std::fputs(UsageText, stderr);
         return 1;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(UsageText, stdout);
+        return 0;
     }
     QString path = QString::fromLocal8Bit(argv[1]);
     QFile file(path);
