@@ -26,7 +26,9 @@ void TObjectViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
     // The history goes into the delegate's own properties through the combo's ItemsChanged.
     if (auto* combo = qobject_cast<TComboBoxEditor*>(widget))
         combo->CommitToHistory();
-    const TVariant value = widget->Value();
+    TVariant value;
+    if (!widget->TryValue(value))
+        return;
     const TVariant present = FromQVariant(index.data(Qt::EditRole));
     if (SameEditorValue(present, value) && (present.Type() == value.Type() || value.IsEmptyOrNull()))
         return;

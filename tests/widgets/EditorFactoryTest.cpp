@@ -362,3 +362,61 @@ TEST_F(EditorTest, DelegateEditsTheModelThroughTheEditor)
 }
 
 }  // namespace
+
+namespace {
+
+TVariant DateValue(int year, int month, int day)
+{
+    return TVariant::FromDateTime(EncodeDate(QDate(year, month, day)));
+}
+
+}  // namespace
+
+TEST_F(EditorTest, TypedDateIsTheDateStored)
+{
+    const struct {
+        const char* Typed;
+        QDate Expected;  // invalid: refused, the old value stays
+    } cases[] = {
+        {"15.03.2025", QDate(2025, 3, 15)},
+        {"01.12.1999", QDate(1999, 12, 1)},
+        {"31.12.2026", QDate(2026, 12, 31)},
+        {"29.02.2024", QDate(2024, 2, 29)},
+        {"31.02.2025", QDate()},
+        {"29.02.2025", QDate()},
+        {"00.01.2025", QDate()},
+    };
+    // Typed into an empty date, the first digit starts the text.
+    {
+        auto editor = Make(OfKind(TEditorKind::DateEdit));
+        editor->show();
+        auto* input = qobject_cast<QLineEdit*>(editor->InputWidget());
+        ASSERT_NE(input, nullptr);
+        EXPECT_TRUE(editor->Value().IsNull());
+        KeyClicks(input, QStringLiteral("07.11.2025"));
+        EXPECT_EQ(DecodeDateTime(editor->Value().AsDateTime()).date(), QDate(2025, 11, 7));
+    }
+    for (const auto& c : cases) {
+        auto editor = Make(OfKind(TEditorKind::DateEdit));
+        editor->show();
+        editor->SetValue(DateValue(2026, 1, 4));
+        // As the editor is entered with Tab or a click: its whole text selected.
+        auto* input = qobject_cast<QLineEdit*>(editor->InputWidget());
+        ASSERT_NE(input, nullptr);
+        input->selectAll();
+        KeyClicks(input, QString::fromLatin1(c.Typed));
+        KeyClick(input, Qt::Key_Return);
+        if (c.Expected.isValid()) {
+            EXPECT_EQ(DecodeDateTime(editor->Value().AsDateTime()).date(), c.Expected) << c.Typed;
+        } else {
+            // Refused with a message naming the text; the grid or the record editor shows it and
+            // keeps the field's value.
+            try {
+                const TVariant taken = editor->Value();
+                ADD_FAILURE() << c.Typed << " was taken as " << taken.AsString().toStdString();
+            } catch (const EConvertError& error) {
+                EXPECT_TRUE(error.Message().contains(QString::fromLatin1(c.Typed))) << error.what();
+            }
+        }
+    }
+}

@@ -24,6 +24,12 @@ inline void KeyClicks(QWidget* widget, const QString& text)
             key = Qt::Key(Qt::Key_A + (c.unicode() - 'a'));
         else if (c == u' ')
             key = Qt::Key_Space;
+        else if (c == u'.')
+            key = Qt::Key_Period;
+        else if (c == u',')
+            key = Qt::Key_Comma;
+        else if (c == u'-')
+            key = Qt::Key_Minus;
         KeyClick(widget, key, Qt::NoModifier, QString(c));
     }
 }

@@ -97,7 +97,9 @@ void TEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
         return;
     if (auto* combo = qobject_cast<TComboBoxEditor*>(widget))
         combo->CommitToHistory();
-    const TVariant value = widget->Value();
+    TVariant value;
+    if (!widget->TryValue(value))
+        return;
     // Writing back an unchanged value would put the record into edit state for nothing.
     const TVariant present = FromQVariant(index.data(Qt::EditRole));
     if (SameEditorValue(present, value) && present.Type() == value.Type())

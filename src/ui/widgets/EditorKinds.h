@@ -11,7 +11,6 @@
 class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -187,8 +186,9 @@ private:
     TVariant FValue = TVariant::Null();
 };
 
-// Date (with ShowTime also the time of day); an empty text is Null, Delete over the whole text
-// empties it.
+// Date (with ShowTime also the time of day), typed through a mask of its format: what is typed
+// is what is stored, and a day that does not exist makes Value() raise EConvertError. An empty
+// text is Null; Delete over the whole text empties it.
 class TDateEditor : public TEditorWidget {
     Q_OBJECT
 public:
@@ -197,12 +197,17 @@ public:
     void SetValue(const TVariant& value) override;
     void SetReadOnly(bool readOnly) override;
     bool HasDropDown() const override { return true; }
+    // A calendar under the editor; picking a day writes it into the text.
     void DropDown() override;
-    QDateTimeEdit* DateEdit() const { return FEdit; }
+    QLineEdit* DateEdit() const { return FEdit; }
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 private:
-    QDateTimeEdit* FEdit;
+    bool TextIsEmpty() const;
+    QLineEdit* FEdit;
+    QToolButton* FButton;
+    QString FFormat;
+    QString FMask;  // the input mask of FFormat; empty for a format typed as free text
 };
 
 class TCheckBoxEditor : public TEditorWidget {

@@ -1,5 +1,9 @@
 #include "ui/widgets/EditorWidget.h"
 
+#include "util/ErrorBox.h"
+#include "util/Exceptions.h"
+#include "util/UserInteraction.h"
+
 #include <QKeyEvent>
 
 TEditorWidget::TEditorWidget(const TEditProperties& properties, QWidget* parent)
@@ -18,6 +22,17 @@ void TEditorWidget::SetInputWidget(QWidget* input)
 {
     setFocusProxy(input);
     input->installEventFilter(this);
+}
+
+bool TEditorWidget::TryValue(TVariant& value) const
+{
+    try {
+        value = Value();
+        return true;
+    } catch (const Exception& error) {
+        Dialogs().ShowError(error.Message(), ApplicationTitle());
+        return false;
+    }
 }
 
 void TEditorWidget::ReportEdit()

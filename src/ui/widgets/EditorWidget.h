@@ -16,7 +16,11 @@ public:
     const TEditProperties& Properties() const { return FProperties; }
     TEditorKind Kind() const { return FProperties.Kind; }
 
+    // Raises EConvertError (or another Exception) for a text that is no value of the editor's
+    // kind (an impossible date, half a number).
     virtual TVariant Value() const = 0;
+    // Value(), or false after showing why the text is refused (an error box).
+    bool TryValue(TVariant& value) const;
     // Shows value without reporting an edit.
     virtual void SetValue(const TVariant& value) = 0;
     virtual void SetReadOnly(bool readOnly);
