@@ -3,28 +3,65 @@
 #include "db/JetCompatibility.h"
 #include "util/Exceptions.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 #include <algorithm>
 
 namespace {
 
-// "Provider=SQLite;Data Source=/path": names compared ignoring case, values taken as written.
+// "Provider=SQLite;Data Source=/path": names compared ignoring case. A value in double quotes
+// may hold ";" and doubles a quote inside it; an unquoted value ends at the next ";".
 void ParseConnectionString(const QString& text, QString& provider, QString& path)
 {
-    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
-        int eq = part.indexOf(u'=');
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype eq = text.indexOf(u'=', at);
+        const qsizetype semicolon = text.indexOf(u';', at);
         if (eq < 0)
+            break;
+        if (semicolon >= 0 && semicolon < eq) {  // a part without "=" is skipped
+            at = semicolon + 1;
             continue;
-        QString name = part.left(eq).trimmed().toLower();
-        QString value = part.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
-            value = value.mid(1, value.size() - 2);
+        }
+        const QString name = text.mid(at, eq - at).trimmed().toLower();
+        qsizetype position = eq + 1;
+        while (position < text.size() && text.at(position).isSpace())
+            ++position;
+        QString value;
+        const QChar quote = position < text.size() ? text.at(position) : QChar();
+        if (quote == u'"' || quote == u'\'') {
+            for (++position; position < text.size(); ++position) {
+                if (text.at(position) != quote) {
+                    value += text.at(position);
+                } else if (position + 1 < text.size() && text.at(position + 1) == quote) {
+                    value += quote;
+                    ++position;
+                } else {
+                    ++position;
+                    break;
+                }
+            }
+        }
+        const qsizetype end = text.indexOf(u';', position);
+        if (quote != u'"' && quote != u'\'')
+            value = text.mid(position, (end < 0 ? text.size() : end) - position).trimmed();
+        at = end < 0 ? text.size() : end + 1;
         if (name == QLatin1String("provider"))
             provider = value;
         else if (name == QLatin1String("data source"))
             path = value;
     }
+}
+
+// A value as the connection string writes it: in double quotes when it needs them.
+QString ConnectionStringValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'') && value.trimmed() == value)
+        return value;
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
 }
 
 }  // namespace
@@ -48,6 +85,15 @@ void TConnection::SetConnectionString(const QString& text)
     if (Connected())
         throw EDatabaseError(DbMessages::DataSetOpen());
     FConnectionString = text;
+    FDatabaseFile.clear();
+}
+
+void TConnection::SetDatabaseFile(const QString& path)
+{
+    if (Connected())
+        throw EDatabaseError(DbMessages::DataSetOpen());
+    FConnectionString = QStringLiteral("Provider=SQLite;Data Source=") + ConnectionStringValue(path);
+    FDatabaseFile = path;
 }
 
 QString TConnection::DatabasePath() const { return FPath; }
@@ -63,15 +109,23 @@ void TConnection::Open()
 {
     if (FDb)
         return;
-    QString provider, path;
-    ParseConnectionString(FConnectionString, provider, path);
+    QString provider, path = FDatabaseFile;
+    if (path.isEmpty())
+        ParseConnectionString(FConnectionString, provider, path);
+    else
+        provider = QStringLiteral("SQLite");
     if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
         throw EDatabaseError(provider.isEmpty() ? DbMessages::BadConnectionString().arg(FConnectionString)
                                                 : DbMessages::UnknownProvider().arg(provider));
     if (path.isEmpty())
         throw EDatabaseError(DbMessages::BadConnectionString().arg(FConnectionString));
+    // SQLite reads a name beginning with "file:" as a URI with options; a file of that name is
+    // opened as the file it is.
+    QByteArray native = QFile::encodeName(path);
+    if (native.toLower().startsWith("file:"))
+        native.prepend("./");
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);

@@ -37,6 +37,10 @@ public:
     TConnection& operator=(const TConnection&) = delete;
 
     void SetConnectionString(const QString& text);  // raises EDatabaseError when connected
+    // Names the database file directly: the path is opened exactly as given, whatever it holds
+    // (";", quotes, a leading "file:"), and never parsed back out of a connection string. The
+    // connection string then reads "Provider=SQLite;Data Source=<path, quoted when needed>".
+    void SetDatabaseFile(const QString& path);
     const QString& ConnectionString() const { return FConnectionString; }
     // Exclusive: the database file stays locked from Open to Close; a second connection fails.
     void SetShareMode(TShareMode mode) { FShareMode = mode; }
@@ -97,6 +101,7 @@ private:
     static int ProgressHandler(void* self);
 
     QString FConnectionString;
+    QString FDatabaseFile;  // set by SetDatabaseFile; opened without parsing
     QString FPath;
     TShareMode FShareMode = TShareMode::Shared;
     int FCommandTimeout = 30;

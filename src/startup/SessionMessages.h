@@ -17,6 +17,19 @@ inline QString NoSettingsFile()
 {
     return QStringLiteral("файл настроек не найден: задайте его переменной окружения GMD_SETTINGS или положите gmd.ini рядом с программой");
 }
+inline QString EmptyDataFile() { return QStringLiteral("Файл данных \"%1\" пуст"); }
+inline QString NotADatabase() { return QStringLiteral("Файл данных \"%1\" не содержит базы данных"); }
+inline QString EmptyDatabaseFile() { return QStringLiteral("Файл базы данных \"%1\" пуст"); }
+inline QString WorkingFolderUnusable() { return QStringLiteral("Папка рабочей копии \"%1\" недоступна: %2"); }
+inline QString WorkingFolderNotOwned()
+{
+    return QStringLiteral("Папка рабочей копии \"%1\" принадлежит другому пользователю: задайте переменной TEMP свою папку");
+}
+inline QString WorkingFolderWritableByOthers()
+{
+    return QStringLiteral("В папку рабочей копии \"%1\" могут писать другие пользователи: задайте переменной TEMP папку, доступную только вам");
+}
+inline QString LeftoverNotRemoved() { return QStringLiteral("Не удаётся удалить файл \"%1\", оставшийся от прежнего запуска: %2"); }
 inline QString NullConversion() { return QStringLiteral("Could not convert variant of type (Null) into type (%2): %1"); }
 inline QString OutOfRange() { return QStringLiteral("Значение поля \"%1\" вне пределов целого числа: %2"); }
 

@@ -51,17 +51,14 @@ int RequiredInt32(const TField& field)
     return int(value);
 }
 
-enum class TCompanionFiles { Included, Only };
-
-// SQLite may leave its journal beside the database; it belongs to the working copy. A symbolic
-// link at one of these places is removed itself, never what it points to.
-void RemoveWorkingCopyFiles(const QString& path, TCompanionFiles which = TCompanionFiles::Included)
+// The first bytes of a file, to tell a database from other content before SQLite is asked.
+QByteArray FileStart(const QString& path, qint64 size)
 {
-    if (which == TCompanionFiles::Included)
-        QFile::remove(path);
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
 }
+
+const QByteArray SqliteHeader("SQLite format 3\0", 16);
 
 }  // namespace
 
@@ -173,11 +170,17 @@ void TDM::CloseSession()
 void TDM::OpenDatabase(const TSettings& settings)
 {
     FConn.Close();
+    // The catalogue of an earlier session goes first, so that a session that fails from here on
+    // reports no tables it does not have.
+    FTableCatalog.Clear();
     const QString databaseFile = settings.DatabaseFile();
     if (!databaseFile.isEmpty()) {
         // The persistent mode: a plain database used in place and kept after the session.
         if (!QFileInfo(databaseFile).isFile())
             throw EFOpenError(SessionMessages::FileNotFound().arg(databaseFile));
+        // An empty file would become a database at the first write of a session that may fail.
+        if (QFileInfo(databaseFile).size() == 0)
+            throw EFOpenError(SessionMessages::EmptyDatabaseFile().arg(databaseFile));
         FPersistentMode = true;
         FWorkingCopyPath = databaseFile;
         // The same guard as for a working copy, so that a second instance gets the same clear error.
@@ -190,23 +193,23 @@ void TDM::OpenDatabase(const TSettings& settings)
                                                                         ? SessionMessages::NoSettingsFile()
                                                                         : settings.FilePath()));
         const QByteArray key = PassPhraseBytes(*passPhrase);
-        FWorkingCopyPath = StandardWorkingCopyPath();
         // The data file is looked for before anything is done to the working copy's place.
         if (!QFileInfo::exists(FDataFilePath))
             throw EFOpenError(SessionMessages::FileNotFound().arg(FDataFilePath));
-        FWorkingCopyLock = std::make_unique<TWorkingCopyLock>(FWorkingCopyPath);
-        FWorkingCopyMade = true;
-        // A journal left by a run that ended abruptly belongs to a copy that no longer exists;
-        // SQLite would play it back into the fresh copy.
-        RemoveWorkingCopyFiles(FWorkingCopyPath, TCompanionFiles::Only);
+        if (QFileInfo(FDataFilePath).size() == 0)
+            throw EDataFileError(SessionMessages::EmptyDataFile().arg(FDataFilePath));
+        // The folder checked, the lock taken, what an abruptly ended run left removed.
+        FWorkingCopy = TWorkingCopy::Prepare();
+        FWorkingCopyPath = FWorkingCopy->Path();
         StartupMark("before data file decode");
-        DecodeDataFile(FDataFilePath, FWorkingCopyPath, key);
+        // The copy dies with the session: no wait for the disk, every write still checked.
+        DecodeDataFile(FDataFilePath, FWorkingCopyPath, key, TFileSync::Volatile);
         StartupMark("data file decoded");
+        if (FileStart(FWorkingCopyPath, SqliteHeader.size()) != SqliteHeader)
+            throw EDataFileError(SessionMessages::NotADatabase().arg(FDataFilePath));
     }
-    FConn.SetConnectionString(SessionMessages::ConnectionString().arg(FWorkingCopyPath));
-    // The catalogue of an earlier session goes before the new connection opens, so that a session
-    // that fails from here on reports no tables it does not have.
-    FTableCatalog.Clear();
+    // The path goes to the connection as it is: a ";" in it must not cut a connection string.
+    FConn.SetDatabaseFile(FWorkingCopyPath);
     FConn.Open();
     // The working copy is deleted at the disconnect and never written back; waiting for the disk
     // at every commit would keep nothing safe. A persistent database keeps its durable writes.
@@ -221,10 +224,8 @@ void TDM::ConnAfterDisconnect()
 
 void TDM::ReleaseWorkingCopy()
 {
-    if (FWorkingCopyMade && !FPersistentMode && !FWorkingCopyPath.isEmpty())
-        RemoveWorkingCopyFiles(FWorkingCopyPath);
-    FWorkingCopyMade = false;
-    // The lock goes last, after the copy is gone, so no other instance sees a half-deleted copy.
+    // The copy, its journal, the lock and a folder made for them go together, the lock last.
+    FWorkingCopy.reset();
     FWorkingCopyLock.reset();
 }
 

@@ -154,8 +154,8 @@ private:
     QString FDataFilePath;
     QString FWorkingCopyPath;
     bool FPersistentMode = false;
-    bool FWorkingCopyMade = false;  // this session decoded into the working copy's place
-    std::unique_ptr<TWorkingCopyLock> FWorkingCopyLock;
+    std::unique_ptr<TWorkingCopy> FWorkingCopy;         // the decoded copy's files
+    std::unique_ptr<TWorkingCopyLock> FWorkingCopyLock; // the lock of a database used in place
     std::function<QString()> FUserNameSource;
 
     TUserContext FUser;

@@ -14,8 +14,11 @@
 // |        |      | whose inflation yields exactly that many bytes: the database file     |
 //
 // A decrypted content that does not begin with "ZL", or whose length field is 0 or negative, is
-// content stored without compression and is passed through as it stands. Two to five bytes
-// beginning with "ZL" cannot hold the length field and are damaged.
+// content stored without compression and is passed through as it stands, as long as it is a
+// database file (it begins with kPlainDatabaseHeader); other bytes are what a wrong pass phrase
+// decrypts to. Two to five bytes beginning with "ZL" cannot hold the length field and are
+// damaged. The zlib stream ends the container: its inflation must yield exactly the length and
+// end with a correct Adler-32.
 //
 // Cipher (Blowfish as published: 64-bit blocks read as two big-endian 32-bit halves):
 //
@@ -38,6 +41,10 @@ constexpr int kSignatureOffset = 0;
 constexpr int kLengthOffset = 2;
 constexpr int kStreamOffset = 6;
 constexpr int kHeaderSize = 6;
+
+// The first bytes of a database file, which alone may be stored without compression.
+constexpr char kPlainDatabaseHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+constexpr int kPlainDatabaseHeaderSize = 16;
 
 constexpr int kBlockSize = 8;
 constexpr int kKeySize = 32;

@@ -3,6 +3,7 @@
 #include "util/Cp1251.h"
 #include "util/DataFileCipher.h"
 #include "util/DataFileFormat.h"
+#include "util/FileErrors.h"
 #include "util/FreshFile.h"
 
 #include <QBuffer>
@@ -36,11 +37,18 @@ constexpr std::size_t kZlibChunk = 1u << 30;
     throw EDataFileError(QString::fromLatin1(kInvalidCompressedData));
 }
 
+[[noreturn]] void RaiseWrongPassPhrase()
+{
+    throw EDataFilePassPhraseError(DataFileMessages::PassPhraseDoesNotOpen());
+}
+
 QString DeviceName(const QIODevice& device)
 {
     if (const auto* file = qobject_cast<const QFileDevice*>(&device))
         if (!file->fileName().isEmpty())
             return file->fileName();
+    if (!device.objectName().isEmpty())
+        return device.objectName();
     return QStringLiteral("stream");
 }
 
@@ -49,8 +57,7 @@ void WriteAll(QIODevice& destination, const char* data, qint64 size)
     while (size > 0) {
         const qint64 written = destination.write(data, size);
         if (written <= 0)
-            throw EWriteError(QStringLiteral("Cannot write to \"%1\". %2")
-                                  .arg(DeviceName(destination), destination.errorString()));
+            RaiseWriteError(DeviceName(destination), destination.errorString());
         data += written;
         size -= written;
     }
@@ -71,7 +78,7 @@ void EndAtPosition(QIODevice& destination)
 {
     if (auto* file = qobject_cast<QFileDevice*>(&destination)) {
         if (!file->flush() || (file->size() != file->pos() && !file->resize(file->pos())))
-            throw EWriteError(QStringLiteral("Cannot write to \"%1\". %2").arg(DeviceName(destination), file->errorString()));
+            RaiseWriteError(DeviceName(destination), file->errorString());
     } else if (auto* buffer = qobject_cast<QBuffer*>(&destination)) {
         buffer->buffer().resize(buffer->pos());
     }
@@ -180,6 +187,7 @@ void InflateInto(TPlainImage& image, std::size_t offset, int32_t length, QIODevi
 
     unsigned char piece[kInflatePiece];
     int64_t outputLeft = length;
+    bool streamEnded = false;
     while (outputLeft > 0) {
         if (z.avail_in == 0)
             feed();
@@ -192,26 +200,32 @@ void InflateInto(TPlainImage& image, std::size_t offset, int32_t length, QIODevi
             WriteAll(destination, reinterpret_cast<const char*>(piece), produced);
             outputLeft -= produced;
         }
-        if (outputLeft == 0)
+        if (outputLeft == 0) {
+            streamEnded = rc == Z_STREAM_END;
             break;
+        }
         // Damage, an early end of the stream, or input used up before the length was reached.
         if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR) || (rc == Z_BUF_ERROR && z.avail_in == 0 && fed >= end))
             RaiseInvalidData();
         if (produced == 0 && z.avail_in == 0 && fed >= end)
             RaiseInvalidData();
     }
-    // The content is complete. Deflate data can be damaged without the inflater noticing until
-    // it checks the Adler-32 trailer, so let it reach the trailer: an error there means the
-    // bytes just written are wrong. A stream that goes on beyond the length, or lacks its
-    // trailer, still gave the content the header announced.
+    // The content is complete; the stream must end here with a correct Adler-32 trailer. Damage
+    // in the deflate data can go unnoticed until the trailer is checked, and a stream that goes
+    // on beyond the announced length means the length field is wrong: both are damaged files.
     unsigned char scratch[64];
-    if (z.avail_in == 0)
-        feed();
-    z.next_out = scratch;
-    z.avail_out = sizeof scratch;
-    const int rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-        RaiseInvalidData();
+    while (!streamEnded) {
+        if (z.avail_in == 0)
+            feed();
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out != sizeof scratch)
+            RaiseInvalidData();
+        streamEnded = rc == Z_STREAM_END;
+        if (!streamEnded && ((rc != Z_OK && rc != Z_BUF_ERROR) || (rc == Z_BUF_ERROR && z.avail_in == 0 && fed >= end)))
+            RaiseInvalidData();
+    }
 }
 
 // Compresses the source to its end onto the container; returns the number of source bytes.
@@ -263,21 +277,22 @@ bool SameFile(const QString& a, const QString& b)
 using TStreamCodec = void (*)(QIODevice&, QIODevice&, const QByteArray&);
 
 void CodeFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
-              TStreamCodec codec)
+              TStreamCodec codec, TFileSync sync)
 {
     if (!QFileInfo::exists(sourcePath))
-        throw EFOpenError(QStringLiteral("File \"%1\" not found").arg(sourcePath));
+        throw EFOpenError(DataFileMessages::FileNotFound().arg(sourcePath));
     if (SameFile(sourcePath, destinationPath))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". It is the source file itself")
-                                .arg(destinationPath));
+        RaiseCreateError(destinationPath, QStringLiteral("It is the source file itself"));
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(sourcePath, source.errorString()));
-    std::unique_ptr<QFile> destination = CreateFileAfresh(destinationPath);
-    codec(source, *destination, passPhrase);
-    destination->close();
-    if (destination->error() != QFileDevice::NoError)
-        throw EWriteError(QStringLiteral("Cannot write to \"%1\". %2").arg(destinationPath, destination->errorString()));
+        RaiseOpenError(sourcePath, source.errorString());
+    TFreshFile destination(destinationPath, sync);
+    try {
+        codec(source, destination.Device(), passPhrase);
+    } catch (const EDataFilePassPhraseError&) {
+        throw EDataFilePassPhraseError(DataFileMessages::PassPhraseDoesNotOpenFile().arg(sourcePath));
+    }
+    destination.Commit();
 }
 }
 
@@ -289,6 +304,11 @@ QByteArray PassPhraseBytes(const QString& passPhrase)
 void DecodeDataStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {
     QByteArray image = ReadRest(source);
+    if (image.isEmpty()) {
+        // An empty data file holds the empty content.
+        EndAtPosition(destination);
+        return;
+    }
     {
         TPlainImage plain(image, passPhrase);
         const unsigned char* bytes = plain.Bytes();
@@ -298,6 +318,14 @@ void DecodeDataStream(QIODevice& source, QIODevice& destination, const QByteArra
             RaiseInvalidData();
         const int32_t length = hasSignature ? qFromLittleEndian<int32_t>(bytes + kLengthOffset) : 0;
         if (!hasSignature || length <= 0) {
+            // Content stored without compression is a database file. Anything else is what a
+            // wrong pass phrase decrypts to (or a file that is no data file at all), and it must
+            // not become a working copy.
+            const std::size_t ready = plain.ReadyUpTo(kPlainDatabaseHeaderSize);
+            const bool isDatabase = ready >= static_cast<std::size_t>(kPlainDatabaseHeaderSize)
+                                    && std::memcmp(bytes, kPlainDatabaseHeader, kPlainDatabaseHeaderSize) == 0;
+            if (!isDatabase)
+                hasSignature ? RaiseInvalidData() : RaiseWrongPassPhrase();
             plain.ReadyUpTo(plain.Size());
             WriteAll(destination, image.constData(), image.size());
         } else {
@@ -325,12 +353,14 @@ void EncodeDataStream(QIODevice& source, QIODevice& destination, const QByteArra
     EndAtPosition(destination);
 }
 
-void DecodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase)
+void DecodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
+                    TFileSync sync)
 {
-    CodeFile(sourcePath, destinationPath, passPhrase, &DecodeDataStream);
+    CodeFile(sourcePath, destinationPath, passPhrase, &DecodeDataStream, sync);
 }
 
-void EncodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase)
+void EncodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
+                    TFileSync sync)
 {
-    CodeFile(sourcePath, destinationPath, passPhrase, &EncodeDataStream);
+    CodeFile(sourcePath, destinationPath, passPhrase, &EncodeDataStream, sync);
 }

@@ -13,8 +13,18 @@
 
 #include "util/Exceptions.h"
 
+#include "util/FreshFile.h"
+
 // A data file whose content is damaged.
 GMD_DECLARE_EXCEPTION(EDataFileError, EStreamError)
+// A data file that the pass phrase does not open, or a file that is no data file at all.
+GMD_DECLARE_EXCEPTION(EDataFilePassPhraseError, EDataFileError)
+
+namespace DataFileMessages {
+inline QString FileNotFound() { return QStringLiteral("File \"%1\" not found"); }
+inline QString PassPhraseDoesNotOpen() { return QStringLiteral("Парольная фраза не подходит к файлу данных"); }
+inline QString PassPhraseDoesNotOpenFile() { return QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\""); }
+}  // namespace DataFileMessages
 
 // The pass phrase as the byte string the key is made from: its cp1251 characters, no
 // terminator. Raises EConvertError for characters outside the code page, which would otherwise
@@ -22,17 +32,24 @@ GMD_DECLARE_EXCEPTION(EDataFileError, EStreamError)
 QByteArray PassPhraseBytes(const QString& passPhrase);
 
 // Decodes the file at sourcePath into destinationPath. A missing source raises EFOpenError
-// "File \"<path>\" not found" and leaves the destination untouched. The destination is made
-// afresh (owner-only, never through a symbolic link, see CreateFileAfresh) and holds what was
-// written before a failure. Source and destination must be different files.
-void DecodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase);
+// "File \"<path>\" not found". The content is written to a new owner-only file beside the
+// destination and renamed onto it only when it is complete (see TFreshFile): on any failure (a
+// damaged file, a wrong pass phrase, a full disk) the destination is left as it was and nothing
+// else is left behind. A file the pass phrase does not open raises EDataFilePassPhraseError
+// naming the source. Source and destination must be different files.
+void DecodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
+                    TFileSync sync = TFileSync::Durable);
 // The inverse of DecodeDataFile, for making data files; the same rules for both paths.
-void EncodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase);
+void EncodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
+                    TFileSync sync = TFileSync::Durable);
 
 // Decodes the source from its position to its end into the destination at its position; the
-// destination ends at the last byte written when it is a file or a buffer. A damaged zlib
-// stream raises EDataFileError "Invalid compressed Data detected."; content that is not a
-// compressed container, as a wrong pass phrase gives, is passed through unchanged.
+// destination ends at the last byte written when it is a file or a buffer. The zlib stream is
+// read to its end and its Adler-32 checked: damage anywhere, a stream shorter or longer than the
+// announced length, raises EDataFileError "Invalid compressed Data detected.". Content without
+// the compressed container is passed through only when it is a database file; anything else is
+// what a wrong pass phrase gives and raises EDataFilePassPhraseError. An empty source gives an
+// empty destination. After an error the destination holds what was written before it.
 void DecodeDataStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase);
 // Encodes the source from its position to its end. An empty source gives an empty data file
 // (which decodes to an empty content); a source of more than 2^31 - 1 bytes raises EDataFileError.

@@ -4,7 +4,9 @@
 #include "db/JetCompatibility.h"
 #include "util/Exceptions.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -224,4 +226,41 @@ TEST(CompareTextNoCaseTest, FoldsEveryAlphabetAndOrdersByFoldedText)
         int back = CompareTextNoCase(c.b, int(strlen(c.b)), c.a, int(strlen(c.a)));
         EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.b << " / " << c.a;
     }
+}
+
+// A database file is opened exactly as named: a path holding ";", "=" or quotes never passes
+// through a connection string split at ";", and a name beginning with "file:" is no URI.
+TEST(ConnectionStringTest, DatabaseFileIsOpenedExactlyAsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct TRestore {
+        QString Folder;
+        ~TRestore() { QDir::setCurrent(Folder); }
+    } restore{previous};
+    const QString names[] = {
+        dir.filePath(QStringLiteral("a;b.db")),
+        dir.filePath(QStringLiteral("x;Data Source=other.db")),
+        dir.filePath(QStringLiteral("\"quoted\" 'and' ;;.db")),
+        QStringLiteral("file:plain.db?mode=memory"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TConnection conn;
+        conn.SetDatabaseFile(name);
+        conn.Open();
+        conn.Execute(QStringLiteral("create table t (id integer)"));
+        EXPECT_EQ(conn.DatabasePath(), name);
+        conn.Close();
+        EXPECT_TRUE(QFileInfo(QDir(dir.path()).absoluteFilePath(name)).isFile());
+        // The connection string it shows names the same file when it is read back.
+        TConnection again;
+        again.SetConnectionString(conn.ConnectionString());
+        again.Open();
+        EXPECT_EQ(again.TableNames(), QStringList{QStringLiteral("t")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("other.db"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a"))));
 }

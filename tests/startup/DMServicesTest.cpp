@@ -16,39 +16,48 @@
 
 namespace {
 
-class TTempVariable {
+class TEnvironmentVariable {
 public:
-    explicit TTempVariable(const std::optional<QString>& value)
-        : FHad(qEnvironmentVariableIsSet("TEMP")), FOld(qgetenv("TEMP"))
+    TEnvironmentVariable(const char* name, const std::optional<QString>& value)
+        : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
     {
         if (value)
-            qputenv("TEMP", QFile::encodeName(*value));
+            qputenv(FName, QFile::encodeName(*value));
         else
-            qunsetenv("TEMP");
+            qunsetenv(FName);
     }
-    ~TTempVariable()
+    ~TEnvironmentVariable()
     {
         if (FHad)
-            qputenv("TEMP", FOld);
+            qputenv(FName, FOld);
         else
-            qunsetenv("TEMP");
+            qunsetenv(FName);
     }
 
 private:
+    const char* FName;
     bool FHad;
     QByteArray FOld;
 };
 
-TEST(DMPathsTest, WorkingCopyIsInTempOrTheSystemTemporaryFolder)
+TEST(DMPathsTest, WorkingCopyFolderIsTempThenTheRuntimeFolder)
 {
-    {
-        TTempVariable temp(QStringLiteral("/some/where"));
-        EXPECT_EQ(StandardWorkingCopyPath(), QStringLiteral("/some/where/ltvjlfnf.mdb"));
-    }
-    for (const std::optional<QString>& unset : {std::optional<QString>(), std::optional<QString>(QString())}) {
-        TTempVariable temp(unset);
-        EXPECT_EQ(StandardWorkingCopyPath(), QDir(QDir::tempPath()).filePath(QStringLiteral("ltvjlfnf.mdb")));
-        EXPECT_NE(StandardWorkingCopyPath(), QStringLiteral("/ltvjlfnf.mdb"));
+    const std::optional<QString> unset;
+    const struct {
+        std::optional<QString> Temp;
+        std::optional<QString> Runtime;
+        QString Folder;  // empty: a private folder under /tmp
+    } cases[] = {
+        {QStringLiteral("/some/where"), QStringLiteral("/run/user/1000"), QStringLiteral("/some/where")},
+        {unset, QStringLiteral("/run/user/1000"), QStringLiteral("/run/user/1000")},
+        {QString(), QStringLiteral("/run/user/1000"), QStringLiteral("/run/user/1000")},
+        {unset, unset, QString()},
+        {QString(), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        TEnvironmentVariable temp("TEMP", c.Temp);
+        TEnvironmentVariable runtime("XDG_RUNTIME_DIR", c.Runtime);
+        EXPECT_EQ(StandardWorkingCopyFolder(), c.Folder) << c.Temp.value_or(QStringLiteral("(unset)")).toStdString();
     }
 }
 

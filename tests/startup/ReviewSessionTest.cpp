@@ -19,9 +19,9 @@ TEST_F(ReviewSessionTest, FailedOpenLeavesNoCatalogueOfTheSessionBefore)
     dm->OpenSession();
     ASSERT_TRUE(dm->TableExists(QStringLiteral("tavro_users")));
 
-    // The same database under another pass phrase: the working copy is no database at all.
+    // The same database under another pass phrase: the pass phrase does not open it.
     EncodeDataFile(SourceDatabase, DataFile, PassPhraseBytes(QStringLiteral("another one")));
-    EXPECT_THROW(dm->OpenSession(), EDatabaseError);
+    EXPECT_THROW(dm->OpenSession(), EDataFilePassPhraseError);
     EXPECT_FALSE(dm->Conn().Connected());
     EXPECT_EQ(dm->TableCatalog().Count(), 0);
     EXPECT_FALSE(dm->ColumnExists(QStringLiteral("tavro_objects"), QStringLiteral("filter")));

@@ -510,9 +510,9 @@ TEST_F(SessionTest, UndecodableDataFilesFailAndLeaveNoWorkingCopy)
              MakeDatabase(SourceDatabase, StandardRows());
              EncodeDataFile(SourceDatabase, DataFile, PassPhraseBytes(QStringLiteral("another one")));
          },
-         "not a database"},
-        {"not a database", [&] { encodeText(QByteArray(5000, 'x')); }, "not a database"},
-        {"empty data file", [&] { encodeText(QByteArray()); }, "tavro_objects"},
+         "Парольная фраза не подходит к файлу данных"},
+        {"not a database", [&] { encodeText(QByteArray(5000, 'x')); }, "не содержит базы данных"},
+        {"empty data file", [&] { encodeText(QByteArray()); }, "пуст"},
         {"damaged stream",
          [this] {
              MakeDatabase(SourceDatabase, StandardRows());

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 const QByteArray kPassPhrase("HollowCrane");
 
@@ -121,6 +123,19 @@ QByteArray Container(int32_t length, const QByteArray& stream)
     QByteArray header("ZL\0\0\0\0", 6);
     qToLittleEndian<int32_t>(length, header.data() + 2);
     return header + stream;
+}
+
+// A database file stored without compression: the database header, then the rest.
+QByteArray StoredDatabase(const QByteArray& rest)
+{
+    return QByteArray("SQLite format 3\0", 16) + rest;
+}
+
+// The stream with one bit of its Adler-32 trailer changed.
+QByteArray WithWrongTrailer(QByteArray stream)
+{
+    stream[stream.size() - 1] = char(stream[stream.size() - 1] ^ 0x01);
+    return stream;
 }
 
 QByteArray Encode(const QByteArray& plain, const QByteArray& passPhrase = kPassPhrase)
@@ -233,14 +248,15 @@ TEST(DataFileCodec, CipherPiecesContinueOneMessage)
     EXPECT_THROW(pieces.Encrypt(p, 8), EStreamError);
 }
 
-TEST(DataFileCodec, WrongPassPhrasePassesTheDecryptedBytesThrough)
+TEST(DataFileCodec, WrongPassPhraseIsRefused)
 {
     const QByteArray plain = DatabaseLike(20000);
     const QByteArray encoded = Encode(plain);
-    const QByteArray decoded = Decode(encoded, "hollowcrane");
-    EXPECT_EQ(decoded.size(), encoded.size());
-    EXPECT_EQ(decoded, TReferenceCipher("hollowcrane").Decrypt(encoded));
-    EXPECT_NE(decoded.left(2), QByteArray("ZL"));
+    const QString refused = QStringLiteral("Парольная фраза не подходит к файлу данных");
+    EXPECT_EQ(MessageOf([&] { Decode(encoded, "hollowcrane"); }), refused);
+    EXPECT_THROW(Decode(encoded, "hollowcrane"), EDataFilePassPhraseError);
+    // A file that is no data file at all reads the same way.
+    EXPECT_EQ(MessageOf([&] { Decode(DatabaseLike(3000)); }), refused);
 }
 
 TEST(DataFileCodec, EmptyContentAndEmptyFile)
@@ -259,19 +275,22 @@ TEST(DataFileCodec, MalformedContainers)
     QByteArray badHeader = stream;
     badHeader[0] = 0x79;
     const QString invalid = QStringLiteral("Invalid compressed Data detected.");
+    const QString refused = QStringLiteral("Парольная фраза не подходит к файлу данных");
     const struct {
         const char* name;
         QByteArray container;
         QByteArray content;  // expected output when no error is expected
         QString error;
     } cases[] = {
-        {"one byte", QByteArray("Z"), QByteArray("Z"), {}},
+        {"one byte", QByteArray("Z"), {}, refused},
         {"signature only", QByteArray("ZL"), {}, invalid},
         {"length field cut", QByteArray("ZL\x10\x00\x00", 5), {}, invalid},
         {"header without stream", Container(10, {}), {}, invalid},
-        {"length 0 is stored content", Container(0, "abc"), Container(0, "abc"), {}},
-        {"negative length is stored content", Container(-5, "xyz"), Container(-5, "xyz"), {}},
-        {"no signature", QByteArray("SQLite format 3"), QByteArray("SQLite format 3"), {}},
+        // Content stored without compression passes through only when it is a database file.
+        {"length 0 is no stored database", Container(0, "abc"), {}, invalid},
+        {"negative length is no stored database", Container(-5, "xyz"), {}, invalid},
+        {"stored database", StoredDatabase("rows"), StoredDatabase("rows"), {}},
+        {"database header cut", QByteArray("SQLite format 3"), {}, refused},
         {"stream ends before the length", Container(int32_t(content.size()) + 1, stream), {}, invalid},
         {"huge length with a short stream", Container(INT32_MAX, stream), {}, invalid},
         {"stream cut in half", Container(int32_t(content.size()), stream.left(stream.size() / 2)), {}, invalid},
@@ -279,7 +298,9 @@ TEST(DataFileCodec, MalformedContainers)
         {"damaged zlib header", Container(int32_t(content.size()), badHeader), {}, invalid},
         {"flipped byte in the deflate data", Container(int32_t(content.size()), flipped), {}, invalid},
         {"random bytes as stream", Container(100, QByteArray(50, '\xA7')), {}, invalid},
-        {"shorter length takes the first bytes", Container(100, stream), content.left(100), {}},
+        {"length shorter than the stream", Container(100, stream), {}, invalid},
+        {"trailer cut", Container(int32_t(content.size()), stream.left(stream.size() - 4)), {}, invalid},
+        {"trailer wrong", Container(int32_t(content.size()), WithWrongTrailer(stream)), {}, invalid},
     };
     const TReferenceCipher reference(kPassPhrase);
     for (const auto& c : cases) {
@@ -316,8 +337,8 @@ TEST(DataFileCodec, LargeImagesDecodeWhileTheyAreDecrypted)
         QString error;
     } cases[] = {
         {"whole content", Container(int32_t(noisy.size()), stream), noisy, {}},
-        {"stored content", Container(0, noisy), Container(0, noisy), {}},
-        {"first bytes only", Container(70000, stream), noisy.left(70000), {}},
+        {"stored database", StoredDatabase(noisy), StoredDatabase(noisy), {}},
+        {"length shorter than the stream", Container(70000, stream), {}, invalid},
         {"stream cut near its end", Container(int32_t(noisy.size()), stream.left(stream.size() - 100)), {}, invalid},
         {"damage near the end", Container(int32_t(noisy.size()), lateDamage), {}, invalid},
     };
@@ -404,18 +425,61 @@ TEST_F(DataFileFiles, EmptyDataFileGivesAnEmptyWorkingCopy)
     EXPECT_EQ(QFileInfo(Path("work.mdb")).size(), 0);
 }
 
-TEST_F(DataFileFiles, DamagedFileKeepsWhatWasWrittenBefore)
+// A decode that fails leaves no partial output: the destination keeps what it held (or stays
+// absent), and no half-written file stands beside it.
+TEST_F(DataFileFiles, FailedDecodeLeavesTheDestinationAsItWas)
 {
     const QByteArray plain = DatabaseLike(200000);
     const QByteArray encoded = Encode(plain);
     // Cut on a block boundary, so every block before the cut decrypts as it was.
     WriteFile(Path("cut.mdb"), encoded.left(encoded.size() / 2 / 8 * 8));
-    EXPECT_EQ(MessageOf([&] { DecodeDataFile(Path("cut.mdb"), Path("work.mdb"), kPassPhrase); }),
-              QStringLiteral("Invalid compressed Data detected."));
-    const QByteArray partial = ReadFile(Path("work.mdb"));
-    EXPECT_GT(partial.size(), 0);
-    EXPECT_LT(partial.size(), plain.size());
-    EXPECT_EQ(partial, plain.left(partial.size()));
+    WriteFile(Path("other.mdb"), Encode(plain, "another pass phrase"));
+    const struct {
+        const char* Name;
+        const char* Source;
+        QString Message;
+    } cases[] = {
+        {"damaged", "cut.mdb", QStringLiteral("Invalid compressed Data detected.")},
+        {"wrong pass phrase", "other.mdb", QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("other.mdb"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(MessageOf([&] { DecodeDataFile(Path(c.Source), Path("absent.sqlite"), kPassPhrase); }), c.Message);
+        EXPECT_FALSE(QFileInfo::exists(Path("absent.sqlite")));
+        WriteFile(Path("work.sqlite"), "earlier content");
+        EXPECT_EQ(MessageOf([&] { DecodeDataFile(Path(c.Source), Path("work.sqlite"), kPassPhrase); }), c.Message);
+        EXPECT_EQ(ReadFile(Path("work.sqlite")), QByteArray("earlier content"));
+        const QStringList entries = QDir(FTemp.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(entries, (QStringList{QStringLiteral("cut.mdb"), QStringLiteral("other.mdb"), QStringLiteral("work.sqlite")}));
+    }
+}
+
+// Damage anywhere in a data file is found; the last bytes hold the end of the deflate data and
+// its Adler-32 trailer, where a check that stops at the announced length sees nothing.
+TEST(DataFileCodec, EveryBitFlipIsFound)
+{
+    const QByteArray encoded = Encode(DatabaseLike(6000));
+    ASSERT_GT(encoded.size(), 200);
+    std::vector<qsizetype> offsets;
+    for (qsizetype i = encoded.size() - 80; i < encoded.size(); ++i)
+        offsets.push_back(i);
+    for (qsizetype i = 0; i < encoded.size() - 80; i += 37)
+        offsets.push_back(i);
+    int found = 0, flips = 0;
+    for (qsizetype offset : offsets) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray damaged = encoded;
+            damaged[offset] = char(damaged[offset] ^ (1 << bit));
+            ++flips;
+            try {
+                Decode(damaged);
+                ADD_FAILURE() << "a flip of bit " << bit << " at " << offset << " of " << encoded.size() << " decoded";
+            } catch (const EDataFileError&) {
+                ++found;
+            }
+        }
+    }
+    EXPECT_EQ(found, flips);
 }
 
 TEST_F(DataFileFiles, WorkingCopyIsCreatedAfreshForTheOwnerOnly)

@@ -1,9 +1,14 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 struct TRun {
@@ -24,7 +29,9 @@ protected:
 
     // Runs the tool with a settings file of its own, holding the given pass phrase line (or none),
     // so that the demo settings beside the tool never answer for the test.
-    TRun Run(const QStringList& args, const QByteArray& passPhraseSetting = QByteArray()) const
+    // fileSizeLimit > 0: the tool may write files of at most that many bytes, as on a disk that
+    // fills up on the way (writes beyond it fail with the system's reason).
+    TRun Run(const QStringList& args, const QByteArray& passPhraseSetting = QByteArray(), rlim_t fileSizeLimit = 0) const
     {
         const QString settings = Path("settings.ini");
         {
@@ -36,6 +43,13 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("GMD_SETTINGS"), settings);
         process.setProcessEnvironment(env);
+        if (fileSizeLimit > 0) {
+            process.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN);
+            });
+        }
         process.start(Tool(), args);
         process.waitForFinished(30000);
         return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
@@ -104,4 +118,57 @@ TEST_F(DataFileTool, ErrorsGoToStandardErrorWithExitCodeOne)
         EXPECT_TRUE(run.errors.contains(c.error)) << c.name << ": " << run.errors.toStdString();
     }
     EXPECT_FALSE(QFile::exists(Path("x")));
+}
+
+// The destination is replaced only by a complete file: a full disk, a wrong pass phrase or a file
+// that is no data file end with exit code 1, a message that names the cause, the destination as
+// it was and nothing beside it.
+TEST_F(DataFileTool, FailuresLeaveTheDestinationAsItWas)
+{
+    QByteArray database("SQLite format 3", 16);
+    for (int i = 0; i < 40000; ++i)
+        database += QByteArray::number(i * 7919 % 100003) + ";";
+    Write("db.sqlite", database);
+    Write("pass", "HollowCrane\n");
+    Write("other-pass", "GreyHeron\n");
+    const QString pass = Path("pass");
+    ASSERT_EQ(Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("gmd.mdb")}).exitCode, 0);
+    const QByteArray dataFile = Read("gmd.mdb");
+    const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const struct {
+        const char* Name;
+        QStringList Args;
+        rlim_t Limit;
+        QString Error;
+    } cases[] = {
+        {"decode on a full disk", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("gmd.mdb"), Path("out")},
+         4096, QStringLiteral("Cannot write to \"%1\". %2").arg(Path("out"), full)},
+        {"encode on a full disk", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("out")},
+         4096, QStringLiteral("Cannot write to \"%1\". %2").arg(Path("out"), full)},
+        {"wrong pass phrase", {QStringLiteral("--pass-phrase-file"), Path("other-pass"), QStringLiteral("decode"), Path("gmd.mdb"), Path("out")},
+         0, QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("gmd.mdb"))},
+        {"no data file", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("pass"), Path("out")},
+         0, QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("pass"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QByteArray& before : {QByteArray(), QByteArray("the earlier file")}) {
+            QFile::remove(Path("out"));
+            if (!before.isEmpty())
+                Write("out", before);
+            const TRun run = Run(c.Args, {}, c.Limit);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.errors.contains(c.Error)) << run.errors.toStdString();
+            EXPECT_EQ(QFile::exists(Path("out")), !before.isEmpty());
+            EXPECT_EQ(Read("out"), before);
+            const QStringList left = QDir(FTemp.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden);
+            EXPECT_EQ(left, before.isEmpty() ? QStringList() : QStringList{QStringLiteral("out")});
+        }
+    }
+    EXPECT_EQ(Read("gmd.mdb"), dataFile);
+    // With room enough the same decode puts the whole database in place, for the owner only.
+    ASSERT_EQ(Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("gmd.mdb"), Path("out")}).exitCode, 0);
+    EXPECT_EQ(Read("out"), database);
+    EXPECT_EQ(QFile(Path("out")).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
 }
