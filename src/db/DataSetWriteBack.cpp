@@ -32,7 +32,7 @@ void BindColumnValue(sqlite3_stmt* stmt, int index, const TVariant& value, TFiel
         break;
     }
     case TFieldKind::DateTime: text = DateTimeToIso(value.AsDateTime()); break;
-    case TFieldKind::Boolean: sqlite3_bind_int(stmt, index, value.AsBoolean() ? 1 : 0); return;
+    case TFieldKind::Boolean: BindValue(stmt, index, TVariant(value.AsBoolean())); return;
     default: BindValue(stmt, index, value); return;
     }
     QByteArray utf8 = text.toUtf8();

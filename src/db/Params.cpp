@@ -84,6 +84,11 @@ void BindValue(sqlite3_stmt* statement, int index, const TVariant& value)
     case TVarType::Currency:
         sqlite3_bind_double(statement, index, value.AsFloat());
         break;
+    case TVarType::Boolean:
+        // Stored as 1 and 0, as every other writer of a bit column stores it; the variant's own
+        // integer form of True (-1) would make "= 1" miss the row.
+        sqlite3_bind_int(statement, index, value.AsBoolean() ? 1 : 0);
+        break;
     case TVarType::Date: {
         char text[kIsoDateTimeBufferSize];
         const int length = DateTimeToIso(value.AsDateTime(), text);

@@ -163,6 +163,7 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
     if (maxVersionValue.IsEmptyOrNull())
         return TObjectOutcome::NoVersionedRows;
     const qint64 maxVersion = maxVersionValue.AsInteger();
+    const qint64 windowLow = lastVersion;
     if (lastVersion >= maxVersion) {
         LogLine(ExchangeText::NothingChanged());
         return TObjectOutcome::Unchanged;
@@ -182,14 +183,6 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
         return TObjectOutcome::Unchanged;
     }
     Progress().Show(0, int(qMin<qint64>(windowCount.AsInteger(), std::numeric_limits<int>::max())));
-    TDataSet rows(&Conn());
-    rows.SetCursorLocation(TCursorLocation::Server);
-    rows.SetCacheSize(TBIMP::kPacketRecords);
-    rows.SetReadOnly(true);
-    rows.SetCommandText(QStringLiteral("select * from ") + table + window);
-    rows.Parameters().ParamByName(QStringLiteral("P01")).SetValue(lastVersion);
-    rows.Parameters().ParamByName(QStringLiteral("P02")).SetValue(maxVersion);
-    rows.Open();
     lastVersion = maxVersion;
 
     TBIMP reader;
@@ -198,10 +191,11 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
         Progress().Hint(ExchangeText::Loaded() + QString::number(recordsRead));
         Progress().ProcessMessages();
     };
-    count = reader.ReadAll(rows);
+    count = reader.ReadAll(Conn(), tableName,
+                           QStringLiteral("select * from ") + table + QStringLiteral(" where (sf_version>?1) and (sf_version<=?2)"),
+                           windowLow, maxVersion);
     LogLine(ExchangeText::Exported().arg(count));
-    body = reader.Data().SaveToBytes();
+    body = reader.SaveToBytes();
     Progress().Hide();
-    rows.Close();
     return count > 0 ? TObjectOutcome::Exported : TObjectOutcome::Unchanged;
 }

@@ -1,8 +1,19 @@
 #include "exchange/ObjectBodyReader.h"
 
-#include "db/DataSet.h"
+#include "datapacket/DataPacketFormat.h"
+#include "datapacket/DataPacketIo.h"
+#include "db/Connection.h"
+#include "util/DateTime.h"
+#include "util/Exceptions.h"
 
-#include <vector>
+#include <QHash>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
 
 TPacketFieldKind PacketKindOf(TFieldKind kind)
 {
@@ -27,32 +38,223 @@ TPacketFieldKind PacketKindOf(TFieldKind kind)
     return TPacketFieldKind::Variant;
 }
 
-int TBIMP::ReadAll(TDataSet& query)
+QString DateTextOfKind(double value, TPacketFieldKind kind)
 {
-    FData.Clear();
-    const int fieldCount = query.FieldCount();
-    for (int i = 0; i < fieldCount; ++i) {
-        const TField& field = query.Fields(i);
-        FData.AddField(field.FieldName(), PacketKindOf(field.Kind()),
-                       field.Kind() == TFieldKind::String ? field.Size() : 0,
-                       field.Required() ? TFieldRequirement::Required : TFieldRequirement::Optional);
+    switch (kind) {
+    case TPacketFieldKind::Date: return DecodeDate(value).toString(Qt::ISODate);
+    case TPacketFieldKind::Time: {
+        const QTime time = DecodeTime(value);
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
     }
+    default: return DateTimeToIso(value);
+    }
+}
+
+namespace {
+
+struct TStatement {
+    sqlite3_stmt* Handle = nullptr;
+    ~TStatement() { sqlite3_finalize(Handle); }
+};
+
+constexpr qint64 kExactDoubleLimit = qint64(1) << 53;
+
+bool IntegerFits(TPacketFieldKind kind, qint64 v)
+{
+    switch (kind) {
+    case TPacketFieldKind::Smallint: return v >= -32768 && v <= 32767;
+    case TPacketFieldKind::Word: return v >= 0 && v <= 65535;
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc: return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    case TPacketFieldKind::LargeInt:
+    case TPacketFieldKind::Variant: return true;
+    case TPacketFieldKind::Boolean: return v == 0 || v == 1;
+    // A whole number in a numeric column is kept as an integer by the database; written back as
+    // a double it becomes that integer again, as long as the double holds it exactly.
+    case TPacketFieldKind::Float: return v >= -kExactDoubleLimit && v <= kExactDoubleLimit;
+    case TPacketFieldKind::Currency: return v > -922337203685477 && v < 922337203685477
+                                         && TVariant::FromCurrency(double(v)).AsFloat() == double(v);
+    default: return false;
+    }
+}
+
+bool FloatFits(TPacketFieldKind kind, double v)
+{
+    switch (kind) {
+    case TPacketFieldKind::Float:
+    case TPacketFieldKind::Variant: return true;
+    case TPacketFieldKind::Currency: return std::fabs(v) < 922337203685477.0 && TVariant::FromCurrency(v).AsFloat() == v;
+    default: return false;
+    }
+}
+
+bool IsDateKind(TPacketFieldKind kind)
+{
+    return kind == TPacketFieldKind::Date || kind == TPacketFieldKind::Time || kind == TPacketFieldKind::DateTime;
+}
+
+// A text comes back identical through a date kind when it is the very text that kind writes.
+bool DateTextFits(TPacketFieldKind kind, const QString& text, double& value)
+{
+    return IsoToDateTime(text, value) && DataPacketFormat::IsDateInRange(value) && DateTextOfKind(value, kind) == text;
+}
+
+bool TextFits(TPacketFieldKind kind, const QString& text)
+{
+    if (kind == TPacketFieldKind::String || kind == TPacketFieldKind::Memo || kind == TPacketFieldKind::Variant)
+        return true;
+    double value = 0;
+    return IsDateKind(kind) && DateTextFits(kind, text, value);
+}
+
+// Columns of the table by their lower-cased name: required when NOT NULL without a default and
+// not the key (the database fills a key in).
+QHash<QString, bool> RequiredColumns(sqlite3* db, const QString& table)
+{
+    QHash<QString, bool> required;
+    TStatement info;
+    if (sqlite3_prepare_v2(db, "select name, \"notnull\", dflt_value, pk from pragma_table_xinfo(?1)", -1, &info.Handle, nullptr)
+        != SQLITE_OK)
+        return required;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(info.Handle, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(info.Handle) == SQLITE_ROW)
+        required.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.Handle, 0))).toLower(),
+                        sqlite3_column_int(info.Handle, 1) != 0 && sqlite3_column_type(info.Handle, 2) == SQLITE_NULL
+                            && sqlite3_column_int(info.Handle, 3) == 0);
+    return required;
+}
+
+}  // namespace
+
+int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, qint64 low, qint64 high)
+{
+    FFields.clear();
+    FRows.clear();
+    sqlite3* db = conn.CheckedHandle();
+    TStatement query;
+    const QByteArray text = sql.toUtf8();
+    const int prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &query.Handle, nullptr);
+    if (prepared != SQLITE_OK)
+        conn.RaiseError(prepared);
+    sqlite3_stmt* st = query.Handle;
+    sqlite3_bind_int64(st, 1, low);
+    sqlite3_bind_int64(st, 2, high);
+
+    const int columnCount = sqlite3_column_count(st);
+    const QHash<QString, bool> required = RequiredColumns(db, table);
+    QVector<TPacketField> fields(columnCount);
+    QVector<bool> fits(columnCount, true);
+    int idColumn = -1;
+    for (int i = 0; i < columnCount; ++i) {
+        TPacketField& field = fields[i];
+        field.Name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* declared = sqlite3_column_decltype(st, i);
+        const TColumnType type = ColumnTypeFromDeclaredType(declared ? QString::fromUtf8(declared) : QString());
+        field.Kind = PacketKindOf(type.Kind);
+        field.Size = type.Kind == TFieldKind::String ? type.Size : 0;
+        field.Required = required.value(field.Name.toLower(), false);
+        if (idColumn < 0 && field.Name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            idColumn = i;
+    }
+
+    auto unsendable = [&](int column, const char* reason) {
+        const QString id = idColumn >= 0 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, idColumn)))
+                                         : QStringLiteral("?");
+        throw Exception(QStringLiteral("Export: the value of column \"%1\" in the row with id %2 of table \"%3\" cannot be sent: %4")
+                            .arg(fields[column].Name, id, table, QLatin1String(reason)));
+    };
+
+    TConnection::TTimeoutGuard guard(conn, conn.CommandTimeout());
     int read = 0;
-    std::vector<const TField*> fields(static_cast<size_t>(fieldCount));
-    for (int i = 0; i < fieldCount; ++i)
-        fields[size_t(i)] = &query.Fields(i);
-    while (!query.Eof()) {
-        TVariantArray values;
-        values.reserve(fieldCount);
-        for (const TField* field : fields)
-            values.append(field->Value());
-        FData.Append(std::move(values));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        TVariantArray values(columnCount);
+        for (int i = 0; i < columnCount; ++i) {
+            const TPacketFieldKind kind = fields[i].Kind;
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(st, i);
+                values[i] = TVariant(v);
+                if (fits[i] && !IntegerFits(kind, v))
+                    fits[i] = false;
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(st, i);
+                values[i] = TVariant(v);
+                if (fits[i] && !FloatFits(kind, v))
+                    fits[i] = false;
+                break;
+            }
+            case SQLITE_TEXT: {
+                const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                const int length = sqlite3_column_bytes(st, i);
+                QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                QString value = decoder(QByteArrayView(bytes, length));
+                if (decoder.hasError())
+                    unsendable(i, "its text is not valid UTF-8");
+                if (fits[i] && !TextFits(kind, value))
+                    fits[i] = false;
+                values[i] = TVariant(std::move(value));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
+                values[i] = TVariant(QByteArray(bytes, sqlite3_column_bytes(st, i)));
+                if (fits[i] && kind != TPacketFieldKind::Blob && kind != TPacketFieldKind::Variant)
+                    fits[i] = false;
+                break;
+            }
+            default:
+                values[i] = TVariant::Null();
+                break;
+            }
+        }
+        FRows.append(std::move(values));
         ++read;
         if (read % kPacketRecords == 0 && OnFetched)
             OnFetched(read);
-        query.Next();
+    }
+    if (rc != SQLITE_DONE) {
+        FRows.clear();
+        conn.RaiseError(rc);
     }
     if (read % kPacketRecords != 0 && OnFetched)
         OnFetched(read);
+
+    // The values of a column that keeps its kind take that kind's form; the others keep their
+    // own storage class in a Variant column.
+    for (int i = 0; i < columnCount; ++i) {
+        TPacketField& field = fields[i];
+        if (!fits[i]) {
+            field.Kind = TPacketFieldKind::Variant;
+            field.Size = 0;
+            continue;
+        }
+        const bool date = IsDateKind(field.Kind);
+        if (!date && field.Kind != TPacketFieldKind::Currency && field.Kind != TPacketFieldKind::Boolean)
+            continue;
+        for (TVariantArray& row : FRows) {
+            TVariant& value = row[i];
+            if (value.IsNull())
+                continue;
+            if (date) {
+                double when = 0;
+                IsoToDateTime(value.AsString(), when);
+                value = TVariant::FromDateTime(when);
+            } else if (field.Kind == TPacketFieldKind::Currency) {
+                value = TVariant::FromCurrency(value.AsFloat());
+            } else {
+                value = TVariant(value.AsInteger() != 0);
+            }
+        }
+    }
+    FFields = std::move(fields);
     return read;
+}
+
+QByteArray TBIMP::SaveToBytes() const
+{
+    return WriteDataPacket(FFields, FRows);
 }
