@@ -8,6 +8,8 @@
 #include "db/Command.h"
 #include "db/DataSet.h"
 #include "exchange/ExchangeMessages.h"
+#include "exchange/LinkBook.h"
+#include "exchange/ObjectBodyReader.h"
 #include "exchange/PacketDataSet.h"
 #include "exchange/PacketFile.h"
 #include "exchange/RowStatement.h"
@@ -17,9 +19,11 @@
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +37,8 @@ namespace {
 // there yet: their local id and the sender's link value.
 struct TEarlyLink {
     QVector<std::pair<qint64, qint64>> Pending;
+    QString FieldName;
+    QString LinkedTable;
 };
 
 // One object met in a packet, kept for the link pass.
@@ -94,7 +100,7 @@ QString LinkedExchangeTable(TConnection& conn, TDataSet& allObjects, const QStri
 
 // The local id of every row of the table that came from the sender, by its id there: one read
 // of the table instead of a look-up per row.
-QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, const QString& table, qint32 sourceSystemId)
+QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, TLinkBook& book, const QString& table, qint32 sourceSystemId)
 {
     TRowStatement query(conn, QStringLiteral("select id, sf_srcrowid from ") + QuotedName(table)
                                   + QStringLiteral(" where sf_srcsysid=") + QString::number(sourceSystemId));
@@ -105,6 +111,7 @@ QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, const QString& tabl
         if (sourceRow && id && !ids.contains(*sourceRow))
             ids.insert(*sourceRow, *id);
     }
+    book.AddKnownRows(table, sourceSystemId, ids);
     return ids;
 }
 
@@ -124,8 +131,9 @@ public:
         }
     }
 
-    void Prepare(TConnection& conn, const QString& linkedTable, const QString& sourceSystemId)
+    void Prepare(TConnection& conn, const TLinkBook& book, const QString& linkedTable, qint32 sourceSystemIdNumber)
     {
+        const QString sourceSystemId = QString::number(sourceSystemIdNumber);
         FConn = &conn;
         conn.Execute(QStringLiteral("create temp table if not exists gmd_exchange_links "
                                     "(source_id integer primary key, local_id integer not null)"));
@@ -134,6 +142,9 @@ public:
         conn.Execute(QStringLiteral("insert or ignore into temp.gmd_exchange_links (source_id, local_id) select sf_srcrowid, id from ")
                      + QuotedName(linkedTable) + QStringLiteral(" where sf_srcsysid=") + sourceSystemId
                      + QStringLiteral(" and typeof(sf_srcrowid)='integer' order by id"));
+        const QString known = book.KnownRowsSelect(linkedTable, sourceSystemIdNumber);
+        if (!known.isEmpty())
+            conn.Execute(QStringLiteral("insert or ignore into temp.gmd_exchange_links (source_id, local_id) ") + known);
     }
 
     // Points the link field of the rows of table at the version at the local rows; returns how
@@ -214,20 +225,33 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
     const TPacketHeader header = CheckedPacketHeader(item, SystemGuid());
     const QByteArray body = ReadCheckedBody(item, header);
 
+    // The sender is the recipient row of that GUID, whatever the case of its letters; the row's
+    // own spelling names the sender inside the tables, so that one sender is one origin.
     const QString sender = header.SenderText();
+    QString registeredSender;
     {
         TDataSet known(&Conn());
-        known.SetCommandText(QStringLiteral("select * from tavro_exch_recipients where fld_sn=:sn"));
+        known.SetCommandText(QStringLiteral("select fld_sn from tavro_exch_recipients where upper(fld_sn)=upper(:sn) order by id"));
         known.Parameters().ParamByName(QStringLiteral("sn")).SetValue(sender);
         known.Open();
         if (known.IsEmpty()) {
+            const QString unknown = QStringLiteral("Import: the sender %1 of the packet \"%2\" is not among the recipients")
+                                        .arg(sender, item.Path);
+            LogLine(unknown);
+            std::fflush(stdout);
+            std::fputs(qPrintable(unknown + QLatin1Char('\n')), stderr);
             QString shown = sender;
             Dialogs().InputQuery(ExchangeText::ImportErrorCaption(), ExchangeText::UnknownSender(), shown);
             Abort();
         }
+        registeredSender = known.Fields(0).AsString();
     }
-    const qint32 sourceSystemId = SourceSystemIdOf(header.Sender);
-    const QString sourceSystemIdText = QString::number(sourceSystemId);
+    const qint32 sourceSystemId = SourceSystemIdOf(HeaderText(registeredSender));
+    // The numbers under which peers may have stored rows that came from here.
+    const QString ownGuid = SystemGuid();
+    const QSet<qint32> ownSystemIds{SourceSystemIdOf(HeaderText(ownGuid)), SourceSystemIdOf(HeaderText(ownGuid.toUpper())),
+                                    SourceSystemIdOf(HeaderText(ownGuid.toLower()))};
+    TLinkBook book(Conn());
 
     TClientDataSet exportCds;
     LoadPacketDataSet(exportCds, body, item.FileName());
@@ -266,6 +290,8 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         const int packetIdField = rows.FindField(QStringLiteral("id"));
         if (packetIdField < 0)
             throw Exception(ExchangeText::ImportNotSupported().arg(objectName, caption));
+        const int packetOriginSystem = rows.FindField(QString(DataColumn::SfSrcSysId));
+        const int packetOriginRow = rows.FindField(QString(DataColumn::SfSrcRowId));
 
         {
             TDataSet maxVersion(&Conn());
@@ -276,41 +302,55 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         }
 
         // Copied columns: those the local table has and may be written, other than the key and
-        // the exchange columns, in the packet's order and under the local spelling.
+        // the exchange columns, in the packet's order and under the local spelling. A generated
+        // column is read-only like a counter.
         struct TCopied {
             int PacketField;
             QString LocalName;
+            TPacketFieldKind Kind;
         };
         QVector<TCopied> copied;
         {
+            QSet<QString> generated;
+            TRowStatement columns(Conn(), QStringLiteral("select name from pragma_table_xinfo(?1) where hidden in (2, 3)"));
+            columns.Bind(0, TVariant(tableName));
+            while (columns.Next())
+                generated.insert(columns.ColumnText(0).toUpper());
             TDataSet local(&Conn());
             local.SetCommandText(QStringLiteral("select * from ") + table + QStringLiteral(" limit 1"));
             local.Open();
             for (int field = 0; field < rows.FieldCount(); ++field) {
                 const QString& name = rows.Field(field).Name;
-                if (IsExchangeColumnName(name))
+                if (IsExchangeColumnName(name) || generated.contains(name.toUpper()))
                     continue;
                 const TField* localField = local.FindField(name);
                 if (!localField || localField->Origin().isEmpty() || localField->Kind() == TFieldKind::AutoInc)
                     continue;
-                copied.append({field, localField->FieldName()});
+                copied.append({field, localField->FieldName(), rows.Field(field).Kind});
             }
         }
 
         QString insertColumns = QStringLiteral("id, sf_srcsysid, sf_srcrowid, sf_version");
         QString insertValues = QStringLiteral(":prmid, :prmsf_srcsysid, :prmsf_srcrowid, :prmsf_version");
         QString updateSet = QStringLiteral("sf_version=") + QString::number(imported.NewVersion);
+        // What an update would replace: for each copied column whether its value changes, and the
+        // value it holds now.
+        QString replacedColumns;
         for (int i = 0; i < copied.size(); ++i) {
             const QString column = QuotedName(copied[i].LocalName);
             const QString parameter = QStringLiteral(":prm%1").arg(i);
             insertColumns += QStringLiteral(", ") + column;
             insertValues += QStringLiteral(", ") + parameter;
             updateSet += QStringLiteral(", ") + column + QLatin1Char('=') + parameter;
+            replacedColumns += QStringLiteral("%1 is not ?%2, %1, ").arg(column).arg(i + 1);
         }
         TRowStatement insert(Conn(), QStringLiteral("insert into ") + table + QStringLiteral(" (") + insertColumns
                                          + QStringLiteral(") VALUES (") + insertValues + QLatin1Char(')'));
         TRowStatement update(Conn(), QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + updateSet
                                          + QStringLiteral(" where id=:prmid"));
+        TRowStatement replaced(Conn(), QStringLiteral("select ") + replacedColumns + QStringLiteral("sf_srcsysid from ") + table
+                                           + QStringLiteral(" where id=?%1").arg(copied.size() + 1));
+        TRowStatement exists(Conn(), QStringLiteral("select 1 from ") + table + QStringLiteral(" where id=?1"));
         Q_ASSERT(insert.ParameterCount() == 4 + copied.size());
         Q_ASSERT(update.ParameterCount() == copied.size() + 1);
 
@@ -325,7 +365,7 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         // Parameters by position, as they first appear in the two statements: the insert's four
         // fixed ones, then the copied columns; the update's copied columns, then its key.
         constexpr int kInsertFixed = 4;
-        QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), tableName, sourceSystemId);
+        QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), book, tableName, sourceSystemId);
 
         // Copied link fields whose targets are looked up while the rows are written: a target
         // row already here (from an earlier import, an earlier object of this packet or an
@@ -356,67 +396,142 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 const QHash<qint64, qint64>* targets = &localIds;
                 if (linkedTable.compare(tableName, Qt::CaseInsensitive) != 0) {
                     linkedIds.push_back(std::make_unique<QHash<qint64, qint64>>(
-                        LocalIdsBySourceRow(Conn(), linkedTable, sourceSystemId)));
+                        LocalIdsBySourceRow(Conn(), book, linkedTable, sourceSystemId)));
                     targets = linkedIds.back().get();
                 }
                 const QString key = fieldName.toUpper();
                 if (!imported.EarlyLinkIndex.contains(key)) {
                     imported.EarlyLinkIndex.insert(key, int(imported.EarlyLinks.size()));
-                    imported.EarlyLinks.append(TEarlyLink());
+                    imported.EarlyLinks.append(TEarlyLink{{}, fieldName, linkedTable});
                 }
                 rowLinks.append({int(copiedField - copied.cbegin()), targets, imported.EarlyLinkIndex.value(key)});
             }
         }
         // Binds the value a copied column is written with: a link known here becomes the local id;
-        // an unknown one keeps the sender's value, and the row is noted for the link pass.
+        // a link to a row not here yet is left empty (the sender's id would name an unrelated
+        // row here), and the row is noted for the link pass. Dates are written in the form of
+        // their kind, as the sender's database held them.
         QVector<int> linkOfCopied(copied.size(), -1);
         for (int i = 0; i < rowLinks.size(); ++i)
             linkOfCopied[rowLinks[i].Copied] = i;
-        QVector<std::pair<int, qint64>> unresolved;  // (row link, sender's value) of the current row
-        auto bindToWrite = [&](TRowStatement& statement, int position, const TVariantArray& values, int copiedIndex) {
+        struct TUnresolved {
+            int Link;         // in rowLinks
+            qint64 SenderId;  // the sender's value
+        };
+        QVector<TUnresolved> unresolved;  // of the current row
+        auto bindToWrite = [&](TRowStatement& statement, TRowStatement* also, int position, const TVariantArray& values,
+                               int copiedIndex) {
             const TVariant& value = values[copied[copiedIndex].PacketField];
+            auto bind = [&](const TVariant& bound) {
+                statement.Bind(position, bound);
+                if (also)
+                    also->Bind(copiedIndex, bound);
+            };
             const int link = linkOfCopied[copiedIndex];
             const std::optional<qint64> key = link < 0 ? std::nullopt : LinkKey(value);
             if (key) {
                 const qint64 senderId = *key;
                 const auto target = rowLinks[link].Targets->constFind(senderId);
                 if (target != rowLinks[link].Targets->constEnd()) {
-                    statement.Bind(position, TVariant(target.value()));
+                    bind(TVariant(target.value()));
                     return;
                 }
                 unresolved.append({link, senderId});
+                bind(TVariant::Null());
+                return;
             }
-            statement.Bind(position, value);
+            const TPacketFieldKind kind = copied[copiedIndex].Kind;
+            if (value.IsDateTime() && kind != TPacketFieldKind::DateTime && kind != TPacketFieldKind::Variant)
+                bind(TVariant(DateTextOfKind(value.AsDateTime(), kind)));
+            else
+                bind(value);
         };
+        int refused = 0;
         for (int row = 0; row < rows.RecordCount(); ++row) {
             const TVariantArray& values = rows.Row(row);
-            const TVariant& sourceId = values[packetIdField];
-            const auto local = sourceId.IsEmptyOrNull() ? localIds.constEnd() : localIds.constFind(sourceId.AsInteger());
+            const std::optional<qint64> senderRow = LinkKey(values[packetIdField]);
+            if (!senderRow) {
+                // Without its id a row cannot be matched again: it would be inserted anew by every
+                // import of the packet.
+                ++refused;
+                Progress().Show(row + 1);
+                continue;
+            }
+            auto local = localIds.constFind(*senderRow);
+            if (local == localIds.constEnd() && packetOriginSystem >= 0 && packetOriginRow >= 0) {
+                // A row of this installation coming back: the sender holds it under its own id
+                // and names this installation and the row's id here as its origin.
+                const std::optional<qint64> originSystem = LinkKey(values[packetOriginSystem]);
+                const std::optional<qint64> originRow = LinkKey(values[packetOriginRow]);
+                if (originSystem && originRow && ownSystemIds.contains(qint32(*originSystem))) {
+                    exists.Bind(0, TVariant(*originRow));
+                    const bool here = exists.Next();
+                    if (here)
+                        while (exists.Next()) {
+                        }
+                    if (here) {
+                        local = localIds.insert(*senderRow, *originRow);
+                        book.RememberRow(tableName, sourceSystemId, *senderRow, *originRow);
+                    }
+                }
+            }
             unresolved.clear();
             qint64 writtenId;
             if (local == localIds.constEnd()) {
                 writtenId = nextId;
                 insert.Bind(0, TVariant(nextId));
                 insert.Bind(1, TVariant(int(sourceSystemId)));
-                insert.Bind(2, sourceId);
+                insert.Bind(2, values[packetIdField]);
                 insert.Bind(3, TVariant(imported.NewVersion));
                 for (int i = 0; i < copied.size(); ++i)
-                    bindToWrite(insert, kInsertFixed + i, values, i);
+                    bindToWrite(insert, nullptr, kInsertFixed + i, values, i);
                 insert.Execute();
-                if (!sourceId.IsEmptyOrNull())
-                    localIds.insert(sourceId.AsInteger(), nextId);
+                localIds.insert(*senderRow, nextId);
             } else {
                 writtenId = local.value();
                 for (int i = 0; i < copied.size(); ++i)
-                    bindToWrite(update, i, values, i);
-                update.Bind(int(copied.size()), TVariant(local.value()));
+                    bindToWrite(update, &replaced, i, values, i);
+                update.Bind(int(copied.size()), TVariant(writtenId));
+                replaced.Bind(int(copied.size()), TVariant(writtenId));
+                // The values this update takes away are logged: an edit made here since the last
+                // import is overwritten by the sender's, and must not vanish without a trace.
+                if (replaced.Next()) {
+                    // A row that did not come from the sender (one of this installation that
+                    // travelled there and back) keeps a link the sender names by an id not known
+                    // here: the sender holds the row of that link under an id of its own, most
+                    // likely the copy of the very row the link names here.
+                    const bool fromSender = replaced.ColumnInteger(2 * int(copied.size())) == std::optional<qint64>(sourceSystemId);
+                    QVector<bool> kept(copied.size(), false);
+                    if (!fromSender) {
+                        for (const TUnresolved& link : std::as_const(unresolved)) {
+                            const int c = rowLinks[link.Link].Copied;
+                            kept[c] = true;
+                            const std::optional<qint64> old = replaced.ColumnInteger(2 * c + 1);
+                            update.Bind(c, old ? TVariant(*old) : TVariant::Null());
+                        }
+                    }
+                    QStringList changes;
+                    for (int i = 0; i < copied.size(); ++i)
+                        if (!kept[i] && replaced.ColumnInteger(2 * i).value_or(0) != 0)
+                            changes << copied[i].LocalName + QLatin1Char('=')
+                                           + (replaced.ColumnIsNull(2 * i + 1) ? QStringLiteral("null")
+                                                                               : QLatin1Char('\'') + replaced.ColumnText(2 * i + 1) + QLatin1Char('\''));
+                    while (replaced.Next()) {
+                    }
+                    if (!changes.isEmpty())
+                        LogLine(QStringLiteral("Import: row id %1 of table %2 takes the sender's values; it held %3")
+                                    .arg(writtenId)
+                                    .arg(tableName, changes.join(QStringLiteral(", "))));
+                }
                 update.Execute();
             }
-            for (const auto& [link, senderId] : std::as_const(unresolved))
-                imported.EarlyLinks[rowLinks[link].Early].Pending.append({writtenId, senderId});
+            for (const TUnresolved& link : std::as_const(unresolved))
+                imported.EarlyLinks[rowLinks[link.Link].Early].Pending.append({writtenId, link.SenderId});
             ++nextId;
             Progress().Show(row + 1);
         }
+        if (refused > 0)
+            LogLine(QStringLiteral("Import: %1 rows of table %2 without an id refused").arg(refused).arg(tableName));
         Progress().Hide();
     }
 
@@ -454,28 +569,63 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             Progress().Show(0, imported.RowCount);
             const auto earlyIndex = imported.EarlyLinkIndex.constFind(fieldName.toUpper());
             if (earlyIndex == imported.EarlyLinkIndex.constEnd()) {
-                links.Prepare(Conn(), linkedTable, sourceSystemIdText);
+                links.Prepare(Conn(), book, linkedTable, sourceSystemId);
                 Progress().Show(links.Relink(Conn(), imported.TableName, fieldName, imported.NewVersion));
                 continue;
             }
+            // The rows written again hold this link as the packet gave it now.
+            book.ForgetPending(imported.TableName, fieldName, imported.NewVersion);
             // Only the rows whose targets came later; the others point at local rows already.
             const TEarlyLink& early = imported.EarlyLinks[earlyIndex.value()];
             if (early.Pending.isEmpty())
                 continue;
-            const QHash<qint64, qint64> targets = LocalIdsBySourceRow(Conn(), linkedTable, sourceSystemId);
+            const QHash<qint64, qint64> targets = LocalIdsBySourceRow(Conn(), book, linkedTable, sourceSystemId);
             TRowStatement relink(Conn(), QStringLiteral("update ") + QuotedName(imported.TableName) + QStringLiteral(" set ")
                                              + QuotedName(fieldName) + QStringLiteral("=:prmnewid where id=:prmid"));
             int moved = 0;
             for (const auto& [rowId, senderId] : early.Pending) {
                 const auto target = targets.constFind(senderId);
-                if (target == targets.constEnd())
+                if (target == targets.constEnd()) {
+                    LogLine(QStringLiteral("Import: the link %1 of row id %2 of table %3 names row %4 of table %5 of the sender, "
+                                           "which is not here yet; the link is set when that row arrives")
+                                .arg(fieldName)
+                                .arg(rowId)
+                                .arg(imported.TableName)
+                                .arg(senderId)
+                                .arg(linkedTable));
+                    book.AddPending({imported.TableName, rowId, fieldName, linkedTable, senderId}, sourceSystemId);
                     continue;
+                }
                 relink.Bind(0, TVariant(target.value()));
                 relink.Bind(1, TVariant(rowId));
                 relink.Execute();
                 Progress().Show(++moved);
             }
         }
+    }
+
+    // Links left empty by earlier packets whose rows have arrived since.
+    const QVector<TLinkBook::TPendingLink> pending = book.Pending(sourceSystemId);
+    QString targetsOf;
+    QHash<qint64, qint64> targets;
+    for (const TLinkBook::TPendingLink& link : pending) {
+        if (link.LinkTable.compare(targetsOf, Qt::CaseInsensitive) != 0 || targetsOf.isEmpty()) {
+            targetsOf = link.LinkTable;
+            targets = LocalIdsBySourceRow(Conn(), book, link.LinkTable, sourceSystemId);
+        }
+        const auto target = targets.constFind(link.SourceRowId);
+        if (target == targets.constEnd())
+            continue;
+        TRowStatement restore(Conn(), QStringLiteral("update ") + QuotedName(link.Table) + QStringLiteral(" set ")
+                                          + QuotedName(link.Field) + QStringLiteral("=?1 where id=?2"));
+        restore.Bind(0, TVariant(target.value()));
+        restore.Bind(1, TVariant(link.RowId));
+        restore.Execute();
+        book.Resolved(link);
+        LogLine(QStringLiteral("Import: the link %1 of row id %2 of table %3 is set: its row has arrived")
+                    .arg(link.Field)
+                    .arg(link.RowId)
+                    .arg(link.Table));
     }
     Progress().Hide();
 }

@@ -83,7 +83,7 @@ QVector<TPacketItem> ListInbox(const QString& inboxFolder)
         if (entry.size() >= PacketHeaderFormat::kMinimumFileSize)
             items.append(ReadPacketItem(entry.absoluteFilePath()));
     std::stable_sort(items.begin(), items.end(), [](const TPacketItem& a, const TPacketItem& b) {
-        return a.PacketNumber() > b.PacketNumber();
+        return a.PacketNumber() < b.PacketNumber();
     });
     return items;
 }

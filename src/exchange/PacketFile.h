@@ -36,7 +36,8 @@ struct TPacketItem {
 TPacketItem ReadPacketItem(const QString& path);
 
 // Every file of the folder (hidden ones included, folders left out) of at least 96 bytes, the
-// highest packet number first. EFOpenError for a file that cannot be opened: nothing is
+// lowest packet number first: packets of one sender are applied in the order they were written,
+// so the newest values win. EFOpenError for a file that cannot be opened: nothing is
 // imported then.
 QVector<TPacketItem> ListInbox(const QString& inboxFolder);
 

@@ -102,3 +102,14 @@ std::optional<qint64> TRowStatement::ColumnInteger(int column) const
         return std::nullopt;
     return qint64(sqlite3_column_int64(FStatement, column));
 }
+
+QString TRowStatement::ColumnText(int column) const
+{
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(FStatement, column)) : QString();
+}
+
+bool TRowStatement::ColumnIsNull(int column) const
+{
+    return sqlite3_column_type(FStatement, column) == SQLITE_NULL;
+}

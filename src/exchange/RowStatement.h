@@ -33,6 +33,9 @@ public:
     bool Next();
     // A column of the current row as an integer, or nullopt when it does not hold one.
     std::optional<qint64> ColumnInteger(int column) const;
+    // A column of the current row as text ("" for Null), and whether it is Null.
+    QString ColumnText(int column) const;
+    bool ColumnIsNull(int column) const;
 
 private:
     TConnection& FConnection;

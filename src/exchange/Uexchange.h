@@ -72,7 +72,7 @@ public:
     // objectGuid the object's sf_guid.
     int ExportOneObject(int objectId, qint64& lastVersion, QString& objectGuid, QByteArray& body);
 
-    // Applies every packet of the inbox, the highest packet number first, each in a transaction
+    // Applies every packet of the inbox, the lowest packet number first, each in a transaction
     // of its own that is committed before its file is deleted. A refused or failed packet is shown
     // (unless it ended silently), logged and rolled back, and stays in the inbox; the others go
     // on. A file of the inbox that cannot be opened ends the import before any packet.

@@ -122,7 +122,9 @@ TEST_F(ImportTest, ImportedRowsTakeIdentifiersNoLocalRowOrBlockHolds)
     EXPECT_EQ(Branch.Generator.NextBlockId(QStringLiteral("goods_in_stock"), block), 50);
 }
 
-TEST_F(ImportTest, PacketsAreAppliedFromTheHighestNumberDown)
+// Three packets changing the same row wait in the inbox: they are applied in the order they were
+// written, so the row ends with the newest values, stamped as the newest version.
+TEST_F(ImportTest, PacketsOfOneSenderAreAppliedInTheOrderTheyWereWritten)
 {
     QStringList carried;
     for (int round = 0; round < 3; ++round) {
@@ -131,11 +133,11 @@ TEST_F(ImportTest, PacketsAreAppliedFromTheHighestNumberDown)
     }
     Branch.Exchange().ImportAll();
     const QString log = BranchLog();
-    EXPECT_LT(log.indexOf(carried[2]), log.indexOf(carried[1]));
-    EXPECT_LT(log.indexOf(carried[1]), log.indexOf(carried[0]));
+    EXPECT_LT(log.indexOf(carried[0]), log.indexOf(carried[1]));
+    EXPECT_LT(log.indexOf(carried[1]), log.indexOf(carried[2]));
     EXPECT_TRUE(Inbox().isEmpty());
-    EXPECT_EQ(Rows(QStringLiteral("select name from goods where sf_srcrowid=1")), QStringLiteral("round 0"))
-        << "the lowest packet is applied last";
+    EXPECT_EQ(Rows(QStringLiteral("select name, sf_version from goods where sf_srcrowid=1")), QStringLiteral("round 2|2"))
+        << "the newest packet is applied last";
 }
 
 TEST_F(ImportTest, RefusedPacketsAreShownRolledBackLoggedAndKept)
@@ -313,7 +315,8 @@ TEST_F(ImportLinksTest, LinkFieldsPointAtTheLocalCopiesOfTheSendersRows)
     const QString client = Rows(QStringLiteral("select id from clients where sf_srcrowid=40"));
     const QString goods = Rows(QStringLiteral("select id from goods where sf_srcrowid=2"));
     EXPECT_EQ(Rows(QStringLiteral("select name, client_id, goods_id, lost_id from orders order by sf_srcrowid")),
-              QStringLiteral("first|%1|%2|40\nsecond|77|null|null").arg(client, goods));
+              QStringLiteral("first|%1|%2|40\nsecond|null|null|null").arg(client, goods))
+        << "client 77 of the office is not here: the row of that id from elsewhere is not it";
     const QString log = BranchLog();
     EXPECT_TRUE(log.contains(QStringLiteral("'Обновление ссылок объекта Caption of orders'")));
     EXPECT_TRUE(log.contains(QStringLiteral("'Не найден Lookup объект nowhere'")));
@@ -364,7 +367,9 @@ TEST_F(ImportTest, LinksWithinATableAreResolvedWhicheverRowComesFirst)
     Office.Exec(QStringLiteral("insert into goods (id, name, base_id, sf_version) values (3, 'Сахар', 99, 2)"));
     const QString packet = Carry();
     const QByteArray copy = ReadWholeFile(packet);
-    const QString expected = QStringLiteral("1|2\n2|1\n3|kept 99");
+    // Row 3 links to a row the sender did not send: the link is left empty, never the sender's
+    // id, which names an unrelated row here.
+    const QString expected = QStringLiteral("1|2\n2|1\n3|null");
     const QString rows = QStringLiteral(
         "select g.sf_srcrowid, coalesce(b.sf_srcrowid, 'kept ' || g.base_id) from goods g left join goods b on b.id = g.base_id "
         "where g.sf_srcsysid is not null order by g.sf_srcrowid");
@@ -397,6 +402,33 @@ TEST_F(ImportLinksTest, ALinkHeldAsTextAtTheSenderIsPointedAtTheLocalRow)
     ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
     const QString client = Rows(QStringLiteral("select id from clients where sf_srcrowid=40"));
     EXPECT_EQ(Rows(QStringLiteral("select ref_client from orders order by sf_srcrowid")), client + QStringLiteral("\nnone"));
+}
+
+}  // namespace
+
+namespace {
+
+// Order 61 names client 77 of the office, which did not travel: the link stays empty, the log
+// names the row and the missing client, and when the client arrives in a later packet the link
+// is set.
+TEST_F(ImportLinksTest, ALinkLeftEmptyIsSetWhenItsRowArrives)
+{
+    Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+    const QString order = Rows(QStringLiteral("select id from orders where sf_srcrowid=61"));
+    EXPECT_EQ(Rows(QStringLiteral("select client_id from orders where sf_srcrowid=61")), QStringLiteral("null"));
+    EXPECT_TRUE(BranchLog().contains(QStringLiteral("the link client_id of row id %1 of table orders names row 77 of table clients")
+                                         .arg(order)))
+        << BranchLog().toStdString();
+
+    Office.Exec(QStringLiteral("insert into clients (id, name, sf_version) values (77, 'Лютик', 2)"));
+    Carry();
+    Branch.Exchange().ImportAll();
+    ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select c.name from orders o join clients c on c.id = o.client_id where o.sf_srcrowid=61")),
+              QStringLiteral("Лютик"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from tavro_exch_pending")), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(PacketFileTest, ALongerRecipientIsCutInTheHeaderButWholeInTheFileName)
     EXPECT_EQ(header.RecipientText(), kRecipient);
 }
 
-TEST_F(PacketFileTest, InboxHoldsFilesAboveTheHeaderSizeHighestNumberFirst)
+TEST_F(PacketFileTest, InboxHoldsFilesAboveTheHeaderSizeLowestNumberFirst)
 {
     Write(3);
     Write(1);
@@ -98,7 +98,7 @@ TEST_F(PacketFileTest, InboxHoldsFilesAboveTheHeaderSizeHighestNumberFirst)
         EXPECT_EQ(item.HeaderBytes.size(), 95);
         EXPECT_TRUE(QFileInfo(item.Path).isAbsolute());
     }
-    EXPECT_EQ(numbers, (QVector<qint32>{3, 2, 2, 1, -4}));
+    EXPECT_EQ(numbers, (QVector<qint32>{-4, 1, 2, 2, 3}));
     EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("header-only.txp"))) << "ignored, not removed";
     EXPECT_TRUE(ListInbox(Folder() + QStringLiteral("missing/")).isEmpty());
 }
