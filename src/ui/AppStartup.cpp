@@ -1,5 +1,7 @@
 #include "ui/AppStartup.h"
 
+#include "util/TerminationSignals.h"
+
 #include "startup/AppProfile.h"
 #include "startup/StartupTimes.h"
 #include "ui/ErrorHandler.h"
@@ -165,6 +167,9 @@ int RunApplication(int argc, char** argv)
     if (const std::optional<int> answered = AnswerInformationOptions(argc, argv))
         return *answered;
     StartupMark("main");
+    // A termination signal during the start-up removes what the session made and ends at once;
+    // once the message loop runs it ends the program as closing the window does.
+    InstallTerminationHandlers(TTerminationStyle::Immediate);
     // 1., 2.
     TGmdApplication app(argc, argv);
     StartupMark("application");
@@ -210,7 +215,11 @@ int RunApplication(int argc, char** argv)
             QCoreApplication::quit();
         });
     }
+    InstallTerminationHandlers(TTerminationStyle::ThroughEventLoop,
+                               [](int signal) { QCoreApplication::exit(128 + signal); });
+    StartupMark("message loop");
     const int code = app.exec();
+    InstallTerminationHandlers(TTerminationStyle::Immediate);
     windows.reset();
     return code;
 }

@@ -15,6 +15,7 @@
 #include "startup/AppProfile.h"
 #include "startup/UDM.h"
 #include "util/Folders.h"
+#include "util/TerminationSignals.h"
 #include "util/UserInteraction.h"
 
 #include <QFile>
@@ -73,6 +74,10 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QtMessage);
+    // The script runs without a message loop: a termination signal removes the working copy and
+    // the run's own files at once (a database in place keeps its journal, which rolls an open
+    // transaction back at its next open).
+    InstallTerminationHandlers(TTerminationStyle::Immediate);
     QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(AppName());
     QStringList arguments = application.arguments().mid(1);
@@ -110,10 +115,16 @@ int main(int argc, char** argv)
     host.Engine().SetOutput([](const QString& s) {
         const QByteArray bytes = s.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        // Whole lines go out at once: a run ended by a signal has shown everything it printed.
+        if (s.contains(u'\n'))
+            std::fflush(stdout);
     });
 
     // The persistent mode: a settings file of the run's own that names the database in place.
     QTemporaryDir settingsFolder;
+    TRemoveOnTermination settingsFolderGuard(settingsFolder.isValid() ? settingsFolder.path() : QString(),
+                                             TRemovedEntry::EmptyFolder);
+    TRemoveOnTermination settingsGuard;
     try {
         TSettings settings = TSettings::Load();
         if (!database.isEmpty()) {
@@ -129,6 +140,7 @@ int main(int argc, char** argv)
                            .arg(database)
                            .toUtf8());
             file.close();
+            settingsGuard.Reset(path);
             settings = TSettings::FromFile(path);
         }
         dm.SetSettings(settings);
