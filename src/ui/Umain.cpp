@@ -369,6 +369,7 @@ void TFmain::CreatePanels()
     FSetFilterButton->setToolTip(QStringLiteral("Фильтр не установлен"));
     FSetFilterButton->setStatusTip(QStringLiteral("Фильтр не установлен"));
     FSetFilterButton->setIcon(FActionsImages->Icon(ActionImage::Filter));
+    connect(FSetFilterButton, &QPushButton::clicked, this, [this] { RunActionHook(QStringLiteral("btnSetFilter")); });
     panel3Layout->addWidget(FLabelCurrentLevel, 1);
     panel3Layout->addWidget(FSetFilterButton);
     listsLayout->addWidget(panel3);

@@ -51,7 +51,8 @@ struct TMainWindowHooks {
     std::function<void(TFmain&)> SyncActiveLevel;
     // Handlers of the actions whose work lives elsewhere, by action name ("ActionPrint",
     // "ActionExportToExcel", "ActionEditObjects", "ActionSetAppVersion", ...), and of the click
-    // on the status bar's filter panel ("SBarFilterPanel").
+    // on the status bar's filter panel ("SBarFilterPanel") and on the server filter button
+    // ("btnSetFilter").
     QHash<QString, std::function<void(TFmain&)>> Actions;
 };
 TMainWindowHooks& MainWindowHooks();

@@ -1,11 +1,14 @@
 #include "ui/Uogrid.h"
 
+#include "ui/UfilterDlg.h"
+
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
 #include "bizobjects/MetaSchema.h"
 #include "startup/UDM.h"
 #include "ui/ObjectViewDelegate.h"
 #include "ui/RecordEditor.h"
+#include "ui/UfilterDlg.h"
 #include "ui/Umain.h"
 #include "ui/widgets/CardView.h"
 #include "ui/widgets/EditorDelegate.h"
@@ -673,6 +676,7 @@ void InstallObjectViews()
         if (TObjectViews* views = TObjectViews::Find(window))
             views->SyncActiveLevel();
     };
+    InstallFilterDialog();
     hooks.Actions.insert(QStringLiteral("ActionLargeTableMode"), [](TFmain& window) {
         if (TObjectViews* views = TObjectViews::Find(window))
             views->SwitchLargeTableMode();
