@@ -59,10 +59,13 @@ private:
     TFilterBuilder& FBuilder;
 };
 
-void SetFilterButtonHint(TFmain& window, const QString& displayText)
+// The readable text; a condition set by a script has only its SQL to show.
+void SetFilterButtonHint(TFmain& window, const TQueryFilter& filter)
 {
     if (QPushButton* button = window.SetFilterButton()) {
-        const QString hint = displayText.isEmpty() ? NoFilterHint : displayText;
+        const QString hint = !filter.DisplayText().isEmpty() ? filter.DisplayText()
+                             : !filter.ConditionText().isEmpty() ? filter.ConditionText()
+                                                                 : NoFilterHint;
         button->setToolTip(hint);
         button->setStatusTip(hint);
     }
@@ -220,7 +223,7 @@ void EditServerFilter(TFmain& window)
     filter.SetCriteria(dialog->AcceptedCriteria());
     filter.SetDisplayText(dialog->AcceptedCaption());
     filter.SetConditionText(dialog->AcceptedFilterText());
-    SetFilterButtonHint(window, filter.DisplayText());
+    SetFilterButtonHint(window, filter);
     {
         TLongOperation operation(QStringLiteral("Установка фильтра:\"") + filter.DisplayText() + u'"');
         struct THintCleared {
@@ -294,7 +297,7 @@ void SyncFilterControls(TFmain& window)
         bar->SetFilterPanelVisible(filtered);
     if (QPushButton* button = window.SetFilterButton())
         button->setVisible(dm->UserIsAdmin() || object->IsLargeTable() || filtered);
-    SetFilterButtonHint(window, object->Filter().DisplayText());
+    SetFilterButtonHint(window, object->Filter());
 }
 
 void InstallFilterDialog()
