@@ -45,6 +45,34 @@ constexpr TColumnTypeRow ColumnTypes[] = {
 };
 constexpr const char* FloatColumnType = " float";
 
+// The captions of the field list's columns, which messages about its fields use.
+struct TFieldLabel {
+    QLatin1StringView Column;
+    const char* Label;
+};
+const TFieldLabel FieldLabels[] = {
+    {Column::FldName, "Имя поля в таблице"},
+    {Column::FldType, "Тип поля"},
+    {Column::DataType, "Тип данных"},
+    {Column::Description, "Описание"},
+    {Column::DisplayLabel, "Имя поля"},
+    {Column::DisplayWidth, "Ширина колонки"},
+    {Column::LinkObject, "Объект"},
+    {Column::LinkField, "Поле"},
+    {Column::MaxValue, "Максимальное значение"},
+    {Column::MinValue, "Минимальное значение"},
+    {Column::DefaultValue, "Значение по умолчанию"},
+    {Column::Requied, "Обязательное"},
+    {Column::Precession, "Знаков после запятой"},
+};
+
+void LabelFields(TDataSet& fields)
+{
+    for (const TFieldLabel& label : FieldLabels)
+        if (TField* field = fields.FindField(label.Column))
+            field->SetDisplayLabel(QString::fromUtf8(label.Label));
+}
+
 int IntegerOf(const TDataSet& fields, QLatin1StringView column)
 {
     const TField* field = fields.FindField(column);
@@ -176,10 +204,13 @@ void TFieldDefinitions::InstallEvents()
     fields.AfterCancel = [this](TDataSet& set) { FieldDefsAfterCancel(set); };
     fields.BeforeDelete = [this](TDataSet& set) { FieldDefsBeforeDelete(set); };
     fields.AfterDelete = [this](TDataSet& set) { FieldDefsAfterDelete(set); };
-    fields.AfterOpen = [this](TDataSet&) {
+    fields.AfterOpen = [this](TDataSet& set) {
         // The loader reads the metadata afresh at its next load.
         FDM->ADSObjects().Close();
         FDM->ADSFieldDefs().Close();
+        LabelFields(set);
+        if (OnFieldsOpened)
+            OnFieldsOpened();
         if (OnFieldsScrolled)
             OnFieldsScrolled();
     };

@@ -79,8 +79,10 @@ public:
     void RollBackUnfinishedChange();
     bool ChangeOpen() const { return FChange != TChange::None; }
 
-    // Told after the marker or the lock changed, and after the field list moved or re-opened.
+    // Told after the marker or the lock changed, after the field list opened (its fields are
+    // new ones then) and after it moved to another record.
     std::function<void()> OnEditorStateChanged;
+    std::function<void()> OnFieldsOpened;
     std::function<void()> OnFieldsScrolled;
 
 private:

@@ -5,6 +5,7 @@
 #include "startup/StartupTimes.h"
 #include "startup/UDM.h"
 #include "ui/ErrorHandler.h"
+#include "ui/FieldDefEditor.h"
 #include "ui/UAbout.h"
 #include "ui/UfilterDlg.h"
 #include "ui/widgets/ImageList.h"
@@ -288,9 +289,9 @@ void TFmain::CreateActions()
             [this] { ActionRefreshExecute(Action(QStringLiteral("ActionHardRefresh"))); });
     connect(Action(QStringLiteral("ShowHelp")), &QAction::triggered, this, [this] { ShowHelpExecute(); });
     connect(Action(QStringLiteral("ActionEditObjects")), &QAction::triggered, this, [this] {
-        if (ObjectViewBusy())
+        if (ObjectViewBusy() || !FDM)
             return;
-        RunActionHook(QStringLiteral("ActionEditObjects"));
+        TFieldDefEditor::Of(*this).OpenEditor();
     });
     for (const char* name : {"ActionPrint", "ActionExportToExcel", "ActionExportToHTML", "ActionShowImageList", "ActionCreateFuncList",
                              "ActionLargeTableMode", "ActionIncFromFile", "ActionSetAppVersion"}) {
@@ -781,6 +782,11 @@ void TFmain::NavigatorExecute(int button)
 {
     if (!FDM)
         return;
+    // The parameter editor's own rules (its delete asks its questions) once it has been opened.
+    if (TFieldDefEditor* editor = TFieldDefEditor::Find(*this)) {
+        editor->NavigatorExecute(button);
+        return;
+    }
     TDataSet& fieldDefs = FDM->ADOTFieldDefs();
     if (!fieldDefs.Active())
         return;

@@ -1,0 +1,168 @@
+#include "ui/widgets/DBTreeList.h"
+
+#include "db/DataSet.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int KeyRole = Qt::UserRole + 1;
+}
+
+TDBTreeList::TDBTreeList(QWidget* parent) : QWidget(parent), FTree(new QTreeWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FTree);
+    FTree->setColumnCount(1);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Top nodes carry no button of their own; the lines join the nodes below them.
+    FTree->setRootIsDecorated(false);
+    FTree->setItemsExpandable(true);
+    FTree->setUniformRowHeights(true);
+    FTree->header()->setStretchLastSection(true);
+    setFocusProxy(FTree);
+    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (!FSyncing && current)
+            ChooseNode(current);
+    });
+}
+
+TDBTreeList::~TDBTreeList()
+{
+    SetDataSet(nullptr);
+}
+
+void TDBTreeList::SetDataSet(TDataSet* dataSet)
+{
+    if (FDataSet == dataSet)
+        return;
+    if (FDataSet)
+        FDataSet->RemoveObserver(this);
+    FDataSet = dataSet;
+    if (FDataSet)
+        FDataSet->AddObserver(this);
+    Rebuild();
+}
+
+void TDBTreeList::SetColumnCaption(const QString& caption)
+{
+    FTree->setHeaderLabels({caption});
+}
+
+qint64 TDBTreeList::KeyOfNode(const QTreeWidgetItem* node) const
+{
+    return node ? node->data(0, KeyRole).toLongLong() : 0;
+}
+
+void TDBTreeList::ChooseNode(QTreeWidgetItem* node)
+{
+    if (!node || !FDataSet || !FDataSet->Active())
+        return;
+    const qint64 key = KeyOfNode(node);
+    const TField* current = FDataSet->IsEmpty() ? nullptr : FDataSet->FindField(FKeyField);
+    if (current && !current->IsNull() && current->AsInteger() == key)
+        return;
+    FDataSet->Locate(FKeyField, TVariant(key));
+    ShowCurrentRecord();
+}
+
+void TDBTreeList::DataSetEvent(TDataSet&, TDataEvent event, TField*)
+{
+    switch (event) {
+    case TDataEvent::DataSetDestroyed:
+        FDataSet = nullptr;
+        Rebuild();
+        break;
+    case TDataEvent::RecordMoved:
+        ShowCurrentRecord();
+        break;
+    case TDataEvent::FieldChanged:
+    case TDataEvent::StateChanged:
+        break;
+    default:
+        Rebuild();
+        break;
+    }
+}
+
+void TDBTreeList::Rebuild()
+{
+    FSyncing = true;
+    FTree->clear();
+    FNodes.clear();
+    if (FDataSet && FDataSet->Active() && !FDataSet->IsEmpty()) {
+        const TField* key = FDataSet->FindField(FKeyField);
+        const TField* parent = FDataSet->FindField(FParentField);
+        const TField* caption = FDataSet->FindField(FCaptionField);
+        struct TNode {
+            qint64 Key;
+            std::optional<qint64> Parent;
+            QTreeWidgetItem* Item;
+        };
+        QVector<TNode> nodes;
+        if (key) {
+            TVariantArray values;
+            for (int recNo = 1; FDataSet->ReadRecord(recNo, values); ++recNo) {
+                const TVariant& keyValue = values[key->Index()];
+                if (keyValue.IsEmptyOrNull())
+                    continue;
+                auto* item = new QTreeWidgetItem;
+                const qint64 id = keyValue.AsInteger();
+                item->setData(0, KeyRole, id);
+                item->setText(0, caption && !values[caption->Index()].IsEmptyOrNull() ? values[caption->Index()].AsString()
+                                                                                       : QString());
+                std::optional<qint64> parentKey;
+                if (parent && !values[parent->Index()].IsEmptyOrNull())
+                    parentKey = values[parent->Index()].AsInteger();
+                nodes.append({id, parentKey, item});
+                if (!FNodes.contains(id))
+                    FNodes.insert(id, item);
+            }
+        }
+        // A node hangs under its parent when that is another node not below itself; otherwise it
+        // is a top node, so every record shows.
+        auto below = [&](qint64 ancestor, qint64 node) {
+            QSet<qint64> seen;
+            for (std::optional<qint64> at = node; at && !seen.contains(*at);) {
+                if (*at == ancestor)
+                    return true;
+                seen.insert(*at);
+                auto it = std::find_if(nodes.begin(), nodes.end(), [&](const TNode& n) { return n.Key == *at; });
+                at = it == nodes.end() ? std::nullopt : it->Parent;
+            }
+            return false;
+        };
+        for (const TNode& node : nodes) {
+            QTreeWidgetItem* parentItem = nullptr;
+            if (node.Parent && *node.Parent != FRootValue && *node.Parent != node.Key && FNodes.contains(*node.Parent)
+                && !below(node.Key, *node.Parent))
+                parentItem = FNodes.value(*node.Parent);
+            if (parentItem)
+                parentItem->addChild(node.Item);
+            else
+                FTree->addTopLevelItem(node.Item);
+        }
+        FTree->expandAll();
+    }
+    FSyncing = false;
+    ShowCurrentRecord();
+}
+
+void TDBTreeList::ShowCurrentRecord()
+{
+    if (!FDataSet || !FDataSet->Active() || FDataSet->IsEmpty())
+        return;
+    const TField* key = FDataSet->FindField(FKeyField);
+    if (!key || key->IsNull())
+        return;
+    QTreeWidgetItem* node = FNodes.value(key->AsInteger());
+    if (!node || FTree->currentItem() == node)
+        return;
+    FSyncing = true;
+    FTree->setCurrentItem(node);
+    FTree->scrollToItem(node);
+    FSyncing = false;
+}
