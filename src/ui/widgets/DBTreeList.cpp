@@ -3,8 +3,12 @@
 #include "db/DataSet.h"
 
 #include <QHeaderView>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
