@@ -1,10 +1,12 @@
 #include "datapacket/ClientDataSet.h"
 #include "datapacket/DataPacketFormat.h"
 #include "datapacket/DataPacketIo.h"
+#include "datapacket/FreshFileWrite.h"
+#include "util/FileErrors.h"
+#include "util/FreshFile.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -281,12 +283,11 @@ void TClientDataSet::LoadFromStream(QIODevice& stream)
 void TClientDataSet::SaveToFile(const QString& fileName) const
 {
     QByteArray packet = SaveToBytes();
-    // Written beside the target and renamed over it, so a failed save leaves no half packet.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    if (file.write(packet) != packet.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    // Written beside the target, owner-only, synced and renamed over it, so a failed save or a
+    // full disk leaves no half packet.
+    TFreshFile file(fileName);
+    WriteToFreshFile(file, packet);
+    file.Commit();
 }
 
 void TClientDataSet::LoadFromFile(const QString& fileName)

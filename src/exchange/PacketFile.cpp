@@ -2,12 +2,14 @@
 
 #include "exchange/ExchangeMessages.h"
 #include "exchange/PacketHeaderFormat.h"
+#include "datapacket/FreshFileWrite.h"
 #include "util/Crc32.h"
+#include "util/FileErrors.h"
+#include "util/FreshFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -50,12 +52,20 @@ void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString
     header.Sender = HeaderText(sender);
     header.Recipient = HeaderText(recipient);
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    // A kill during an earlier write of this packet left its new file behind: it goes first.
+    const QFileInfo target(fileName);
+    const QString leftoverPrefix = QFileInfo(TFreshFile::TemporaryPrefix(fileName)).fileName();
+    for (const QFileInfo& leftover : QDir(target.absolutePath()).entryInfoList({leftoverPrefix + QLatin1Char('*')},
+                                                                               QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(leftover.absoluteFilePath());
+
+    // Written beside the destination, owner-only, every write checked, synced and renamed into
+    // place only when whole: a full disk or a kill never leaves a short packet under its name.
+    TFreshFile file(fileName);
     const QByteArray headerBytes = WritePacketHeader(header);
-    if (file.write(headerBytes) != headerBytes.size() || file.write(body) != body.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    WriteToFreshFile(file, headerBytes);
+    WriteToFreshFile(file, body);
+    file.Commit();
 }
 
 QString TPacketItem::FileName() const

@@ -18,8 +18,10 @@ GMD_DECLARE_EXCEPTION(EPacketError, Exception)
 // control character, or is "." or "..", is refused with EFCreateError.
 QString PacketFileName(const QString& outboxFolder, const QString& recipient, qint32 packetNumber);
 
-// Writes the header (with the CRC of body) and the body to fileName, replacing a file of that
-// name only once the whole packet is written. EFCreateError or EWriteError on failure.
+// Writes the header (with the CRC of body) and the body to a new owner-only file beside fileName
+// and renames it onto fileName once every write and the sync to disk have succeeded. On failure
+// (EFCreateError, EWriteError naming the file and the system's reason) a file of that name keeps
+// what it held and no part of the new one is left.
 void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString& sender,
                      const QString& recipient, const QByteArray& body);
 

@@ -10,6 +10,10 @@
 
 #include <QDir>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,6 +251,73 @@ TEST_F(ExportTest, APacketThatCannotBeWrittenRollsTheConfigurationBack)
     EXPECT_TRUE(LastPacket().IsEmptyOrNull());
     EXPECT_TRUE(Outbox().isEmpty());
     EXPECT_FALSE(QFile::exists(Office.Exchange().OutboxFolder() + QStringLiteral("../escaped.1.txp")));
+}
+
+// No file of the process may grow past limit bytes while the guard lives: writes beyond it fail
+// as they fail on a full disk (EFBIG instead of ENOSPC), with no filesystem of its own needed.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = FOld;
+        limited.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+// A packet that cannot be written whole fails the export: no packet and no part of one in the
+// outbox, nothing marked sent, the reason logged; the next export sends the same rows as packet 1.
+TEST_F(ExportTest, AFullDiskFailsTheExportLeavingNoPacketAndNothingMarkedSent)
+{
+    Office.Exec(QStringLiteral("with recursive n(i) as (select 10 union all select i + 1 from n where i < 400) "
+                               "insert into goods (id, name, sf_version) select i, printf('%0800d', i), 2 from n"));
+    const QString packet = OutboxPath(kBranch + QStringLiteral(".1.txp"));
+    Office.Exchange();  // the folders exist before the limit
+    {
+        TFileSizeLimit limit(64 * 1024);
+        try {
+            Office.Exchange().ExportFor(1);
+            ADD_FAILURE() << "the export reported success";
+        } catch (const EWriteError& e) {
+            EXPECT_TRUE(e.Message().contains(packet)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("File too large"))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(Office.Exchange().OutboxFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(Config("fld_lastversion").IsEmptyOrNull());
+    EXPECT_TRUE(Config("fld_sentpktnum").IsEmptyOrNull());
+    EXPECT_TRUE(LastPacket().IsEmptyOrNull());
+    EXPECT_FALSE(Office.Conn.InTransaction());
+    EXPECT_TRUE(LogText().contains(QStringLiteral("File too large")));
+
+    Office.Exchange().ExportFor(1);
+    EXPECT_EQ(ReadPacket(packet, kBranch).Body(0).RecordCount(), 393);
+    EXPECT_EQ(LastPacket().AsInteger(), 1);
+}
+
+// Packets hold the business data: only their owner may read them, also when one is replaced.
+TEST_F(ExportTest, PacketsAreOwnerOnly)
+{
+    const QString packet = OutboxPath(kBranch + QStringLiteral(".1.txp"));
+    Office.Exchange();
+    WriteWholeFile(packet, "an older packet of that name");
+    QFile::setPermissions(packet, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    Office.Exchange().ExportFor(1);
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(packet).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(Outbox(), QStringList{QFileInfo(packet).fileName()}) << "nothing else is left beside it";
 }
 
 TEST_F(ExportTest, TheLogKeepsTheLinesOfEarlierRuns)
