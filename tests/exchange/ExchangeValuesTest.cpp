@@ -164,3 +164,39 @@ TEST_F(ExchangeValuesTest, ColumnsThatCannotBeWrittenHereAreSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// Table names come from the metadata and reach the statements only as quoted identifiers: a
+// keyword, blanks and quotes in them are names, not SQL, on both sides and in the link pass.
+TEST_F(ExchangeValuesTest, TableNamesFromTheMetadataAreQuotedIdentifiers)
+{
+    const QString parents = QStringLiteral("group");
+    const QString children = QStringLiteral("клиенты \"А\"; drop table kinds");
+    for (TInstallation* side : {&Office, &Branch}) {
+        for (const QString& name : {parents, children}) {
+            QString quoted = name;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            side->Exec(QStringLiteral("create table \"%1\" (id integer primary key, name text(20), parent_id integer, "
+                                      "sf_version integer, sf_srcsysid integer, sf_srcrowid integer)").arg(quoted));
+            QString literal = name;
+            literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+            side->Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_guid) values ('%1', '%1', '%1', '{%2}')")
+                           .arg(literal, name == parents ? QStringLiteral("P") : QStringLiteral("C")));
+        }
+        side->Exec(QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                                  "select id, 'parent_id', 1, 3, 'parent', 'group' from tavro_objects where sf_guid='{C}'"));
+    }
+    Office.Exec(QStringLiteral("delete from tavro_exch_config"));
+    for (const char* guid : {"{P}", "{C}"})
+        Office.Configure(1, int(Office.Scalar(QStringLiteral("select id from tavro_objects where sf_guid='%1'").arg(QLatin1String(guid))).AsInteger()));
+    Office.Exec(QStringLiteral("insert into \"group\" (id, name, sf_version) values (1, 'g', 1)"));
+    Office.Exec(QStringLiteral("insert into \"клиенты \"\"А\"\"; drop table kinds\" (id, name, parent_id, sf_version) values (5, 'c', 1, 1)"));
+    Exchange();
+    EXPECT_EQ(Branch.Scalar(QStringLiteral("select c.name || '>' || g.name from \"клиенты \"\"А\"\"; drop table kinds\" c "
+                                           "join \"group\" g on g.id = c.parent_id")).AsString(),
+              QStringLiteral("c>g"));
+    EXPECT_FALSE(Branch.Conn.ColumnNames(QStringLiteral("kinds")).isEmpty()) << "no name ran as SQL";
+}
+
+}  // namespace
