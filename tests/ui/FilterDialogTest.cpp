@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
@@ -165,6 +166,46 @@ TEST_F(FilterDialog, AFilterBuiltInTheDialogSelectsTheRowsShowsAndIsStoredAsTheD
     EXPECT_TRUE(Dialogs->Records().isEmpty()) << Dialogs->Texts().join(u'|').toStdString();
 }
 
+TEST_F(FilterDialog, OnTheDemoDataTheNewOrdersOverAHundredThousandAreShown)
+{
+    const QString bin = QStringLiteral(GMD_BINARY_DIR "/bin/");
+    ASSERT_TRUE(QFile::exists(bin + QStringLiteral("gmd.mdb"))) << "the demo data file is built with the program";
+    DataFile = bin + QStringLiteral("gmd.mdb");
+    SettingsFile = bin + QStringLiteral("gmd.ini");
+    InstallObjectViews();
+    TFmain* window = Start(QStringLiteral("admin"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    ASSERT_EQ(window->ActiveLevelName().toLower(), QStringLiteral("orders"));
+    const qint64 expected =
+        Scalar(QStringLiteral("select count(*) from orders where amount > 100000 and status = 'Новый'")).AsInteger();
+    ASSERT_GT(expected, 0);
+
+    ASSERT_TRUE(WithDialog([&](TFFilterDlg& dialog, TFilterBuilder& builder) {
+        TFilterBuilderRow* amount = AddCondition(builder, QStringLiteral("Сумма, руб."), QStringLiteral("больше"));
+        if (qobject_cast<TTextEditor*>(amount->Editor(0)))
+            Type(amount->Editor(0)->InputWidget(), QStringLiteral("100 000"));
+        else
+            amount->Editor(0)->SetValue(TVariant(100000.0));
+        TFilterBuilderRow* status = AddCondition(builder, QStringLiteral("Статус"), QStringLiteral("равно"));
+        auto* list = qobject_cast<TComboBoxEditor*>(status->Editor(0));
+        ASSERT_NE(list, nullptr) << "the status column's fixed list is offered";
+        Choose(list->ComboBox(), QStringLiteral("Новый"));
+        dialog.btnOk()->click();
+    }));
+    TBizObject& orders = Object(QStringLiteral("orders"));
+    EXPECT_EQ(orders.Filter().ConditionText(), QStringLiteral("amount > 100000 AND status = 'Новый'"));
+    TDataSet& rows = orders.DataSet();
+    EXPECT_EQ(rows.RecordCount(), expected);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        EXPECT_GT(rows.FieldByName(QStringLiteral("amount")).AsFloat(), 100000.0);
+        EXPECT_EQ(rows.FieldByName(QStringLiteral("status")).AsString(), QStringLiteral("Новый"));
+    }
+    EXPECT_TRUE(window->SBar()->FilterPanelVisible());
+    EXPECT_EQ(StoredFilter().ConditionText(), orders.Filter().ConditionText());
+    Stop();
+}
+
 TEST_F(FilterDialog, ValuesReachTheDatabaseOnlyAsLiteralsOfTheirKind)
 {
     StartWindow(MoreOrders);
@@ -195,6 +236,37 @@ TEST_F(FilterDialog, ValuesReachTheDatabaseOnlyAsLiteralsOfTheirKind)
     EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("не является числом")));
     EXPECT_EQ(Object(QStringLiteral("orders")).Filter().ConditionText(), QStringLiteral("code = 'O''Brien'"));
     EXPECT_EQ(Ids(), (QList<int>{6}));
+}
+
+TEST_F(FilterDialog, AFailureToApplyReachesTheErrorHandlerWithTheControlsFollowingAgain)
+{
+    StartWindow(MoreOrders);
+    Open(QStringLiteral("orders"));
+    TFFilterDlg* dialog = Window().FilterDlg();
+    QTimer::singleShot(0, dialog, [&] {
+        TFilterBuilderRow* qty = AddCondition(*dialog->FilterWin(), QStringLiteral("Количество"), QStringLiteral("больше"));
+        Type(qty->Editor(0)->InputWidget(), QStringLiteral("1"));
+        // The table changes under the open dialog: the statement with the filter no longer runs.
+        Window().DM()->Conn().Execute(QStringLiteral("alter table orders rename column qty to qty_old"));
+        dialog->btnOk()->click();
+        if (dialog->isVisible())
+            dialog->cxButton2()->click();
+    });
+    // A click as the mouse makes it, so a failure takes the program's road to the error handler.
+    QPushButton* button = Window().SetFilterButton();
+    const QPoint centre = button->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+
+    TBizObject& orders = Object(QStringLiteral("orders"));
+    EXPECT_EQ(orders.Filter().ConditionText(), QStringLiteral("qty > 1"));
+    EXPECT_FALSE(orders.DataSet().ControlsDisabled());
+    EXPECT_TRUE(Window().SBar()->HintText().isEmpty());
+    EXPECT_TRUE(dialog->FilterWin()->Items().IsEmpty());
+    EXPECT_FALSE(Window().LastErrorText().isEmpty());
+    EXPECT_TRUE(QFile::exists(ErrorLog));
 }
 
 TEST_F(FilterDialog, CancellingLeavesTheFilterTheHintAndTheRows)
