@@ -530,6 +530,12 @@ void TObjectViews::CreateRecordEditor(TGridLevel* level, TBizObject& object, con
     editor->hide();
     const QString path = RecordEditorLayoutPath(editor->objectName());
     QPointer<TVerticalGrid> guarded(editor);
+    // The navigator's "Сохранить" and "Отмена" follow the state of the record being edited,
+    // wherever the edit began (a cell of the grid, a row of the editor, a script).
+    connect(editor, &TVerticalGrid::DataSetStateChanged, this, [this, guarded] {
+        if (guarded && guarded == FCurrentEditor)
+            UpdateNavigator();
+    });
     connect(editor, &TVerticalGrid::CustomizationVisibleChanged, this, [guarded, path](bool visible) {
         if (!visible && guarded)
             SaveRecordEditorLayout(*guarded, path);

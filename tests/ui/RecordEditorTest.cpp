@@ -106,6 +106,33 @@ TEST_F(RecordEditor, NavigatorInsertsEditsPostsAndCancels)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from orders")).AsInteger(), before + 1);
 }
 
+TEST_F(RecordEditor, SaveAndCancelFollowAnEditBegunAnywhere)
+{
+    StartWindow();
+    TVerticalGrid& editor = Editor();
+    TDataSet* dataSet = Object(QStringLiteral("orders")).GetDataSet();
+    QAction* post = Views().NavigatorAction(2);
+    QAction* cancel = Views().NavigatorAction(3);
+    ASSERT_TRUE(post && cancel);
+    // Typing into a row of the editor.
+    TVerticalGridRow* qty = editor.FindRow(QStringLiteral("row_ordersQTY"));
+    qty->Editor()->SetValue(TVariant(5));
+    emit qty->Editor()->ValueEdited();
+    ASSERT_EQ(dataSet->State(), TDataSetState::Edit);
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    post->trigger();
+    EXPECT_EQ(dataSet->State(), TDataSetState::Browse);
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    // An edit begun elsewhere (a cell of the grid, a script) and ended elsewhere.
+    dataSet->Edit();
+    EXPECT_TRUE(post->isEnabled());
+    dataSet->Cancel();
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+}
+
 TEST_F(RecordEditor, LayoutFileRoundTripWithAUserCategory)
 {
     StartWindow();

@@ -584,6 +584,8 @@ void TVerticalGrid::DataSetEvent(TDataSet&, TDataEvent event, TField* field)
         ShowValues();
         break;
     }
+    if (event != TDataEvent::FieldChanged)
+        emit DataSetStateChanged();
 }
 
 void TVerticalGrid::RowEdited(TVerticalGridRow& row)

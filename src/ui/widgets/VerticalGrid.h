@@ -147,6 +147,8 @@ public:
 signals:
     void CustomizationVisibleChanged(bool visible);
     void LayoutChanged();
+    // The data set's state or its current record changed (what a navigator enables follows it).
+    void DataSetStateChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
