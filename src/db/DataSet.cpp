@@ -377,6 +377,7 @@ void TDataSet::SetColumnValue(TField& field, const TVariant& value)
         throw EDatabaseError(DbMessages::FieldReadOnly().arg(field.DisplayLabel()));
     const int column = field.FColumn;
     TVariant converted = field.Converted(value);
+    field.CheckLength(converted);
     TVariant previous = FBuffer[column];
     bool wasAssigned = FAssigned[size_t(column)];
     FBuffer[column] = converted;

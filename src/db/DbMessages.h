@@ -23,6 +23,7 @@ inline QString BadConnectionString() { return QStringLiteral("Неверная �
 inline QString UnknownProvider() { return QStringLiteral("Поставщик \"%1\" не поддерживается"); }
 inline QString InvalidBookmark() { return QStringLiteral("Закладка указывает на несуществующую запись"); }
 inline QString FieldValueOutOfRange() { return QStringLiteral("%1 не является допустимым значением для поля '%2'. Допустимый диапазон: от %3 до %4"); }
+inline QString TextTooLong() { return QStringLiteral("Текст поля '%1' длиннее допустимого: %2 символов, а поле вмещает не больше %3"); }
 inline QString InvalidFieldValue() { return QStringLiteral("'%1' не является допустимым значением для поля '%2'"); }
 inline QString NoCommandText() { return QStringLiteral("Не задан текст команды"); }
 inline QString KeyFieldsMismatch() { return QStringLiteral("Число ключевых полей не совпадает с числом значений"); }

@@ -38,6 +38,8 @@ TField::TField(TDataSet& dataSet, int column, const TColumnInfo& info)
       FOrigin(info.BaseTable.isEmpty() ? QString() : info.BaseTable + u'.' + info.BaseColumn),
       FWritable(info.Writable), FDisplayWidth(DefaultDisplayWidth(info.Kind, info.Size)), FRequired(info.Required)
 {
+    if (info.Kind == TFieldKind::String)
+        FMaxLength = DeclaredTextLength(info.DeclaredType);
 }
 
 int TField::Index() const
@@ -59,6 +61,12 @@ TVariant TField::Value() const { return FDataSet.ColumnValue(FColumn); }
 void TField::SetValue(const TVariant& value) { FDataSet.SetColumnValue(*this, value); }
 
 TVariant TField::OldValue() const { return FDataSet.ColumnOldValue(FColumn); }
+
+void TField::CheckLength(const TVariant& converted) const
+{
+    if (FMaxLength > 0 && converted.IsString() && converted.AsString().size() > FMaxLength)
+        throw ERangeError(DbMessages::TextTooLong().arg(DisplayLabel()).arg(converted.AsString().size()).arg(FMaxLength));
+}
 
 TVariant TField::Converted(const TVariant& value) const
 {

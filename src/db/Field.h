@@ -22,6 +22,9 @@ public:
     const QString& FieldName() const { return FName; }
     TFieldKind Kind() const { return FKind; }
     int Size() const { return FSize; }
+    // The longest text the column takes, from its declared length; 0 for no limit. A longer text
+    // is refused with ERangeError.
+    int MaxLength() const { return FMaxLength; }
     int Index() const;  // position among the data set's fields
     QString Origin() const;  // "table.column" when the value comes from a table column
     bool IsBlob() const { return FKind == TFieldKind::Memo || FKind == TFieldKind::Blob; }
@@ -81,6 +84,8 @@ public:
 
     // The value converted to this field's kind, with its range checked; raises EConvertError or ERangeError.
     TVariant Converted(const TVariant& value) const;
+    // A converted text longer than MaxLength() raises ERangeError naming the field and the limit.
+    void CheckLength(const TVariant& converted) const;
 
 private:
     friend class TDataSet;
@@ -92,6 +97,7 @@ private:
     QString FName;
     TFieldKind FKind;
     int FSize;
+    int FMaxLength = 0;
     QString FOrigin;
     bool FWritable;
     QString FDisplayLabel;

@@ -72,6 +72,16 @@ QString FieldKindName(TFieldKind kind)
     return QStringLiteral("Unknown");
 }
 
+int DeclaredTextLength(const QString& declaredType)
+{
+    const TColumnType type = ColumnTypeFromDeclaredType(declaredType);
+    if (type.Kind != TFieldKind::String)
+        return 0;
+    static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const QRegularExpressionMatch m = length.match(declaredType);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 bool IsTextKind(TFieldKind kind) { return kind == TFieldKind::String || kind == TFieldKind::Memo; }
 
 bool IsIntegerKind(TFieldKind kind)

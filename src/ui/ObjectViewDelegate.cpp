@@ -18,19 +18,7 @@ QVariant PlainModelValue(const TVariant& value)
     }
 }
 
-void TObjectViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+QVariant TObjectViewDelegate::ModelValue(const TVariant& value) const
 {
-    auto* widget = qobject_cast<TEditorWidget*>(editor);
-    if (!widget || widget->ReadOnly())
-        return;
-    // The history goes into the delegate's own properties through the combo's ItemsChanged.
-    if (auto* combo = qobject_cast<TComboBoxEditor*>(widget))
-        combo->CommitToHistory();
-    TVariant value;
-    if (!widget->TryValue(value))
-        return;
-    const TVariant present = FromQVariant(index.data(Qt::EditRole));
-    if (SameEditorValue(present, value) && (present.Type() == value.Type() || value.IsEmptyOrNull()))
-        return;
-    model->setData(index, PlainModelValue(value), Qt::EditRole);
+    return PlainModelValue(value);
 }

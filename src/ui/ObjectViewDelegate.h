@@ -9,7 +9,9 @@ class TObjectViewDelegate : public TEditorDelegate {
     Q_OBJECT
 public:
     using TEditorDelegate::TEditorDelegate;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    QVariant ModelValue(const TVariant& value) const override;
 };
 
 // A stored value as the plain QVariant the data set model writes through the field's setters.

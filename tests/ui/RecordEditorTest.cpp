@@ -133,6 +133,47 @@ TEST_F(RecordEditor, SaveAndCancelFollowAnEditBegunAnywhere)
     EXPECT_FALSE(cancel->isEnabled());
 }
 
+TEST_F(RecordEditor, RefusedValuesStayTypedAndSayWhy)
+{
+    StartWindow({"update tavro_objects_fields set min_value = 1, max_value = 100 where id = 510"});
+    TScopedDialogs dialogs;
+    TVerticalGrid& editor = Editor();
+    TDataSet* dataSet = Object(QStringLiteral("orders")).GetDataSet();
+    dataSet->First();
+    const QString longText(41, u'ж');
+    const struct {
+        const char* Row;
+        TVariant Typed;
+        QStringList Named;  // what the message names: the field and its limit
+    } refused[] = {
+        {"row_ordersNOTE", TVariant(longText), {"Примечание", "40"}},
+        {"row_ordersQTY", TVariant(qint64(0)), {"Количество", "от 1 до 100"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Row);
+        dialogs->Clear();
+        TVerticalGridRow* row = editor.FindRow(QString::fromLatin1(c.Row));
+        ASSERT_NE(row, nullptr);
+        row->Editor()->SetValue(c.Typed);
+        emit row->Editor()->ValueEdited();
+        EXPECT_FALSE(editor.CommitEdits());
+        ASSERT_EQ(dialogs->Texts().size(), 1);
+        for (const QString& named : c.Named)
+            EXPECT_TRUE(dialogs->Texts().first().contains(named)) << dialogs->Texts().first().toStdString();
+        // The typed value is still there to be corrected, and nothing of it reached the record.
+        EXPECT_EQ(row->Editor()->Value(), c.Typed);
+        EXPECT_NE(dataSet->FieldByName(row->FieldName()).Value(), c.Typed);
+        dataSet->Cancel();
+    }
+    // A value within the limits goes through.
+    TVerticalGridRow* note = editor.FindRow(QStringLiteral("row_ordersNOTE"));
+    note->Editor()->SetValue(TVariant(QString(40, u'ж')));
+    emit note->Editor()->ValueEdited();
+    EXPECT_TRUE(editor.CommitEdits());
+    EXPECT_EQ(dataSet->FieldByName("note").AsString(), QString(40, u'ж'));
+    dataSet->Cancel();
+}
+
 TEST_F(RecordEditor, LayoutFileRoundTripWithAUserCategory)
 {
     StartWindow();

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -119,7 +120,6 @@ TEST_F(EditorTest, ValuesComeBackAsTheyWentIn)
         {"mru", mru, TVariant("free text"), TVariant("free text")},
         {"spin", spin, TVariant(qint64(42)), TVariant(qint64(42))},
         {"spin null", spin, TVariant::Null(), TVariant::Null()},
-        {"spin clamps", spin, TVariant(qint64(500)), TVariant(qint64(100))},
         {"spin float", floatSpin, TVariant(2.5), TVariant(2.5)},
         {"calc", OfKind(TEditorKind::CalcEdit), TVariant(-3.25), TVariant(-3.25)},
         {"currency", OfKind(TEditorKind::CurrencyEdit), TVariant::FromCurrency(1234.5), TVariant::FromCurrency(1234.5)},
@@ -371,6 +371,35 @@ TVariant DateValue(int year, int month, int day)
 }
 
 }  // namespace
+
+TEST_F(EditorTest, SpinKeepsANumberOutsideItsRangeAndSaysWhy)
+{
+    TEditProperties spin = OfKind(TEditorKind::SpinEdit);
+    spin.MinValue = 1;
+    spin.MaxValue = 100;
+    auto editor = Make(spin);
+    editor->show();
+    auto* box = static_cast<TSpinEditor*>(editor.get())->SpinBox();
+    // Typed below the minimum: the text stays and the value is refused naming the range.
+    box->findChild<QLineEdit*>()->selectAll();
+    KeyClicks(box, QStringLiteral("0"));
+    EXPECT_EQ(box->text(), u"0");
+    try {
+        editor->Value();
+        ADD_FAILURE() << "0 below the minimum 1 was taken";
+    } catch (const ERangeError& error) {
+        EXPECT_TRUE(error.Message().contains(u"от 1 до 100")) << error.what();
+    }
+    // A stored value outside the range shows as it is, not clamped to a value never stored.
+    editor->SetValue(TVariant(qint64(500)));
+    EXPECT_EQ(box->text(), u"500");
+    // The arrows bring it back into the range.
+    box->stepBy(1);
+    EXPECT_EQ(editor->Value(), TVariant(qint64(100)));
+    editor->SetValue(TVariant::Null());
+    box->stepBy(1);
+    EXPECT_EQ(editor->Value(), TVariant(qint64(1)));
+}
 
 TEST_F(EditorTest, TypedDateIsTheDateStored)
 {

@@ -68,7 +68,11 @@ QWidget* TEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     TEditorWidget* editor = CreateEditor(properties, parent);
     auto* self = const_cast<TEditorDelegate*>(this);
     connect(editor, &TEditorWidget::EditingFinished, self, [self, editor] {
+        self->FCommitRefused = false;
         emit self->commitData(editor);
+        // A value the field refused (too long, out of range) stays in the editor to be corrected.
+        if (self->FCommitRefused)
+            return;
         emit self->closeEditor(editor, QAbstractItemDelegate::EditNextItem);
     });
     connect(editor, &TEditorWidget::EditingCancelled, self, [self, editor] {
@@ -97,16 +101,21 @@ void TEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
         return;
     if (auto* combo = qobject_cast<TComboBoxEditor*>(widget))
         combo->CommitToHistory();
+    // A text that is no value (an impossible date) is refused with a message; the cell keeps its
+    // value when the editor closes.
     TVariant value;
     if (!widget->TryValue(value))
         return;
     // Writing back an unchanged value would put the record into edit state for nothing.
     const TVariant present = FromQVariant(index.data(Qt::EditRole));
-    if (SameEditorValue(present, value) && present.Type() == value.Type())
+    if (SameEditorValue(present, value) && (present.Type() == value.Type() || value.IsEmptyOrNull()))
         return;
-    if (SameEditorValue(present, value) && value.IsEmptyOrNull())
-        return;
-    model->setData(index, ToQVariant(value), Qt::EditRole);
+    FCommitRefused = !model->setData(index, ModelValue(value), Qt::EditRole);
+}
+
+QVariant TEditorDelegate::ModelValue(const TVariant& value) const
+{
+    return ToQVariant(value);
 }
 
 void TEditorDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const

@@ -27,6 +27,12 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
+protected:
+    // The edited value in the form the model is written with (the value itself, by default).
+    virtual QVariant ModelValue(const TVariant& value) const;
+
 private:
     TEditProperties FProperties;
+    // The last commit of an editor was refused: the editor stays open with what was typed.
+    mutable bool FCommitRefused = false;
 };

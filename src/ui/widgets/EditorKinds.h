@@ -142,9 +142,9 @@ public:
     TVariant Value() const override;
     void SetValue(const TVariant& value) override;
     void SetReadOnly(bool readOnly) override;
-    QDoubleSpinBox* SpinBox() const { return FSpin; }
+    QDoubleSpinBox* SpinBox() const;
 private:
-    QDoubleSpinBox* FSpin;
+    class TNullableSpinBox* FSpin;
 };
 
 class TCalcEditor : public TEditorWidget {

@@ -57,11 +57,36 @@ QString PlainNumberText(double value, int decimals)
     return text.replace(u'.', FormatSettings().DecimalSeparator);
 }
 
+}  // namespace
+
 // A spin box whose lowest value, one step below the range, stands for "no value" and reads as
 // an empty text; typing an empty text gives it too.
 class TNullableSpinBox : public QDoubleSpinBox {
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
+    // The arrows stay inside the allowed range; a typed number outside it is kept, so that the
+    // editor can say what is wrong with it instead of dropping it.
+    double AllowedLow = -1e12;
+    double AllowedHigh = 1e12;
+    void stepBy(int steps) override
+    {
+        const bool empty = value() <= minimum() || text().trimmed().isEmpty();
+        const double from = empty ? qBound(AllowedLow, 0.0, AllowedHigh) - steps * singleStep() : value();
+        setValue(qBound(AllowedLow, from + steps * singleStep(), AllowedHigh));
+        selectAll();
+    }
+    StepEnabled stepEnabled() const override
+    {
+        if (isReadOnly())
+            return StepNone;
+        StepEnabled enabled = StepNone;
+        const bool empty = value() <= minimum();
+        if (empty || value() < AllowedHigh)
+            enabled |= StepUpEnabled;
+        if (empty || value() > AllowedLow)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
     QValidator::State validate(QString& text, int& position) const override
     {
         if (text.trimmed().isEmpty())
@@ -84,6 +109,8 @@ public:
     }
 };
 
+namespace {
+
 }  // namespace
 
 // --- TSpinEditor
@@ -99,13 +126,13 @@ TSpinEditor::TSpinEditor(const TEditProperties& properties, QWidget* parent)
     FSpin->setDecimals(isFloat ? qBound(0, properties.DecimalPlaces, 10) : 0);
     const double step = properties.Increment > 0 ? properties.Increment : 1;
     FSpin->setSingleStep(step);
-    double low = -1e12;
-    double high = 1e12;
+    constexpr double Widest = 1e12;
     if (properties.MinValue != 0 || properties.MaxValue != 0) {
-        low = properties.MinValue;
-        high = qMax(properties.MinValue, properties.MaxValue);
+        FSpin->AllowedLow = properties.MinValue;
+        FSpin->AllowedHigh = qMax(properties.MinValue, properties.MaxValue);
     }
-    FSpin->setRange(low - step, high);
+    // The lowest value stands for "no value"; everything above it can be typed.
+    FSpin->setRange(-Widest - step, Widest);
     FSpin->setSpecialValueText(QStringLiteral(" "));
     FSpin->setAccelerated(true);
     SetInputWidget(FSpin);
@@ -114,10 +141,18 @@ TSpinEditor::TSpinEditor(const TEditProperties& properties, QWidget* parent)
     SetReadOnly(properties.ReadOnly);
 }
 
+QDoubleSpinBox* TSpinEditor::SpinBox() const
+{
+    return FSpin;
+}
+
 TVariant TSpinEditor::Value() const
 {
     if (FSpin->value() <= FSpin->minimum() || FSpin->text().trimmed().isEmpty())
         return TVariant::Null();
+    if (FSpin->value() < FSpin->AllowedLow || FSpin->value() > FSpin->AllowedHigh)
+        throw ERangeError(QStringLiteral("%1 не является допустимым значением. Допустимый диапазон: от %2 до %3")
+                              .arg(FloatToStr(FSpin->value()), FloatToStr(FSpin->AllowedLow), FloatToStr(FSpin->AllowedHigh)));
     if (FProperties.ValueType == TSpinValueType::Integer)
         return TVariant(qint64(std::llround(FSpin->value())));
     return TVariant(FSpin->value());
@@ -129,7 +164,7 @@ void TSpinEditor::SetValue(const TVariant& value)
     double number = FSpin->minimum();
     if (!value.IsEmptyOrNull()) {
         try {
-            number = qBound(FSpin->minimum() + FSpin->singleStep(), value.AsFloat(), FSpin->maximum());
+            number = qBound(-1e12, value.AsFloat(), FSpin->maximum());
         } catch (const Exception&) {
             number = FSpin->minimum();
         }

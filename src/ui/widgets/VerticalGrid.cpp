@@ -378,9 +378,9 @@ void TVerticalGrid::MakeEditor(TVerticalGridRow& row)
         editor->InputWidget()->installEventFilter(this);
     connect(editor, &TEditorWidget::ValueEdited, this, [this, &row] { RowEdited(row); });
     connect(editor, &TEditorWidget::EditingFinished, this, [this, &row] {
-        WriteRow(row, true);
-        // Enter moves on to the next row, as in the grid.
-        focusNextChild();
+        // Enter moves on to the next row, as in the grid, once the value is taken.
+        if (WriteRow(row, true))
+            focusNextChild();
     });
     connect(editor, &TEditorWidget::EditingCancelled, this, [this, &row] {
         FPending.removeAll(&row);
@@ -620,7 +620,14 @@ bool TVerticalGrid::WriteRow(TVerticalGridRow& row, bool reportError)
             else
                 FDataSet->Edit();
         }
-        const TVariant value = editor->Value();
+        TVariant value;
+        try {
+            value = editor->Value();
+        } catch (const EConvertError& error) {
+            throw EConvertError(QStringLiteral("%1: %2").arg(row.Caption(), error.Message()));
+        } catch (const Exception& error) {
+            throw ERangeError(QStringLiteral("%1: %2").arg(row.Caption(), error.Message()));
+        }
         if (field->IsNull() != value.IsEmptyOrNull() || !SameEditorValue(field->Value(), value))
             field->SetValue(value);
         FWriting = nullptr;
@@ -631,13 +638,24 @@ bool TVerticalGrid::WriteRow(TVerticalGridRow& row, bool reportError)
         FPending.removeAll(&row);
         ShowValue(row);
         return false;
-    } catch (const Exception& error) {
+    } catch (const EConvertError& error) {
+        // A text that is no value at all (an impossible date): refused, the field's value shows again.
         FWriting = nullptr;
         if (!reportError)
             return false;
         FPending.removeAll(&row);
         Dialogs().ShowError(error.Message(), ApplicationTitle());
         ShowValue(row);
+        return false;
+    } catch (const Exception& error) {
+        // A value the field refuses (too long, out of its range, a script's check): it stays in
+        // the editor, still pending, to be corrected.
+        FWriting = nullptr;
+        if (!reportError)
+            return false;
+        Dialogs().ShowError(error.Message(), ApplicationTitle());
+        if (QWidget* input = editor->InputWidget(); input && input->isVisible())
+            input->setFocus();
         return false;
     }
 }
