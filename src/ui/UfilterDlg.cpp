@@ -108,6 +108,9 @@ TFFilterDlg::TFFilterDlg(QWidget* parent) : QDialog(parent)
     FCancel->setObjectName(QStringLiteral("cxButton2"));
     FCancel->setAutoDefault(false);
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Queued: the editor that reported the key is still inside its key handling.
+    connect(FFilterWin, &TFilterBuilder::ValueEntered, FOk, &QPushButton::click, Qt::QueuedConnection);
+    connect(FFilterWin, &TFilterBuilder::ValueEscaped, this, &QDialog::reject, Qt::QueuedConnection);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(FClear);

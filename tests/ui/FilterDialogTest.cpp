@@ -340,6 +340,38 @@ TEST_F(FilterDialog, AnEmptyBuilderRemovesTheFilterAndOnlyAnAdministratorStoresI
     }
 }
 
+TEST_F(FilterDialog, EnterInAValueAppliesTheFilterAndEscapeCancels)
+{
+    StartWindow(MoreOrders);
+    Open(QStringLiteral("orders"));
+    auto press = [](QWidget* widget, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    bool closedByEnter = false;
+    ASSERT_TRUE(WithDialog([&](TFFilterDlg& dialog, TFilterBuilder& builder) {
+        TFilterBuilderRow* qty = AddCondition(builder, QStringLiteral("Количество"), QStringLiteral("равно"));
+        Type(qty->Editor(0)->InputWidget(), QStringLiteral("2"));
+        press(qty->Editor(0)->InputWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        closedByEnter = !dialog.isVisible();
+    }));
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(Object(QStringLiteral("orders")).Filter().ConditionText(), QStringLiteral("qty = 2"));
+    EXPECT_EQ(Ids(), (QList<int>{5, 6}));
+
+    bool closedByEscape = false;
+    ASSERT_TRUE(WithDialog([&](TFFilterDlg& dialog, TFilterBuilder& builder) {
+        TFilterBuilderRow* qty = builder.Row(1);
+        Type(qty->Editor(0)->InputWidget(), QStringLiteral("0"));
+        press(qty->Editor(0)->InputWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        closedByEscape = !dialog.isVisible();
+    }));
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_EQ(Object(QStringLiteral("orders")).Filter().ConditionText(), QStringLiteral("qty = 2"));
+}
+
 TEST_F(FilterDialog, BlobMemoAndPictureColumnsAreNotOffered)
 {
     StartWindow(MoreOrders + QStringList{

@@ -356,6 +356,8 @@ TFilterBuilderRow* TFilterBuilder::MakeConditionRow(const TFilterNode& node, con
                     condition->Values[i] = editor->Value();
                 emit Changed();
             });
+            connect(editor, &TEditorWidget::EditingFinished, this, &TFilterBuilder::ValueEntered);
+            connect(editor, &TEditorWidget::EditingCancelled, this, &TFilterBuilder::ValueEscaped);
             layout->addWidget(editor, 1);
         }
     }

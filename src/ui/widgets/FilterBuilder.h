@@ -106,6 +106,10 @@ public:
 
 signals:
     void Changed();
+    // Enter or Escape in a value's editor, which the editors keep for themselves: the dialog
+    // around the builder takes them as its default and cancel buttons.
+    void ValueEntered();
+    void ValueEscaped();
 
 private:
     TFilterNode* NodeAt(const std::vector<int>& path);
