@@ -138,6 +138,43 @@ TEST_F(FieldDefEditorTest, OpensFromTheAdministrationGroupClosingEveryViewAndThe
     EXPECT_EQ(list->RowsModel()->rowCount(), 2);
 }
 
+TEST_F(FieldDefEditorTest, TreeHangsObjectsUnderTheirParentsAndFindsTypedCaptions)
+{
+    StartWindow({QStringLiteral("update tavro_objects set parent = 54 where id = 55"),
+                 QStringLiteral("update tavro_objects set parent = 51 where id = 50"),
+                 QStringLiteral("update tavro_objects set parent = 50 where id = 51"),
+                 QStringLiteral("update tavro_objects set parent = 999 where id = 52"),
+                 QStringLiteral("update tavro_objects set parent = -2 where id = 53")});
+    Window().Action(QStringLiteral("ActionEditObjects"))->trigger();
+    TFieldDefEditor& editor = *TFieldDefEditor::Find(Window());
+    TDBTreeList& tree = *editor.ObjectTree();
+    struct TCase {
+        qint64 Object;
+        qint64 Parent;  // 0: a top node
+    };
+    const TCase cases[] = {
+        {55, 54},  // under its parent
+        {53, 0},   // the root value
+        {52, 0},   // a parent that is no object
+        {50, 51},  // two that name each other: the later one is a top node
+        {51, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Object);
+        QTreeWidgetItem* node = tree.NodeOfKey(c.Object);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->parent() ? tree.KeyOfNode(node->parent()) : 0, c.Parent);
+    }
+    // Typing a caption's beginning makes that object current, and its fields follow.
+    tree.Tree()->setFocus();
+    tree.Tree()->keyboardSearch(QStringLiteral("Плат"));
+    EXPECT_EQ(editor.Definitions().CurrentObjectId(), 52);
+    EXPECT_EQ(editor.Definitions().FieldDefs().RecordCount(), 2);
+    // A move of the objects list moves the tree.
+    ASSERT_TRUE(editor.Definitions().Objects().Locate(QStringLiteral("id"), TVariant(qint64(55))));
+    EXPECT_EQ(tree.KeyOfNode(tree.Tree()->currentItem()), 55);
+}
+
 TEST_F(FieldDefEditorTest, OnlyAnAdministratorWithNoPendingEditOpensIt)
 {
     StartEditorWindow(QStringLiteral("IVANOVA"));
@@ -294,4 +331,77 @@ TEST_F(FieldDefEditorTest, RefusedColumnLeavesTheRecordBeingEnteredAndSaysWhyInT
     EXPECT_FALSE(Window().SBar()->HintText().isEmpty());
     EXPECT_TRUE(editor.Row(QStringLiteral("cxDBVerticalGrid1edit_data_type"))->CanFocus()) << "still a new field";
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tavro_objects_fields where displaylabel = 'Имя ещё раз'")).AsInteger(), 0);
+}
+
+namespace {
+
+class DemoFieldDefEditorTest : public UiTest::TWindowFixture {};
+
+}  // namespace
+
+TEST_F(DemoFieldDefEditorTest, AdministratorAddsAndDeletesFieldsOfTheDemoClients)
+{
+    const QString bin = QStringLiteral(GMD_BINARY_DIR "/bin/");
+    ASSERT_TRUE(QFile::exists(bin + QStringLiteral("gmd.mdb")));
+    DataFile = bin + QStringLiteral("gmd.mdb");
+    SettingsFile = bin + QStringLiteral("gmd.ini");
+    InstallObjectViews();
+    TFmain* window = Start(QStringLiteral("admin"));
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    TDM& dm = *window->DM();
+    auto scalar = [&](const QString& sql) {
+        std::unique_ptr<TDataSet> work = dm.CreateDataSet();
+        work->SetCommandText(sql);
+        work->Open();
+        return work->IsEmpty() ? TVariant::Null() : work->Fields(0).Value();
+    };
+    const qint64 clients = scalar(QStringLiteral("select count(*) from clients")).AsInteger();
+    ASSERT_GT(clients, 0);
+
+    window->Action(QStringLiteral("ActionEditObjects"))->trigger();
+    TFieldDefEditor* editor = TFieldDefEditor::Find(*window);
+    ASSERT_NE(editor, nullptr);
+    const qint64 clientsId = scalar(QStringLiteral("select id from tavro_objects where obj_name = 'clients'")).AsInteger();
+    editor->ObjectTree()->Tree()->setCurrentItem(editor->ObjectTree()->NodeOfKey(clientsId));
+    ASSERT_EQ(editor->Definitions().CurrentTableName(), u"clients");
+    TDataSet& fields = editor->Definitions().FieldDefs();
+    auto enter = [&](const char* row, const TVariant& value) {
+        TEditorWidget* input = editor->Row(QString::fromLatin1(row))->Editor();
+        input->SetValue(value);
+        emit input->ValueEdited();
+    };
+
+    editor->NavigatorExecute(0);
+    const QString bonus = fields.FieldByName(QStringLiteral("fld_name")).AsString();
+    enter("cxDBVerticalGrid1displaylabel", TVariant(QStringLiteral("Бонус")));
+    enter("cxDBVerticalGrid1edit_data_type", TVariant(qint64(3)));
+    enter("cxDBVerticalGrid1precession", TVariant(qint64(2)));
+    editor->NavigatorExecute(3);
+    ASSERT_EQ(fields.State(), TDataSetState::Browse) << window->SBar()->HintText().toStdString();
+
+    editor->NavigatorExecute(0);
+    const QString segment = fields.FieldByName(QStringLiteral("fld_name")).AsString();
+    enter("cxDBVerticalGrid1displaylabel", TVariant(QStringLiteral("Сегмент")));
+    enter("cxDBVerticalGrid1IsFixedList", TVariant(qint64(1)));
+    enter("cxDBVerticalGrid1FixListItems", TVariant(QStringLiteral("розница\nопт\n")));
+    enter("cxDBVerticalGrid1requied", TVariant(qint64(1)));
+    editor->NavigatorExecute(3);
+    ASSERT_EQ(fields.State(), TDataSetState::Browse) << window->SBar()->HintText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from clients where %1 = 'розница'").arg(segment)).AsInteger(), clients);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from clients where %1 is null").arg(bonus)).AsInteger(), clients);
+
+    window->OpenObjectView(QStringLiteral("clients"));
+    TGridTableView* view = TObjectViews::Of(*window).ActiveTableView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->ColumnByField(bonus), 0);
+    EXPECT_GE(view->ColumnByField(segment), 0);
+
+    window->Action(QStringLiteral("ActionEditObjects"))->trigger();
+    ASSERT_TRUE(fields.Locate(QStringLiteral("fld_name"), TVariant(bonus)));
+    Dialogs->QueueAnswer(TMsgResult::Yes);
+    editor->NavigatorExecute(1);
+    EXPECT_TRUE(scalar(QStringLiteral("select type from pragma_table_info('clients') where name = '%1'").arg(bonus)).IsNull());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tavro_objects_fields where fld_name = '%1'").arg(bonus)).AsInteger(), 0);
+    Stop();
+    EXPECT_TRUE(TempEntries().isEmpty()) << "the working copy goes, the demo data file is left as it was";
 }

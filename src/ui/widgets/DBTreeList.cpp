@@ -3,11 +3,9 @@
 #include "db/DataSet.h"
 
 #include <QHeaderView>
-#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -126,29 +124,26 @@ void TDBTreeList::Rebuild()
                     FNodes.insert(id, item);
             }
         }
-        // A node hangs under its parent when that is another node not below itself; otherwise it
-        // is a top node, so every record shows.
-        auto below = [&](qint64 ancestor, qint64 node) {
-            QSet<qint64> seen;
-            for (std::optional<qint64> at = node; at && !seen.contains(*at);) {
-                if (*at == ancestor)
+        // A node hangs under its parent when that is another node not below itself (as the tree
+        // stands so far); otherwise it is a top node, so every record shows.
+        auto below = [](const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
+            for (; item; item = item->parent())
+                if (item == ancestor)
                     return true;
-                seen.insert(*at);
-                auto it = std::find_if(nodes.begin(), nodes.end(), [&](const TNode& n) { return n.Key == *at; });
-                at = it == nodes.end() ? std::nullopt : it->Parent;
-            }
             return false;
         };
+        QVector<QTreeWidgetItem*> tops;
         for (const TNode& node : nodes) {
             QTreeWidgetItem* parentItem = nullptr;
-            if (node.Parent && *node.Parent != FRootValue && *node.Parent != node.Key && FNodes.contains(*node.Parent)
-                && !below(node.Key, *node.Parent))
+            if (node.Parent && *node.Parent != FRootValue)
                 parentItem = FNodes.value(*node.Parent);
-            if (parentItem)
+            if (parentItem && !below(parentItem, node.Item))
                 parentItem->addChild(node.Item);
             else
-                FTree->addTopLevelItem(node.Item);
+                tops.append(node.Item);
         }
+        for (QTreeWidgetItem* item : tops)
+            FTree->addTopLevelItem(item);
         FTree->expandAll();
     }
     FSyncing = false;
