@@ -187,6 +187,12 @@ void TFieldDefinitions::InstallEvents()
 {
     TDataSet& objects = Objects();
     TDataSet& fields = FieldDefs();
+    // Another object's fields replace the list: a field being edited is saved first, as moving
+    // to another field saves it. When it cannot be, the objects list stays where it is.
+    objects.BeforeScroll = [this](TDataSet&) {
+        if (FieldDefs().Active())
+            FieldDefs().CheckBrowseMode();
+    };
     objects.AfterScroll = [this](TDataSet& set) { ObjectsAfterScroll(set); };
     // The events that start something new first settle a change whose row was not written.
     fields.BeforeInsert = [this](TDataSet&) { RollBackUnfinishedChange(); };
@@ -229,6 +235,7 @@ void TFieldDefinitions::RemoveEvents()
 {
     TDataSet& objects = Objects();
     TDataSet& fields = FieldDefs();
+    objects.BeforeScroll = nullptr;
     objects.AfterScroll = nullptr;
     for (TDataSet::TEvent* event : {&fields.BeforeInsert, &fields.BeforeEdit, &fields.BeforeCancel,
                                     &fields.BeforeClose, &fields.OnNewRecord, &fields.BeforePost, &fields.AfterPost,

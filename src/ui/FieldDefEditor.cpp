@@ -236,9 +236,6 @@ void TFieldDefEditor::CreateFieldList(QWidget* parent)
 
     TDataSet& fields = FDefinitions->FieldDefs();
     FFieldList->BeginUpdate();
-    const int flags = FFieldList->AddColumn(QString(Column::Flags), QStringLiteral("flags"));
-    FFieldList->SetColumnName(flags, QStringLiteral("cxGrid1DBTableView1flags"));
-    FFieldList->SetColumnVisible(flags, false);
     const int label = FFieldList->AddColumn(QString(Column::DisplayLabel), QStringLiteral("Параметр"));
     FFieldList->SetColumnName(label, QStringLiteral("cxGrid1DBTableView1displaylabel"));
     FFieldList->SetColumnWidth(label, 150);
@@ -246,6 +243,10 @@ void TFieldDefEditor::CreateFieldList(QWidget* parent)
     FFieldList->SetColumnName(type, QStringLiteral("cxGrid1DBTableView1data_type"));
     FFieldList->SetColumnDelegate(type, new TEditorDelegate(DataTypeEditor(FILBar16), FFieldList));
     FFieldList->SetColumnEditable(type, false);
+    // The hidden column goes last: the record indicator is drawn in the first column.
+    const int flags = FFieldList->AddColumn(QString(Column::Flags), QStringLiteral("flags"));
+    FFieldList->SetColumnName(flags, QStringLiteral("cxGrid1DBTableView1flags"));
+    FFieldList->SetColumnVisible(flags, false);
     FFieldList->EndUpdate();
     FFieldList->SetDataSet(&fields);
     // System fields first: the hidden flags column sorted from the highest value.

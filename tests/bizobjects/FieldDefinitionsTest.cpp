@@ -347,3 +347,22 @@ TEST_F(FieldDefinitionsTest, FieldListFollowsTheCurrentObjectAndShowsItsDataFiel
     Fields().Append();
     EXPECT_EQ(Field(Column::ObjId).AsInteger(), 21);
 }
+
+TEST_F(FieldDefinitionsTest, FieldBeingEditedIsSavedBeforeAnotherObjectsFieldsShow)
+{
+    OpenEditor({DataEntry(100, QStringLiteral("note"))},
+               {QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags) values "
+                               "(21, 'goods', 'goods', 'Товары', 0)")});
+    Fields().Edit();
+    Field(Column::DisplayLabel).SetAsString(QStringLiteral("Примечание"));
+    ASSERT_TRUE(Editor->Objects().Locate(QStringLiteral("id"), TVariant(qint64(21))));
+    EXPECT_EQ(Scalar(QStringLiteral("select displaylabel from tavro_objects_fields where id = 100")), TVariant(QStringLiteral("Примечание")));
+
+    // A new field whose column is refused keeps its object current.
+    ASSERT_TRUE(Editor->Objects().Locate(QStringLiteral("id"), TVariant(qint64(20))));
+    AddField(QStringLiteral("Имя"), 1);
+    Field(Column::FldName).SetAsString(QStringLiteral("name"));
+    EXPECT_FALSE(Editor->Objects().Locate(QStringLiteral("id"), TVariant(qint64(21))));
+    EXPECT_EQ(Editor->CurrentObjectId(), 20);
+    EXPECT_EQ(Fields().State(), TDataSetState::Insert);
+}

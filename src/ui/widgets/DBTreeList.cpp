@@ -67,7 +67,13 @@ void TDBTreeList::ChooseNode(QTreeWidgetItem* node)
     const TField* current = FDataSet->IsEmpty() ? nullptr : FDataSet->FindField(FKeyField);
     if (current && !current->IsNull() && current->AsInteger() == key)
         return;
-    FDataSet->Locate(FKeyField, TVariant(key));
+    try {
+        FDataSet->Locate(FKeyField, TVariant(key));
+    } catch (...) {
+        // The record stays: so does the node that shows it.
+        ShowCurrentRecord();
+        throw;
+    }
     ShowCurrentRecord();
 }
 
