@@ -6,6 +6,7 @@
 #include "startup/UDM.h"
 #include "ui/ErrorHandler.h"
 #include "ui/FieldDefEditor.h"
+#include "ui/GridPrintExport.h"
 #include "ui/UAbout.h"
 #include "ui/UfilterDlg.h"
 #include "ui/widgets/ImageList.h"
@@ -313,6 +314,8 @@ void TFmain::RunActionHook(const QString& name)
     const auto hook = MainWindowHooks().Actions.value(name);
     if (hook)
         hook(*this);
+    else
+        RunGridService(*this, name);
 }
 
 void TFmain::CreatePanels()
@@ -769,13 +772,9 @@ void TFmain::ActionRefreshExecute(QAction* sender)
 
 void TFmain::ShowHelpExecute()
 {
-    for (const char* name : {"help.chm", "help.mht"}) {
-        const QString file = QString::fromLatin1(name);
-        if (QFileInfo(QDir::current(), file).isFile()) {
-            OpenWithShell(QDir::current().absoluteFilePath(file), QString(), TShowMode::Normal);
-            return;
-        }
-    }
+    const QString file = FindHelpFile(HelpFolders());
+    if (!file.isEmpty())
+        OpenWithShell(file, QString(), TShowMode::Normal);
 }
 
 void TFmain::NavigatorExecute(int button)
