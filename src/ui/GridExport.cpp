@@ -3,7 +3,6 @@
 #include "ui/widgets/CardView.h"
 #include "ui/widgets/EditorDelegate.h"
 #include "ui/widgets/EditorDisplay.h"
-#include "ui/widgets/EditorValue.h"
 #include "ui/widgets/GridRowsModel.h"
 #include "ui/widgets/TableView.h"
 
@@ -78,15 +77,15 @@ private:
     {
         if (!FEditor)
             return FModel.RecordText(modelRow, FColumn);
-        // The grid's cells show the field's text through the editor (as the delegate paints them).
-        const QVariant edited = FModel.data(FModel.index(modelRow, FColumn), Qt::EditRole);
+        // The editor's text of the stored value: list items and lookup keys are compared with
+        // the value itself, not with a text form of it.
         if (!FCacheTexts)
-            return EditorDisplayText(*FEditor, FromQVariant(edited));
-        const QString key = edited.toString();
+            return EditorDisplayText(*FEditor, value);
+        const QString key = value.IsEmptyOrNull() ? QString() : value.AsString();
         const auto it = FTexts.constFind(key);
         if (it != FTexts.constEnd())
             return it.value();
-        QString text = EditorDisplayText(*FEditor, FromQVariant(edited));
+        QString text = EditorDisplayText(*FEditor, value);
         if (text.isEmpty() && !value.IsEmptyOrNull() && FEditor->Kind == TEditorKind::ImageComboBox)
             text = key;  // an image without its description still says which value it is
         FTexts.insert(key, text);

@@ -140,7 +140,8 @@ void PrintObjectsGrid(TFmain& window)
             TStatusProgress progress(window);
             table = ActiveGridTable(window, progress.Phase(0, 1));
         }
-        table.Title = link.TitleFor(window.ViewNameBox() ? window.ViewNameBox()->currentText() : QString());
+        link.SetReportTitle(link.TitleFor(window.ViewNameBox() ? window.ViewNameBox()->currentText() : QString()));
+        table.Title = link.ReportTitle();
         link.PrintedAt = QDateTime::currentDateTime();
         link.MachineName = QSysInfo::machineHostName();
         link.UserName = window.DM() ? window.DM()->UserLogin() : QString();

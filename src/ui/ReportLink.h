@@ -52,6 +52,9 @@ public:
     // The title of the next printout: the view-name box's text unless it shows the generated
     // layout " Простой список" (or nothing), then the link's own title.
     QString TitleFor(const QString& viewName) const;
+    // The title of the printout being made (or last made).
+    const QString& ReportTitle() const { return FReportTitle; }
+    void SetReportTitle(const QString& title) { FReportTitle = title; }
 
     QString DocumentCaption() const { return QStringLiteral("Отчет"); }
     QFont TitleFont() const;
@@ -84,6 +87,7 @@ private:
                    int page, int pages) const;
 
     QString FOwnTitle;
+    QString FReportTitle;
     QPageLayout FPageLayout;
     QString FStyleSheet = QStringLiteral("Green");
 };
