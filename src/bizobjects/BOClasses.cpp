@@ -92,11 +92,37 @@ TBizObject::TBizObject(TDM& dm)
     FDataSet->BeforeClose = [this](TDataSet& d) { DataSetBeforeCancel(d); };
 }
 
+bool TBizObject::PostRunsScriptsThatCannotRun() const
+{
+    if (HasScriptHost())
+        return false;
+    const QString fieldTypeKey = QString(Meta::PropertyKey::FieldType);
+    const QString dataTypeKey = QString(Meta::PropertyKey::DataType);
+    const QString languageKey = QString(Meta::PropertyKey::LinkObject);
+    for (const TEntry& entry : FFields) {
+        if (PropertyInteger(GetFieldProperty(entry.Name, fieldTypeKey)) != int(Meta::TEntryKind::EventScript))
+            continue;
+        switch (Meta::TEventKind(PropertyInteger(GetFieldProperty(entry.Name, dataTypeKey)))) {
+        case Meta::TEventKind::Insert:
+        case Meta::TEventKind::BeforePost:
+        case Meta::TEventKind::AfterInsertPost:
+        case Meta::TEventKind::AfterPost:
+            if (PropertyText(GetFieldProperty(entry.Name, languageKey)).toUpper() != QLatin1StringView("SQL"))
+                return true;
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
 TBizObject::~TBizObject()
 {
     if (FDataSet->Active() && FDataSet->State() != TDataSetState::Browse) {
         try {
-            if (Dialogs().AskYesNo(SavePendingText, FCaption, TMsgIcon::Information))
+            // A row whose post runs scripts is saved only while they can run: without the script
+            // host its validation would be skipped, so it is dropped as an answered "no" drops it.
+            if (!PostRunsScriptsThatCannotRun() && Dialogs().AskYesNo(SavePendingText, FCaption, TMsgIcon::Information))
                 FDataSet->Post();
             else
                 FDataSet->Cancel();

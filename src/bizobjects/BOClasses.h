@@ -187,6 +187,9 @@ private:
     void RunEventKind(int eventKind);
 
     const TEntry* FindEntry(const QString& entryName) const;
+    // Whether a post would run event scripts of a language other than SQL while no script host
+    // is installed to run them.
+    bool PostRunsScriptsThatCannotRun() const;
 
     TDM& FDM;
     std::vector<TEntry> FFields;

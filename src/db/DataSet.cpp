@@ -735,20 +735,18 @@ void TDataSet::Edit()
         return;
     }
     CheckCanModify();
-    try {
-        Fire(BeforeEdit);
-        const int columns = int(FRows->Columns.size());
-        if (FCacheRow == FCurrent && FCacheGeneration == FRows->Generation)
-            FBuffer = FCache;
-        else
-            RecordCodec::Decode(FRows->Rows[size_t(FCurrent)].Data, FRows->Columns, FBuffer);
-        FOldBuffer = FBuffer;
-        FAssigned.assign(size_t(columns), false);
-        FModified = false;
-        SetState(TDataSetState::Edit);
-        Fire(AfterEdit);
-    } catch (const EAbort&) {
-    }
+    // A refusal of the before-edit handler (EAbort) reaches the caller with the data set unchanged.
+    Fire(BeforeEdit);
+    const int columns = int(FRows->Columns.size());
+    if (FCacheRow == FCurrent && FCacheGeneration == FRows->Generation)
+        FBuffer = FCache;
+    else
+        RecordCodec::Decode(FRows->Rows[size_t(FCurrent)].Data, FRows->Columns, FBuffer);
+    FOldBuffer = FBuffer;
+    FAssigned.assign(size_t(columns), false);
+    FModified = false;
+    SetState(TDataSetState::Edit);
+    Fire(AfterEdit);
 }
 
 void TDataSet::Insert()
@@ -764,32 +762,31 @@ void TDataSet::Append()
 void TDataSet::InternalInsert(TInsertPlace place)
 {
     CheckCanModify();
+    // A refusal (EAbort) of the pending post, of the before-insert handler or of the new-record
+    // handler reaches the caller; the data set is then browsing the record it was on.
+    CheckBrowseMode();
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    if (place == TInsertPlace::AtEnd)
+        FRows->FetchAll();
+    FBeforeInsert = FCurrent;
+    FInsertAt = place == TInsertPlace::AtEnd ? int(FRows->Rows.size()) : (FCurrent < 0 ? 0 : FCurrent);
+    const int columns = int(FRows->Columns.size());
+    FBuffer = TVariantArray(columns, TVariant::Null());
+    FOldBuffer = FBuffer;
+    FAssigned.assign(size_t(columns), false);
+    SetState(TDataSetState::Insert);
     try {
-        CheckBrowseMode();
-        Fire(BeforeInsert);
-        Fire(BeforeScroll);
-        if (place == TInsertPlace::AtEnd)
-            FRows->FetchAll();
-        FBeforeInsert = FCurrent;
-        FInsertAt = place == TInsertPlace::AtEnd ? int(FRows->Rows.size()) : (FCurrent < 0 ? 0 : FCurrent);
-        const int columns = int(FRows->Columns.size());
-        FBuffer = TVariantArray(columns, TVariant::Null());
-        FOldBuffer = FBuffer;
-        FAssigned.assign(size_t(columns), false);
-        SetState(TDataSetState::Insert);
-        try {
-            Fire(OnNewRecord);
-        } catch (...) {
-            FCurrent = FBeforeInsert;
-            SetState(TDataSetState::Browse);
-            throw;
-        }
-        FModified = false;
-        Notify(TDataEvent::DataSetReread);
-        Fire(AfterInsert);
-        Fire(AfterScroll);
-    } catch (const EAbort&) {
+        Fire(OnNewRecord);
+    } catch (...) {
+        FCurrent = FBeforeInsert;
+        SetState(TDataSetState::Browse);
+        throw;
     }
+    FModified = false;
+    Notify(TDataEvent::DataSetReread);
+    Fire(AfterInsert);
+    Fire(AfterScroll);
 }
 
 void TDataSet::CheckRequiredFields()
@@ -803,15 +800,14 @@ void TDataSet::Post()
 {
     CheckActive();
     CheckEditing();
-    try {
-        Fire(BeforePost);
-        CheckRequiredFields();
-        InternalPost();
-        SetState(TDataSetState::Browse);
-        Notify(TDataEvent::DataSetReread);
-        Fire(AfterPost);
-    } catch (const EAbort&) {
-    }
+    // A refusal of the before-post handler (EAbort) reaches the caller with the record still in
+    // edit or insert state.
+    Fire(BeforePost);
+    CheckRequiredFields();
+    InternalPost();
+    SetState(TDataSetState::Browse);
+    Notify(TDataEvent::DataSetReread);
+    Fire(AfterPost);
 }
 
 void TDataSet::InternalPost()
@@ -872,30 +868,28 @@ void TDataSet::Delete()
     CheckCanModify();
     if (IsEmpty())
         throw EDatabaseError(DbMessages::DataSetEmpty());
-    try {
-        Fire(BeforeDelete);
-        Fire(BeforeScroll);
-        WriteDelete();
-        const int removed = FCurrent;
-        FRows->Rows.erase(FRows->Rows.begin() + removed);
-        if (FRows->KnownCount >= 0)
-            --FRows->KnownCount;
-        ++FRows->Generation;
-        TellOtherCursors(FRows, this, [removed](TDataSet* other) { other->RowRemoved(removed); });
-        FRows->EnsureRow(removed);
-        if (FCurrent >= int(FRows->Rows.size()))
-            FCurrent = int(FRows->Rows.size()) - 1;
-        FBof = FCurrent < 0;
-        FEof = FCurrent < 0;
-        FBuffer.clear();
-        FOldBuffer.clear();
-        FModified = false;
-        SetState(TDataSetState::Browse);
-        Notify(TDataEvent::DataSetReread);
-        Fire(AfterDelete);
-        Fire(AfterScroll);
-    } catch (const EAbort&) {
-    }
+    // A refusal of the before-delete handler (EAbort) reaches the caller with the record kept.
+    Fire(BeforeDelete);
+    Fire(BeforeScroll);
+    WriteDelete();
+    const int removed = FCurrent;
+    FRows->Rows.erase(FRows->Rows.begin() + removed);
+    if (FRows->KnownCount >= 0)
+        --FRows->KnownCount;
+    ++FRows->Generation;
+    TellOtherCursors(FRows, this, [removed](TDataSet* other) { other->RowRemoved(removed); });
+    FRows->EnsureRow(removed);
+    if (FCurrent >= int(FRows->Rows.size()))
+        FCurrent = int(FRows->Rows.size()) - 1;
+    FBof = FCurrent < 0;
+    FEof = FCurrent < 0;
+    FBuffer.clear();
+    FOldBuffer.clear();
+    FModified = false;
+    SetState(TDataSetState::Browse);
+    Notify(TDataEvent::DataSetReread);
+    Fire(AfterDelete);
+    Fire(AfterScroll);
 }
 
 // ---------------------------------------------------------------------------------------------

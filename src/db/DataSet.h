@@ -117,6 +117,9 @@ public:
 
     // True when a post or delete can be written back (or the rows are a loaded file).
     bool CanModify() const;
+    // A before-event handler refuses the operation by raising EAbort, which reaches the caller
+    // of Edit, Insert, Append, Post or Delete; the data set is left as it was before the call
+    // (a refused post keeps the record in edit or insert state).
     void Edit();
     void Insert();
     void Append();

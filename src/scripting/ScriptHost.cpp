@@ -32,6 +32,43 @@ private:
     std::vector<TScriptRun>& FRuns;
 };
 
+// The business objects that are editing when a run starts. A run that fails, aborts or is
+// stopped cancels every edit it began on the others, so that a half-made row is neither left for
+// the user to save by mistake nor posted unvalidated when the session ends. Edits that were
+// there before (the user's row a field script checks) are not the run's to cancel.
+class TEditsBeforeRun {
+public:
+    explicit TEditsBeforeRun(TDM& dm) : FDM(dm)
+    {
+        for (TCustomBizObject* object : FDM.ObjectCache().Objects())
+            if (IsEditing(object))
+                FEditing.insert(object);
+    }
+
+    void CancelEditsOfTheRun() const
+    {
+        for (TCustomBizObject* object : FDM.ObjectCache().Objects()) {
+            if (!IsEditing(object) || FEditing.contains(object))
+                continue;
+            try {
+                object->GetDataSet()->Cancel();
+            } catch (...) {
+                // A cancel handler that fails leaves that row as it is; the others still go.
+            }
+        }
+    }
+
+private:
+    static bool IsEditing(TCustomBizObject* object)
+    {
+        const TDataSet* dataSet = object ? object->GetDataSet() : nullptr;
+        return dataSet && (dataSet->State() == TDataSetState::Edit || dataSet->State() == TDataSetState::Insert);
+    }
+
+    TDM& FDM;
+    QSet<TCustomBizObject*> FEditing;
+};
+
 }  // namespace
 
 TScriptSession::TScriptSession(TDM& dm) : FDM(dm)
@@ -73,10 +110,32 @@ void TScriptSession::Run(const TScriptRun& run)
                             .arg(run.EntryName)
                             .arg(MaxNestedRuns));
     TRunFrame frame(FRuns, run);
-    if (run.Language.toUpper() == QLatin1StringView("PASCAL"))
-        RunPascal(run);
-    else
-        RunScriptControl(run);
+    const TEditsBeforeRun editsBefore(FDM);
+    const auto cancelEdits = [&editsBefore] { editsBefore.CancelEditsOfTheRun(); };
+    try {
+        if (run.Language.toUpper() == QLatin1StringView("PASCAL"))
+            RunPascal(run, cancelEdits);
+        else
+            RunScriptControl(run);
+    } catch (...) {
+        cancelEdits();
+        throw;
+    }
+}
+
+bool TScriptSession::ExecuteProgram(Pascal::TPascalProgram& program, const TVariantArray& params)
+{
+    const TEditsBeforeRun editsBefore(FDM);
+    bool ok = false;
+    try {
+        ok = program.ExecuteWith(params, -1, 1);
+    } catch (...) {
+        editsBefore.CancelEditsOfTheRun();
+        throw;
+    }
+    if (!ok)
+        editsBefore.CancelEditsOfTheRun();
+    return ok;
 }
 
 QString TScriptSession::ComposeProgramText(const TBizObject& object, const QString& scriptText)
@@ -95,7 +154,7 @@ QString TScriptSession::ComposeProgramText(const TBizObject& object, const QStri
     return text;
 }
 
-void TScriptSession::RunPascal(const TScriptRun& run)
+void TScriptSession::RunPascal(const TScriptRun& run, const std::function<void()>& cancelEdits)
 {
     const QString text = run.Object ? ComposeProgramText(*run.Object, run.Text) : run.Text;
     std::unique_ptr<Pascal::TPascalProgram> program = FEngine.Compile(text);
@@ -114,6 +173,8 @@ void TScriptSession::RunPascal(const TScriptRun& run)
         return;
     if (joined.contains(ScriptText::AbortMarker()))
         throw EAbort(ScriptText::AbortMarker());
+    // The row the script left half-done goes before the box shows the failure over it.
+    cancelEdits();
     Dialogs().MessageBox(ScriptText::RuntimeError(run.EntryName, joined), ApplicationTitle(), TMsgIcon::Error, TMsgButtons::Ok);
 }
 

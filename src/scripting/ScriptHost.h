@@ -44,8 +44,13 @@ public:
     // the run one level deeper fails instead of exhausting the stack.
     static constexpr int MaxNestedRuns = 32;
 
-    // The run of one script entry in a language other than SQL (the hook of RunScript).
+    // The run of one script entry in a language other than SQL (the hook of RunScript). A run
+    // that fails, aborts or is stopped first cancels the edits it began on business objects.
     void Run(const TScriptRun& run);
+    // Runs a compiled program as the command-line runner does (params[0] is the script's name,
+    // ParamStr(1) the first argument). A run that fails, aborts or is stopped cancels the edits
+    // it began, as Run does. False when the run ended with an error (then in its messages).
+    bool ExecuteProgram(Pascal::TPascalProgram& program, const TVariantArray& params);
     // The program of a PASCAL entry: the texts of the object's PASCAL library entries (field type
     // 3, data type 4) in reverse field-list order, then the script; nothing between them.
     static QString ComposeProgramText(const TBizObject& object, const QString& scriptText);
@@ -71,7 +76,8 @@ public:
     void ActionCreateFuncListExecute(const QString& folder = QString());
 
 private:
-    void RunPascal(const TScriptRun& run);
+    // Ends normally after a run that failed, once cancelEdits has run and the box has shown why.
+    void RunPascal(const TScriptRun& run, const std::function<void()>& cancelEdits);
     void RunScriptControl(const TScriptRun& run);
     void InstallIncludeCallback();
 

@@ -948,6 +948,13 @@ void TFmain::Shutdown()
         CloseObjectViews();
         FDM->SetBeforeClearObjectCacheHook({});
         FDM->SetShowObjectHook({});
+        // Pending edits are saved (or dropped) while the script host that validates them is
+        // still there.
+        try {
+            FDM->ClearObjectCache();
+        } catch (...) {
+            HandleApplicationException(std::current_exception());
+        }
         // Last in, first out: a later service may lean on an earlier one.
         while (!FSessionServices.empty())
             FSessionServices.pop_back();

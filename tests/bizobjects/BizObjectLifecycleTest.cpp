@@ -222,7 +222,10 @@ TEST_F(BizObjectLifecycleTest, ReadOnlyRowsAreEditedByAdministratorsOnly)
         TDataSet& d = Clients().DataSet();
         ClearEventLog();
         ASSERT_TRUE(d.Locate(QStringLiteral("id"), TVariant(1)));
-        d.Edit();
+        if (editsLocked)
+            d.Edit();
+        else
+            EXPECT_THROW(d.Edit(), EAbort);
         EXPECT_EQ(d.State() == TDataSetState::Edit, editsLocked);
         EXPECT_EQ(EventLog(), editsLocked ? QStringList{"k7"} : QStringList{});
         d.Cancel();
@@ -263,7 +266,7 @@ TEST_F(BizObjectLifecycleTest, DeleteQuestionIsAskedOnceForRowsDeletedTogether)
     // Later than 200 ms: asked again; "no" keeps the row without a message.
     tick += 201;
     Dialogs->QueueAnswer(TMsgResult::No);
-    d.Delete();
+    EXPECT_THROW(d.Delete(), EAbort);
     EXPECT_EQ(Dialogs->Records().size(), 2);
     EXPECT_EQ(d.RecordCount(), 2);
     EXPECT_EQ(EventLog(), (QStringList{"k1", "k1", "k1"}));

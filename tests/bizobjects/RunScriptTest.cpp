@@ -92,7 +92,7 @@ TEST_F(RunScriptTest, HostFailuresAreShownAndAbortsTravelToTheOperation)
     // A before-post script that aborts leaves the row in edit, unposted, without a message.
     d.Edit();
     d.FieldByName(QStringLiteral("name")).SetAsString(QStringLiteral("b"));
-    d.Post();
+    EXPECT_THROW(d.Post(), EAbort);
     EXPECT_EQ(d.State(), TDataSetState::Edit);
     EXPECT_EQ(Scalar(QStringLiteral("select name from clients where id=1")), TVariant(QStringLiteral("a")));
     EXPECT_TRUE(Dialogs->Records().isEmpty());
@@ -170,7 +170,7 @@ TEST_F(RunScriptTest, AbortedInsertionLeavesNothingBeingInserted)
     TRecordingHost host;
     TBizObject& o = Clients();
     TDataSet& d = o.DataSet();
-    d.Append();
+    EXPECT_THROW(d.Append(), EAbort);
     EXPECT_EQ(d.State(), TDataSetState::Browse);
     EXPECT_FALSE(o.Inserting());
     d.Edit();

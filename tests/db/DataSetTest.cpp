@@ -176,11 +176,11 @@ TEST_F(DataSetTest, EventOrderOfEveryOperation)
     }
 }
 
-TEST_F(DataSetTest, AbortInABeforeEventCancelsSilentlyOtherErrorsPropagate)
+TEST_F(DataSetTest, AbortInABeforeEventRefusesTheOperationAndReachesTheCaller)
 {
     auto ds = OpenPeople();
     ds->BeforeEdit = [](TDataSet&) { Abort(); };
-    EXPECT_NO_THROW(ds->Edit());
+    EXPECT_THROW(ds->Edit(), EAbort);
     EXPECT_EQ(ds->State(), TDataSetState::Browse);
     ds->BeforeEdit = nullptr;
     ds->Edit();
@@ -189,7 +189,7 @@ TEST_F(DataSetTest, AbortInABeforeEventCancelsSilentlyOtherErrorsPropagate)
     EXPECT_THROW(ds->Post(), EDatabaseError);
     EXPECT_EQ(ds->State(), TDataSetState::Edit);
     ds->BeforePost = [](TDataSet&) { Abort(); };
-    EXPECT_NO_THROW(ds->Post());
+    EXPECT_THROW(ds->Post(), EAbort);
     EXPECT_EQ(ds->State(), TDataSetState::Edit);
     EXPECT_NO_THROW(ds->Next());  // the pending post is refused, so the cursor stays
     EXPECT_EQ(ds->RecNo(), 1);
@@ -197,8 +197,15 @@ TEST_F(DataSetTest, AbortInABeforeEventCancelsSilentlyOtherErrorsPropagate)
     ds->Cancel();
     EXPECT_EQ(Column("select age from people where id=1"), QVariantList{"30"});
     ds->BeforeDelete = [](TDataSet&) { Abort(); };
-    ds->Delete();
+    EXPECT_THROW(ds->Delete(), EAbort);
     EXPECT_EQ(ds->RecordCount(), 3);
+    ds->BeforeDelete = nullptr;
+    ds->BeforeInsert = [](TDataSet&) { Abort(); };
+    EXPECT_THROW(ds->Append(), EAbort);
+    EXPECT_EQ(ds->State(), TDataSetState::Browse);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    ds->BeforeInsert = nullptr;
+    // Scrolling is refused silently, as before.
     ds->BeforeScroll = [](TDataSet&) { Abort(); };
     ds->Next();
     EXPECT_EQ(ds->RecNo(), 1);

@@ -89,6 +89,32 @@ TEST_F(GmdRunTest, RunsAScriptOnADatabaseInPlaceWhoseChangesLast)
     EXPECT_EQ(check.Fields(0).AsString(), QStringLiteral("by gmd-run"));
 }
 
+TEST_F(GmdRunTest, AScriptThatFailsPartWayThroughAnEditSavesNothing)
+{
+    // The before-post script would refuse the half-done row; the row is never posted at all.
+    MakeRunnerDatabase({EntryInsert(TScriptEntry{1, QStringLiteral("guard"), 2, 5, QStringLiteral("PASCAL"), QStringLiteral("begin Abort; end."), {}})});
+    const QString script = WriteScript(QStringLiteral(
+        "var o: TBizObject;\n"
+        "begin\n"
+        "  o := TBizObject.Create('goods');\n"
+        "  o['note'] := 'half done';\n"
+        "  o['no_such_column'] := 1;\n"
+        "end."));
+    const TRunResult result = Run({QStringLiteral("--database"), Database, script});
+    EXPECT_EQ(result.ExitCode, 2) << result.Err.toStdString();
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("no_such_column"))) << result.Err.toStdString();
+    EXPECT_FALSE(result.Err.contains(QStringLiteral("Сохранить?"))) << result.Err.toStdString();
+    EXPECT_FALSE(result.Err.contains(QStringLiteral("недоступен"))) << result.Err.toStdString();
+
+    TConnection connection;
+    connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Database);
+    connection.Open();
+    TDataSet check(&connection);
+    check.SetCommandText(QStringLiteral("select note from goods where id = 1"));
+    check.Open();
+    EXPECT_TRUE(check.Fields(0).IsNull()) << check.Fields(0).AsString().toStdString();
+}
+
 TEST_F(GmdRunTest, ExitCodesAndMessages)
 {
     MakeRunnerDatabase();

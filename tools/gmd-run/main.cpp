@@ -111,6 +111,12 @@ int main(int argc, char** argv)
 
     TDM dm;
     TScriptSession host(dm);
+    // The session's objects go while the host is there: a pending edit is saved at the end only
+    // with the scripts that validate it.
+    struct TObjectsBeforeHost {
+        TDM& DM;
+        ~TObjectsBeforeHost() { DM.ClearObjectCache(); }
+    } objectsBeforeHost{dm};
     host.Engine().SetScriptPaths({QFileInfo(scriptPath).absolutePath()});
     host.Engine().SetOutput([](const QString& s) {
         const QByteArray bytes = s.toUtf8();
@@ -167,7 +173,7 @@ int main(int argc, char** argv)
         params.append(TVariant(argument));
     bool ok = false;
     try {
-        ok = program->ExecuteWith(params, -1, 1);
+        ok = host.ExecuteProgram(*program, params);
     } catch (const Exception& e) {
         WriteError(e.Message());
     }
