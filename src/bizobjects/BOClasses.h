@@ -221,6 +221,7 @@ private:
     bool FIsLargeTable = false;
     TLargeTableMode FLargeTableMode = TLargeTableMode::ByCount;
     bool FUseGridMode = false;
+    bool FReopenAfterFilter = false;  // the data set was open when a filter failed to reopen it
     std::unique_ptr<TSelectSqlExpression> FExpression;
     std::vector<std::unique_ptr<TFieldChangeEvent>> FFieldEvents;
     QHash<const TField*, QString> FFieldComponentNames;

@@ -1,6 +1,8 @@
 #pragma once
 // The macros of SQL scripts and ExecSQL: "<%=" + name + "%>", the name matched ignoring case.
-//   fld.<column>  the column's value in the current row as text
+//   fld.<column>  the column's value in the current row, in the text form the database compares
+//                 it in (7.5, 2018-06-04, 1 for true; StoredValueText of DataSet.h), not as the
+//                 user interface shows it
 //   user.name     UserLogin
 //   user.id       UserId as decimal text
 //   user.role     UserRoleId as decimal text
@@ -12,7 +14,7 @@
 #include <QList>
 #include <QString>
 
-// One column of the current row: its name and its value as the field gives it as text.
+// One column of the current row: its name and its value as text in its stored form.
 struct TMacroColumn {
     QString Name;
     QString Text;

@@ -82,7 +82,10 @@ bool ApplyServerFilter(TBizObject& object, const QString& condition) { return ob
 
 bool TBizObject::ApplyServerFilter(const QString& condition)
 {
-    const bool wasOpen = FDataSet->Active();
+    // A data set that a bad condition left closed counts as open: the next good filter (or the
+    // same one again, once the table can take it) reopens it.
+    const bool wasOpen = FDataSet->Active() || FReopenAfterFilter;
+    FReopenAfterFilter = false;
     if (!condition.isEmpty()) {
         FFilter.ClearCriteria();
         FFilter.SetConditionText(condition);
@@ -109,6 +112,7 @@ bool TBizObject::ApplyServerFilter(const QString& condition)
             if (wasOpen)
                 FDataSet->Open();
         } catch (...) {
+            FReopenAfterFilter = wasOpen;
             EndUpdate();
             if (ServerFilterAppliedHook())
                 ServerFilterAppliedHook()(*this);
@@ -167,7 +171,8 @@ void TBizObject::ExecSQL(const QString& sql, TDataSet* dataSet)
     if (active) {
         columns.reserve(source.FieldCount());
         for (int i = 0; i < source.FieldCount(); ++i)
-            columns.append(TMacroColumn{source.Fields(i).FieldName(), hasRow ? source.Fields(i).AsString() : QString()});
+            columns.append(TMacroColumn{source.Fields(i).FieldName(),
+                                        hasRow ? StoredValueText(source.Fields(i).Value(), source.Fields(i).Kind()) : QString()});
     }
     FCommand->SetCommandText(ExpandSqlMacros(sql, columns, TSessionOfDM(FDM)));
     TParams& parameters = FCommand->Parameters();

@@ -239,3 +239,8 @@ private:
     std::vector<TDataSetObserver*> FObservers;
     int FDisableCount = 0;
 };
+
+// The value as text in the form its column keeps it and the database compares it in: integers
+// in decimal, other numbers with a decimal point and as many digits as they need, dates and
+// times as ISO text, booleans 1 or 0, texts as they are; the empty text for null.
+QString StoredValueText(const TVariant& value, TFieldKind kind);

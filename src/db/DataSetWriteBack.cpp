@@ -6,6 +6,8 @@
 #include "db/RowSet.h"
 #include "util/Exceptions.h"
 
+#include <QLocale>
+
 #include <sqlite3.h>
 
 namespace {
@@ -16,6 +18,19 @@ QString Quoted(const QString& name)
     return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// The ISO text a date, time or date-time column keeps.
+QString DateTextOfKind(const TVariant& value, TFieldKind kind)
+{
+    switch (kind) {
+    case TFieldKind::Date: return DecodeDate(value.AsDateTime()).toString(Qt::ISODate);
+    case TFieldKind::Time: {
+        QTime t = DecodeTime(value.AsDateTime());
+        return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    default: return DateTimeToIso(value.AsDateTime());
+    }
+}
+
 // A value as its column keeps it: dates as ISO text by kind, booleans 0/1.
 void BindColumnValue(sqlite3_stmt* stmt, int index, const TVariant& value, TFieldKind kind)
 {
@@ -23,20 +38,17 @@ void BindColumnValue(sqlite3_stmt* stmt, int index, const TVariant& value, TFiel
         sqlite3_bind_null(stmt, index);
         return;
     }
-    QString text;
     switch (kind) {
-    case TFieldKind::Date: text = DecodeDate(value.AsDateTime()).toString(Qt::ISODate); break;
-    case TFieldKind::Time: {
-        QTime t = DecodeTime(value.AsDateTime());
-        text = t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-        break;
+    case TFieldKind::Date:
+    case TFieldKind::Time:
+    case TFieldKind::DateTime: {
+        QByteArray utf8 = DateTextOfKind(value, kind).toUtf8();
+        sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
     }
-    case TFieldKind::DateTime: text = DateTimeToIso(value.AsDateTime()); break;
     case TFieldKind::Boolean: BindValue(stmt, index, TVariant(value.AsBoolean())); return;
     default: BindValue(stmt, index, value); return;
     }
-    QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // Runs a write-back statement of the rows' cache, with values bound from ?1 on; reset after use.
@@ -78,6 +90,35 @@ QByteArray Signature(char operation, const QVector<int>& columns)
 }
 
 }  // namespace
+
+QString StoredValueText(const TVariant& value, TFieldKind kind)
+{
+    if (value.IsEmptyOrNull())
+        return {};
+    switch (kind) {
+    case TFieldKind::Date:
+    case TFieldKind::Time:
+    case TFieldKind::DateTime: return DateTextOfKind(value, kind);
+    case TFieldKind::Boolean: return value.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+    case TFieldKind::Smallint:
+    case TFieldKind::Integer:
+    case TFieldKind::Word:
+    case TFieldKind::LargeInt:
+    case TFieldKind::AutoInc: return QString::number(value.AsInteger());
+    case TFieldKind::Float:
+    case TFieldKind::Currency: return QString::number(value.AsFloat(), 'g', QLocale::FloatingPointShortest);
+    default: break;
+    }
+    // A column without a declared type keeps the value's own type.
+    switch (value.Type()) {
+    case TVarType::Date: return DateTimeToIso(value.AsDateTime());
+    case TVarType::Boolean: return value.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+    case TVarType::Single:
+    case TVarType::Double:
+    case TVarType::Currency: return QString::number(value.AsFloat(), 'g', QLocale::FloatingPointShortest);
+    default: return value.AsString();
+    }
+}
 
 void TDataSet::WriteUpdate()
 {

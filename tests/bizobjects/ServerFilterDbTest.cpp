@@ -168,3 +168,59 @@ TEST_F(ServerFilterDbTest, ExecSqlExpandsMacrosAndTakesParametersFromTheRow)
     EXPECT_EQ(Scalar(QStringLiteral("select n from journal where what='другой'")), TVariant(qint64(42)));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from journal")).AsInteger(), 2);
 }
+
+TEST_F(ServerFilterDbTest, MacrosPutValuesInTheFormTheDatabaseComparesThemIn)
+{
+    // The row is written by the program itself, so each column holds its value as the program
+    // stores it; a macro of it must then find the row again, quoted or not.
+    MakeDatabase(QStringList{QStringLiteral("insert into clients (id, name) values (7, 'O''Brien')"),
+                             QStringLiteral("create table found (what text(50))")});
+    Open();
+    TBizObject& o = Clients();
+    TDataSet& d = o.DataSet();
+    d.Edit();
+    d.FieldByName(QStringLiteral("amount")).SetAsFloat(7.5);
+    d.FieldByName(QStringLiteral("born")).SetValue(TVariant::FromDateTime(EncodeDateTime(QDateTime(QDate(2018, 6, 4), QTime(10, 30)))));
+    d.FieldByName(QStringLiteral("sf_ro")).SetAsBoolean(true);
+    d.FieldByName(QStringLiteral("qty")).SetAsInteger(-3);
+    d.FieldByName(QStringLiteral("duration")).SetAsFloat(0.1);
+    d.Post();
+    const struct {
+        const char* Condition;
+    } cases[] = {
+        {"amount = <%=fld.amount%>"},
+        {"amount = '<%=fld.amount%>'"},
+        {"duration = <%=fld.duration%>"},
+        {"born = '<%=fld.born%>'"},
+        {"sf_ro = <%=fld.sf_ro%>"},
+        {"qty = <%=fld.qty%>"},
+        {"name = '<%=fld.name%>'"},
+        {"id = <%=fld.id%>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Condition);
+        ExecSQL(o, QStringLiteral("delete from found"));
+        ExecSQL(o, QStringLiteral("insert into found select name from clients where ") + QString::fromUtf8(c.Condition));
+        EXPECT_EQ(Scalar(QStringLiteral("select what from found")), TVariant(QStringLiteral("O'Brien")));
+    }
+}
+
+TEST_F(ServerFilterDbTest, AGoodFilterAfterABadOneReopensTheDataSet)
+{
+    MakeDatabase(ClientRows(3));
+    Open();
+    TBizObject& o = Clients();
+    ASSERT_TRUE(o.DataSet().Active());
+    EXPECT_THROW(ApplyServerFilter(o, QStringLiteral("no_such_column=1")), EDatabaseError);
+    EXPECT_FALSE(o.DataSet().Active());
+    // An empty text keeps the bad condition, so it fails again rather than answer success over a
+    // closed data set.
+    EXPECT_THROW(ApplyServerFilter(o, QString()), EDatabaseError);
+    EXPECT_FALSE(o.DataSet().Active());
+    EXPECT_TRUE(ApplyServerFilter(o, QStringLiteral("id>1")));
+    EXPECT_TRUE(o.DataSet().Active());
+    EXPECT_EQ(o.DataSet().RecordCount(), 2);
+    // Once it is open, an empty text only queries again.
+    EXPECT_TRUE(ApplyServerFilter(o, QString()));
+    EXPECT_EQ(o.DataSet().RecordCount(), 2);
+}
