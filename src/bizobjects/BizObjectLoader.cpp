@@ -93,16 +93,34 @@ TVariant RequiredObjectValue(const TDataSet& dataSet, QLatin1StringView column, 
 }
 
 // The statement as a template of one text argument: "%s" takes the clause, "%%" is a percent
-// sign; any other percent sign stays as it is.
+// sign; any other percent sign stays as it is. Inside a quoted literal the clause has no place,
+// so there "%s" is text (the pattern '%Smith%' stays a pattern); "%%" still reads as one percent
+// sign, as statements written for the template spell it.
 QString FormatStatement(const QString& statement, const QString& clause)
 {
     QString result;
     result.reserve(statement.size() + clause.size());
+    QChar literalCloser;  // null outside a literal
     for (qsizetype i = 0; i < statement.size(); ++i) {
         const QChar c = statement[i];
+        if (literalCloser.isNull()) {
+            if (c == u'\'' || c == u'"' || c == u'`')
+                literalCloser = c;
+            else if (c == u'[')
+                literalCloser = u']';
+        } else if (c == literalCloser) {
+            // A doubled closer stays inside the literal.
+            if (i + 1 < statement.size() && statement[i + 1] == literalCloser && literalCloser != u']') {
+                result += c;
+                result += c;
+                ++i;
+                continue;
+            }
+            literalCloser = QChar();
+        }
         if (c == u'%' && i + 1 < statement.size()) {
             const QChar next = statement[i + 1];
-            if (next == u's' || next == u'S') {
+            if ((next == u's' || next == u'S') && literalCloser.isNull()) {
                 result += clause;
                 ++i;
                 continue;

@@ -149,6 +149,54 @@ std::array<TClauseHit, ClauseCount> FindClauses(QStringView text, qsizetype from
     return hits;
 }
 
+// The first top-level occurrence of the word at or after `from` (outside literals and
+// parentheses, as a whole word), or -1.
+qsizetype FindTopLevelWord(QStringView text, qsizetype from, QLatin1StringView word)
+{
+    int depth = 0;
+    qsizetype i = from;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (!QuoteCloser(c).isNull()) {
+            i = SkipQuoted(text, i);
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (depth > 0)
+                --depth;
+        } else if (c.isLetter() && (i == 0 || !IsWordChar(text[i - 1]))) {
+            if (depth == 0 && WordAt(text, i, word))
+                return i;
+            while (i < text.size() && IsWordChar(text[i]))
+                ++i;
+            continue;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+// The statement without the semicolons that end it; a semicolon inside a literal stays.
+QString WithoutFinalSemicolons(const QString& text)
+{
+    qsizetype end = 0;  // just past the last top-level character that is no blank or semicolon
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (!QuoteCloser(c).isNull()) {
+            i = SkipQuoted(text, i);
+            end = i;
+            continue;
+        }
+        if (!IsBlank(c) && c != u';')
+            end = i + 1;
+        ++i;
+    }
+    return text.left(end);
+}
+
 }  // namespace
 
 QString LowerCaseOutsideLiterals(const QString& text)
@@ -170,7 +218,7 @@ QString LowerCaseOutsideLiterals(const QString& text)
 
 TSelectSqlExpression::TSelectSqlExpression(const QString& statement)
 {
-    const QString s = LowerCaseOutsideLiterals(TrimBlanks(statement));
+    const QString s = LowerCaseOutsideLiterals(WithoutFinalSemicolons(TrimBlanks(statement)));
     const qsizetype selectLength = 6;
     if (!s.startsWith(QLatin1StringView("select")) || s.size() <= selectLength || IsWordChar(s[selectLength]))
         throw ESqlExpressionError(QStringLiteral("SQL is not \"select\""));
@@ -200,10 +248,26 @@ TSelectSqlExpression::TSelectSqlExpression(const QString& statement)
     FGroupBy = partOf(TClause::GroupBy);
     FHaving = partOf(TClause::Having);
     FOrder = partOf(TClause::OrderBy);
+
+    // A compound statement or one whose rows are limited cannot take a condition among its own
+    // parts: in a union it would reach the last select only, after a limit it would not be SQL.
+    // Such a statement is filtered and counted as a whole, as a sub-select.
+    const qsizetype afterFrom = from.End;
+    for (QLatin1StringView word : {QLatin1StringView("union"), QLatin1StringView("intersect"), QLatin1StringView("except"),
+                                   QLatin1StringView("limit")}) {
+        if (FindTopLevelWord(s, afterFrom, word) >= 0) {
+            FWhole = s;
+            break;
+        }
+    }
+    // Distinct rows are counted as rows of their own, not as the rows they were made from.
+    FDistinct = WordAt(FFields, 0, QLatin1StringView("distinct"));
 }
 
 QString TSelectSqlExpression::BuildSQL(const QString& condition) const
 {
+    if (!FWhole.isEmpty())
+        return condition.isEmpty() ? FWhole : QStringLiteral("select * from (") + FWhole + QStringLiteral(") filtered_rows where ") + condition;
     QString sql = QStringLiteral("select ") + FFields + QStringLiteral(" from ") + FFrom;
     if (!Where().isEmpty())
         sql += QStringLiteral(" where (") + Where() + u')';
@@ -224,11 +288,14 @@ QString TSelectSqlExpression::BuildSQL(const QString& condition) const
 
 QString TSelectSqlExpression::BuildCountSQL(const QString& condition) const
 {
+    if (!FWhole.isEmpty())
+        return QStringLiteral("select COUNT(*) AS CNT from (") + BuildSQL(condition) + QStringLiteral(") counted_rows");
     TSelectSqlExpression counted(BuildSQL(condition));
     counted.SetOrder({});
-    // A grouped statement returns one row per group: its rows are counted around it, since
-    // replacing its fields would give one count per group.
-    if (!counted.GroupBy().isEmpty() || !counted.Having().isEmpty())
+    // A grouped or distinct statement returns one row per group: its rows are counted around it,
+    // since replacing its fields would give one count per group, or count the rows before
+    // duplicates go.
+    if (!counted.GroupBy().isEmpty() || !counted.Having().isEmpty() || FDistinct)
         return QStringLiteral("select COUNT(*) AS CNT from (") + counted.BuildSQL() + QStringLiteral(") counted_rows");
     counted.SetFields(QStringLiteral("COUNT(*) AS CNT"));
     return counted.BuildSQL();

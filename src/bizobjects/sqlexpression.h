@@ -3,7 +3,8 @@
 // condition can be added to it and a count statement made from it.
 //
 // Parts are kept with their ASCII letters lower-cased outside quoted literals ('...', "...",
-// [...], `...`), without the key word that opens them and without surrounding blanks.
+// [...], `...`), without the key word that opens them and without surrounding blanks. Semicolons
+// that end the statement are left out.
 
 #include "util/Exceptions.h"
 
@@ -42,8 +43,12 @@ public:
     void SetOrder(const QString& order) { FOrder = order; }
 
     // The statement again, with the extra condition (may be empty) joined to its own by AND.
-    // The extra condition is used as given.
+    // The extra condition is used as given. A compound statement (union, intersect, except) or
+    // one with a limit is filtered as a whole: "select * from (" + statement + ") filtered_rows
+    // where " + condition, so the condition names its result columns.
     QString BuildSQL(const QString& condition = {}) const;
+    // Whether BuildSQL filters the statement as a whole.
+    bool FilteredAsSubSelect() const { return !FWhole.isEmpty(); }
 
     // The statement that counts the rows BuildSQL(condition) would return, in one row with the
     // single column CNT.
@@ -55,6 +60,8 @@ private:
     QString FGroupBy;
     QString FHaving;
     QString FOrder;
+    QString FWhole;  // the statement as a whole when it is filtered as a sub-select
+    bool FDistinct = false;
 };
 
 // The text with its ASCII letters A to Z lower-cased outside quoted literals; other letters

@@ -415,10 +415,13 @@ TEST_F(LoaderTest, SpecialObjectsRestrictTheirRowsForEveryUser)
         InsertObject(60, QStringLiteral("tavro_roles"), {}, 0, QStringLiteral("select * from tavro_roles %s")),
         InsertObject(61, QStringLiteral("tavro_views"), {}, 0, QStringLiteral("select * from tavro_views%s order by id")),
         InsertObject(62, QStringLiteral("percent"), {}, 0, QStringLiteral("select * from clients where name like 'a%%'%s")),
+        // Inside a literal "%S" is part of the pattern, not the place of the clause.
+        InsertObject(63, QStringLiteral("pattern"), {}, 0, QStringLiteral("select * from clients where name like '%Smith%'")),
         QStringLiteral("insert into tavro_roles values (5, 'Служебная', 20)"),
         QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (33, 20, 5, 'Служебные')"),
         QStringLiteral("insert into clients (id, name) values (1, 'abc')"),
         QStringLiteral("insert into clients (id, name) values (2, 'bcd')"),
+        QStringLiteral("insert into clients (id, name) values (3, 'John Smith')"),
     });
     for (const QString& login : {QStringLiteral("ivanova"), QStringLiteral("admin")}) {
         SCOPED_TRACE(login.toStdString());
@@ -431,6 +434,9 @@ TEST_F(LoaderTest, SpecialObjectsRestrictTheirRowsForEveryUser)
         EXPECT_EQ(views->Expression()->Where(), QStringLiteral("role>10"));
         TBizObject* percent = GetBizObject(*DMod, QStringLiteral("percent"));
         EXPECT_EQ(percent->DataSet().RecordCount(), 1);
+        TBizObject* pattern = GetBizObject(*DMod, QStringLiteral("pattern"));
+        ASSERT_EQ(pattern->DataSet().RecordCount(), 1);
+        EXPECT_EQ(pattern->DataSet().FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("John Smith"));
         DMod.reset();
     }
 }

@@ -73,6 +73,16 @@ TEST_F(TSqliteStatements, RebuiltStatementAndItsCountSelectTheSameRows)
         {"select kind, count(*) from clients group by kind order by kind", "", 3},
         {"select kind, count(*) from clients where city='Omsk' group by kind having count(*)>1", "id<4", 1},
         {"select kind, count(*) from clients group by kind", "city='Omsk'", 2},
+        // Statement shapes whose own parts cannot take the condition: it applies to all their rows.
+        {"select * from clients order by id limit 3", "city='Omsk'", 2},
+        {"select * from clients order by id limit 2 offset 1", "", 2},
+        {"select * from clients where kind=1;", "city='Omsk'", 2},
+        {"select * from clients ; ", "", 5},
+        {"select id, city from clients where kind=1 union select id, city from clients where kind=3", "city='Omsk'", 2},
+        {"select id, city from clients where kind=1 union all select id, city from clients where kind<3 order by id", "id>1", 4},
+        {"select city from clients except select city from clients where kind=3", "", 2},
+        {"select distinct city from clients", "", 3},
+        {"select distinct city from clients where kind<3", "city<>'Tomsk'", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Statement);

@@ -86,6 +86,12 @@ const TBuildCase BuildCases[] = {
      "select k, count(*) from t where x=1 group by k having count(*)>1 order by k"},
     {"select k, count(*) from t where y=2 group by k", "x=1", "select k, count(*) from t where (y=2) AND (x=1) group by k"},
     {"select a, (select max(b) from u) m from t", "a>0", "select a, (select max(b) from u) m from t where a>0"},
+    // A final semicolon goes; a limit or a union is filtered as a whole.
+    {"select a from t where x=1;", "b=2", "select a from t where (x=1) AND (b=2)"},
+    {"select a from t order by a limit 5", "b=1", "select * from (select a from t order by a limit 5) filtered_rows where b=1"},
+    {"select a from t union select a from u", "a>0", "select * from (select a from t union select a from u) filtered_rows where a>0"},
+    {"select a from t union select a from u", "", "select a from t union select a from u"},
+    {"select a from t where s='x union y limit 1'", "b=1", "select a from t where (s='x union y limit 1') AND (b=1)"},
 };
 
 TEST(SelectSqlExpression, RebuildsWithAnExtraCondition)
