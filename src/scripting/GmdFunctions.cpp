@@ -55,16 +55,13 @@ void AddAmountFunctions(Pascal::TPascalUnit& unit)
     const QString S = QStringLiteral("String"), F = QStringLiteral("Float");
     auto amount = [](TCallInfo& i) { return i.Value(QStringLiteral("Summ")).AsFloat(); };
     unit.AddFunction(QStringLiteral("SumToStrRUB"), {Param(QStringLiteral("Summ"), F)}, S, [amount](TCallInfo& i) {
-        i.SetResult(AmountInWords(amount(i), QStringLiteral("рубль"), QStringLiteral("рубля"), QStringLiteral("рублей"),
-                                  QStringLiteral("копеек"), QStringLiteral("копейки"), QStringLiteral("копейка")));
+        i.SetResult(RoubleAmountInWords(amount(i)));
     }, QStringLiteral("Сумма прописью в рублях"));
     unit.AddFunction(QStringLiteral("SumToStrUSD"), {Param(QStringLiteral("Summ"), F)}, S, [amount](TCallInfo& i) {
-        i.SetResult(AmountInWords(amount(i), QStringLiteral("доллар"), QStringLiteral("доллара"), QStringLiteral("долларов"),
-                                  QStringLiteral("центов"), QStringLiteral("цента"), QStringLiteral("цент")));
+        i.SetResult(DollarAmountInWords(amount(i)));
     }, QStringLiteral("Сумма прописью в долларах"));
     unit.AddFunction(QStringLiteral("SumToStrEUR"), {Param(QStringLiteral("Summ"), F)}, S, [amount](TCallInfo& i) {
-        const QString euro = QStringLiteral("евро");
-        i.SetResult(AmountInWords(amount(i), euro, euro, euro, QString(), QString(), QString()));
+        i.SetResult(EuroAmountInWords(amount(i)));
     }, QStringLiteral("Сумма прописью в евро"));
     const TVariant none{QString()};
     unit.AddFunction(QStringLiteral("SumToStr"),

@@ -156,16 +156,13 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
         return TScriptValue(text);
     });
     gmd->AddMethod(QStringLiteral("SumToStrRUB"), [](const TScriptArgs& a) {
-        return TScriptValue(AmountInWords(a[0].AsFloat(), QStringLiteral("рубль"), QStringLiteral("рубля"), QStringLiteral("рублей"),
-                                          QStringLiteral("копеек"), QStringLiteral("копейки"), QStringLiteral("копейка")));
+        return TScriptValue(RoubleAmountInWords(a[0].AsFloat()));
     });
     gmd->AddMethod(QStringLiteral("SumToStrUSD"), [](const TScriptArgs& a) {
-        return TScriptValue(AmountInWords(a[0].AsFloat(), QStringLiteral("доллар"), QStringLiteral("доллара"), QStringLiteral("долларов"),
-                                          QStringLiteral("центов"), QStringLiteral("цента"), QStringLiteral("цент")));
+        return TScriptValue(DollarAmountInWords(a[0].AsFloat()));
     });
     gmd->AddMethod(QStringLiteral("SumToStrEUR"), [](const TScriptArgs& a) {
-        const QString euro = QStringLiteral("евро");
-        return TScriptValue(AmountInWords(a[0].AsFloat(), euro, euro, euro, QString(), QString(), QString()));
+        return TScriptValue(EuroAmountInWords(a[0].AsFloat()));
     });
     gmd->AddMethod(QStringLiteral("ShowMessage"), [](const TScriptArgs& a) {
         Dialogs().ShowMessage(PropertyText(a[0]));

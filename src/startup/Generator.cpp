@@ -21,6 +21,14 @@ int CheckedIdentifier(qint64 value, const QString& key)
     return int(value);
 }
 
+// A reservation of fewer than no further identifiers would move the counter back, and the
+// identifiers it passes over would be handed out again.
+void CheckReservation(int extra)
+{
+    if (extra < 0)
+        throw ERangeError(QStringLiteral("Резерв идентификаторов не может быть отрицательным: %1").arg(extra));
+}
+
 // The read and the update of a counter form one unit: a transaction of their own, or a savepoint
 // inside the caller's transaction, which then decides whether the reservation stays.
 class TCounterSavepoint {
@@ -68,6 +76,7 @@ QString TIdGenerator::CounterKey(const QString& counterName)
 
 int TIdGenerator::GenId(const QString& counterName, int extra)
 {
+    CheckReservation(extra);
     const QString key = CounterKey(counterName);
     TCounterSavepoint savepoint(FConnection);
 
@@ -115,8 +124,7 @@ QString QuotedTableName(const QString& name)
 
 int TIdGenerator::GenTableId(const QString& tableName, int extra)
 {
-    if (extra < 0)
-        throw ERangeError(QStringLiteral("Резерв идентификаторов не может быть отрицательным: %1").arg(extra));
+    CheckReservation(extra);
     const QString key = CounterKey(tableName);
     TCounterSavepoint savepoint(FConnection);
 

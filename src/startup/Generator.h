@@ -26,7 +26,8 @@ public:
 
     // Reserves extra + 1 identifiers and returns the first of them. A counter that does not exist
     // yet is created and 0 is returned; with extra above 0 it is created holding the end of the
-    // block (extra), so that the identifiers 0 to extra are never handed out again.
+    // block (extra), so that the identifiers 0 to extra are never handed out again. A negative
+    // extra raises ERangeError and leaves the counter as it was.
     int GenId(const QString& counterName, int extra = 0);
 
     // Reserves extra + 1 identifiers for rows written into the table past its business objects (the

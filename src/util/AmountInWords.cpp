@@ -100,7 +100,8 @@ QString AmountInWords(double amount, const QString& unitOne, const QString& unit
     QString digits;
     QString decimals;
     if (!FormatAmount(amount, digits, decimals))
-        throw EConvertError(QStringLiteral("The amount %1 cannot be written in words").arg(amount, 0, 'g', 17));
+        throw EConvertError(QStringLiteral("Сумму %1 нельзя записать прописью: допустимы суммы от 0 до 999 999 999 999,99")
+                                .arg(QString::number(amount, 'g', 17).replace(u'.', u',')));
 
     QString result;
     const TGroup* groups[3] = {&kBillions, &kMillions, &kThousands};
@@ -122,16 +123,43 @@ QString AmountInWords(double amount, const QString& unitOne, const QString& unit
         result = QStringLiteral("ноль ");
     result[0] = result.at(0).toUpper();
 
+    // The words end with a blank; an empty currency form adds neither itself nor a blank.
+    const QString* unit = nullptr;
     switch (FormOf(tens, units)) {
-    case TForm::One: result += unitOne; break;
-    case TForm::Few: result += unitFew; break;
-    case TForm::Many: result += unitMany; break;
+    case TForm::One: unit = &unitOne; break;
+    case TForm::Few: unit = &unitFew; break;
+    case TForm::Many: unit = &unitMany; break;
     }
-    result += QLatin1Char(' ') + decimals + QLatin1Char(' ');
+    if (!unit->isEmpty())
+        result += *unit + QLatin1Char(' ');
+    result += decimals;
+    const QString* subunit = nullptr;
     switch (FormOf(Digit(decimals, 0), Digit(decimals, 1))) {
-    case TForm::One: result += subunitOne; break;
-    case TForm::Few: result += subunitFew; break;
-    case TForm::Many: result += subunitMany; break;
+    case TForm::One: subunit = &subunitOne; break;
+    case TForm::Few: subunit = &subunitFew; break;
+    case TForm::Many: subunit = &subunitMany; break;
     }
+    if (!subunit->isEmpty())
+        result += QLatin1Char(' ') + *subunit;
     return result;
+}
+
+QString RoubleAmountInWords(double amount)
+{
+    return AmountInWords(amount, QStringLiteral("рубль"), QStringLiteral("рубля"), QStringLiteral("рублей"),
+                         QStringLiteral("копеек"), QStringLiteral("копейки"), QStringLiteral("копейка"));
+}
+
+QString DollarAmountInWords(double amount)
+{
+    return AmountInWords(amount, QStringLiteral("доллар"), QStringLiteral("доллара"), QStringLiteral("долларов"),
+                         QStringLiteral("центов"), QStringLiteral("цента"), QStringLiteral("цент"));
+}
+
+QString EuroAmountInWords(double amount)
+{
+    const QString euro = QStringLiteral("евро");
+    // The euro has no subunit word, and its texts have always kept the blank before the place
+    // where that word would stand.
+    return AmountInWords(amount, euro, euro, euro, QString(), QString(), QString()) + QLatin1Char(' ');
 }

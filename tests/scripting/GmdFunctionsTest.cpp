@@ -57,11 +57,36 @@ TEST_F(GmdFunctionsTest, AmountsInWords)
         {QStringLiteral("SumToStrUSD(2.21)"), QStringLiteral("Два доллара 21 цент")},
         {QStringLiteral("SumToStrUSD(5.03)"), QStringLiteral("Пять долларов 03 цента")},
         {QStringLiteral("SumToStrEUR(5)"), QStringLiteral("Пять евро 00 ")},
-        {QStringLiteral("SumToStr(2, 'штука', 'штуки', 'штук')"), QStringLiteral("Два штуки 00 ")},
+        {QStringLiteral("SumToStrEUR(105.5)"), QStringLiteral("Сто пять евро 50 ")},
+        {QStringLiteral("SumToStr(1)"), QStringLiteral("Один 00")},
+        {QStringLiteral("SumToStr(2, 'штука', 'штуки', 'штук')"), QStringLiteral("Два штуки 00")},
         {QStringLiteral("SumToStr(1.02, 'ед.', 'ед.', 'ед.', 'сотая', 'сотые', 'сотых')"), QStringLiteral("Один ед. 02 сотые")},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Printed(c.Expression), c.Expected) << c.Expression.toStdString() << Boxes();
+}
+
+TEST_F(GmdFunctionsTest, AmountsOutsideTheirRangeAndNegativeReservationsAreScriptErrors)
+{
+    MakeDatabase();
+    Open();
+    const struct {
+        const char* Statement;
+        const char* Message;
+    } cases[] = {
+        {"PrintLn(SumToStrRUB(-1))", "Сумму -1 нельзя записать прописью"},
+        {"PrintLn(SumToStrUSD(1e12))", "Сумму 1000000000000 нельзя записать прописью"},
+        {"PrintLn(Gen_ID('goods', -3))", "Резерв идентификаторов не может быть отрицательным: -3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Statement);
+        Dialogs->Clear();
+        Output.clear();
+        RunText(QStringLiteral("begin ") + QString::fromUtf8(c.Statement) + QStringLiteral("; end."));
+        EXPECT_TRUE(Output.isEmpty()) << Output.toStdString();
+        ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+        EXPECT_TRUE(Dialogs->Records()[0].text.contains(QString::fromUtf8(c.Message))) << Boxes();
+    }
 }
 
 TEST_F(GmdFunctionsTest, StringReplaceIgnoresCaseAndReplacesEveryOccurrence)

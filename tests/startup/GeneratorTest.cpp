@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -328,6 +329,29 @@ TEST_F(GeneratorTest, TableBlocksStayClearOfTheRowsAndOfTheObjectsBlocks)
 
 // An object named like its table shares the table's counter; a table that cannot be read is an
 // error that leaves the counters as they were.
+TEST_F(GeneratorTest, NegativeReservationsAreRefusedByEveryCounter)
+{
+    Run(QStringLiteral("create table goods (id integer primary key)"));
+    Run(QStringLiteral("insert into tavro_generator values ('GOODS', 10, 1)"));
+    const struct {
+        const char* What;
+        std::function<int()> Reserve;
+    } cases[] = {
+        {"object counter", [&] { return Generator.GenId(QStringLiteral("goods"), -5); }},
+        {"new object counter", [&] { return Generator.GenId(QStringLiteral("fresh"), -1); }},
+        {"table counter", [&] { return Generator.GenTableId(QStringLiteral("goods"), -5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_THROW(c.Reserve(), ERangeError);
+        EXPECT_EQ(Counter(QStringLiteral("GOODS"))->first, 10);
+        EXPECT_FALSE(Counter(QStringLiteral("FRESH")).has_value());
+        EXPECT_FALSE(Conn.InTransaction());
+    }
+    // Nothing handed out before is handed out again.
+    EXPECT_EQ(Generator.GenId(QStringLiteral("goods"), 0), 11);
+}
+
 TEST_F(GeneratorTest, TableBlocksOfASharedCounterAndOfAMissingTable)
 {
     Run(QStringLiteral("create table goods (id integer primary key)"));

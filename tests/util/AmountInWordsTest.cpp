@@ -69,12 +69,26 @@ TEST(AmountInWords, NineWordsCarryTheLatinP)
     }
 }
 
-TEST(AmountInWords, EmptyCurrencyWordsKeepTheirBlanks)
+TEST(AmountInWords, EmptyCurrencyFormsLeaveNoBlankOfTheirOwn)
 {
-    const QString eur = AmountInWords(5, QStringLiteral("евро"), QStringLiteral("евро"), QStringLiteral("евро"),
-                                      QString(), QString(), QString());
-    EXPECT_EQ(eur, QStringLiteral("Пять евро 00 "));
-    EXPECT_EQ(AmountInWords(1.01, {}, {}, {}, {}, {}, {}), QStringLiteral("Один  01 "));
+    const QString euro = QStringLiteral("евро");
+    const struct {
+        QString Text;
+        QString Expected;
+    } cases[] = {
+        {AmountInWords(1, {}, {}, {}, {}, {}, {}), QStringLiteral("Один 00")},
+        {AmountInWords(1.01, {}, {}, {}, {}, {}, {}), QStringLiteral("Один 01")},
+        {AmountInWords(2, QStringLiteral("штука"), QStringLiteral("штуки"), QStringLiteral("штук"), {}, {}, {}), QStringLiteral("Два штуки 00")},
+        {AmountInWords(3.05, {}, {}, {}, QStringLiteral("сотых"), QStringLiteral("сотые"), QStringLiteral("сотая")), QStringLiteral("Тpи 05 сотых")},
+        {AmountInWords(5, euro, euro, euro, {}, {}, {}), QStringLiteral("Пять евро 00")},
+        // The euro keeps its one blank after the decimals.
+        {EuroAmountInWords(5), QStringLiteral("Пять евро 00 ")},
+        {EuroAmountInWords(105.5), QStringLiteral("Сто пять евро 50 ")},
+        {RoubleAmountInWords(1234.05), QStringLiteral("Одна тысяча двести тpидцать четыpе рубля 05 копеек")},
+        {DollarAmountInWords(2.21), QStringLiteral("Два доллара 21 цент")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Text, c.Expected);
 }
 
 TEST(AmountInWords, AmountsOutsideTwelveDigitsAreRefused)
@@ -82,4 +96,10 @@ TEST(AmountInWords, AmountsOutsideTwelveDigitsAreRefused)
     for (double amount : {-1.0, -0.01, 1e12, 999999999999.999, std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()})
         EXPECT_THROW(Rub(amount), EConvertError) << amount;
+    try {
+        Rub(-12.5);
+        ADD_FAILURE() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Сумму -12,5 нельзя записать прописью: допустимы суммы от 0 до 999 999 999 999,99"));
+    }
 }
