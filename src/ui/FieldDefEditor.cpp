@@ -362,6 +362,20 @@ void TFieldDefEditor::NavigatorExecute(int button)
     TDataSet& fields = FDefinitions->FieldDefs();
     if (!fields.Active())
         return;
+    // A refusal (EAbort: an answered "no", a system field, a column that cannot be made) ends the
+    // button's operation quietly.
+    try {
+        RunNavigatorButton(button);
+    } catch (const EAbort&) {
+    }
+    // The refusal of a new field's column is silent; the reason stands in the status bar.
+    if (button == 3 && fields.State() == TDataSetState::Insert && !FDefinitions->LastFailure().isEmpty() && FWindow.SBar())
+        FWindow.SBar()->SetHintText(FDefinitions->LastFailure());
+}
+
+void TFieldDefEditor::RunNavigatorButton(int button)
+{
+    TDataSet& fields = FDefinitions->FieldDefs();
     switch (button) {
     case 0:
         fields.Append();
@@ -377,12 +391,8 @@ void TFieldDefEditor::NavigatorExecute(int button)
     case 3:
         if (!FProperties->CommitEdits())
             return;
-        if (fields.State() == TDataSetState::Edit || fields.State() == TDataSetState::Insert) {
+        if (fields.State() == TDataSetState::Edit || fields.State() == TDataSetState::Insert)
             fields.Post();
-            // The refusal of a new field's column is silent; the reason stands in the status bar.
-            if (fields.State() == TDataSetState::Insert && !FDefinitions->LastFailure().isEmpty() && FWindow.SBar())
-                FWindow.SBar()->SetHintText(FDefinitions->LastFailure());
-        }
         break;
     case 4:
         fields.Cancel();

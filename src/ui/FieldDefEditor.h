@@ -55,6 +55,7 @@ public:
     TVerticalGridRow* Row(const QString& name) const;
 
 private:
+    void RunNavigatorButton(int button);
     void CreateObjectTree(QWidget* parent);
     void CreateFieldList(QWidget* parent);
     void CreatePropertyGrid(QWidget* parent);

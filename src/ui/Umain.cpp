@@ -789,16 +789,20 @@ void TFmain::NavigatorExecute(int button)
     TDataSet& fieldDefs = FDM->ADOTFieldDefs();
     if (!fieldDefs.Active())
         return;
-    switch (button) {
-    case 0: fieldDefs.Append(); break;
-    case 1:
-        if (!fieldDefs.IsEmpty() && Dialogs().AskOkCancel(QStringLiteral("Удалить запись?"), ApplicationTitle()))
-            fieldDefs.Delete();
-        break;
-    case 2: fieldDefs.Edit(); break;
-    case 3: fieldDefs.Post(); break;
-    case 4: fieldDefs.Cancel(); break;
-    default: break;
+    // A refused operation (EAbort) ends the button's work quietly.
+    try {
+        switch (button) {
+        case 0: fieldDefs.Append(); break;
+        case 1:
+            if (!fieldDefs.IsEmpty() && Dialogs().AskOkCancel(QStringLiteral("Удалить запись?"), ApplicationTitle()))
+                fieldDefs.Delete();
+            break;
+        case 2: fieldDefs.Edit(); break;
+        case 3: fieldDefs.Post(); break;
+        case 4: fieldDefs.Cancel(); break;
+        default: break;
+        }
+    } catch (const EAbort&) {
     }
 }
 

@@ -603,27 +603,31 @@ void TObjectViews::NavigatorExecute(int button)
     TDataSet* dataSet = editor ? editor->DataSet() : nullptr;
     if (!dataSet)
         return;
-    switch (button) {
-    case 0:
-        if (!editor->Inserting())
-            return;
-        editor->FocusFirstRow();
-        dataSet->Append();
-        break;
-    case 1:
-        if (!editor->Editing())
-            return;
-        dataSet->Edit();
-        break;
-    case 2:
-        if (editor->CommitEdits() && dataSet->State() != TDataSetState::Browse)
-            dataSet->Post();
-        break;
-    case 3:
-        if (dataSet->State() != TDataSetState::Browse)
-            dataSet->Cancel();
-        break;
-    default: break;
+    // A refused operation (EAbort: an event script, the read-only row) ends quietly.
+    try {
+        switch (button) {
+        case 0:
+            if (!editor->Inserting())
+                return;
+            editor->FocusFirstRow();
+            dataSet->Append();
+            break;
+        case 1:
+            if (!editor->Editing())
+                return;
+            dataSet->Edit();
+            break;
+        case 2:
+            if (editor->CommitEdits() && dataSet->State() != TDataSetState::Browse)
+                dataSet->Post();
+            break;
+        case 3:
+            if (dataSet->State() != TDataSetState::Browse)
+                dataSet->Cancel();
+            break;
+        default: break;
+        }
+    } catch (const EAbort&) {
     }
     UpdateNavigator();
 }

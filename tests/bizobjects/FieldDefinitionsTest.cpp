@@ -209,7 +209,7 @@ TEST_F(FieldDefinitionsTest, FailedColumnLeavesNeitherColumnNorDefinitionAndKeep
         const QString name = Field(Column::FldName).AsString();
         const int id = int(Field(Column::Id).AsInteger());
         const int columnsBefore = int(Scalar(QStringLiteral("select count(*) from pragma_table_info('clients')")).AsInteger());
-        EXPECT_NO_THROW(Fields().Post()) << "the refusal is silent";
+        EXPECT_THROW(Fields().Post(), EAbort) << "the refusal is silent";
         EXPECT_TRUE(Dialogs->Records().isEmpty());
         EXPECT_FALSE(Editor->LastFailure().isEmpty());
         EXPECT_EQ(Fields().State(), TDataSetState::Insert);
@@ -299,7 +299,10 @@ TEST_F(FieldDefinitionsTest, DeleteRulesAskThenDropTheColumnWithItsDefinition)
         Dialogs->Clear();
         Dialogs->QueueAnswer(c.Answer);
         ASSERT_TRUE(Fields().Locate(QStringLiteral("id"), TVariant(qint64(c.Id))));
-        Fields().Delete();
+        if (c.Deleted)
+            Fields().Delete();
+        else
+            EXPECT_THROW(Fields().Delete(), EAbort) << "the refusal is silent";
         EXPECT_EQ(Dialogs->Texts(), c.Texts);
         ASSERT_FALSE(Dialogs->Records().isEmpty());
         EXPECT_EQ(Dialogs->Records().first().caption, u"Параметры");
