@@ -1,0 +1,1 @@
+function main(a, b) { return Echo(a + b); }

@@ -1,0 +1,1 @@
+update goods set note = '<%=fld.name%>' where user_id = <%=user.id%> and role = <%=USER.ROLE%> and x = '<%=nothing%>'

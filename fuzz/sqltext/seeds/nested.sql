@@ -1,0 +1,1 @@
+select distinct x from (select x from t union select y from u) where /* ) */ x like '%(%'

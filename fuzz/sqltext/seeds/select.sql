@@ -1,0 +1,1 @@
+select a.id, b.name from goods a left join sorts b on a.sort = b.id where (a.qty > :q) group by a.id having count(*) > 1 order by 2 desc
