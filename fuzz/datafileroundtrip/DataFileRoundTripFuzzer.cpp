@@ -1,5 +1,6 @@
 // Any content encoded as a data file decodes to exactly that content; the same file with one
 // byte changed (chosen by the content) decodes to an EDataFileError, never to other content.
+// (A change in the bits that pad the last deflate byte changes nothing and decodes as before.)
 
 #include "util/dbfs.h"
 
@@ -38,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype at = qsizetype(size > 0 ? data[0] * 131u + data[size - 1] : 0) % damaged.size();
     damaged[at] = char(damaged[at] ^ (size > 1 && data[1] ? data[1] : 0x40));
     try {
-        const QByteArray decoded = Code(damaged, &DecodeDataStream);
-        // Only a stored database could pass through unchanged, and a change shows in it.
-        if (decoded == content)
+        if (Code(damaged, &DecodeDataStream) != content)
             std::abort();
     } catch (const EDataFileError&) {
     }

@@ -455,31 +455,37 @@ TEST_F(DataFileFiles, FailedDecodeLeavesTheDestinationAsItWas)
 }
 
 // Damage anywhere in a data file is found; the last bytes hold the end of the deflate data and
-// its Adler-32 trailer, where a check that stops at the announced length sees nothing.
+// its Adler-32 trailer, where a check that stops at the announced length sees nothing. The only
+// change that may pass is one in the bits padding the last deflate byte, which the content
+// does not depend on: it decodes to the content itself.
 TEST(DataFileCodec, EveryBitFlipIsFound)
 {
-    const QByteArray encoded = Encode(DatabaseLike(6000));
+    const QByteArray content = DatabaseLike(6000);
+    const QByteArray encoded = Encode(content);
     ASSERT_GT(encoded.size(), 200);
     std::vector<qsizetype> offsets;
     for (qsizetype i = encoded.size() - 80; i < encoded.size(); ++i)
         offsets.push_back(i);
     for (qsizetype i = 0; i < encoded.size() - 80; i += 37)
         offsets.push_back(i);
-    int found = 0, flips = 0;
+    int found = 0, harmless = 0, flips = 0;
     for (qsizetype offset : offsets) {
         for (int bit = 0; bit < 8; ++bit) {
             QByteArray damaged = encoded;
             damaged[offset] = char(damaged[offset] ^ (1 << bit));
             ++flips;
             try {
-                Decode(damaged);
-                ADD_FAILURE() << "a flip of bit " << bit << " at " << offset << " of " << encoded.size() << " decoded";
+                const QByteArray decoded = Decode(damaged);
+                EXPECT_EQ(decoded, content) << "a flip of bit " << bit << " at " << offset << " decoded to other content";
+                EXPECT_LT(offset, encoded.size() - 4) << "a flip in the Adler-32 trailer passed";
+                ++harmless;
             } catch (const EDataFileError&) {
                 ++found;
             }
         }
     }
-    EXPECT_EQ(found, flips);
+    EXPECT_EQ(found + harmless, flips);
+    EXPECT_LE(harmless, 7);  // at most the padding bits of one byte
 }
 
 TEST_F(DataFileFiles, WorkingCopyIsCreatedAfreshForTheOwnerOnly)
