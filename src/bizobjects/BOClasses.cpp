@@ -381,7 +381,10 @@ int TBizObject::NextVersion()
     if (FTableName.isEmpty())
         return 0;
     std::unique_ptr<TDataSet> work = FDM.CreateDataSet();
-    work->SetCommandText(QStringLiteral("select max(sf_version) as maxver from ") + FTableName);
+    // The table name comes from metadata: quoted, it can only ever name a table.
+    QString quoted = FTableName;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    work->SetCommandText(QStringLiteral("select max(sf_version) as maxver from \"") + quoted + QLatin1Char('"'));
     work->Open();
     const TVariant maximum = work->IsEmpty() ? TVariant::Null() : work->Fields(0).Value();
     work->Close();

@@ -223,7 +223,8 @@ void TIdGenerator::AlignWithData()
         const int current = GenId(objectName, 0);
         qint64 highest = 0;
         try {
-            maximum.SetCommandText(QStringLiteral("select Max(id) as MaxID from ") + tableName);
+            // The name comes from metadata: quoted, it can only ever name a table.
+            maximum.SetCommandText(QStringLiteral("select Max(id) as MaxID from ") + QuotedTableName(tableName));
             maximum.Open();
             const TField& field = maximum.Fields(0);
             if (field.IsNull()) {

@@ -277,6 +277,35 @@ TEST_F(GeneratorTest, AlignmentMovesCountersAboveTheData)
     EXPECT_EQ(Counter(QStringLiteral("ORDER"))->first, 48);
 }
 
+// Table names come from metadata and are used as names only: a key word or a blank in one still
+// names its table, and a name that reads as more statement names no table at all.
+TEST_F(GeneratorTest, AlignmentTakesTableNamesAsNames)
+{
+    Run(QStringLiteral("create table \"group\" (id integer primary key)"));
+    Run(QStringLiteral("insert into \"group\" values (30)"));
+    Run(QStringLiteral("create table \"order lines\" (id integer primary key)"));
+    Run(QStringLiteral("insert into \"order lines\" values (60)"));
+    Run(QStringLiteral("create table plain (id integer primary key)"));
+    const struct {
+        const char* Object;
+        const char* Table;
+        qint64 Counter;
+    } cases[] = {
+        {"groups", "group", 32},  // moved past the maximum, as for any table
+        {"lines", "order lines", 62},
+        {"sneaky", "plain where 0 union select 1000000", 1},
+    };
+    for (const auto& c : cases)
+        Run(QStringLiteral("insert into tavro_objects (obj_name, table_name) values ('%1', '%2')")
+                .arg(QString::fromUtf8(c.Object), QString::fromUtf8(c.Table)));
+    Generator.AlignWithData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Object);
+        ASSERT_TRUE(Counter(QString::fromUtf8(c.Object).toUpper()).has_value());
+        EXPECT_EQ(Counter(QString::fromUtf8(c.Object).toUpper())->first, c.Counter);
+    }
+}
+
 // The import's counter is named after the table, the business objects' after the objects: a
 // block for the table starts above the table's rows and above every block of its objects, and
 // the objects' next blocks start past it.
