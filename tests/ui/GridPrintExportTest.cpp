@@ -23,6 +23,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QTreeView>
 
@@ -271,6 +273,56 @@ TEST_F(GridPrintExportTest, PagesHoldEveryRowOnceWithTheFooterOfTheirNumber)
     link.Print(table, printer, [&reported](int done, int) { reported = done; });
     EXPECT_EQ(reported, pages.size());
     EXPECT_GT(QFileInfo(Dir.filePath(QStringLiteral("report.pdf"))).size(), 1000);
+}
+
+// gmd-run --export: the object's grid as the window builds it, written in the format the file's
+// extension names; an unknown object or extension ends the run with a message and no file.
+TEST_F(GridPrintExportTest, RunnerExportsTheGridOfAnObject)
+{
+    MakeDatabase({"insert into clients values (2, 'Лютик')"});
+    struct TCase {
+        const char* Object;
+        const char* File;
+        int ExitCode;
+        const char* Message;  // part of standard error; "" for none
+    };
+    const TCase cases[] = {
+        {"orders", "заказы.xlsx", 0, ""},
+        {"ORDERS", "заказы.csv", 0, ""},
+        {"nosuch", "nosuch.xls", 2, "NOSUCH"},
+        {"orders", "заказы.pdf", 1, "unknown export format"},
+    };
+    for (const TCase& c : cases) {
+        const QString file = Dir.filePath(QString::fromUtf8(c.File));
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TEMP"), TempFolder);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), UserData);
+        run.setProcessEnvironment(environment);
+        run.start(QStringLiteral(GMD_BINARY_DIR "/bin/gmd-run"),
+                  {QStringLiteral("--database"), Database, QStringLiteral("--export"), QString::fromUtf8(c.Object), file});
+        ASSERT_TRUE(run.waitForFinished(60000)) << c.File;
+        const QString errors = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), c.ExitCode) << c.File << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.Message))) << errors.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), c.ExitCode == 0) << c.File;
+        if (c.ExitCode != 0)
+            continue;
+        const QString format = QFileInfo(file).suffix();
+        const QVector<TReadSheet> sheets = ReadExport(format, file);
+        ASSERT_EQ(sheets.size(), 1);
+        const QVector<QVector<TReadCell>>& rows = sheets[0].Rows;
+        ASSERT_EQ(rows.size(), 3) << c.File;
+        const qsizetype client = std::find_if(rows[0].begin(), rows[0].end(), [](const TReadCell& cell) {
+                                     return cell.Text == QStringLiteral("Клиент");
+                                 }) - rows[0].begin();
+        ASSERT_LT(client, rows[0].size());
+        EXPECT_EQ(CellText(rows[1].value(client)), QStringLiteral("Ромашка"));
+        EXPECT_EQ(CellText(rows[1].value(0)), QStringLiteral("Стол"));
+        EXPECT_EQ(CellText(rows[2].value(0)), QStringLiteral("Стул"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(PerUserFile(QStringLiteral("bar.ini")))) << "the user's layout files are not touched";
+    EXPECT_FALSE(QFileInfo::exists(PerUserFile(QStringLiteral("props.ini"))));
 }
 
 TEST(HelpFileTest, HelpIsLookedUpInTheCurrentFolderThenBesideTheExecutable)

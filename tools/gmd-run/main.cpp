@@ -8,8 +8,13 @@
 // changes end with the run, as in the program. With --database FILE the plain SQLite database
 // FILE is opened in place and changes last.
 //
+// gmd-run [--database FILE] --export OBJECT FILE writes the records of the object's grid to FILE
+// (see ExportCommand.h).
+//
 // Exit codes: 0 done, 1 compile errors (or bad arguments), 2 runtime error, abort or a session
 // that could not open.
+
+#include "ExportCommand.h"
 
 #include "scripting/ScriptHost.h"
 #include "startup/AppProfile.h"
@@ -70,6 +75,8 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    if (IsExportCommand(argc, argv))
+        return RunExportCommand(argc, argv);
     // Actions of the session are GUI objects; a runner needs no screen for them.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
