@@ -3,7 +3,8 @@
 // column captions, then the rows in order: a group row as its text in the first column, a record
 // row as its cells. Spreadsheets get numbers as numbers and dates as dates (with a date format);
 // HTML gets the texts the grid shows, every one escaped; CSV is UTF-8 with a byte order mark,
-// ";"-separated, with numbers and dates in the program's text forms.
+// ";"-separated, with numbers in the program's text form (FloatToStr) and dates as the grid
+// shows them.
 //
 // Each call writes the whole file beside the destination and renames it into place at the end:
 // when it raises (EFCreateError, EWriteError with the system's reason, or whatever the progress
@@ -21,6 +22,9 @@ void WriteXlsFile(const TExportTable& table, const QString& path, const TExportP
 void WriteXlsxFile(const TExportTable& table, const QString& path, const TExportProgress& progress = {});
 void WriteHtmlFile(const TExportTable& table, const QString& path, const TExportProgress& progress = {});
 void WriteCsvFile(const TExportTable& table, const QString& path, const TExportProgress& progress = {});
+
+// A number in CSV: the text FloatToStr gives it.
+QString CsvNumberText(double value);
 
 // Text with the five HTML special characters as entities.
 QString HtmlEscaped(const QString& text);

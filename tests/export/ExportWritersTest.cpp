@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 namespace {
 
 using ExportTest::ReadExport;
@@ -265,6 +267,24 @@ TEST(ExportFormatTest, ExtensionsNameTheFormats)
         if (c.Known) {
             EXPECT_EQ(format, c.Format) << c.Path;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// CSV numbers take a short road for the common magnitudes; it must end where FloatToStr does.
+TEST(CsvWriterTest, NumbersReadAsFloatToStrWritesThem)
+{
+    const double values[] = {0.0, -0.0, 1, -5, 0.1, 0.1 + 0.2, 1.0 / 3, -2.0 / 3, 1234.5, 0.0001, 0.00012345,
+                             0.00001, 1.5e-7, 999999999999999.0, 1e15, 123456789012345.6, 1e20, -1e20,
+                             4503599627370496.5, 12.25 * 7 - 300, 100000, 65535.99999999999};
+    for (double value : values)
+        EXPECT_EQ(CsvNumberText(value), FloatToStr(value)) << value;
+    for (int i = 0; i < 20000; ++i) {
+        const double value = (i * 7919 % 100003) / 997.0 * (i % 2 ? 1 : -1) * std::pow(10.0, i % 19 - 6);
+        ASSERT_EQ(CsvNumberText(value), FloatToStr(value)) << value;
     }
 }
 
