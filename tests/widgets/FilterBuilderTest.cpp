@@ -481,6 +481,30 @@ TEST_F(FilterBuilderTest, ConditionsBuiltWithTheRowsGiveTextsAndStateThatReadBac
     EXPECT_EQ(Builder->FilterText(), QString());
 }
 
+TEST_F(FilterBuilderTest, GroupsNestOnlyAsDeepAsTheSavedFormReadsBack)
+{
+    int groupRow = 0;
+    int groups = 0;
+    while (TFilterBuilderRow* group = Builder->AddGroup(groupRow)) {
+        ASSERT_TRUE(group->IsGroup());
+        groupRow = int(Builder->RowCount()) - 2;
+        ++groups;
+        ASSERT_LE(groups, FilterCriteriaFormat::MaxDepth);
+    }
+    EXPECT_FALSE(Builder->Row(groupRow)->AddGroupButton()->isEnabled());
+    EXPECT_EQ(groups, FilterCriteriaFormat::MaxDepth - 1);
+    // Every condition the nesting made is on the first item; a value makes them complete.
+    for (int row = 0; row < Builder->RowCount(); ++row)
+        if (!Builder->Row(row)->IsGroup())
+            KeyClicks(Builder->Row(row)->Editor(0)->InputWidget(), QStringLiteral("a"));
+    TFilterBuilder again;
+    for (const TFilterField& field : OrderFieldList())
+        again.AddItem(field);
+    again.LoadFromBytes(Builder->SaveToBytes());
+    EXPECT_EQ(again.FilterText(), Builder->FilterText());
+    EXPECT_EQ(again.RowCount(), Builder->RowCount());
+}
+
 TEST_F(FilterBuilderTest, AnIncompleteOrWrongValueIsReportedWithItsCaption)
 {
     Builder->AddCondition(0, QStringLiteral("amount"));

@@ -39,6 +39,13 @@ TEditProperties FilterEditorProperties(const TEditProperties& column)
     return properties;
 }
 
+// A group below the one at path keeps its own conditions within the depth the saved form
+// allows, so whatever is built reads back.
+bool CanNestGroup(const std::vector<int>& path)
+{
+    return int(path.size()) + 2 <= FilterCriteriaFormat::MaxDepth;
+}
+
 }  // namespace
 
 TFilterBuilderRow::TFilterBuilderRow(QWidget* parent, std::vector<int> path, bool group)
@@ -186,7 +193,7 @@ TFilterBuilderRow* TFilterBuilder::AddGroup(int groupRow, TFilterGroupOperator o
     CommitEditors();
     std::vector<int> path = GroupPathOf(groupRow);
     TFilterNode* group = NodeAt(path);
-    if (!group || FItems.IsEmpty() || int(path.size()) >= FilterCriteriaFormat::MaxDepth)
+    if (!group || FItems.IsEmpty() || !CanNestGroup(path))
         return nullptr;
     TFilterNode child = TFilterNode::Group(op);
     child.Children.push_back(NewCondition({}));
@@ -288,7 +295,7 @@ TFilterBuilderRow* TFilterBuilder::MakeGroupRow(const TFilterNode& node, const s
     });
     layout->addWidget(row->FAddCondition);
     row->FAddGroup = NewButton(row, QStringLiteral("AddGroup"), QStringLiteral("+ Группа"), QStringLiteral("Добавить вложенную группу условий"));
-    row->FAddGroup->setEnabled(!FItems.IsEmpty() && int(path.size()) < FilterCriteriaFormat::MaxDepth);
+    row->FAddGroup->setEnabled(!FItems.IsEmpty() && CanNestGroup(path));
     connect(row->FAddGroup, &QToolButton::clicked, this, [this, path] {
         if (TFilterBuilderRow* current = RowOf(path))
             AddGroup(int(FRows.indexOf(current)));
