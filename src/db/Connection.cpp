@@ -2,11 +2,13 @@
 #include "db/DbMessages.h"
 #include "db/JetCompatibility.h"
 #include "util/Exceptions.h"
+#include "util/FileErrors.h"
 
 #include <QFile>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -287,6 +289,15 @@ void TConnection::RaiseError(int resultCode, const QString& context) const
         throw EDatabaseError(DbMessages::Timeout());
     QString message = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     Q_UNUSED(context);
+    // A full disk or a failing file names the database file and the system's reason, as every
+    // other file error does, rather than SQLite's "database or disk is full".
+    const int primary = resultCode & 0xff;
+    const int systemError = FDb ? sqlite3_system_errno(FDb) : 0;
+    if (primary == SQLITE_FULL)
+        throw EDatabaseError(QStringLiteral("Cannot write to \"%1\". %2").arg(FPath, systemError ? SystemReason(systemError) : message));
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
+        message = systemError ? QStringLiteral("%1: \"%2\". %3").arg(message, FPath, SystemReason(systemError))
+                              : QStringLiteral("%1: \"%2\"").arg(message, FPath);
     throw EDatabaseError(message);
 }
 

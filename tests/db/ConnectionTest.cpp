@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <sqlite3.h>
 
 using ConnectionTest = TDbTest;
@@ -263,4 +265,55 @@ TEST(ConnectionStringTest, DatabaseFileIsOpenedExactlyAsNamed)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("other.db"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a"))));
+}
+
+// A disk that fills up under the database, or a write that fails, is reported with the file
+// (and the system's reason when SQLite keeps it), not only as "database or disk is full".
+TEST(ConnectionErrorTest, FullDiskAndFailedWritesNameTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* Name;
+        const char* Setting;     // run before the insert
+        rlim_t FileSizeLimit;    // 0: none
+        const char* Message;     // %1: the database file
+    } cases[] = {
+        {"database full", "PRAGMA max_page_count=3", 0, "Cannot write to \"%1\". database or disk is full"},
+        {"write refused by the system", "", 64 * 1024, "disk I/O error: \"%1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".db"));
+        TConnection conn;
+        conn.SetDatabaseFile(path);
+        conn.Open();
+        conn.Execute(QStringLiteral("create table t (b blob)"));
+        if (*c.Setting)
+            conn.Execute(QString::fromLatin1(c.Setting));
+        // Files of this process may grow to the limit only, as on a disk with that much room.
+        rlimit previous{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.FileSizeLimit) {
+            rlimit small = previous;
+            small.rlim_cur = c.FileSizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        QString message;
+        try {
+            conn.Execute(QStringLiteral("insert into t values (zeroblob(1000000))"));
+        } catch (const EDatabaseError& e) {
+            message = e.Message();
+        }
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(message, QString::fromUtf8(c.Message).arg(path));
+        // The failed statement changed nothing; the database goes on working.
+        conn.Execute(QStringLiteral("insert into t values (x'01')"));
+        TDataSet rows(&conn);
+        rows.SetCommandText(QStringLiteral("select count(*) from t"));
+        rows.Open();
+        EXPECT_EQ(rows.Fields(0).AsInteger(), 1);
+    }
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <utime.h>
 #include <unistd.h>
 
 using namespace SessionTest;
@@ -118,6 +119,25 @@ TEST_F(WorkingCopyTest, SharedFolderGetsAPrivateFolderOfItsOwn)
         EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
     }
     EXPECT_TRUE(QDir(shared).isEmpty());
+
+    // Whatever another user makes in the shared folder blocks nobody and is left alone: names
+    // the copy would take, a lock, a private folder of theirs (only root can make them here).
+    if (::geteuid() == 0) {
+        const QString theirs = Folder("shared/gmd-Th3ir5", 0700);
+        for (const char* name : {"ltvjlfnf.mdb", "ltvjlfnf.mdb-journal", "ltvjlfnf.mdb.lock", "gmd-XXXXXX"})
+            Write(QDir(shared).filePath(QString::fromLatin1(name)), "planted");
+        Write(QDir(theirs).filePath(QStringLiteral("ltvjlfnf.mdb")), "their rows");
+        for (const QString& entry : QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            ASSERT_EQ(::chown(QFile::encodeName(QDir(shared).filePath(entry)).constData(), 4242, 4242), 0);
+        ::utime(QFile::encodeName(theirs).constData(), nullptr);
+        {
+            auto copy = TWorkingCopy::Prepare(shared);
+            Write(copy->Path(), "our rows");
+            EXPECT_EQ(Read(copy->Path()), QByteArray("our rows"));
+        }
+        EXPECT_EQ(Read(QDir(theirs).filePath(QStringLiteral("ltvjlfnf.mdb"))), QByteArray("their rows"));
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 5);
+    }
 }
 
 // With the lock held, what stands at the copy's names was left by a run that ended abruptly:
