@@ -186,6 +186,28 @@ TEST_F(GridPrintExportTest, ExportWritesEveryRecordOfTheGroupedViewInTheChosenFo
     EXPECT_FALSE(Window().SBar()->ErrorIndicatorVisible());
 }
 
+// A large table in operator mode shows windows of records fetched as the user scrolls; the
+// export takes every record, not only the rows fetched so far.
+TEST_F(GridPrintExportTest, LargeTableExportsEveryRecordNotOnlyTheFetchedWindow)
+{
+    StartWindow({"insert into journal (id, text) with recursive n(i) as (select 3 union all select i + 1 from n where i < 2502) "
+                 "select i, 'запись ' || i from n"});
+    TGridTableView& view = Open(QStringLiteral("journal"));
+    ASSERT_TRUE(view.GridMode());
+    const int fetched = view.RowsModel()->rowCount();
+    EXPECT_LT(fetched, 2502) << "the view has not fetched every record yet";
+    const TExportTable table = ExportTableOfTableView(view);
+    ASSERT_EQ(table.RecordCount(), 2502) << "fetched before: " << fetched;
+    ASSERT_EQ(table.Columns.size(), 1);
+    EXPECT_EQ(table.Columns[0].Caption, QStringLiteral("Текст"));
+    QSet<QString> texts;
+    for (const TExportRow& row : table.Rows)
+        texts.insert(row.Cells.value(0).Text);
+    EXPECT_EQ(texts.size(), 2502);
+    EXPECT_TRUE(texts.contains(QStringLiteral("вход")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("запись 2502")));
+}
+
 TEST_F(GridPrintExportTest, CancelledSaveDialogWritesNothing)
 {
     GroupedOrders();
