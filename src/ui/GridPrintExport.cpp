@@ -122,8 +122,10 @@ TExportTable ActiveGridTable(TFmain& window, const TExportProgress& progress)
 TReportLink& ReportLinkOf(TFmain& window)
 {
     auto* link = window.findChild<TReportLink*>(QStringLiteral("dxComponentPrinter1Link1"), Qt::FindDirectChildrenOnly);
-    if (!link)
+    if (!link) {
         link = new TReportLink(&window);
+        link->LoadSettings(PrintingSettingsPath());
+    }
     return *link;
 }
 
@@ -147,6 +149,7 @@ void PrintObjectsGrid(TFmain& window)
         link.UserName = window.DM() ? window.DM()->UserLogin() : QString();
         TStatusProgress progress(window);
         ShowPrintPreview(link, table, &window, progress.Phase(0, 1));
+        link.SaveSettings(PrintingSettingsPath());
     } catch (...) {
         ReportFailure(window);
     }
@@ -222,6 +225,11 @@ void ExportObjectsGrid(TFmain& window, TExportFormat format)
     } catch (...) {
         ReportFailure(window);
     }
+}
+
+QString PrintingSettingsPath()
+{
+    return PerUserFolder() + QStringLiteral("printing.ini");
 }
 
 QString FindHelpFile(const QStringList& folders)

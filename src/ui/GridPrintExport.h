@@ -18,7 +18,8 @@ QWidget* ActiveGridView(TFmain& window);
 // The exported table of the active view, as the services and batch runs write it.
 TExportTable ActiveGridTable(TFmain& window, const TExportProgress& progress = {});
 
-// The window's report link, made on first use; its page set-up lasts for the session.
+// The window's report link, made on first use with the printing settings of the user's
+// "printing.ini" (per-user folder); a printout keeps its page set-up there for the next run.
 TReportLink& ReportLinkOf(TFmain& window);
 
 // ActionPrint: the title rule of the view-name box, then the modal print preview.
@@ -35,6 +36,8 @@ bool RunGridService(TFmain& window, const QString& actionName);
 QString ExportFileName(const QString& chosen, TExportFormat format);
 // The save dialog's filter of a format (the files' extension in capitals and small letters).
 QString ExportDialogFilter(TExportFormat format);
+
+QString PrintingSettingsPath();
 
 // The help file: "help.chm", then "help.mht", in the folders in turn; empty when none exists.
 QString FindHelpFile(const QStringList& folders);

@@ -2,10 +2,15 @@
 
 #include "util/DateTime.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QSettings>
+#include <QToolBar>
 
 #include <cmath>
 
@@ -65,6 +70,43 @@ void TReportLink::SetStyleSheet(const QString& name)
     for (const TReportStyleSheet& sheet : ReportStyleSheets())
         if (sheet.Name == name)
             FStyleSheet = name;
+}
+
+void TReportLink::LoadSettings(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Printing"));
+    const QPageSize paper(QPageSize::PageSizeId(settings.value(QStringLiteral("PaperSize"), int(QPageSize::A4)).toInt()));
+    const auto orientation = settings.value(QStringLiteral("Orientation")).toString() == QLatin1StringView("Landscape")
+                                 ? QPageLayout::Landscape
+                                 : QPageLayout::Portrait;
+    auto margin = [&settings](const char* key) {
+        bool ok = false;
+        const double mm = settings.value(QLatin1StringView(key)).toDouble(&ok);
+        return ok && mm >= 0 && mm < 100 ? mm : MarginMm;
+    };
+    const QMarginsF margins(margin("MarginLeft"), margin("MarginTop"), margin("MarginRight"), margin("MarginBottom"));
+    if (paper.isValid())
+        FPageLayout = QPageLayout(paper, orientation, margins, QPageLayout::Millimeter);
+    SetStyleSheet(settings.value(QStringLiteral("StyleSheet"), FStyleSheet).toString());
+}
+
+void TReportLink::SaveSettings(const QString& path) const
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Printing"));
+    settings.setValue(QStringLiteral("PaperSize"), int(FPageLayout.pageSize().id()));
+    settings.setValue(QStringLiteral("Orientation"),
+                      FPageLayout.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+    const QMarginsF margins = FPageLayout.margins(QPageLayout::Millimeter);
+    settings.setValue(QStringLiteral("MarginLeft"), margins.left());
+    settings.setValue(QStringLiteral("MarginTop"), margins.top());
+    settings.setValue(QStringLiteral("MarginRight"), margins.right());
+    settings.setValue(QStringLiteral("MarginBottom"), margins.bottom());
+    settings.setValue(QStringLiteral("StyleSheet"), FStyleSheet);
+    settings.sync();
 }
 
 QString TReportLink::FooterLeft() const
@@ -282,6 +324,23 @@ void ShowPrintPreview(TReportLink& link, const TExportTable& table, QWidget* par
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(link.DocumentCaption());
+    // The style sheet is chosen in the preview's tool bar, beside page set-up and printing.
+    auto* toolBar = preview.findChild<QToolBar*>();
+    auto* previewWidget = preview.findChild<QPrintPreviewWidget*>();
+    if (toolBar && previewWidget) {
+        auto* sheets = new QComboBox(toolBar);
+        sheets->setObjectName(QStringLiteral("StyleSheetBox"));
+        sheets->setToolTip(QStringLiteral("Стиль"));
+        for (const TReportStyleSheet& sheet : ReportStyleSheets())
+            sheets->addItem(sheet.Name);
+        sheets->setCurrentText(link.StyleSheet().Name);
+        toolBar->addSeparator();
+        toolBar->addWidget(sheets);
+        QObject::connect(sheets, &QComboBox::currentTextChanged, previewWidget, [&link, previewWidget](const QString& name) {
+            link.SetStyleSheet(name);
+            previewWidget->updatePreview();
+        });
+    }
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
         link.Print(table, *target, progress);
         // Page set-up made in the preview stays with the link for the next printout.

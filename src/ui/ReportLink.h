@@ -63,6 +63,12 @@ public:
     const TReportStyleSheet& StyleSheet() const;
     void SetStyleSheet(const QString& name);  // an unknown name keeps the current sheet
 
+    // The printing settings kept between runs (paper, orientation, margins, style sheet) in the
+    // INI file at path, group "Printing"; a missing or unreadable file keeps the defaults. Save
+    // raises nothing: settings that cannot be kept are only not kept.
+    void LoadSettings(const QString& path);
+    void SaveSettings(const QString& path) const;
+
     // The footer's who and when; filled by the print from the machine and the user's login.
     QDateTime PrintedAt;
     QString MachineName;

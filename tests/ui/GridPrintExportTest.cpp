@@ -259,6 +259,36 @@ TEST_F(GridPrintExportTest, PrintTitleFollowsTheViewNameBoxExceptForThePlainList
     }
 }
 
+// The page set-up made in the preview is the printing engine's setting for the next run.
+TEST_F(GridPrintExportTest, PageSetUpIsKeptForTheNextRun)
+{
+    GroupedOrders();
+    ReportLinkOf(Window()).SetPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                                     QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter));
+    QPageLayout::Orientation shown = QPageLayout::Portrait;
+    WhenModal<QPrintPreviewDialog>([&shown](QPrintPreviewDialog& preview) {
+        shown = preview.printer()->pageLayout().orientation();
+        // The style sheet chosen in the preview's tool bar.
+        auto* sheets = preview.findChild<QComboBox*>(QStringLiteral("StyleSheetBox"));
+        ASSERT_NE(sheets, nullptr);
+        EXPECT_EQ(sheets->currentText(), QStringLiteral("Green"));
+        sheets->setCurrentText(QStringLiteral("Professional"));
+        preview.reject();
+    });
+    Window().Action(QStringLiteral("ActionPrint"))->trigger();
+    EXPECT_EQ(shown, QPageLayout::Landscape) << "the preview prints with the link's page set-up";
+    EXPECT_TRUE(QFileInfo::exists(PerUserFile(QStringLiteral("printing.ini"))));
+    Stop();
+
+    GroupedOrders();
+    const TReportLink& link = ReportLinkOf(Window());
+    EXPECT_EQ(link.PageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(link.PageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(link.PageLayout().margins(QPageLayout::Millimeter).left(), 20, 0.01);
+    EXPECT_NEAR(link.PageLayout().margins(QPageLayout::Millimeter).top(), 15, 0.01);
+    EXPECT_EQ(link.StyleSheet().Name, QStringLiteral("Professional"));
+}
+
 TEST_F(GridPrintExportTest, PagesHoldEveryRowOnceWithTheFooterOfTheirNumber)
 {
     TExportTable table;
