@@ -135,6 +135,13 @@ TFieldDefEditor* TFieldDefEditor::Find(TFmain& window)
                                      : nullptr;
 }
 
+void TFieldDefEditor::Open(TFmain& window)
+{
+    if (!window.DM() || !window.DM()->UserIsAdmin())
+        return;
+    Of(window).OpenEditor();
+}
+
 TFieldDefEditor::TFieldDefEditor(TFmain& window)
     : QWidget(window.PanelObjectsEdit()), FWindow(window), FDefinitions(std::make_unique<TFieldDefinitions>(*window.DM()))
 {

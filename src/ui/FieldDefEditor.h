@@ -29,6 +29,8 @@ public:
     // The page of a window; Of makes it on first use, Find does not.
     static TFieldDefEditor& Of(TFmain& window);
     static TFieldDefEditor* Find(TFmain& window);
+    // ActionEditObjects: the page is made and opened for an administrator only.
+    static void Open(TFmain& window);
 
     explicit TFieldDefEditor(TFmain& window);
     ~TFieldDefEditor() override;

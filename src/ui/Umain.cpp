@@ -292,7 +292,7 @@ void TFmain::CreateActions()
     connect(Action(QStringLiteral("ActionEditObjects")), &QAction::triggered, this, [this] {
         if (ObjectViewBusy() || !FDM)
             return;
-        TFieldDefEditor::Of(*this).OpenEditor();
+        TFieldDefEditor::Open(*this);
     });
     for (const char* name : {"ActionPrint", "ActionExportToExcel", "ActionExportToHTML", "ActionShowImageList", "ActionCreateFuncList",
                              "ActionLargeTableMode", "ActionIncFromFile", "ActionSetAppVersion"}) {

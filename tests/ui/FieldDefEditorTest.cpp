@@ -181,6 +181,7 @@ TEST_F(FieldDefEditorTest, OnlyAnAdministratorWithNoPendingEditOpensIt)
     EXPECT_EQ(Window().NavBar()->FindGroup(QStringLiteral("NBGAdmin")), nullptr);
     Window().Action(QStringLiteral("ActionEditObjects"))->trigger();
     EXPECT_TRUE(Window().PanelObjectsEdit()->isHidden());
+    EXPECT_EQ(TFieldDefEditor::Find(Window()), nullptr);
     EXPECT_FALSE(Window().DM()->ADOTFieldDefs().Active());
     Stop();
 
