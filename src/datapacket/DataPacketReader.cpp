@@ -1,6 +1,7 @@
 #include "datapacket/ClientDataSet.h"
 #include "datapacket/DataPacketFormat.h"
 #include "datapacket/DataPacketIo.h"
+#include "datapacket/DataPacketView.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -85,6 +86,15 @@ QString DecodeUtf8(const char* data, qsizetype size, const W& what)
     return text;
 }
 
+// Whether bytes are text DecodeUtf8 accepts, without making the text.
+bool IsValidUtf8(const char* data, qsizetype size)
+{
+    qsizetype i = 0;
+    while (i < size && quint8(data[i]) < 0x80)
+        ++i;
+    return i == size || QByteArrayView(data + i, size - i).isValidUtf8();
+}
+
 TPacketField ReadFieldDefinition(TPacketCursor& in, quint32 index)
 {
     auto what = [index] { return QStringLiteral("field definition %1").arg(index); };
@@ -112,69 +122,44 @@ TPacketField ReadFieldDefinition(TPacketCursor& in, quint32 index)
     return field;
 }
 
-TVariant ReadValue(TPacketCursor& in, const TPacketField& field, quint32 row)
-{
-    auto what = [&] { return QStringLiteral("row %1 field '%2'").arg(row).arg(field.Name); };
-    auto lengthWhat = [&] { return QStringLiteral("row %1 field '%2' length").arg(row).arg(field.Name); };
-    switch (field.Kind) {
-    case TPacketFieldKind::Variant: {
-        // The tag must be the one the writer gives the value's type, so that one value has one
-        // spelling; never Variant itself, which would nest without end.
-        quint8 tag = in.Take<quint8>(what);
-        if (!IsValidPacketFieldKind(tag) || TPacketFieldKind(tag) == TPacketFieldKind::Variant
-            || VariantValueKind(PacketFieldKindVarType(TPacketFieldKind(tag))) != TPacketFieldKind(tag))
-            Fail(QStringLiteral("%1 has the value kind code %2, which no variant value takes").arg(what()).arg(tag));
-        return ReadValue(in, TPacketField{field.Name, TPacketFieldKind(tag)}, row);
-    }
-    case TPacketFieldKind::Smallint: return TVariant::FromInteger(in.Take<qint16>(what), TVarType::Smallint);
-    case TPacketFieldKind::Word: return TVariant::FromInteger(in.Take<quint16>(what), TVarType::Word);
-    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: return TVariant(int(in.Take<qint32>(what)));
-    case TPacketFieldKind::LargeInt: return TVariant(qint64(in.Take<qint64>(what)));
-    case TPacketFieldKind::Currency: return TVariant::FromCurrencyScaled(in.Take<qint64>(what));
-    case TPacketFieldKind::Float: return TVariant(in.TakeDouble(what));
-    case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: {
-        double value = in.TakeDouble(what);
-        if (!IsDateInRange(value))
-            Fail(QStringLiteral("%1 holds the date %2, outside the years 1 to 9999").arg(what()).arg(value));
-        return TVariant::FromDateTime(value);
-    }
-    case TPacketFieldKind::Boolean: {
-        quint8 value = in.Take<quint8>(what);
-        if (value > 1)
-            Fail(QStringLiteral("%1 holds the boolean byte %2 (0 or 1 allowed)").arg(what()).arg(value));
-        return TVariant(value == 1);
-    }
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: {
-        quint32 length = in.Take<quint32>(lengthWhat);
-        const char* bytes = in.TakeBytes(length, what);
-        return TVariant(DecodeUtf8(bytes, length, what));
-    }
-    case TPacketFieldKind::Blob: {
-        quint32 length = in.Take<quint32>(lengthWhat);
-        const char* bytes = in.TakeBytes(length, what);
-        return TVariant(QByteArray(bytes, qsizetype(length)));
-    }
-    }
-    Fail(QStringLiteral("%1 has no reader").arg(what()));  // kinds were checked with the definitions
-}
-
 }  // namespace
 
-void ReadDataPacket(const QByteArray& packet, QVector<TPacketField>& fieldsOut, QVector<TVariantArray>& rowsOut)
+TVariant TPacketValue::ToVariant() const
+{
+    if (IsNull)
+        return TVariant::Null();
+    switch (Kind) {
+    case TPacketFieldKind::Smallint: return TVariant::FromInteger(Integer, TVarType::Smallint);
+    case TPacketFieldKind::Word: return TVariant::FromInteger(Integer, TVarType::Word);
+    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: return TVariant(int(Integer));
+    case TPacketFieldKind::LargeInt: return TVariant(qint64(Integer));
+    case TPacketFieldKind::Currency: return TVariant::FromCurrencyScaled(Integer);
+    case TPacketFieldKind::Float: return TVariant(Float);
+    case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: return TVariant::FromDateTime(Float);
+    case TPacketFieldKind::Boolean: return TVariant(Integer == 1);
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo:
+        return TVariant(DecodeUtf8(Bytes, Size, [] { return QStringLiteral("a text value"); }));
+    case TPacketFieldKind::Blob: return TVariant(QByteArray(Bytes, Size));
+    case TPacketFieldKind::Variant: break;
+    }
+    return TVariant::Null();
+}
+
+TDataPacketView::TDataPacketView(QByteArrayView packet) : FPacket(packet)
 {
     if (packet.size() < kHeaderSize + kTrailerSize)
         Fail(QStringLiteral("%1 bytes are fewer than a header and a trailer (%2)").arg(packet.size()).arg(kHeaderSize + kTrailerSize));
-    if (std::memcmp(packet.constData(), kMagic, sizeof kMagic) != 0)
+    if (std::memcmp(packet.data(), kMagic, sizeof kMagic) != 0)
         Fail(QStringLiteral("the magic number is not \"GMDP\""));
 
     const qsizetype bodySize = packet.size() - kTrailerSize;
-    quint32 storedCrc = qFromLittleEndian<quint32>(packet.constData() + bodySize);
-    quint32 actualCrc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(packet.constData()), size_t(bodySize)));
+    quint32 storedCrc = qFromLittleEndian<quint32>(packet.data() + bodySize);
+    quint32 actualCrc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(packet.data()), size_t(bodySize)));
     if (storedCrc != actualCrc)
         Fail(QStringLiteral("checksum mismatch (stored %1, computed %2)")
                  .arg(storedCrc, 8, 16, QLatin1Char('0')).arg(actualCrc, 8, 16, QLatin1Char('0')));
 
-    TPacketCursor in(packet.constData(), bodySize);
+    TPacketCursor in(packet.data(), bodySize);
     in.TakeBytes(sizeof kMagic, [&] { return QStringLiteral("magic"); });
     quint16 version = in.Take<quint16>([&] { return QStringLiteral("version"); });
     if (version != kFormatVersion)
@@ -188,8 +173,7 @@ void ReadDataPacket(const QByteArray& packet, QVector<TPacketField>& fieldsOut, 
     if (fieldCount > kMaxFields)
         Fail(QStringLiteral("the field count %1 is above the limit of %2").arg(fieldCount).arg(kMaxFields));
     in.Need(quint64(fieldCount) * (kFieldDefinitionFixedSize + 1), [&] { return QStringLiteral("%1 field definitions").arg(fieldCount); });
-    QVector<TPacketField> fields;
-    fields.reserve(fieldCount);
+    FFields.reserve(fieldCount);
     QSet<QString> foldedNames;
     foldedNames.reserve(fieldCount);
     for (quint32 i = 0; i < fieldCount; ++i) {
@@ -198,7 +182,7 @@ void ReadDataPacket(const QByteArray& packet, QVector<TPacketField>& fieldsOut, 
         if (foldedNames.contains(folded))
             Fail(QStringLiteral("field definition %1 repeats the name '%2'").arg(i).arg(field.Name));
         foldedNames.insert(folded);
-        fields.append(std::move(field));
+        FFields.append(std::move(field));
     }
 
     // Every row takes at least its null map, which bounds the row count by the bytes left.
@@ -206,30 +190,106 @@ void ReadDataPacket(const QByteArray& packet, QVector<TPacketField>& fieldsOut, 
     if (fieldCount == 0 && rowCount != 0)
         Fail(QStringLiteral("%1 rows without fields").arg(rowCount));
     in.Need(quint64(rowCount) * nullMapBytes, [&] { return QStringLiteral("%1 rows").arg(rowCount); });
+    FRowCount = rowCount;
+    FPosition = in.Position();
+    FEnd = bodySize;
+    FValues.resize(fieldCount);
+}
 
+bool TDataPacketView::NextRow()
+{
+    TPacketCursor in(FPacket.data() + FPosition, FEnd - FPosition);
+    if (FRow == FRowCount) {
+        if (in.Remaining() != 0)
+            Fail(QStringLiteral("%1 bytes follow the last row").arg(in.Remaining()));
+        return false;
+    }
+    const quint32 r = FRow;
+    const quint32 fieldCount = quint32(FFields.size());
+    const quint32 nullMapBytes = NullMapBytes(fieldCount);
+    const char* nullMap = in.TakeBytes(nullMapBytes, [&] { return QStringLiteral("row %1 null map").arg(r); });
+    if (fieldCount % 8 != 0 && (quint8(nullMap[nullMapBytes - 1]) >> (fieldCount % 8)) != 0)
+        Fail(QStringLiteral("row %1 null map marks fields past the last one").arg(r));
+    FPosition += in.Position();
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        TPacketValue& value = FValues[int(i)];
+        const bool isNull = (quint8(nullMap[i / 8]) >> (i % 8)) & 1u;
+        if (isNull) {
+            if (FFields[int(i)].Required)
+                Fail(QStringLiteral("row %1 holds Null in the required field '%2'").arg(r).arg(FFields[int(i)].Name));
+            value.IsNull = true;
+            value.Kind = FFields[int(i)].Kind;
+            continue;
+        }
+        ReadValue(value, FFields[int(i)].Kind, int(i));
+    }
+    ++FRow;
+    return true;
+}
+
+void TDataPacketView::ReadValue(TPacketValue& value, TPacketFieldKind kind, int field)
+{
+    TPacketCursor in(FPacket.data() + FPosition, FEnd - FPosition);
+    const quint32 row = FRow;
+    const QString& name = FFields[field].Name;
+    auto what = [&] { return QStringLiteral("row %1 field '%2'").arg(row).arg(name); };
+    auto lengthWhat = [&] { return QStringLiteral("row %1 field '%2' length").arg(row).arg(name); };
+    value.IsNull = false;
+    value.Kind = kind;
+    switch (kind) {
+    case TPacketFieldKind::Variant: {
+        // The tag must be the one the writer gives the value's type, so that one value has one
+        // spelling; never Variant itself, which would nest without end.
+        quint8 tag = in.Take<quint8>(what);
+        if (!IsValidPacketFieldKind(tag) || TPacketFieldKind(tag) == TPacketFieldKind::Variant
+            || VariantValueKind(PacketFieldKindVarType(TPacketFieldKind(tag))) != TPacketFieldKind(tag))
+            Fail(QStringLiteral("%1 has the value kind code %2, which no variant value takes").arg(what()).arg(tag));
+        FPosition += in.Position();
+        ReadValue(value, TPacketFieldKind(tag), field);
+        return;
+    }
+    case TPacketFieldKind::Smallint: value.Integer = in.Take<qint16>(what); break;
+    case TPacketFieldKind::Word: value.Integer = in.Take<quint16>(what); break;
+    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: value.Integer = in.Take<qint32>(what); break;
+    case TPacketFieldKind::LargeInt: case TPacketFieldKind::Currency: value.Integer = in.Take<qint64>(what); break;
+    case TPacketFieldKind::Float: value.Float = in.TakeDouble(what); break;
+    case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime:
+        value.Float = in.TakeDouble(what);
+        if (!IsDateInRange(value.Float))
+            Fail(QStringLiteral("%1 holds the date %2, outside the years 1 to 9999").arg(what()).arg(value.Float));
+        break;
+    case TPacketFieldKind::Boolean: {
+        quint8 flag = in.Take<quint8>(what);
+        if (flag > 1)
+            Fail(QStringLiteral("%1 holds the boolean byte %2 (0 or 1 allowed)").arg(what()).arg(flag));
+        value.Integer = flag;
+        break;
+    }
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob: {
+        quint32 length = in.Take<quint32>(lengthWhat);
+        value.Bytes = in.TakeBytes(length, what);
+        value.Size = qsizetype(length);
+        if (kind != TPacketFieldKind::Blob && !IsValidUtf8(value.Bytes, value.Size))
+            Fail(QStringLiteral("%1 is not valid UTF-8").arg(what()));
+        break;
+    }
+    }
+    FPosition += in.Position();
+}
+
+void ReadDataPacket(const QByteArray& packet, QVector<TPacketField>& fieldsOut, QVector<TVariantArray>& rowsOut)
+{
+    TDataPacketView view(packet);
+    const int fieldCount = int(view.Fields().size());
     QVector<TVariantArray> rows;
-    rows.reserve(rowCount);
-    for (quint32 r = 0; r < rowCount; ++r) {
-        const char* nullMap = in.TakeBytes(nullMapBytes, [&] { return QStringLiteral("row %1 null map").arg(r); });
-        if (fieldCount % 8 != 0 && (quint8(nullMap[nullMapBytes - 1]) >> (fieldCount % 8)) != 0)
-            Fail(QStringLiteral("row %1 null map marks fields past the last one").arg(r));
+    rows.reserve(view.RowCount());
+    while (view.NextRow()) {
         TVariantArray row;
         row.reserve(fieldCount);
-        for (quint32 i = 0; i < fieldCount; ++i) {
-            bool isNull = (quint8(nullMap[i / 8]) >> (i % 8)) & 1u;
-            if (!isNull) {
-                row.append(ReadValue(in, fields[i], r));
-            } else if (fields[i].Required) {
-                Fail(QStringLiteral("row %1 holds Null in the required field '%2'").arg(r).arg(fields[i].Name));
-            } else {
-                row.append(TVariant::Null());
-            }
-        }
+        for (int i = 0; i < fieldCount; ++i)
+            row.append(view.Value(i).ToVariant());
         rows.append(std::move(row));
     }
-    if (in.Remaining() != 0)
-        Fail(QStringLiteral("%1 bytes follow the last row").arg(in.Remaining()));
-
-    fieldsOut = std::move(fields);
+    fieldsOut = view.Fields();
     rowsOut = std::move(rows);
 }
