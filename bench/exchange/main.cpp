@@ -292,7 +292,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(changed), rows - rows / 2, static_cast<long long>(changed - (rows - rows / 2)),
                 static_cast<long long>(relinked), importTime, apiTime);
 
-    std::printf("ratio export-vs-sqlite3-shell %.2f goal 2.00\n", shellRan ? exportTime / shellTime : 0.0);
-    std::printf("ratio import-vs-prepared-insert %.2f goal 3.00\n", importTime / apiTime);
+    std::printf("ratio export-vs-sqlite3-shell %.2f goal 1.50\n", shellRan ? exportTime / shellTime : 0.0);
+    std::printf("ratio import-vs-prepared-insert %.2f goal 2.00\n", importTime / apiTime);
     return 0;
 }

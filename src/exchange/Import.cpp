@@ -5,6 +5,7 @@
 #include "exchange/Uexchange.h"
 
 #include "bizobjects/MetaSchema.h"
+#include "datapacket/DataPacketView.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
 #include "exchange/ExchangeMessages.h"
@@ -51,26 +52,6 @@ struct TImportObject {
     QHash<QString, int> EarlyLinkIndex;  // by the upper-cased link field name
 };
 
-// The sender's row id a link value names, as the database would compare it with sf_srcrowid;
-// none for a null or a value that cannot name a row.
-std::optional<qint64> LinkKey(const TVariant& value)
-{
-    if (value.IsOrdinal())
-        return value.AsInteger();
-    if (value.IsNumeric()) {
-        const double number = value.AsFloat();
-        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 9.0e15)
-            return qint64(number);
-        return std::nullopt;
-    }
-    if (value.IsString()) {
-        bool ok = false;
-        const qint64 number = value.AsString().trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(number) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 // The link fields of the object with that GUID, as the local metadata has them.
 void OpenLinkFields(TDataSet& linkFields, const QString& objectGuid)
 {
@@ -99,20 +80,79 @@ QString LinkedExchangeTable(TConnection& conn, TDataSet& allObjects, const QStri
 }
 
 // The local id of every row of the table that came from the sender, by its id there: one read
-// of the table instead of a look-up per row.
-QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, TLinkBook& book, const QString& table, qint32 sourceSystemId)
+// of the table instead of a look-up per row. With versions, also each such row's sf_version by
+// its local id; with ownRows, the local ids of rows of this installation the sender holds too.
+QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, TLinkBook& book, const QString& table, qint32 sourceSystemId,
+                                          QHash<qint64, qint64>* versions = nullptr, QSet<qint64>* ownRows = nullptr)
 {
-    TRowStatement query(conn, QStringLiteral("select id, sf_srcrowid from ") + QuotedName(table)
-                                  + QStringLiteral(" where sf_srcsysid=") + QString::number(sourceSystemId));
+    TRowStatement query(conn, QStringLiteral("select id, sf_srcrowid") + (versions ? QStringLiteral(", sf_version") : QString())
+                                  + QStringLiteral(" from ") + QuotedName(table) + QStringLiteral(" where sf_srcsysid=")
+                                  + QString::number(sourceSystemId));
     QHash<qint64, qint64> ids;
     while (query.Next()) {
         const std::optional<qint64> sourceRow = query.ColumnInteger(1);
         const std::optional<qint64> id = query.ColumnInteger(0);
-        if (sourceRow && id && !ids.contains(*sourceRow))
+        if (sourceRow && id && !ids.contains(*sourceRow)) {
             ids.insert(*sourceRow, *id);
+            if (versions)
+                if (const std::optional<qint64> version = query.ColumnInteger(2))
+                    versions->insert(*id, *version);
+        }
     }
-    book.AddKnownRows(table, sourceSystemId, ids);
+    book.AddKnownRows(table, sourceSystemId, ids, ownRows);
     return ids;
+}
+
+// The sender's row id a packet value names, as the database would compare it with sf_srcrowid;
+// none for a null or a value that cannot name a row.
+std::optional<qint64> LinkKeyOf(const TPacketValue& value)
+{
+    if (value.IsNull)
+        return std::nullopt;
+    switch (value.Kind) {
+    case TPacketFieldKind::Smallint: case TPacketFieldKind::Word: case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc: case TPacketFieldKind::LargeInt:
+        return value.Integer;
+    case TPacketFieldKind::Currency:
+        return value.Integer % 10000 == 0 ? std::optional<qint64>(value.Integer / 10000) : std::nullopt;
+    case TPacketFieldKind::Float:
+        if (std::isfinite(value.Float) && value.Float == std::floor(value.Float) && std::fabs(value.Float) < 9.0e15)
+            return qint64(value.Float);
+        return std::nullopt;
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: {
+        bool ok = false;
+        const qint64 number = QByteArray(value.Bytes, value.Size).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(number) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Binds a packet value as the sender's database held it: numbers and texts as they are, dates in
+// the text of their kind.
+void BindPacketValue(TRowStatement& statement, int position, const TPacketValue& value)
+{
+    if (value.IsNull) {
+        statement.BindNull(position);
+        return;
+    }
+    switch (value.Kind) {
+    case TPacketFieldKind::Smallint: case TPacketFieldKind::Word: case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc: case TPacketFieldKind::LargeInt: case TPacketFieldKind::Boolean:
+        statement.BindInteger(position, value.Integer);
+        return;
+    case TPacketFieldKind::Currency: statement.BindDouble(position, TVariant::FromCurrencyScaled(value.Integer).AsFloat()); return;
+    case TPacketFieldKind::Float: statement.BindDouble(position, value.Float); return;
+    case TPacketFieldKind::DateTime: statement.BindDateTimeText(position, value.Float); return;
+    case TPacketFieldKind::Date: case TPacketFieldKind::Time:
+        statement.Bind(position, TVariant(DateTextOfKind(value.Float, value.Kind)));
+        return;
+    case TPacketFieldKind::String: case TPacketFieldKind::Memo: statement.BindStaticText(position, value.Bytes, value.Size); return;
+    case TPacketFieldKind::Blob: statement.BindStaticBlob(position, value.Bytes, value.Size); return;
+    case TPacketFieldKind::Variant: break;
+    }
+    statement.BindNull(position);
 }
 
 // The local id of every row of a linked table that came from the sender, by its id there, in a
@@ -285,13 +325,26 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         imported.TableName = tableName;
         imported.Caption = caption;
 
-        TClientDataSet rows;
-        rows.LoadFromBytes(exportCds.Value(packetRow, PacketField::ObjectBody).AsBytes());
-        const int packetIdField = rows.FindField(QStringLiteral("id"));
+        // The rows are read where they lie in the packet and their values bound from there.
+        const QByteArray objectBody = exportCds.Value(packetRow, PacketField::ObjectBody).AsBytes();
+        std::unique_ptr<TDataPacketView> rows;
+        try {
+            rows = std::make_unique<TDataPacketView>(objectBody);
+        } catch (const EDataPacketError&) {
+            throw EPacketError(ExchangeText::DamagedPacket().arg(item.FileName()));
+        }
+        const QVector<TPacketField>& packetFields = rows->Fields();
+        auto findField = [&](const QString& name) {
+            for (int i = 0; i < packetFields.size(); ++i)
+                if (packetFields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        const int packetIdField = findField(QStringLiteral("id"));
         if (packetIdField < 0)
             throw Exception(ExchangeText::ImportNotSupported().arg(objectName, caption));
-        const int packetOriginSystem = rows.FindField(QString(DataColumn::SfSrcSysId));
-        const int packetOriginRow = rows.FindField(QString(DataColumn::SfSrcRowId));
+        const int packetOriginSystem = findField(QString(DataColumn::SfSrcSysId));
+        const int packetOriginRow = findField(QString(DataColumn::SfSrcRowId));
 
         {
             TDataSet maxVersion(&Conn());
@@ -307,7 +360,6 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         struct TCopied {
             int PacketField;
             QString LocalName;
-            TPacketFieldKind Kind;
         };
         QVector<TCopied> copied;
         {
@@ -319,14 +371,14 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             TDataSet local(&Conn());
             local.SetCommandText(QStringLiteral("select * from ") + table + QStringLiteral(" limit 1"));
             local.Open();
-            for (int field = 0; field < rows.FieldCount(); ++field) {
-                const QString& name = rows.Field(field).Name;
+            for (int field = 0; field < packetFields.size(); ++field) {
+                const QString& name = packetFields[field].Name;
                 if (IsExchangeColumnName(name) || generated.contains(name.toUpper()))
                     continue;
                 const TField* localField = local.FindField(name);
                 if (!localField || localField->Origin().isEmpty() || localField->Kind() == TFieldKind::AutoInc)
                     continue;
-                copied.append({field, localField->FieldName(), rows.Field(field).Kind});
+                copied.append({field, localField->FieldName()});
             }
         }
 
@@ -348,14 +400,14 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                                          + QStringLiteral(") VALUES (") + insertValues + QLatin1Char(')'));
         TRowStatement update(Conn(), QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + updateSet
                                          + QStringLiteral(" where id=:prmid"));
-        TRowStatement replaced(Conn(), QStringLiteral("select ") + replacedColumns + QStringLiteral("sf_srcsysid from ") + table
+        TRowStatement replaced(Conn(), QStringLiteral("select ") + replacedColumns + QStringLiteral("0 from ") + table
                                            + QStringLiteral(" where id=?%1").arg(copied.size() + 1));
-        TRowStatement exists(Conn(), QStringLiteral("select 1 from ") + table + QStringLiteral(" where id=?1"));
+        TRowStatement localVersion(Conn(), QStringLiteral("select sf_version from ") + table + QStringLiteral(" where id=?1"));
         Q_ASSERT(insert.ParameterCount() == 4 + copied.size());
         Q_ASSERT(update.ParameterCount() == copied.size() + 1);
 
         Progress().Hint(ExchangeText::UpdatingHint() + caption);
-        imported.RowCount = rows.RecordCount();
+        imported.RowCount = int(rows->RowCount());
         Progress().Show(0, imported.RowCount);
 
         if (!FContext.GenId)
@@ -365,7 +417,12 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         // Parameters by position, as they first appear in the two statements: the insert's four
         // fixed ones, then the copied columns; the update's copied columns, then its key.
         constexpr int kInsertFixed = 4;
-        QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), book, tableName, sourceSystemId);
+        QHash<qint64, qint64> versions;  // of the rows that came from the sender, by local id
+        QSet<qint64> ownRows;            // rows of this installation the sender holds too
+        QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), book, tableName, sourceSystemId, &versions, &ownRows);
+        // A row holding a version no import gave it was changed here since; without any stamp of
+        // the table (before the first import that kept one) nothing can tell.
+        const QSet<qint64> stamps = book.Stamps(tableName);
 
         // Copied link fields whose targets are looked up while the rows are written: a target
         // row already here (from an earlier import, an earlier object of this packet or an
@@ -409,8 +466,7 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         }
         // Binds the value a copied column is written with: a link known here becomes the local id;
         // a link to a row not here yet is left empty (the sender's id would name an unrelated
-        // row here), and the row is noted for the link pass. Dates are written in the form of
-        // their kind, as the sender's database held them.
+        // row here), and the row is noted for the link pass (when unresolved is given).
         QVector<int> linkOfCopied(copied.size(), -1);
         for (int i = 0; i < rowLinks.size(); ++i)
             linkOfCopied[rowLinks[i].Copied] = i;
@@ -419,37 +475,28 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             qint64 SenderId;  // the sender's value
         };
         QVector<TUnresolved> unresolved;  // of the current row
-        auto bindToWrite = [&](TRowStatement& statement, TRowStatement* also, int position, const TVariantArray& values,
-                               int copiedIndex) {
-            const TVariant& value = values[copied[copiedIndex].PacketField];
-            auto bind = [&](const TVariant& bound) {
-                statement.Bind(position, bound);
-                if (also)
-                    also->Bind(copiedIndex, bound);
-            };
+        auto bindCopied = [&](TRowStatement& statement, int position, int copiedIndex, QVector<TUnresolved>* unresolvedOut) {
+            const TPacketValue& value = rows->Value(copied[copiedIndex].PacketField);
             const int link = linkOfCopied[copiedIndex];
-            const std::optional<qint64> key = link < 0 ? std::nullopt : LinkKey(value);
-            if (key) {
-                const qint64 senderId = *key;
-                const auto target = rowLinks[link].Targets->constFind(senderId);
-                if (target != rowLinks[link].Targets->constEnd()) {
-                    bind(TVariant(target.value()));
+            if (link >= 0) {
+                if (const std::optional<qint64> key = LinkKeyOf(value)) {
+                    const auto target = rowLinks[link].Targets->constFind(*key);
+                    if (target != rowLinks[link].Targets->constEnd()) {
+                        statement.BindInteger(position, target.value());
+                    } else {
+                        if (unresolvedOut)
+                            unresolvedOut->append({link, *key});
+                        statement.BindNull(position);
+                    }
                     return;
                 }
-                unresolved.append({link, senderId});
-                bind(TVariant::Null());
-                return;
             }
-            const TPacketFieldKind kind = copied[copiedIndex].Kind;
-            if (value.IsDateTime() && kind != TPacketFieldKind::DateTime && kind != TPacketFieldKind::Variant)
-                bind(TVariant(DateTextOfKind(value.AsDateTime(), kind)));
-            else
-                bind(value);
+            BindPacketValue(statement, position, value);
         };
         int refused = 0;
-        for (int row = 0; row < rows.RecordCount(); ++row) {
-            const TVariantArray& values = rows.Row(row);
-            const std::optional<qint64> senderRow = LinkKey(values[packetIdField]);
+        for (int row = 0; rows->NextRow(); ++row) {
+            const TPacketValue& idValue = rows->Value(packetIdField);
+            const std::optional<qint64> senderRow = LinkKeyOf(idValue);
             if (!senderRow) {
                 // Without its id a row cannot be matched again: it would be inserted anew by every
                 // import of the packet.
@@ -461,16 +508,15 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             if (local == localIds.constEnd() && packetOriginSystem >= 0 && packetOriginRow >= 0) {
                 // A row of this installation coming back: the sender holds it under its own id
                 // and names this installation and the row's id here as its origin.
-                const std::optional<qint64> originSystem = LinkKey(values[packetOriginSystem]);
-                const std::optional<qint64> originRow = LinkKey(values[packetOriginRow]);
+                const std::optional<qint64> originSystem = LinkKeyOf(rows->Value(packetOriginSystem));
+                const std::optional<qint64> originRow = LinkKeyOf(rows->Value(packetOriginRow));
                 if (originSystem && originRow && ownSystemIds.contains(qint32(*originSystem))) {
-                    exists.Bind(0, TVariant(*originRow));
-                    const bool here = exists.Next();
-                    if (here)
-                        while (exists.Next()) {
+                    localVersion.BindInteger(0, *originRow);
+                    if (localVersion.Next()) {
+                        while (localVersion.Next()) {
                         }
-                    if (here) {
                         local = localIds.insert(*senderRow, *originRow);
+                        ownRows.insert(*originRow);
                         book.RememberRow(tableName, sourceSystemId, *senderRow, *originRow);
                     }
                 }
@@ -479,49 +525,71 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             qint64 writtenId;
             if (local == localIds.constEnd()) {
                 writtenId = nextId;
-                insert.Bind(0, TVariant(nextId));
-                insert.Bind(1, TVariant(int(sourceSystemId)));
-                insert.Bind(2, values[packetIdField]);
-                insert.Bind(3, TVariant(imported.NewVersion));
+                insert.BindInteger(0, nextId);
+                insert.BindInteger(1, sourceSystemId);
+                BindPacketValue(insert, 2, idValue);
+                insert.BindInteger(3, imported.NewVersion);
                 for (int i = 0; i < copied.size(); ++i)
-                    bindToWrite(insert, nullptr, kInsertFixed + i, values, i);
+                    bindCopied(insert, kInsertFixed + i, i, &unresolved);
                 insert.Execute();
                 localIds.insert(*senderRow, nextId);
             } else {
                 writtenId = local.value();
                 for (int i = 0; i < copied.size(); ++i)
-                    bindToWrite(update, &replaced, i, values, i);
-                update.Bind(int(copied.size()), TVariant(writtenId));
-                replaced.Bind(int(copied.size()), TVariant(writtenId));
-                // The values this update takes away are logged: an edit made here since the last
-                // import is overwritten by the sender's, and must not vanish without a trace.
-                if (replaced.Next()) {
-                    // A row that did not come from the sender (one of this installation that
-                    // travelled there and back) keeps a link the sender names by an id not known
-                    // here: the sender holds the row of that link under an id of its own, most
-                    // likely the copy of the very row the link names here.
-                    const bool fromSender = replaced.ColumnInteger(2 * int(copied.size())) == std::optional<qint64>(sourceSystemId);
-                    QVector<bool> kept(copied.size(), false);
-                    if (!fromSender) {
-                        for (const TUnresolved& link : std::as_const(unresolved)) {
-                            const int c = rowLinks[link.Link].Copied;
-                            kept[c] = true;
-                            const std::optional<qint64> old = replaced.ColumnInteger(2 * c + 1);
-                            update.Bind(c, old ? TVariant(*old) : TVariant::Null());
+                    bindCopied(update, i, i, &unresolved);
+                update.BindInteger(int(copied.size()), writtenId);
+                const bool own = ownRows.contains(writtenId);
+                bool changedHere = false;
+                if (!stamps.isEmpty()) {
+                    std::optional<qint64> version;
+                    const auto known = versions.constFind(writtenId);
+                    if (known != versions.constEnd()) {
+                        version = known.value();
+                    } else {
+                        localVersion.BindInteger(0, writtenId);
+                        if (localVersion.Next()) {
+                            version = localVersion.ColumnInteger(0);
+                            while (localVersion.Next()) {
+                            }
                         }
                     }
-                    QStringList changes;
+                    changedHere = !version || !stamps.contains(*version);
+                }
+                if (changedHere || (own && !unresolved.isEmpty())) {
                     for (int i = 0; i < copied.size(); ++i)
-                        if (!kept[i] && replaced.ColumnInteger(2 * i).value_or(0) != 0)
-                            changes << copied[i].LocalName + QLatin1Char('=')
-                                           + (replaced.ColumnIsNull(2 * i + 1) ? QStringLiteral("null")
-                                                                               : QLatin1Char('\'') + replaced.ColumnText(2 * i + 1) + QLatin1Char('\''));
-                    while (replaced.Next()) {
+                        bindCopied(replaced, i, i, nullptr);
+                    replaced.BindInteger(int(copied.size()), writtenId);
+                    if (replaced.Next()) {
+                        // A row of this installation that travelled to the sender and back keeps a
+                        // link the sender names by an id not known here: the sender holds the row
+                        // of that link under an id of its own, most likely the copy of the very row
+                        // the link names here.
+                        QVector<bool> kept(copied.size(), false);
+                        if (own) {
+                            for (const TUnresolved& link : std::as_const(unresolved)) {
+                                const int c = rowLinks[link.Link].Copied;
+                                kept[c] = true;
+                                const std::optional<qint64> old = replaced.ColumnInteger(2 * c + 1);
+                                if (old)
+                                    update.BindInteger(c, *old);
+                            }
+                        }
+                        // What a change made here loses to the sender's values is logged, so that
+                        // it does not vanish without a trace.
+                        QStringList changes;
+                        for (int i = 0; changedHere && i < copied.size(); ++i)
+                            if (!kept[i] && replaced.ColumnInteger(2 * i).value_or(0) != 0)
+                                changes << copied[i].LocalName + QLatin1Char('=')
+                                               + (replaced.ColumnIsNull(2 * i + 1)
+                                                      ? QStringLiteral("null")
+                                                      : QLatin1Char('\'') + replaced.ColumnText(2 * i + 1) + QLatin1Char('\''));
+                        while (replaced.Next()) {
+                        }
+                        if (!changes.isEmpty())
+                            LogLine(QStringLiteral("Import: row id %1 of table %2, changed here, takes the sender's values; it held %3")
+                                        .arg(writtenId)
+                                        .arg(tableName, changes.join(QStringLiteral(", "))));
                     }
-                    if (!changes.isEmpty())
-                        LogLine(QStringLiteral("Import: row id %1 of table %2 takes the sender's values; it held %3")
-                                    .arg(writtenId)
-                                    .arg(tableName, changes.join(QStringLiteral(", "))));
                 }
                 update.Execute();
             }
@@ -532,6 +600,7 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         }
         if (refused > 0)
             LogLine(QStringLiteral("Import: %1 rows of table %2 without an id refused").arg(refused).arg(tableName));
+        book.AddStamp(tableName, imported.NewVersion);
         Progress().Hide();
     }
 

@@ -8,8 +8,8 @@
 TLinkBook::TLinkBook(TConnection& conn) : FConn(conn)
 {
     TRowStatement probe(conn, QStringLiteral(
-        "select count(*) from sqlite_master where type='table' and name in ('tavro_exch_rowmap', 'tavro_exch_pending')"));
-    FExists = probe.Next() && probe.ColumnInteger(0).value_or(0) == 2;
+        "select count(*) from sqlite_master where type='table' and name in ('tavro_exch_rowmap', 'tavro_exch_pending', 'tavro_exch_stamps')"));
+    FExists = probe.Next() && probe.ColumnInteger(0).value_or(0) == 3;
     while (probe.Next()) {
     }
 }
@@ -26,10 +26,13 @@ void TLinkBook::Create()
         "create table if not exists tavro_exch_pending (table_name text(50) not null collate nocase, "
         "row_id integer not null, fld_name text(50) not null collate nocase, link_table text(50) not null collate nocase, "
         "srcsysid integer not null, srcrowid integer not null, primary key (table_name, row_id, fld_name))"));
+    FConn.Execute(QStringLiteral(
+        "create table if not exists tavro_exch_stamps (table_name text(50) not null collate nocase, "
+        "version integer not null, primary key (table_name, version))"));
     FExists = true;
 }
 
-void TLinkBook::AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<qint64, qint64>& ids)
+void TLinkBook::AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<qint64, qint64>& ids, QSet<qint64>* rows)
 {
     if (!FExists)
         return;
@@ -39,8 +42,11 @@ void TLinkBook::AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<
     while (query.Next()) {
         const std::optional<qint64> peerId = query.ColumnInteger(0);
         const std::optional<qint64> localId = query.ColumnInteger(1);
-        if (peerId && localId && !ids.contains(*peerId))
+        if (peerId && localId && !ids.contains(*peerId)) {
             ids.insert(*peerId, *localId);
+            if (rows)
+                rows->insert(*localId);
+        }
     }
 }
 
@@ -116,4 +122,26 @@ void TLinkBook::Resolved(const TPendingLink& link)
     forget.Bind(1, TVariant(link.RowId));
     forget.Bind(2, TVariant(link.Field));
     forget.Execute();
+}
+
+QSet<qint64> TLinkBook::Stamps(const QString& table)
+{
+    QSet<qint64> stamps;
+    if (!FExists)
+        return stamps;
+    TRowStatement query(FConn, QStringLiteral("select version from tavro_exch_stamps where table_name=?1"));
+    query.Bind(0, TVariant(table));
+    while (query.Next())
+        if (const std::optional<qint64> version = query.ColumnInteger(0))
+            stamps.insert(*version);
+    return stamps;
+}
+
+void TLinkBook::AddStamp(const QString& table, qint64 version)
+{
+    Create();
+    TRowStatement insert(FConn, QStringLiteral("insert or ignore into tavro_exch_stamps (table_name, version) values (?1, ?2)"));
+    insert.Bind(0, TVariant(table));
+    insert.Bind(1, TVariant(version));
+    insert.Execute();
 }

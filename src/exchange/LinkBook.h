@@ -7,10 +7,13 @@
 //                       later changes of it find the row here
 //   tavro_exch_pending  a link that was left empty because the row it names had not arrived from
 //                       the sender yet; it is set when that row arrives
+//   tavro_exch_stamps   the versions imports gave to the rows of a table: a row holding another
+//                       version was changed here since it was imported
 //
 // Table names are compared without regard to case.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -24,8 +27,10 @@ public:
     bool Exists() const { return FExists; }
     void Create();
 
-    // Adds to ids the local id of every row of table that the peer knows under its own id.
-    void AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<qint64, qint64>& ids);
+    // Adds to ids the local id of every row of table that the peer knows under its own id, and
+    // those local ids to rows when given.
+    void AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<qint64, qint64>& ids,
+                      QSet<qint64>* rows = nullptr);
     // The SQL that selects (peer id, local id) of those rows, for a statement's own use; empty
     // when there is no book.
     QString KnownRowsSelect(const QString& table, qint32 sourceSystemId) const;
@@ -44,6 +49,9 @@ public:
     void ForgetPending(const QString& table, const QString& field, qint64 version);
     QVector<TPendingLink> Pending(qint32 sourceSystemId);
     void Resolved(const TPendingLink& link);
+
+    QSet<qint64> Stamps(const QString& table);
+    void AddStamp(const QString& table, qint64 version);
 
 private:
     TConnection& FConn;

@@ -113,3 +113,43 @@ bool TRowStatement::ColumnIsNull(int column) const
 {
     return sqlite3_column_type(FStatement, column) == SQLITE_NULL;
 }
+
+void TRowStatement::BindNull(int position)
+{
+    sqlite3_bind_null(FStatement, position + 1);
+}
+
+void TRowStatement::BindInteger(int position, qint64 value)
+{
+    sqlite3_bind_int64(FStatement, position + 1, value);
+}
+
+void TRowStatement::BindDouble(int position, double value)
+{
+    sqlite3_bind_double(FStatement, position + 1, value);
+}
+
+void TRowStatement::BindStaticText(int position, const char* bytes, qsizetype size)
+{
+    sqlite3_bind_text64(FStatement, position + 1, size > 0 ? bytes : "", sqlite3_uint64(size), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void TRowStatement::BindStaticBlob(int position, const char* bytes, qsizetype size)
+{
+    // A zero-length blob is a blob, not a Null: it gets a pointer that is not null.
+    sqlite3_bind_blob64(FStatement, position + 1, size > 0 ? bytes : "", sqlite3_uint64(size), SQLITE_STATIC);
+}
+
+void TRowStatement::BindDateTimeText(int position, double value)
+{
+    if (position < 0)
+        return;
+    if (size_t(position) >= FTexts.size())
+        FTexts.resize(size_t(position) + 1);
+    QByteArray& buffer = FTexts[size_t(position)];
+    char text[kIsoDateTimeBufferSize];
+    const int length = DateTimeToIso(value, text);
+    buffer.resize(length + 1);
+    std::memcpy(buffer.data(), text, size_t(length));
+    sqlite3_bind_text(FStatement, position + 1, buffer.constData(), length, SQLITE_STATIC);
+}

@@ -25,6 +25,15 @@ public:
     int ParameterCount() const;
     // position counts from 0 in the order the parameters first appear in the text.
     void Bind(int position, const TVariant& value);
+    void BindNull(int position);
+    void BindInteger(int position, qint64 value);
+    void BindDouble(int position, double value);
+    // Text (UTF-8) or bytes read in place: they must stay where they are until the position is
+    // bound again or the statement goes.
+    void BindStaticText(int position, const char* bytes, qsizetype size);
+    void BindStaticBlob(int position, const char* bytes, qsizetype size);
+    // A date and time as the ISO text SQLite keeps it, in the position's own buffer.
+    void BindDateTimeText(int position, double value);
     // Runs the statement once with the values bound (they stay bound for the next run) and
     // returns the number of rows it changed. EDatabaseError on failure.
     int Execute();

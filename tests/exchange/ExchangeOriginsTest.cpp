@@ -135,18 +135,23 @@ TEST_F(ExchangeOriginsTest, ARowWithoutAnIdIsRefusedNamingItsTable)
     EXPECT_EQ(Log(Branch).count(QStringLiteral("'Import: 1 rows of table cities without an id refused'")), 2);
 }
 
-// A local edit the sender's newer values overwrite is logged with what it held.
+// A row changed here since it arrived (it holds a version no import gave it) and then changed by
+// the sender too: the sender's values win, and the log keeps what the row held here. A row not
+// changed here takes the sender's values without a word.
 TEST_F(ExchangeOriginsTest, ALocalEditOverwrittenByTheSenderIsLoggedWithItsValues)
 {
     Send(Office, kToBranch, Branch);
     const QString local = Rows(Branch, QStringLiteral("select id from clients where sf_srcrowid=10"));
-    Branch.Exec(QStringLiteral("update clients set name='исправлено здесь', price=3.25 where sf_srcrowid=10"));
-    Edit(Office, QStringLiteral("clients"), QStringLiteral("name='Ромашка-2'"), QStringLiteral("id=10"));
+    Edit(Branch, QStringLiteral("clients"), QStringLiteral("name='исправлено здесь', price=3.25"), QStringLiteral("sf_srcrowid=10"));
+    Edit(Office, QStringLiteral("clients"), QStringLiteral("name=name || '-2'"), QStringLiteral("id in (10, 11)"));
     Send(Office, kToBranch, Branch);
-    EXPECT_EQ(Rows(Branch, QStringLiteral("select name, price from clients where sf_srcrowid=10")), QStringLiteral("Ромашка-2|null"));
-    EXPECT_TRUE(Log(Branch).contains(QStringLiteral("Import: row id %1 of table clients takes the sender''s values; "
-                                                    "it held name=''исправлено здесь'', price=''3.25''").arg(local)))
-        << Log(Branch).toStdString();
+    EXPECT_EQ(Rows(Branch, QStringLiteral("select name, price from clients order by sf_srcrowid")),
+              QStringLiteral("Ромашка-2|null\nВасилёк-2|null"));
+    const QString log = Log(Branch);
+    EXPECT_TRUE(log.contains(QStringLiteral("Import: row id %1 of table clients, changed here, takes the sender''s values; "
+                                            "it held name=''исправлено здесь'', price=''3.25''").arg(local)))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("changed here")), 1) << log.toStdString();
 }
 
 TEST_F(ExchangeOriginsTest, AnUnknownSenderIsNamedInTheLog)
