@@ -208,6 +208,8 @@ void TFmain::FormCreate(const TSetup& setup)
     FGridViewStore = new TGridViewStore(this);
     FGridViewStore->SetStoreName(AppName());
     FGridViewStore->SetFolder(exeFolder);
+    // An installed program's folder takes no files: the layouts then live with the user's.
+    FGridViewStore->SetPerUserFolder([] { return PerUserFolder(); });
 
     // 8.
     LayoutPanels(this);
@@ -684,6 +686,9 @@ void TFmain::OpenObjectView(const QString& objectName, const QString& extraCapti
 
 void TFmain::CloseObjectViews()
 {
+    // The named layout shown is kept as it is now, as leaving it for another would keep it.
+    if (FGridViewStore)
+        FGridViewStore->StoreCurrentLayout();
     if (const auto& close = MainWindowHooks().CloseObjectViews)
         close(*this);
     FActiveLevelName.clear();
@@ -964,6 +969,11 @@ void TFmain::Shutdown()
             FSessionServices.pop_back();
         FDM.reset();
     }
-    if (FGridViewStore)
-        FGridViewStore->Save();
+    if (FGridViewStore) {
+        try {
+            FGridViewStore->Save();
+        } catch (...) {
+            HandleApplicationException(std::current_exception());
+        }
+    }
 }

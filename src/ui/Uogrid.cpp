@@ -24,6 +24,7 @@
 #include "util/ErrorBox.h"
 #include "util/Names.h"
 #include "util/UserInteraction.h"
+#include "viewstore/cxGridViewStore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -283,6 +284,14 @@ void TObjectViews::OpenObjectView(const QString& name, const QString& extraCapti
     if (QAction* mode = FWindow.Action(QStringLiteral("ActionLargeTableMode")))
         mode->setVisible(object->IsLargeTable());
     SyncActiveLevel();
+    // The named layouts come with the first object shown; a store that failed to load tries again
+    // at the next opening.
+    if (TGridViewStore* store = FWindow.GridViewStore(); store && !store->Active()) {
+        store->SetGrid(FGrid, FWindow.ObjectsGrid()->objectName());
+        store->SetNameBox(FWindow.ViewNameBox());
+        store->Load();
+        store->SetActive(true);
+    }
     if (!extraCaption.isEmpty())
         FWindow.LabelCurrentLevel()->setText(FWindow.LabelCurrentLevel()->text() + QStringLiteral(": ") + extraCaption);
 }

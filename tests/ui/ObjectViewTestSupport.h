@@ -162,10 +162,10 @@ protected:
         TStartupOptions options;
         options.ShowSplash = false;
         const QString settings = SettingsFile;
-        options.Setup.PrepareSession = [settings, login](TDM& dm) {
+        options.Setup.PrepareSession = WithOwnStoreFolder([settings, login](TDM& dm) {
             dm.SetSettings(TSettings::FromFile(settings));
             dm.SetUserNameSource([login] { return login; });
-        };
+        });
         InstallObjectViews();
         Windows = CreateApplicationWindows(options);
         EXPECT_TRUE(Windows->MainWindow) << "the window did not start";

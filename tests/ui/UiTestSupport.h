@@ -14,6 +14,7 @@
 #include "ui/Umain.h"
 #include "util/UserInteraction.h"
 #include "util/dbfs.h"
+#include "viewstore/cxGridViewStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,11 +177,25 @@ protected:
         return setup;
     }
 
+    // The grid view store file goes to the test's own folder, never beside the test program.
+    QString ProgramFolder() const { return Dir.filePath(QStringLiteral("program")) + QLatin1Char('/'); }
+    std::function<void(TDM&)> WithOwnStoreFolder(std::function<void(TDM&)> prepare) const
+    {
+        const QString folder = ProgramFolder();
+        return [prepare, folder](TDM& dm) {
+            QDir().mkpath(folder);
+            if (TFmain* window = Fmain())
+                window->GridViewStore()->SetFolder(folder);
+            prepare(dm);
+        };
+    }
+
     // The program's start-up (without the splash unless asked) for that login.
     TFmain* Start(const QString& login, bool showSplash = false)
     {
         TStartupOptions options;
         options.Setup = Setup(login);
+        options.Setup.PrepareSession = WithOwnStoreFolder(options.Setup.PrepareSession);
         options.ShowSplash = showSplash;
         Windows = CreateApplicationWindows(options);
         if (Windows->MainWindow)

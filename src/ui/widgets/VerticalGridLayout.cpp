@@ -4,7 +4,10 @@
 #include "ui/widgets/VerticalGridLayoutFormat.h"
 
 #include "util/Cp1251.h"
+#include "viewstore/LayoutFile.h"
+#include "viewstore/LayoutHeader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSet>
 #include <QtEndian>
@@ -88,15 +91,12 @@ QByteArray SaveVerticalGridLayout(TVerticalGrid& grid, const QString& gridName)
         row->SetName(name);
     }
 
-    QByteArray bytes;
-    const QByteArray description = ToCp1251(gridName);
-    QByteArray header(Format::HeaderSize + 4, '\0');
-    qToLittleEndian<quint32>(Format::Signature, header.data());
-    qToLittleEndian<quint16>(Format::BlockRecordEditorLayout, header.data() + 4);
-    qToLittleEndian<qint32>(qint32(rows.size()), header.data() + 6);
-    qToLittleEndian<qint32>(qint32(description.size()), header.data() + 10);
-    bytes += header;
-    bytes += description;
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    THeader header;
+    header.Description = gridName;
+    header.WriteHeader(stream, Format::BlockRecordEditorLayout, qint32(rows.size()));
+    QByteArray bytes = stream.data();
     for (TVerticalGridRow* row : rows) {
         QByteArray record(Format::RecordSize, '\0');
         PutName(record, Format::NameOffset, row->Name());
@@ -118,19 +118,16 @@ QByteArray SaveVerticalGridLayout(TVerticalGrid& grid, const QString& gridName)
 void LoadVerticalGridLayout(TVerticalGrid& grid, const QByteArray& bytes)
 {
     // Everything is read and checked before the grid is touched.
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    THeader header;
+    header.ReadHeader(stream, Format::BlockRecordEditorLayout);
+    if (header.Description.size() > Format::MaxDescription)
+        TReader::Fail(QString::fromLatin1(LayoutFileFormat::DescriptionError));
+    const qint32 count = header.Count;
     TReader reader(bytes);
-    const char* header = reader.Take(Format::HeaderSize, Format::ReadCountError);
-    if (qFromLittleEndian<quint32>(header) != Format::Signature)
-        TReader::Fail(QString::fromLatin1(Format::SignatureError));
-    if (qFromLittleEndian<quint16>(header + 4) != Format::BlockRecordEditorLayout)
-        TReader::Fail(QString::fromLatin1(Format::BlockTypeError));
-    const qint32 count = qFromLittleEndian<qint32>(header + 6);
-    const qint32 descriptionLength = qFromLittleEndian<qint32>(reader.Take(4, Format::DescriptionError));
-    if (descriptionLength > 0) {
-        if (descriptionLength > Format::MaxDescription)
-            TReader::Fail(QString::fromLatin1(Format::DescriptionError));
-        reader.Take(descriptionLength, Format::DescriptionError);
-    }
+    reader.Take(stream.pos(), LayoutFileFormat::ReadCountError);
     if (count < 0 || count > Format::MaxRows)
         TReader::Fail(QStringLiteral("STREAM row count %1 out of range").arg(count));
     if (qint64(count) * Format::RecordSize > reader.Remaining())
@@ -138,7 +135,7 @@ void LoadVerticalGridLayout(TVerticalGrid& grid, const QByteArray& bytes)
     QVector<TRowRecord> records;
     records.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const char* record = reader.Take(Format::RecordSize, Format::ReadCountError);
+        const char* record = reader.Take(Format::RecordSize, LayoutFileFormat::ReadCountError);
         TRowRecord row;
         row.Name = reader.Name(record, Format::NameOffset, i + 1);
         row.Parent = reader.Name(record, Format::ParentOffset, i + 1);
@@ -180,12 +177,7 @@ void LoadVerticalGridLayout(TVerticalGrid& grid, const QByteArray& bytes)
 
 void SaveVerticalGridLayoutFile(TVerticalGrid& grid, const QString& gridName, const QString& path)
 {
-    const QByteArray bytes = SaveVerticalGridLayout(grid, gridName);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Невозможно создать файл \"%1\". %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EWriteError(QStringLiteral("Ошибка записи файла \"%1\". %2").arg(path, file.errorString()));
+    WriteLayoutFile(path, SaveVerticalGridLayout(grid, gridName));
 }
 
 bool LoadVerticalGridLayoutFile(TVerticalGrid& grid, const QString& path)

@@ -3,14 +3,12 @@
 // the file creates again), visibility, expansion and height. The format is in
 // VerticalGridLayoutFormat.h.
 
-#include "util/Exceptions.h"
+#include "viewstore/LayoutHeader.h"
 
 #include <QByteArray>
 #include <QString>
 
 class TVerticalGrid;
-
-GMD_DECLARE_EXCEPTION(ELayoutStreamError, EReadError)
 
 // The file bytes; rows without a name (categories the user made) are named first: gridName +
 // "row" + n with the smallest n not yet taken.
@@ -20,7 +18,8 @@ QByteArray SaveVerticalGridLayout(TVerticalGrid& grid, const QString& gridName);
 // name keep their place.
 void LoadVerticalGridLayout(TVerticalGrid& grid, const QByteArray& bytes);
 
-// The file forms: saving raises EFCreateError / EWriteError; loading answers false when there
+// The file forms: saving replaces the file only by a complete one (owner-only) and raises
+// EFCreateError / EWriteError, the old file then untouched; loading answers false when there
 // was no file or it was damaged, in which case the file is deleted and the grid left as it was.
 void SaveVerticalGridLayoutFile(TVerticalGrid& grid, const QString& gridName, const QString& path);
 bool LoadVerticalGridLayoutFile(TVerticalGrid& grid, const QString& path);

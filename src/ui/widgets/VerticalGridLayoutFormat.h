@@ -2,14 +2,8 @@
 // The record editor layout file (".vgvstore"): one header block, then one record per row of the
 // grid in its flat row order (parents before their children). Little-endian throughout.
 //
-// Header block (the block of the grid view store, with block type 2):
-//
-//   OFFSET  SIZE  CONTENT
-//   0       4     signature 0x01102002
-//   4       2     block type: 2 = record editor layout
-//   6       4     count: number of row records that follow (signed)
-//   10      4     description length n (signed; 0 or less: no description)
-//   14      n     description, cp1251: the record editor's name
+// Header block: the header block of the layout files (viewstore/LayoutFileFormat.h) with block
+// type 2, count = number of row records that follow, description = the record editor's name.
 //
 // Row record, RecordSize bytes, zero-filled:
 //
@@ -27,13 +21,15 @@
 // MaxDescription and the bytes present, a count within MaxRows whose records are all present,
 // and each name's length byte. Any failed check rejects the whole file.
 
+#include "viewstore/LayoutFileFormat.h"
+
 #include <QtGlobal>
 
 namespace VerticalGridLayoutFormat {
 
-inline constexpr quint32 Signature = 0x01102002;
-inline constexpr quint16 BlockRecordEditorLayout = 2;
-inline constexpr int HeaderSize = 10;      // signature, type, count
+inline constexpr quint32 Signature = LayoutFileFormat::Signature;
+inline constexpr quint16 BlockRecordEditorLayout = LayoutFileFormat::BlockRecordEditorLayout;
+inline constexpr int HeaderSize = LayoutFileFormat::HeaderSize;  // signature, type, count
 inline constexpr int MaxDescription = 4096;
 inline constexpr int MaxRows = 100000;
 
@@ -48,11 +44,5 @@ inline constexpr int ExpandedOffset = 392;
 inline constexpr int CategoryOffset = 393;
 inline constexpr int HeightOffset = 394;
 inline constexpr int RecordSize = 398;
-
-// The messages of the block reader, shared with the grid view store's file.
-inline constexpr const char* ReadCountError = "STREAM READCOUNT ERROR";
-inline constexpr const char* SignatureError = "STREAM SIGNATURE ERROR";
-inline constexpr const char* BlockTypeError = "STREAM BLOCK TYPE ERROR";
-inline constexpr const char* DescriptionError = "STREAM Description read error";
 
 }  // namespace VerticalGridLayoutFormat
