@@ -77,7 +77,7 @@ TMemViewStore& TViewStoreList::Add(const QString& name)
     return *FLayouts.emplace(name, std::make_unique<TMemViewStore>()).first->second;
 }
 
-void TViewStoreList::Delete(const QString& name)
+void TViewStoreList::Delete(QString name)
 {
     if (!Find(name))
         return;
@@ -99,7 +99,7 @@ void TViewStoreList::AttachView(QWidget* view)
     }
 }
 
-void TViewStoreList::SetCurrentView(const QString& name)
+void TViewStoreList::SetCurrentView(QString name)
 {
     if (!FCurrentView.isEmpty() && SameName(name, FCurrentView))
         return;
@@ -118,7 +118,7 @@ void TViewStoreList::SetCurrentView(const QString& name)
     }
 }
 
-bool TViewStoreList::StoreCurrentLayout(const QString& name)
+bool TViewStoreList::StoreCurrentLayout(QString name)
 {
     const QString target = name.isEmpty() ? FCurrentView : name;
     if (target.isEmpty() || IsPlainList(target) || !FView)
@@ -138,7 +138,7 @@ bool TViewStoreList::StoreCurrentLayout(const QString& name)
     return true;
 }
 
-void TViewStoreList::ApplyLayout(const QString& name)
+void TViewStoreList::ApplyLayout(QString name)
 {
     const TMemViewStore* store = Find(name);
     if (!store || !FView)
@@ -208,7 +208,7 @@ void TViewStoreList::ShowGeneratedLayout()
     RestoreOwnLayout(FView, ReadGridLayout(FGeneratedLayout));
 }
 
-void TViewStoreList::DropLayout(const QString& name)
+void TViewStoreList::DropLayout(QString name)
 {
     FLayouts.erase(name);
     if (SameName(name, FCurrentView)) {

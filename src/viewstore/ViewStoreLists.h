@@ -34,6 +34,7 @@ public:
     QByteArray Bytes;
 };
 
+// Names are taken by value: a caller may pass the list's own current name, which the call changes.
 class TViewStoreList {
 public:
     TViewStoreList() = default;
@@ -48,7 +49,7 @@ public:
     TMemViewStore& Add(const QString& name);
     // Deletes a named layout; when it is the current one, " Простой список" becomes current first
     // (and is shown when a view is attached).
-    void Delete(const QString& name);
+    void Delete(QString name);
     // Forgets every named layout at once (a list found damaged in the file).
     void Clear() { FLayouts.clear(); }
 
@@ -63,7 +64,7 @@ public:
     // shows the new one: the generated layout for " Простой список", the stored one for a known
     // name, and for a new name the present layout is captured under it.
     const QString& CurrentView() const { return FCurrentView; }
-    void SetCurrentView(const QString& name);
+    void SetCurrentView(QString name);
     // The current name read from the file, made current when the list is first shown.
     const QString& PendingView() const { return FPendingView; }
     void SetPendingView(const QString& name) { FPendingView = name; }
@@ -71,16 +72,16 @@ public:
     // Captures the view's layout under the name (the current one when empty); nothing for
     // " Простой список" or without a view. A layout that cannot be captured is deleted and
     // " Простой список" shown instead; the answer is then false.
-    bool StoreCurrentLayout(const QString& name = {});
+    bool StoreCurrentLayout(QString name = {});
     // Shows a stored layout: columns the layout does not know are hidden, columns whose field
     // the data set lost are dropped (an active view filter is then switched off with a warning),
     // and a layout that changed so is captured again. A damaged layout is deleted and
     // " Простой список" shown.
-    void ApplyLayout(const QString& name);
+    void ApplyLayout(QString name);
 
 private:
     void ShowGeneratedLayout();
-    void DropLayout(const QString& name);
+    void DropLayout(QString name);
 
     std::map<QString, std::unique_ptr<TMemViewStore>, TLayoutNameLess> FLayouts;
     QPointer<QWidget> FView;
