@@ -53,6 +53,23 @@ TEST_F(ViewStore, ANewNameKeepsThePresentLayoutAndChoosingBringsEitherBack)
     EXPECT_TRUE(Dialogs->Records().isEmpty());
 }
 
+TEST_F(ViewStore, ThePlainListBringsBackTheGeneratedWidthsOfColumnsALayoutWidenedAndHid)
+{
+    Start();
+    const QByteArray generated = View().StoreLayout();
+    const int client = Column("client");
+    const int width = View().ColumnWidth(client);
+    View().SetColumnWidth(client, width + 700);
+    View().SetColumnVisible(client, false);
+    Type("Без клиента");
+    Choose(Plain);
+    EXPECT_EQ(View().ColumnWidth(client), width);
+    EXPECT_EQ(View().StoreLayout(), generated);
+    Choose("Без клиента");
+    View().SetColumnVisible(client, true);
+    EXPECT_EQ(View().ColumnWidth(client), width + 700) << "a column shown again keeps the width it had";
+}
+
 TEST_F(ViewStore, EmptyingTheBoxDeletesTheCurrentLayout)
 {
     Start();

@@ -216,9 +216,12 @@ void TGridTableView::ApplyColumnSettings(int column)
     if (column < 0 || column >= FColumns.size() || column >= FTree->header()->count())
         return;
     const TColumn& c = FColumns[column];
+    // Showing a hidden section gives it back its old size, and the resize handler writes that
+    // into the column: the width wanted is taken first.
+    const int width = std::max(c.Width, c.MinWidth);
     FTree->setColumnHidden(column, !c.Visible);
     if (c.Visible)
-        FTree->header()->resizeSection(column, std::max(c.Width, c.MinWidth));
+        FTree->header()->resizeSection(column, width);
     FData->SetColumnReadOnly(column, !c.Editable);
     FTree->setItemDelegateForColumn(column, c.Delegate.data());
 }
