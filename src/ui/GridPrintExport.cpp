@@ -12,6 +12,7 @@
 #include "util/ErrorBox.h"
 #include "util/Exceptions.h"
 #include "util/Folders.h"
+#include "util/UserInteraction.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -78,6 +79,22 @@ QFileDialog& SaveDialog(TFmain& window)
         dialog->setFileMode(QFileDialog::AnyFile);
     }
     return *dialog;
+}
+
+QString UpperExtension(TExportFormat format)
+{
+    return QString::fromLatin1(ExportFormatInfo(format).Extension).toUpper();
+}
+
+bool FormatOfFilter(const QString& filter, TExportFormat& format)
+{
+    for (TExportFormat candidate : ExportFormats()) {
+        if (ExportDialogFilter(candidate) == filter) {
+            format = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ReportFailure(TFmain& window)
@@ -200,23 +217,29 @@ void ExportObjectsGrid(TFmain& window, TExportFormat format)
             filters << ExportDialogFilter(other);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
-    dialog.setDefaultSuffix(QString::fromLatin1(ExportFormatInfo(format).Extension).toUpper());
+    dialog.setDefaultSuffix(UpperExtension(format));
     dialog.selectFile(QString());
     // The default suffix follows the filter the user picks.
-    const QMetaObject::Connection follow = QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        for (TExportFormat candidate : ExportFormats())
-            if (ExportDialogFilter(candidate) == filter)
-                dialog.setDefaultSuffix(QString::fromLatin1(ExportFormatInfo(candidate).Extension).toUpper());
-    });
+    const QMetaObject::Connection follow =
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            TExportFormat picked;
+            if (FormatOfFilter(filter, picked))
+                dialog.setDefaultSuffix(UpperExtension(picked));
+        });
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QObject::disconnect(follow);
     if (!accepted)
         return;
     TExportFormat chosen = format;
-    for (TExportFormat candidate : ExportFormats())
-        if (ExportDialogFilter(candidate) == dialog.selectedNameFilter())
-            chosen = candidate;
-    const QString path = ExportFileName(dialog.selectedFiles().first(), chosen);
+    FormatOfFilter(dialog.selectedNameFilter(), chosen);
+    const QString selected = dialog.selectedFiles().first();
+    const QString path = ExportFileName(selected, chosen);
+    // The dialog asked about replacing the file it was given; a file the changed extension names
+    // is not replaced without asking either.
+    if (QFileInfo(path) != QFileInfo(selected) && QFileInfo(path).isFile()
+        && Dialogs().MessageBox(QStringLiteral("Файл \"%1\" уже существует. Заменить его?").arg(QDir::toNativeSeparators(path)),
+                                ApplicationTitle(), TMsgIcon::Question, TMsgButtons::YesNo) != TMsgResult::Yes)
+        return;
     try {
         TLongOperation busy;
         TStatusProgress progress(window);

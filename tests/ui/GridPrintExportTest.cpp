@@ -11,6 +11,7 @@
 #include "ui/GridExport.h"
 #include "ui/GridPrintExport.h"
 #include "ui/ReportLink.h"
+#include "ui/widgets/CardView.h"
 #include "ui/widgets/GridRowsModel.h"
 #include "ui/widgets/StatusPanels.h"
 #include "ui/widgets/EditorDelegate.h"
@@ -208,6 +209,32 @@ TEST_F(GridPrintExportTest, LargeTableExportsEveryRecordNotOnlyTheFetchedWindow)
     EXPECT_TRUE(texts.contains(QStringLiteral("запись 2502")));
 }
 
+// A card view exports its visible card rows as columns and its records as rows.
+TEST_F(GridPrintExportTest, CardViewExportsItsRecordsWithTheRowCaptions)
+{
+    StartWindow({"insert into payments values (3, 1, 25.5)"});
+    TGridTableView& view = Open(QStringLiteral("orders"));
+    view.ExpandRecord(1);  // the first order, with the payments 100 and 25.5
+    QWidget* details = view.DetailWidget(1);
+    ASSERT_NE(details, nullptr);
+    auto* cards = details->findChild<TGridCardView*>();
+    ASSERT_NE(cards, nullptr);
+    const TExportTable table = ExportTableOfView(cards);
+    QStringList captions;
+    for (const TExportColumn& column : table.Columns)
+        captions << column.Caption;
+    const int paid = int(captions.indexOf(QStringLiteral("Оплачено")));
+    ASSERT_GE(paid, 0) << captions.join(u',').toStdString();
+    ASSERT_EQ(table.RecordCount(), 2);
+    QVector<double> amounts;
+    for (const TExportRow& row : table.Rows) {
+        ASSERT_EQ(row.Cells.value(paid).Type, TExportCellType::Number);
+        amounts << row.Cells[paid].Number;
+    }
+    std::sort(amounts.begin(), amounts.end());
+    EXPECT_EQ(amounts, (QVector<double>{25.5, 100}));
+}
+
 TEST_F(GridPrintExportTest, CancelledSaveDialogWritesNothing)
 {
     GroupedOrders();
@@ -219,6 +246,37 @@ TEST_F(GridPrintExportTest, CancelledSaveDialogWritesNothing)
     QDir::setCurrent(previous);
     EXPECT_TRUE(ExportFolderEntries().isEmpty()) << ExportFolderEntries().join(u',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(ErrorLog));
+}
+
+// The dialog asks before it replaces the file it names; the file the format's extension then
+// names is not replaced without asking either.
+TEST_F(GridPrintExportTest, AFileNamedByTheChangedExtensionIsReplacedOnlyWhenTheUserSaysSo)
+{
+    GroupedOrders();
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("out"))));
+    const QString existing = Dir.filePath(QStringLiteral("out/заказы.csv"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    for (TMsgResult answer : {TMsgResult::No, TMsgResult::Yes}) {
+        Dialogs->Clear();
+        Dialogs->QueueAnswer(answer);
+        ExportThroughDialog(QStringLiteral("ActionExportToExcel"), Dir.filePath(QStringLiteral("out/заказы.txt")),
+                            ExportDialogFilter(TExportFormat::Csv));
+        ASSERT_EQ(Dialogs->Records().size(), 1);
+        EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("заказы.csv"))) << Dialogs->Records()[0].text.toStdString();
+        EXPECT_EQ(Dialogs->Records()[0].buttons, TMsgButtons::YesNo);
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray contents = file.readAll();
+        if (answer == TMsgResult::No) {
+            EXPECT_EQ(contents, QByteArray("keep me"));
+        } else {
+            EXPECT_TRUE(contents.startsWith("\xEF\xBB\xBF")) << "replaced by the export";
+        }
+    }
 }
 
 TEST_F(GridPrintExportTest, AnExportThatCannotBeWrittenSaysWhy)
