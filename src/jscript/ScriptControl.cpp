@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -130,6 +131,12 @@ void TScriptControl::SetLanguage(const QString& language)
     // the nested run uses the same globals, or fails when the language is not available.
     if (FImpl->Depth == 0)
         FImpl->DestroyHeap();
+}
+
+void TScriptControl::SetPollHook(std::function<bool()> poll, int intervalMs)
+{
+    FImpl->Poll = std::move(poll);
+    FImpl->PollInterval = std::chrono::milliseconds(std::max(1, intervalMs));
 }
 
 int TScriptControl::Timeout() const
@@ -305,6 +312,7 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
         impl.RefuseAllocations = false;
         impl.AllocationsSinceCheck = 0;
         impl.HasDeadline = impl.Timeout != TScriptControl::NoTimeout;
+        impl.NextPoll = TClock::now() + impl.PollInterval;
         if (impl.HasDeadline)
             impl.Deadline = TClock::now() + std::chrono::milliseconds(impl.Timeout);
     }

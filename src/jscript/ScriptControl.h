@@ -44,6 +44,9 @@ public:
 
     int Timeout() const;
     void SetTimeout(int milliseconds);  // NoTimeout or a positive number of milliseconds
+    // Lets the host look in on a run that goes on: about every intervalMs of script code the run
+    // calls poll; poll answering true ends the run as a host abort (EAbort, no error event).
+    void SetPollHook(std::function<bool()> poll, int intervalMs = 50);
     qint64 MemoryLimit() const;
     void SetMemoryLimit(qint64 bytes);  // takes effect at the next Reset or Language change
 

@@ -35,6 +35,10 @@ struct TScriptControl::TImpl {
     // without waiting for the next instruction.
     bool RefuseAllocations = false;
     int AllocationsSinceCheck = 0;
+    // The host's look-in on a run that goes on (SetPollHook), due again at NextPoll.
+    std::function<bool()> Poll;
+    std::chrono::milliseconds PollInterval{50};
+    TClock::time_point NextPoll;
 
     TScriptError Error;
     std::vector<std::pair<QString, THostFunction>> Functions;

@@ -106,6 +106,23 @@ bool GmdDuktapeExecTimeoutCheck(void* heapUserData)
         impl->TimedOut = true;
         return true;
     }
+    if (impl->Poll) {
+        const TClock::time_point now = TClock::now();
+        if (now >= impl->NextPoll) {
+            impl->NextPoll = now + impl->PollInterval;
+            bool stop = false;
+            try {
+                stop = impl->Poll();
+            } catch (...) {
+                // A look-in that fails does not end the run.
+            }
+            if (stop) {
+                // Ends as a host abort does: EAbort, no error event.
+                impl->AbortRequested = true;
+                return true;
+            }
+        }
+    }
     return false;
 }
 

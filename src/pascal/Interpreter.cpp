@@ -557,6 +557,25 @@ TFlow TRaise::Exec(TContext& c) {
     throw TScriptRaise{v.H, Pos};
 }
 
+void TContext::Interrupted(TPos pos) {
+    int state = Interrupt.load(std::memory_order_relaxed);
+    if (state == PollDue) {
+        // A time-out set meanwhile is kept for the next check.
+        Interrupt.compare_exchange_strong(state, Running, std::memory_order_relaxed);
+        bool stop = false;
+        try {
+            stop = Poll && Poll();
+        } catch (...) {
+            // A look-in that fails does not end the run.
+        }
+        if (!stop) return;
+        Interrupt.store(Stopped, std::memory_order_relaxed);
+        state = Stopped;
+    }
+    if (state == Running || state == PollDue) return;
+    throw TScriptTerminated{pos, state == Stopped};
+}
+
 TRef<THeap> MakeExceptionObject(TContext& c, const QString& className, const QString& message) {
     TProgramData* p = c.Program;
     TClassInfo* cls = p->ClassesByName.value(className.toLower());

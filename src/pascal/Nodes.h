@@ -20,7 +20,11 @@ struct TContext {
     TValueStack Stack;
     int Depth = 0;
     int MaxDepth = 1024;
-    std::atomic<bool> Stop{false};
+    // Set from outside the run (the watcher thread of Execute): a look-in of the host is due, or
+    // the run must end. Loop back-edges and calls test it; the rest is Interrupted's work.
+    enum : int { Running = 0, PollDue = 1, TimedOut = 2, Stopped = 3 };
+    std::atomic<int> Interrupt{Running};
+    std::function<bool()> Poll;  // the host's look-in; true stops the run
     TProgramData* Program = nullptr;
     std::function<void(const QString&)> Output;
     TVariantArray Params;
@@ -28,7 +32,10 @@ struct TContext {
     std::vector<TRef<THeap>> CurrentExceptions;  // innermost handled exception last
     void* Engine = nullptr;
 
-    void CheckStop(TPos pos) { if (Stop.load(std::memory_order_relaxed)) throw TScriptTerminated{pos}; }
+    void CheckStop(TPos pos) { if (Interrupt.load(std::memory_order_relaxed)) Interrupted(pos); }
+    // Runs the due look-in, or ends the run with TScriptTerminated; an end stays in force, so the
+    // run cannot go on in a finally part.
+    void Interrupted(TPos pos);
 };
 
 struct TNode {

@@ -143,15 +143,32 @@ bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int
     c.Globals = globals.data();
     c.Frame = c.Globals;
 
+    // The watcher ends the run at its time-out and, for a host that looks in on long runs, marks
+    // a look-in as due every poll interval; the run itself does the look-in at its next check.
+    c.Poll = FEngine->PollHook();
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::thread watchdog;
-    if (timeoutMs >= 0) {
-        watchdog = std::thread([&] {
+    if (timeoutMs >= 0 || c.Poll) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto interval = std::chrono::milliseconds(std::max(1, FEngine->PollIntervalMs()));
+        watchdog = std::thread([&, started, interval] {
             std::unique_lock lock(mutex);
-            if (!finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done; }))
-                c.Stop.store(true, std::memory_order_relaxed);
+            while (!done) {
+                auto wake = started + std::chrono::milliseconds(timeoutMs >= 0 ? timeoutMs : 0);
+                const auto now = std::chrono::steady_clock::now();
+                if (c.Poll && (timeoutMs < 0 || now + interval < wake))
+                    wake = now + interval;
+                if (finished.wait_until(lock, wake, [&] { return done; }))
+                    break;
+                if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= started + std::chrono::milliseconds(timeoutMs)) {
+                    c.Interrupt.store(TContext::TimedOut, std::memory_order_relaxed);
+                    break;
+                }
+                int running = TContext::Running;
+                c.Interrupt.compare_exchange_strong(running, TContext::PollDue, std::memory_order_relaxed);
+            }
         });
     }
     bool ok = false;
@@ -166,7 +183,8 @@ bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int
     } catch (const EScriptRuntime& e) {
         fail(e.Message(), e.Pos);
     } catch (const TScriptTerminated& t) {
-        fail(QStringLiteral("Script execution timed out"), t.Pos);
+        // A stopped run ends as an aborted one does.
+        fail(t.Stopped ? QStringLiteral("Operation aborted") : QStringLiteral("Script execution timed out"), t.Pos);
     } catch (const EAbort& e) {
         fail(e.Message().isEmpty() ? QStringLiteral("Operation aborted") : e.Message(), {});
     } catch (const Exception& e) {

@@ -90,6 +90,16 @@ public:
     // Where Print and PrintLn write; by default nowhere.
     void SetOutput(std::function<void(const QString&)> output) { FOutput = std::move(output); }
     void SetMaxRecursionDepth(int depth) { FMaxDepth = depth; }
+    // Lets the host look in on a run that goes on: about every intervalMs the run calls poll on
+    // its own thread, at a loop back-edge or a call. Poll answering true ends the run with the
+    // message "Operation aborted", as Abort does; a script cannot catch that end.
+    void SetPollHook(std::function<bool()> poll, int intervalMs = 50)
+    {
+        FPoll = std::move(poll);
+        FPollIntervalMs = intervalMs;
+    }
+    const std::function<bool()>& PollHook() const { return FPoll; }
+    int PollIntervalMs() const { return FPollIntervalMs; }
     // False: the file functions and LoadFromFile/SaveToFile refuse to work (fuzzing, sandboxes).
     void SetFileAccess(bool allowed) { FFileAccess = allowed; }
     bool FileAccess() const { return FFileAccess; }
@@ -110,6 +120,8 @@ private:
     std::function<void(const QString&)> FOutput;
     QHash<QString, TVariant> FGlobalVars;
     int FMaxDepth = 1024;
+    std::function<bool()> FPoll;
+    int FPollIntervalMs = 50;
     bool FFileAccess = true;
 };
 

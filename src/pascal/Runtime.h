@@ -129,6 +129,7 @@ struct TScriptRaise {
 // The time-out or an outside request ended the run.
 struct TScriptTerminated {
     TPos Pos;
+    bool Stopped = false;  // the host asked for the end (else the time-out passed)
 };
 
 [[noreturn]] void RuntimeError(const QString& message, TPos pos);

@@ -71,11 +71,39 @@ private:
 
 }  // namespace
 
+// Frames one run: the outermost one starts and ends the stop control's watch.
+class TScriptSession::TRunScope {
+public:
+    TRunScope(TScriptSession& host, const QString& entryName) : FHost(host)
+    {
+        if (FHost.FPolling)
+            throw Exception(QStringLiteral("Сценарий \"%1\" не запущен: выполняется другой сценарий").arg(entryName));
+        if (FHost.FRunDepth++ == 0) {
+            FHost.FStopRequested = false;
+            if (FHost.FStopControl)
+                FHost.FStopControl->RunStarted(entryName);
+        }
+    }
+    ~TRunScope()
+    {
+        if (--FHost.FRunDepth == 0) {
+            if (FHost.FStopControl)
+                FHost.FStopControl->RunEnded();
+            FHost.FStopRequested = false;
+        }
+    }
+
+private:
+    TScriptSession& FHost;
+};
+
 TScriptSession::TScriptSession(TDM& dm) : FDM(dm)
 {
     FEngine.AddUnit(MakeGmdUnit(*this));
     FEngine.AddUnit(MakeShellUnit());
     InstallIncludeCallback();
+    FEngine.SetPollHook([this] { return PollRunningScript(); });
+    FScriptControl.SetPollHook([this] { return PollRunningScript(); });
 
     FScriptControl.SetTimeout(TScriptControl::DefaultTimeout);
     FScriptControl.OnError = [](const TScriptError& error) { ShowScriptControlError(error); };
@@ -109,6 +137,7 @@ void TScriptSession::Run(const TScriptRun& run)
         throw Exception(QStringLiteral("Function \"%1\": scripts calling scripts nest more than %2 levels deep")
                             .arg(run.EntryName)
                             .arg(MaxNestedRuns));
+    const TRunScope scope(*this, run.EntryName);
     TRunFrame frame(FRuns, run);
     const TEditsBeforeRun editsBefore(FDM);
     const auto cancelEdits = [&editsBefore] { editsBefore.CancelEditsOfTheRun(); };
@@ -125,6 +154,7 @@ void TScriptSession::Run(const TScriptRun& run)
 
 bool TScriptSession::ExecuteProgram(Pascal::TPascalProgram& program, const TVariantArray& params)
 {
+    const TRunScope scope(*this, QString());
     const TEditsBeforeRun editsBefore(FDM);
     bool ok = false;
     try {
@@ -136,6 +166,20 @@ bool TScriptSession::ExecuteProgram(Pascal::TPascalProgram& program, const TVari
     if (!ok)
         editsBefore.CancelEditsOfTheRun();
     return ok;
+}
+
+bool TScriptSession::PollRunningScript()
+{
+    if (FStopRequested || FPolling || !FStopControl)
+        return FStopRequested;
+    FPolling = true;
+    struct TPollingGuard {
+        bool& Polling;
+        ~TPollingGuard() { Polling = false; }
+    } guard{FPolling};
+    if (FStopControl->Poll())
+        FStopRequested = true;
+    return FStopRequested;
 }
 
 QString TScriptSession::ComposeProgramText(const TBizObject& object, const QString& scriptText)

@@ -14,6 +14,7 @@
 #include "jscript/ScriptControl.h"
 #include "pascal/PascalEngine.h"
 #include "scripting/IncludeCache.h"
+#include "scripting/ScriptStopControl.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,13 @@ public:
     // The run of one script entry in a language other than SQL (the hook of RunScript). A run
     // that fails, aborts or is stopped first cancels the edits it began on business objects.
     void Run(const TScriptRun& run);
+    // The control asked whether a running script is to stop (ScriptStopControl.h); nullptr: runs
+    // go on to their end. The control must outlive the host or be removed first.
+    void SetStopControl(TScriptStopControl* control) { FStopControl = control; }
+    TScriptStopControl* StopControl() const { return FStopControl; }
+    // Whether the outermost run in progress has been asked to stop.
+    bool StopRequested() const { return FStopRequested; }
+
     // Runs a compiled program as the command-line runner does (params[0] is the script's name,
     // ParamStr(1) the first argument). A run that fails, aborts or is stopped cancels the edits
     // it began, as Run does. False when the run ended with an error (then in its messages).
@@ -80,6 +88,13 @@ private:
     void RunPascal(const TScriptRun& run, const std::function<void()>& cancelEdits);
     void RunScriptControl(const TScriptRun& run);
     void InstallIncludeCallback();
+    // The engines' look-in on a run that goes on: asks the stop control, answers true from the
+    // first request to stop until the outermost run ends.
+    bool PollRunningScript();
+    // Frames the outermost run for the stop control; refuses a run started while the control
+    // lets the message loop run.
+    class TRunScope;
+    friend class TRunScope;
 
     TDM& FDM;
     Pascal::TPascalEngine FEngine;
@@ -88,4 +103,8 @@ private:
     bool FIncludesFromFiles = false;
     std::vector<TScriptRun> FRuns;
     TScriptSession* FPrevious = nullptr;
+    TScriptStopControl* FStopControl = nullptr;
+    int FRunDepth = 0;
+    bool FStopRequested = false;
+    bool FPolling = false;
 };

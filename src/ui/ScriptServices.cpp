@@ -2,6 +2,7 @@
 
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptWindow.h"
+#include "ui/ScriptStopWindow.h"
 #include "ui/Umain.h"
 #include "ui/widgets/StatusPanels.h"
 
@@ -17,6 +18,9 @@ std::vector<std::shared_ptr<void>> CreateScriptServices(TFmain& main, TDM& dm)
 {
     auto host = std::make_shared<TScriptSession>(dm);
     QPointer<TFmain> window(&main);
+    // Two seconds into a script run the window offers to stop it.
+    auto stopWindow = std::make_shared<TScriptStopWindow>(&main);
+    host->SetStopControl(stopWindow.get());
 
     TScriptWindow services;
     services.CurrentBizObject = [window] { return window ? window->ActiveLevelName() : QString(); };
@@ -42,10 +46,11 @@ std::vector<std::shared_ptr<void>> CreateScriptServices(TFmain& main, TDM& dm)
 
     // Released first (services go last in, first out): the window services and the action
     // handlers must not outlive the host they call.
-    std::shared_ptr<void> unhook(nullptr, [](void*) {
+    std::shared_ptr<void> unhook(nullptr, [raw](void*) {
         MainWindowHooks().Actions.remove(kCreateFuncList);
         MainWindowHooks().Actions.remove(kIncFromFile);
         SetScriptWindow({});
+        raw->SetStopControl(nullptr);
     });
-    return {host, unhook};
+    return {host, stopWindow, unhook};
 }

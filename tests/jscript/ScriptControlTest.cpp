@@ -220,6 +220,29 @@ TEST(ScriptControlTimeout, RunawayScriptsAreStopped)
     }
 }
 
+TEST(ScriptControlStop, APollThatAsksToStopEndsTheRunAsAHostAbort)
+{
+    const char* scripts[] = {
+        "while (true) {}",
+        "for (;;) { try { for (;;) {} } catch (e) {} }",
+        "for (;;) { try { for (;;) {} } finally { continue; } }",
+        "function spin() { spin2(); } function spin2() { for (;;) {} }\nwhile (true) { try { spin(); } catch (e) {} }",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        TControl c;
+        c.Control.SetTimeout(TScriptControl::NoTimeout);
+        int polls = 0;
+        c.Control.SetPollHook([&] { return ++polls >= 3; }, 1);
+        EXPECT_THROW(c.Control.AddCode(QString::fromUtf8(script)), EAbort);
+        EXPECT_GE(polls, 3);
+        EXPECT_TRUE(c.Events.isEmpty());
+        // The next run starts afresh.
+        polls = -1000000;
+        EXPECT_EQ(c.Control.Eval(QStringLiteral("1 + 1")), TVariant(2));
+    }
+}
+
 TEST(ScriptControlTimeout, ALoopStoppedByTheTimeoutNamesItsLine)
 {
     TControl c;

@@ -145,6 +145,45 @@ TEST_F(HostTest, TimeOutStopsARunawayLoop) {
     EXPECT_TRUE(r.contains("timed out")) << r.toStdString();
 }
 
+TEST_F(HostTest, APollThatAsksToStopEndsTheRunAsAnAbortWhereverItLoops) {
+    // The host is asked while the run goes on; from its third look-in it wants the run to end.
+    int polls = 0;
+    Engine.SetPollHook([&] { return ++polls >= 3; }, 1);
+    const struct {
+        const char* Name;
+        const char* Text;
+    } cases[] = {
+        {"while", "while True do ;"},
+        {"repeat", "repeat until False;"},
+        {"for", "var i: Integer;\nfor i := 1 to High(Integer) do ;"},
+        // Calls alone, no loop: two to the fortieth calls, never deeper than forty.
+        {"calls", "procedure P(n: Integer); begin if n > 0 then begin P(n - 1); P(n - 1); end; end;\nP(40);"},
+        {"caught", "while True do\n  try\n    while True do ;\n  except\n    PrintLn('caught');\n  end;"},
+        {"finally", "try\n  while True do ;\nfinally\n  while True do ;\nend;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        polls = 0;
+        auto program = Engine.Compile(QString::fromUtf8(c.Text));
+        ASSERT_FALSE(program->Messages().HasErrors()) << program->Messages().AsText().toStdString();
+        Output.clear();
+        EXPECT_FALSE(program->Execute());
+        EXPECT_GE(polls, 3);
+        ASSERT_EQ(program->Messages().Count(), 1);
+        EXPECT_EQ(program->Messages().Items()[0].Text, "Operation aborted");
+        EXPECT_EQ(Output, "");
+    }
+}
+
+TEST_F(HostTest, APollThatLetsTheRunGoOnChangesNothing) {
+    int polls = 0;
+    Engine.SetPollHook([&] { ++polls; return false; }, 1);
+    EXPECT_EQ(Run("var i, n: Integer;\nfor i := 1 to 3000000 do n := n + 1;\nPrintLn(IntToStr(n));", {}, -1), "3000000\n");
+    // The time-out still holds beside the look-ins.
+    QString r = Run("while True do ;", {}, 100);
+    EXPECT_TRUE(r.contains("timed out")) << r.toStdString();
+}
+
 TEST_F(HostTest, RuntimeErrorsCarryTheirPosition) {
     auto program = Engine.Compile("var a := 1;\nvar b := 0;\nPrintLn(IntToStr(a div b));");
     ASSERT_FALSE(program->Messages().HasErrors());

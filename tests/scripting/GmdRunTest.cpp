@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 using namespace ScriptTest;
 
 namespace {
@@ -105,6 +107,47 @@ TEST_F(GmdRunTest, AScriptThatFailsPartWayThroughAnEditSavesNothing)
     EXPECT_TRUE(result.Err.contains(QStringLiteral("no_such_column"))) << result.Err.toStdString();
     EXPECT_FALSE(result.Err.contains(QStringLiteral("Сохранить?"))) << result.Err.toStdString();
     EXPECT_FALSE(result.Err.contains(QStringLiteral("недоступен"))) << result.Err.toStdString();
+
+    TConnection connection;
+    connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Database);
+    connection.Open();
+    TDataSet check(&connection);
+    check.SetCommandText(QStringLiteral("select note from goods where id = 1"));
+    check.Open();
+    EXPECT_TRUE(check.Fields(0).IsNull()) << check.Fields(0).AsString().toStdString();
+}
+
+TEST_F(GmdRunTest, AnInterruptStopsAnEndlessScriptAndCancelsItsEdit)
+{
+    MakeRunnerDatabase();
+    const QString script = WriteScript(QStringLiteral(
+        "var o: TBizObject;\n"
+        "begin\n"
+        "  o := TBizObject.Create('goods');\n"
+        "  o['note'] := 'half done';\n"
+        "  PrintLn('started');\n"
+        "  while True do ;\n"
+        "end."));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TEMP"), Dir.filePath(QStringLiteral("temp")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(GMD_BINARY_DIR "/bin/gmd-run"), {QStringLiteral("--database"), Database, script});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    // The line is out before the loop begins: the output goes line by line.
+    QByteArray out;
+    while (!out.contains("started\n") && process.state() == QProcess::Running && process.waitForReadyRead(60000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("started\n")) << process.readAllStandardError().toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2) << err.toStdString();
+    EXPECT_EQ(out, QByteArray("started\n"));
+    EXPECT_TRUE(err.contains(QStringLiteral("Operation aborted"))) << err.toStdString();
 
     TConnection connection;
     connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Database);

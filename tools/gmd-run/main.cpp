@@ -58,6 +58,16 @@ public:
     bool InputQuery(const QString&, const QString&, QString&) override { return false; }
 };
 
+// While the script runs, a termination signal stops it (it ends as an aborted script does, its
+// pending edits cancelled) and the runner ends as after an abort; a second signal, or a script
+// stuck in a statement past the grace time, ends the process at once.
+class TSignalStop : public TScriptStopControl {
+public:
+    void RunStarted(const QString&) override {}
+    bool Poll() override { return TerminationSignal() != 0; }
+    void RunEnded() override {}
+};
+
 // Standard error carries the run's own messages; Qt's notes about the platform are left out.
 void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -179,11 +189,16 @@ int main(int argc, char** argv)
     for (const QString& argument : arguments)
         params.append(TVariant(argument));
     bool ok = false;
+    TSignalStop signalStop;
+    host.SetStopControl(&signalStop);
+    InstallTerminationHandlers(TTerminationStyle::ThroughEventLoop, [](int) {});
     try {
         ok = host.ExecuteProgram(*program, params);
     } catch (const Exception& e) {
         WriteError(e.Message());
     }
+    InstallTerminationHandlers(TTerminationStyle::Immediate);
+    host.SetStopControl(nullptr);
     std::fflush(stdout);
     if (!ok) {
         report();
