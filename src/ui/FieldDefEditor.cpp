@@ -347,8 +347,14 @@ void TFieldDefEditor::OpenEditor()
         return;
     if (!FWindow.ConfirmPendingEdits())
         return;
-    if (TGridViewStore* store = FWindow.GridViewStore())
+    // The store lets go of the views before they close and reads the file again at the next
+    // object opening, with the views built from the edited fields.
+    if (TGridViewStore* store = FWindow.GridViewStore()) {
+        store->StoreCurrentLayout();
         store->Save();
+        store->SetActive(false);
+        store->Clear();
+    }
     if (TToolBarManager* bars = FWindow.BarManager()) {
         if (TBar* bar = bars->FindBar(QStringLiteral("ShowObjects")))
             bar->SetVisible(false);

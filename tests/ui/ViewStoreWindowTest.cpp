@@ -3,6 +3,8 @@
 
 #include "ObjectViewTestSupport.h"
 
+#include "viewstore/cxGridViewStore.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -97,6 +99,28 @@ TEST_F(ViewStoreWindow, TheLayoutShownWhenTheViewsCloseIsKept)
     TGridTableView& again = Open(QStringLiteral("orders"));
     EXPECT_EQ(Box().currentText(), u"Мой");
     EXPECT_EQ(Arrangement(again), u"sort title up");
+}
+
+TEST_F(ViewStoreWindow, TheParameterEditorSavesAndReleasesTheStoreAndTheNextOpeningReadsItAgain)
+{
+    StartWindow();
+    TGridTableView& orders = Open(QStringLiteral("orders"));
+    TypeAndEnter(QStringLiteral("По сумме"));
+    orders.SetSorting({{Column(orders, QStringLiteral("amount")), TGridSortOrder::Descending}});
+    Window().Action(QStringLiteral("ActionEditObjects"))->trigger();
+    ASSERT_FALSE(Window().PanelObjectsEdit()->isHidden()) << "the parameter editor is shown";
+    TGridViewStore& store = *Window().GridViewStore();
+    EXPECT_FALSE(store.Active());
+    EXPECT_EQ(store.StoreList(), nullptr);
+    EXPECT_EQ(Box().count(), 0);
+    const QString file = ProgramFolder() + QStringLiteral("ObjectsGrid.gvstore");
+    ASSERT_TRUE(QFile::exists(file));
+
+    TGridTableView& again = Open(QStringLiteral("orders"));
+    EXPECT_TRUE(store.Active());
+    EXPECT_EQ(Items(), (QStringList{Plain, QStringLiteral("По сумме")}));
+    EXPECT_EQ(Box().currentText(), u"По сумме");
+    EXPECT_EQ(Arrangement(again), u"sort amount down");
 }
 
 }  // namespace
