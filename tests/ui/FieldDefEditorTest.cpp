@@ -13,6 +13,7 @@
 #include "ui/widgets/NavBar.h"
 #include "ui/widgets/StatusPanels.h"
 #include "ui/widgets/ToolBarManager.h"
+#include "viewstore/cxGridViewStore.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -93,7 +94,13 @@ TEST_F(FieldDefEditorTest, OpensFromTheAdministrationGroupClosingEveryViewAndThe
     Open(QStringLiteral("orders"));
     ASSERT_FALSE(Views().Grid()->Levels().isEmpty());
     ASSERT_GT(Window().DM()->ObjectCache().Count(), 0);
+    TGridViewStore* store = Window().GridViewStore();
+    ASSERT_TRUE(store->Active());
+    const int saves = store->SaveCount();
     TFieldDefEditor& editor = OpenClients();
+    EXPECT_EQ(store->SaveCount(), saves + 1);
+    EXPECT_FALSE(store->Active());
+    EXPECT_EQ(store->Grid(), nullptr);
 
     EXPECT_FALSE(Window().PanelObjectsEdit()->isHidden());
     EXPECT_TRUE(Window().PanelObjectLists()->isHidden());
@@ -292,6 +299,7 @@ TEST_F(FieldDefEditorTest, FieldsAddedToClientsShowInTheirObjectAndDeletingTakes
     // The object is built from the new definitions when it is opened next.
     TGridTableView& view = Open(QStringLiteral("clientsx"));
     EXPECT_TRUE(Window().PanelObjectsEdit()->isHidden());
+    EXPECT_TRUE(Window().GridViewStore()->Active()) << "the named layouts come back with the object";
     EXPECT_FALSE(Window().BarManager()->FindBar(QStringLiteral("EditObjects"))->Visible());
     const int amountColumn = Column(view, amount);
     const int kindColumn = Column(view, kind);
