@@ -376,6 +376,7 @@ void TFieldDefinitions::FieldDefsBeforePost(TDataSet& fields)
     if (RequiredValueMissing(fields))
         return;
 
+    FLastFailure.clear();
     const QString tableName = CurrentTableName();
     const QString fieldName = TextOf(fields, Column::FldName);
     const int dataType = IntegerOf(fields, Column::DataType);
