@@ -128,8 +128,9 @@ QString TReportLink::FooterRight(int page, int pages)
 
 void TReportLink::SetUpPrinter(QPrinter& printer) const
 {
-    printer.setFullPage(true);
+    // The layout first: setting it takes the printer back to painting inside the margins.
     printer.setPageLayout(FPageLayout);
+    printer.setFullPage(true);
     printer.setDocName(DocumentCaption());
 }
 
@@ -166,7 +167,8 @@ TReportLink::TMetrics TReportLink::Measure(const TExportTable& table, QPrinter& 
     const double screenToDevice = dpi / ScreenDpi;
     const double natural = gridWidth * screenToDevice;
     const double shrink = natural > m.Content.width() && natural > 0 ? m.Content.width() / natural : 1.0;
-    const double fontScale = qMax(0.35, shrink);
+    // Below six tenths the text is too small to read; narrower columns elide it instead.
+    const double fontScale = qMax(0.6, shrink);
 
     m.Text = QFont(QStringLiteral("Arial"));
     m.Text.setPointSizeF(9 * fontScale);
@@ -252,6 +254,13 @@ void TReportLink::PaintPage(QPainter& painter, const TExportTable& table, const 
     }
     painter.setPen(lines);
     painter.drawRect(QRectF(m.Content.left(), y, m.Content.width(), m.RowHeight));
+    // Column lines through the header and the record rows; a group row spans the columns.
+    auto columnLines = [&](double top, bool inner) {
+        for (int c = 0; c <= columns; ++c)
+            if (inner || c == 0 || c == columns)
+                painter.drawLine(QPointF(m.ColumnLefts[c], top), QPointF(m.ColumnLefts[c], top + m.RowHeight));
+    };
+    columnLines(y, true);
     y += m.RowHeight;
 
     for (int i = first; i < end; ++i) {
@@ -279,12 +288,9 @@ void TReportLink::PaintPage(QPainter& painter, const TExportTable& table, const 
         }
         painter.setPen(lines);
         painter.drawLine(QPointF(band.left(), band.bottom()), QPointF(band.right(), band.bottom()));
+        columnLines(y, !row.IsGroup());
         y += m.RowHeight;
     }
-    painter.setPen(lines);
-    for (int c = 0; c <= columns; ++c)
-        painter.drawLine(QPointF(m.ColumnLefts[c], m.Content.top() + (page == 1 ? m.TitleHeight : 0)),
-                         QPointF(m.ColumnLefts[c], y));
 
     // Footer: from the content's end to 6.35 mm above the paper's edge.
     painter.setFont(m.Footer);
@@ -304,6 +310,9 @@ void TReportLink::Print(const TExportTable& table, QPrinter& printer, const TExp
         from = qMax(1, printer.fromPage());
         to = qMin(to, printer.toPage() > 0 ? printer.toPage() : to);
     }
+    // The page set-up of the preview sets a new page layout, which paints inside the margins
+    // again; the link measures from the paper's edge.
+    printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
         return;

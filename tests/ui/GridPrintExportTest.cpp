@@ -367,6 +367,8 @@ TEST_F(GridPrintExportTest, PagesHoldEveryRowOnceWithTheFooterOfTheirNumber)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(Dir.filePath(QStringLiteral("report.pdf")));
     link.SetUpPrinter(printer);
+    // The link measures from the paper's edge: the printer paints the full page.
+    EXPECT_EQ(printer.pageLayout().mode(), QPageLayout::FullPageMode);
     EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
     EXPECT_NEAR(printer.pageLayout().margins(QPageLayout::Millimeter).left(), 12.7, 0.01);
     const QVector<QPair<int, int>> pages = link.Paginate(table, printer);
@@ -380,7 +382,12 @@ TEST_F(GridPrintExportTest, PagesHoldEveryRowOnceWithTheFooterOfTheirNumber)
     EXPECT_EQ(next, 500);
     EXPECT_EQ(TReportLink::FooterRight(2, int(pages.size())), QStringLiteral("Страница 2 из %1").arg(pages.size()));
     int reported = 0;
+    // A page set-up (as the preview's) gives the printer a layout that paints inside the margins.
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12.7, 12.7, 12.7, 12.7),
+                                      QPageLayout::Millimeter));
+    ASSERT_EQ(printer.pageLayout().mode(), QPageLayout::StandardMode);
     link.Print(table, printer, [&reported](int done, int) { reported = done; });
+    EXPECT_EQ(printer.pageLayout().mode(), QPageLayout::FullPageMode);
     EXPECT_EQ(reported, pages.size());
     EXPECT_GT(QFileInfo(Dir.filePath(QStringLiteral("report.pdf"))).size(), 1000);
 }
