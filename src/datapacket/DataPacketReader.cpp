@@ -145,7 +145,7 @@ TVariant TPacketValue::ToVariant() const
     return TVariant::Null();
 }
 
-TDataPacketView::TDataPacketView(QByteArrayView packet) : FPacket(packet)
+TDataPacketView::TDataPacketView(QByteArrayView packet, TPacketChecksum checksum) : FPacket(packet)
 {
     if (packet.size() < kHeaderSize + kTrailerSize)
         Fail(QStringLiteral("%1 bytes are fewer than a header and a trailer (%2)").arg(packet.size()).arg(kHeaderSize + kTrailerSize));
@@ -154,7 +154,9 @@ TDataPacketView::TDataPacketView(QByteArrayView packet) : FPacket(packet)
 
     const qsizetype bodySize = packet.size() - kTrailerSize;
     quint32 storedCrc = qFromLittleEndian<quint32>(packet.data() + bodySize);
-    quint32 actualCrc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(packet.data()), size_t(bodySize)));
+    quint32 actualCrc = checksum == TPacketChecksum::Verify
+                          ? quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(packet.data()), size_t(bodySize)))
+                          : storedCrc;
     if (storedCrc != actualCrc)
         Fail(QStringLiteral("checksum mismatch (stored %1, computed %2)")
                  .arg(storedCrc, 8, 16, QLatin1Char('0')).arg(actualCrc, 8, 16, QLatin1Char('0')));

@@ -23,11 +23,15 @@ struct TPacketValue {
     TVariant ToVariant() const;
 };
 
+// Whether the view computes the packet's own checksum: not when the bytes came inside a container
+// whose checksum over them has just been verified (a packet file's body).
+enum class TPacketChecksum { Verify, CoveredByContainer };
+
 class TDataPacketView {
 public:
     // Checks the header, the checksum and the field definitions. Raises EDataPacketError naming
     // the failed check. The bytes are not copied: they must outlive the view.
-    explicit TDataPacketView(QByteArrayView packet);
+    explicit TDataPacketView(QByteArrayView packet, TPacketChecksum checksum = TPacketChecksum::Verify);
 
     const QVector<TPacketField>& Fields() const { return FFields; }
     quint32 RowCount() const { return FRowCount; }

@@ -89,6 +89,15 @@ QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, TLinkBook& book, co
                                   + QStringLiteral(" from ") + QuotedName(table) + QStringLiteral(" where sf_srcsysid=")
                                   + QString::number(sourceSystemId));
     QHash<qint64, qint64> ids;
+    // Sized from the table once, rather than grown through a dozen rehashes.
+    {
+        TRowStatement count(conn, QStringLiteral("select count(*) from ") + QuotedName(table));
+        if (count.Next()) {
+            ids.reserve(qsizetype(qMin<qint64>(count.ColumnInteger(0).value_or(0), 1 << 24)));
+            while (count.Next()) {
+            }
+        }
+    }
     while (query.Next()) {
         const std::optional<qint64> sourceRow = query.ColumnInteger(1);
         const std::optional<qint64> id = query.ColumnInteger(0);
@@ -293,15 +302,14 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                                     SourceSystemIdOf(HeaderText(ownGuid.toLower()))};
     TLinkBook book(Conn());
 
-    TClientDataSet exportCds;
-    LoadPacketDataSet(exportCds, body, item.FileName());
+    const QVector<TPacketObject> packetObjects = ReadPacketObjects(body, item.FileName());
     QMap<QString, TImportObject> objects;
     TDataSet allObjects(&Conn());
     allObjects.SetCommandText(QStringLiteral("select * from tavro_objects"));
 
     // Rows pass.
-    for (int packetRow = 0; packetRow < exportCds.RecordCount(); ++packetRow) {
-        const QString objectGuid = exportCds.Value(packetRow, PacketField::ObjectGuid).AsString();
+    for (const TPacketObject& packetObject : packetObjects) {
+        const QString& objectGuid = packetObject.ObjectGuid;
         QString tableName, objectName, caption;
         {
             TDataSet object(&Conn());
@@ -326,10 +334,9 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         imported.Caption = caption;
 
         // The rows are read where they lie in the packet and their values bound from there.
-        const QByteArray objectBody = exportCds.Value(packetRow, PacketField::ObjectBody).AsBytes();
         std::unique_ptr<TDataPacketView> rows;
         try {
-            rows = std::make_unique<TDataPacketView>(objectBody);
+            rows = std::make_unique<TDataPacketView>(packetObject.Body, TPacketChecksum::CoveredByContainer);
         } catch (const EDataPacketError&) {
             throw EPacketError(ExchangeText::DamagedPacket().arg(item.FileName()));
         }
@@ -606,8 +613,8 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
 
     // Links pass.
     TLinkMap links;
-    for (int packetRow = 0; packetRow < exportCds.RecordCount(); ++packetRow) {
-        const QString objectGuid = exportCds.Value(packetRow, PacketField::ObjectGuid).AsString();
+    for (const TPacketObject& packetObject : packetObjects) {
+        const QString& objectGuid = packetObject.ObjectGuid;
         TDataSet linkFields(&Conn());
         OpenLinkFields(linkFields, objectGuid);
         if (linkFields.IsEmpty())

@@ -92,6 +92,15 @@ void TLinkBook::ForgetPending(const QString& table, const QString& field, qint64
 {
     if (!FExists)
         return;
+    // The rows written are found by their version, a walk through the whole table: only worth it
+    // when any link of the field waits.
+    TRowStatement waiting(FConn, QStringLiteral("select 1 from tavro_exch_pending where table_name=?1 and fld_name=?2 limit 1"));
+    waiting.Bind(0, TVariant(table));
+    waiting.Bind(1, TVariant(field));
+    if (!waiting.Next())
+        return;
+    while (waiting.Next()) {
+    }
     TRowStatement forget(FConn, QStringLiteral("delete from tavro_exch_pending where table_name=?1 and fld_name=?2 and row_id in "
                                                "(select id from ")
                                     + QuotedName(table) + QStringLiteral(" where sf_version=?3)"));
