@@ -95,21 +95,18 @@ TPacketFieldKind VariantValueKind(TVarType type)
     }
 }
 
-QByteArray WriteDataPacket(const QVector<TPacketField>& fields, const QVector<TVariantArray>& rows)
+namespace {
+// The header and the field definitions, the same for both writers.
+void PutHeader(TPacketBuilder& out, const QVector<TPacketField>& fields, quint32 rowCount)
 {
     const quint32 fieldCount = quint32(fields.size());
     if (fieldCount > kMaxFields)
         throw EWriteError(QStringLiteral("Data packet: more than %1 fields").arg(kMaxFields));
-    if (quint64(rows.size()) > std::numeric_limits<quint32>::max())
-        throw EWriteError(QStringLiteral("Data packet: too many rows"));
-
-    TPacketBuilder out(kHeaderSize + qsizetype(fields.size()) * 24 + qsizetype(rows.size()) * (fields.size() * 8 + 1) + kTrailerSize);
     out.PutBytes(kMagic, sizeof kMagic);
     out.Put(kFormatVersion);
     out.Put(quint16(0));
     out.Put(fieldCount);
-    out.Put(quint32(rows.size()));
-
+    out.Put(rowCount);
     for (const TPacketField& field : fields) {
         QByteArray name = field.Name.toUtf8();
         if (name.isEmpty() || quint64(name.size()) > kMaxFieldNameBytes)
@@ -120,6 +117,74 @@ QByteArray WriteDataPacket(const QVector<TPacketField>& fields, const QVector<TV
         out.Put(quint16(name.size()));
         out.PutBytes(name.constData(), name.size());
     }
+}
+}  // namespace
+
+TDataPacketBuilder::TDataPacketBuilder(const QVector<TPacketField>& fields, quint32 rowCount, qsizetype expectedSize)
+{
+    TPacketBuilder out(qMax<qsizetype>(expectedSize, kHeaderSize + qsizetype(fields.size()) * 24 + kTrailerSize));
+    PutHeader(out, fields, rowCount);
+    FBytes = std::move(out.Bytes());
+}
+
+void TDataPacketBuilder::PutNullMap(const char* bytes, qsizetype size)
+{
+    FBytes.append(bytes, size);
+}
+
+void TDataPacketBuilder::PutVariantTag(TPacketFieldKind kind)
+{
+    FBytes.append(char(quint8(kind)));
+}
+
+void TDataPacketBuilder::PutInteger(TPacketFieldKind kind, qint64 value)
+{
+    char raw[8];
+    switch (kind) {
+    case TPacketFieldKind::Smallint: qToLittleEndian(qint16(value), raw); FBytes.append(raw, 2); return;
+    case TPacketFieldKind::Word: qToLittleEndian(quint16(value), raw); FBytes.append(raw, 2); return;
+    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: qToLittleEndian(qint32(value), raw); FBytes.append(raw, 4); return;
+    case TPacketFieldKind::Boolean: FBytes.append(char(value ? 1 : 0)); return;
+    default: qToLittleEndian(qint64(value), raw); FBytes.append(raw, 8); return;
+    }
+}
+
+void TDataPacketBuilder::PutDouble(double value)
+{
+    char raw[8];
+    qToLittleEndian(std::bit_cast<quint64>(value), raw);
+    FBytes.append(raw, 8);
+}
+
+void TDataPacketBuilder::PutCounted(const char* bytes, qsizetype size, const QString& fieldName)
+{
+    if (quint64(size) > std::numeric_limits<quint32>::max())
+        throw EWriteError(QStringLiteral("Data packet: the value of field '%1' is longer than 4 GB").arg(fieldName));
+    char raw[4];
+    qToLittleEndian(quint32(size), raw);
+    FBytes.append(raw, 4);
+    FBytes.append(bytes, size);
+}
+
+QByteArray TDataPacketBuilder::Finish()
+{
+    const uLong crc = crc32_z(0L, reinterpret_cast<const Bytef*>(FBytes.constData()), size_t(FBytes.size()));
+    char raw[4];
+    qToLittleEndian(quint32(crc), raw);
+    FBytes.append(raw, 4);
+    return std::move(FBytes);
+}
+
+QByteArray WriteDataPacket(const QVector<TPacketField>& fields, const QVector<TVariantArray>& rows)
+{
+    const quint32 fieldCount = quint32(fields.size());
+    if (fieldCount > kMaxFields)
+        throw EWriteError(QStringLiteral("Data packet: more than %1 fields").arg(kMaxFields));
+    if (quint64(rows.size()) > std::numeric_limits<quint32>::max())
+        throw EWriteError(QStringLiteral("Data packet: too many rows"));
+
+    TPacketBuilder out(kHeaderSize + qsizetype(fields.size()) * 24 + qsizetype(rows.size()) * (fields.size() * 8 + 1) + kTrailerSize);
+    PutHeader(out, fields, quint32(rows.size()));
 
     const quint32 nullMapBytes = NullMapBytes(fieldCount);
     QByteArray nullMap(nullMapBytes, '\0');

@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <bit>
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -127,10 +130,66 @@ QHash<QString, bool> RequiredColumns(sqlite3* db, const QString& table)
 
 }  // namespace
 
+namespace {
+
+void AppendNumber(QByteArray& raw, quint64 bits)
+{
+    char bytes[8];
+    std::memcpy(bytes, &bits, 8);
+    raw.append(bytes, 8);
+}
+
+void AppendCounted(QByteArray& raw, const char* bytes, int length)
+{
+    const quint32 size = quint32(length);
+    char counted[4];
+    std::memcpy(counted, &size, 4);
+    raw.append(counted, 4);
+    raw.append(bytes, length);
+}
+
+// The ASCII most texts are is valid UTF-8 byte for byte; the rest is checked.
+bool IsUtf8(const char* bytes, int length)
+{
+    int i = 0;
+    while (i < length && quint8(bytes[i]) < 0x80)
+        ++i;
+    return i == length || QByteArrayView(bytes + i, length - i).isValidUtf8();
+}
+
+// One value of the raw rows, read back.
+struct TRawValue {
+    int Storage = SQLITE_NULL;
+    qint64 Integer = 0;
+    double Float = 0;
+    const char* Bytes = nullptr;
+    int Size = 0;
+};
+
+const char* ReadRaw(const char* at, TRawValue& value)
+{
+    value.Storage = quint8(*at++);
+    switch (value.Storage) {
+    case SQLITE_INTEGER: std::memcpy(&value.Integer, at, 8); return at + 8;
+    case SQLITE_FLOAT: std::memcpy(&value.Float, at, 8); return at + 8;
+    case SQLITE_TEXT: case SQLITE_BLOB: {
+        quint32 size;
+        std::memcpy(&size, at, 4);
+        value.Bytes = at + 4;
+        value.Size = int(size);
+        return at + 4 + size;
+    }
+    default: return at;
+    }
+}
+
+}  // namespace
+
 int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, qint64 low, qint64 high)
 {
     FFields.clear();
-    FRows.clear();
+    FRaw.clear();
+    FRowCount = 0;
     sqlite3* db = conn.CheckedHandle();
     TStatement query;
     const QByteArray text = sql.toUtf8();
@@ -159,6 +218,7 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
     }
 
     auto unsendable = [&](int column, const char* reason) {
+        FRaw.clear();
         const QString id = idColumn >= 0 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, idColumn)))
                                          : QStringLiteral("?");
         throw Exception(QStringLiteral("Export: the value of column \"%1\" in the row with id %2 of table \"%3\" cannot be sent: %4")
@@ -166,23 +226,23 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
     };
 
     TConnection::TTimeoutGuard guard(conn, conn.CommandTimeout());
-    int read = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        TVariantArray values(columnCount);
         for (int i = 0; i < columnCount; ++i) {
             const TPacketFieldKind kind = fields[i].Kind;
-            switch (sqlite3_column_type(st, i)) {
+            const int storage = sqlite3_column_type(st, i);
+            FRaw.append(char(storage));
+            switch (storage) {
             case SQLITE_INTEGER: {
                 const qint64 v = sqlite3_column_int64(st, i);
-                values[i] = TVariant(v);
+                AppendNumber(FRaw, quint64(v));
                 if (fits[i] && !IntegerFits(kind, v))
                     fits[i] = false;
                 break;
             }
             case SQLITE_FLOAT: {
                 const double v = sqlite3_column_double(st, i);
-                values[i] = TVariant(v);
+                AppendNumber(FRaw, std::bit_cast<quint64>(v));
                 if (fits[i] && !FloatFits(kind, v))
                     fits[i] = false;
                 break;
@@ -190,71 +250,101 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
             case SQLITE_TEXT: {
                 const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
                 const int length = sqlite3_column_bytes(st, i);
-                QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-                QString value = decoder(QByteArrayView(bytes, length));
-                if (decoder.hasError())
+                if (!IsUtf8(bytes, length))
                     unsendable(i, "its text is not valid UTF-8");
-                if (fits[i] && !TextFits(kind, value))
+                if (fits[i] && kind != TPacketFieldKind::String && kind != TPacketFieldKind::Memo
+                    && kind != TPacketFieldKind::Variant && !TextFits(kind, QString::fromUtf8(bytes, length)))
                     fits[i] = false;
-                values[i] = TVariant(std::move(value));
+                AppendCounted(FRaw, bytes, length);
                 break;
             }
             case SQLITE_BLOB: {
                 const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
-                values[i] = TVariant(QByteArray(bytes, sqlite3_column_bytes(st, i)));
+                const int length = sqlite3_column_bytes(st, i);
+                AppendCounted(FRaw, bytes ? bytes : "", length);
                 if (fits[i] && kind != TPacketFieldKind::Blob && kind != TPacketFieldKind::Variant)
                     fits[i] = false;
                 break;
             }
             default:
-                values[i] = TVariant::Null();
                 break;
             }
         }
-        FRows.append(std::move(values));
-        ++read;
-        if (read % kPacketRecords == 0 && OnFetched)
-            OnFetched(read);
+        ++FRowCount;
+        if (FRowCount % kPacketRecords == 0 && OnFetched)
+            OnFetched(FRowCount);
     }
     if (rc != SQLITE_DONE) {
-        FRows.clear();
+        FRaw.clear();
+        FRowCount = 0;
         conn.RaiseError(rc);
     }
-    if (read % kPacketRecords != 0 && OnFetched)
-        OnFetched(read);
+    if (FRowCount % kPacketRecords != 0 && OnFetched)
+        OnFetched(FRowCount);
 
-    // The values of a column that keeps its kind take that kind's form; the others keep their
-    // own storage class in a Variant column.
-    for (int i = 0; i < columnCount; ++i) {
-        TPacketField& field = fields[i];
+    // A column keeps its kind when all its values fit it; the others go as Variant columns whose
+    // values keep their own storage class.
+    for (int i = 0; i < columnCount; ++i)
         if (!fits[i]) {
-            field.Kind = TPacketFieldKind::Variant;
-            field.Size = 0;
-            continue;
+            fields[i].Kind = TPacketFieldKind::Variant;
+            fields[i].Size = 0;
         }
-        const bool date = IsDateKind(field.Kind);
-        if (!date && field.Kind != TPacketFieldKind::Currency && field.Kind != TPacketFieldKind::Boolean)
-            continue;
-        for (TVariantArray& row : FRows) {
-            TVariant& value = row[i];
-            if (value.IsNull())
-                continue;
-            if (date) {
-                double when = 0;
-                IsoToDateTime(value.AsString(), when);
-                value = TVariant::FromDateTime(when);
-            } else if (field.Kind == TPacketFieldKind::Currency) {
-                value = TVariant::FromCurrency(value.AsFloat());
-            } else {
-                value = TVariant(value.AsInteger() != 0);
-            }
-        }
-    }
     FFields = std::move(fields);
-    return read;
+    return FRowCount;
 }
 
 QByteArray TBIMP::SaveToBytes() const
 {
-    return WriteDataPacket(FFields, FRows);
+    const int fieldCount = int(FFields.size());
+    TDataPacketBuilder out(FFields, quint32(FRowCount), FRaw.size() + FRowCount * qsizetype(DataPacketFormat::NullMapBytes(fieldCount)) + 1024);
+    QVector<TRawValue> values(fieldCount);
+    QByteArray nullMap(qsizetype(DataPacketFormat::NullMapBytes(fieldCount)), '\0');
+    const char* at = FRaw.constData();
+    for (int row = 0; row < FRowCount; ++row) {
+        nullMap.fill('\0');
+        for (int i = 0; i < fieldCount; ++i) {
+            at = ReadRaw(at, values[i]);
+            if (values[i].Storage == SQLITE_NULL) {
+                if (FFields[i].Required)
+                    throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(FFields[i].Name));
+                nullMap[i / 8] = char(quint8(nullMap[i / 8]) | (1u << (i % 8)));
+            }
+        }
+        out.PutNullMap(nullMap.constData(), nullMap.size());
+        for (int i = 0; i < fieldCount; ++i) {
+            const TRawValue& value = values[i];
+            if (value.Storage == SQLITE_NULL)
+                continue;
+            TPacketFieldKind kind = FFields[i].Kind;
+            if (kind == TPacketFieldKind::Variant) {
+                kind = value.Storage == SQLITE_INTEGER ? TPacketFieldKind::LargeInt
+                     : value.Storage == SQLITE_FLOAT   ? TPacketFieldKind::Float
+                     : value.Storage == SQLITE_TEXT    ? TPacketFieldKind::Memo
+                                                       : TPacketFieldKind::Blob;
+                out.PutVariantTag(kind);
+            }
+            switch (kind) {
+            case TPacketFieldKind::Float:
+                out.PutDouble(value.Storage == SQLITE_INTEGER ? double(value.Integer) : value.Float);
+                break;
+            case TPacketFieldKind::Currency:
+                out.PutInteger(kind, TVariant::FromCurrency(value.Storage == SQLITE_INTEGER ? double(value.Integer) : value.Float)
+                                         .CurrencyScaled());
+                break;
+            case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: {
+                double when = 0;
+                IsoToDateTime(QString::fromLatin1(value.Bytes, value.Size), when);
+                out.PutDouble(when);
+                break;
+            }
+            case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob:
+                out.PutCounted(value.Bytes, value.Size, FFields[i].Name);
+                break;
+            default:
+                out.PutInteger(kind, value.Integer);
+                break;
+            }
+        }
+    }
+    return out.Finish();
 }

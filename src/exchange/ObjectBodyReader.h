@@ -11,6 +11,7 @@
 // they were instead of truncated, rounded or re-encoded.
 
 #include "datapacket/PacketField.h"
+#include "util/Variant.h"
 #include "db/FieldKind.h"
 
 #include <QByteArray>
@@ -40,11 +41,15 @@ public:
     int ReadAll(TConnection& conn, const QString& table, const QString& sql, qint64 low, qint64 high);
 
     const QVector<TPacketField>& Fields() const { return FFields; }
-    int RecordCount() const { return int(FRows.size()); }
+    int RecordCount() const { return FRowCount; }
     // The rows read, saved as one data packet.
     QByteArray SaveToBytes() const;
 
 private:
     QVector<TPacketField> FFields;
-    QVector<TVariantArray> FRows;
+    // The values as the database gave them, row after row: a storage class byte (SQLITE_INTEGER,
+    // SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL), then 8 bytes of a number, or a 4-byte
+    // length and the bytes of a text (UTF-8) or blob.
+    QByteArray FRaw;
+    int FRowCount = 0;
 };
