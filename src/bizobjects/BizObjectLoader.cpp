@@ -171,11 +171,6 @@ QKeySequence ShortCutFromText(const QString& text)
     return sequence;
 }
 
-bool IsNumericKind(TFieldKind kind)
-{
-    return IsIntegerKind(kind) || kind == TFieldKind::Float || kind == TFieldKind::Currency;
-}
-
 // Closes the loader's data sets however the load ends.
 class TLoaderDataSetsGuard {
 public:

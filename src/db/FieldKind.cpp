@@ -82,6 +82,11 @@ int DeclaredTextLength(const QString& declaredType)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+bool IsNumericKind(TFieldKind kind)
+{
+    return IsIntegerKind(kind) || kind == TFieldKind::Float || kind == TFieldKind::Currency;
+}
+
 bool IsTextKind(TFieldKind kind) { return kind == TFieldKind::String || kind == TFieldKind::Memo; }
 
 bool IsIntegerKind(TFieldKind kind)

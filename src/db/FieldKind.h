@@ -36,6 +36,7 @@ TColumnType ColumnTypeFromDeclaredType(const QString& declaredType);
 QString FieldKindName(TFieldKind kind);
 
 bool IsTextKind(TFieldKind kind);       // String, Memo
+bool IsNumericKind(TFieldKind kind);    // the integer kinds, Float, Currency
 // The length a text column declares ("text(50)", "varchar(20)"); 0 when it declares none.
 int DeclaredTextLength(const QString& declaredType);
 bool IsIntegerKind(TFieldKind kind);    // Smallint, Integer, Word, LargeInt, AutoInc

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QToolBar>
 
 using namespace ObjectViewTest;
@@ -172,6 +174,34 @@ TEST_F(RecordEditor, RefusedValuesStayTypedAndSayWhy)
     EXPECT_TRUE(editor.CommitEdits());
     EXPECT_EQ(dataSet->FieldByName("note").AsString(), QString(40, u'ж'));
     dataSet->Cancel();
+}
+
+TEST_F(RecordEditor, NumbersReadInTheirDisplayFormatUntilEntered)
+{
+    StartWindow({"update tavro_objects_fields set precession = 2, edit_control_flags = 0 where id = 503",
+                 "update orders set amount = 103236 where id = 1"});
+    TVerticalGrid& editor = Editor();
+    TDataSet* dataSet = Object(QStringLiteral("orders")).GetDataSet();
+    ASSERT_TRUE(dataSet->Locate(QStringLiteral("id"), TVariant(qint64(1))));
+    TVerticalGridRow* amount = editor.FindRow(QStringLiteral("row_ordersAMOUNT"));
+    ASSERT_NE(amount, nullptr);
+    ASSERT_EQ(amount->Properties().Kind, TEditorKind::Text);
+    auto* input = qobject_cast<QLineEdit*>(amount->Editor()->InputWidget());
+    ASSERT_NE(input, nullptr);
+    const QString shown = dataSet->FieldByName("amount").DisplayText();
+    EXPECT_EQ(QString(shown).remove(QChar(0xA0)).remove(u' '), u"103236,00");
+    EXPECT_EQ(input->text(), shown);
+    // Entered to be edited, the row holds the number's edit text; left again, the display text.
+    Window().show();
+    QApplication::setActiveWindow(&Window());
+    input->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->text().remove(QChar(0xA0)).remove(u' '), u"103236");
+    Views().ActiveTableView()->TreeView()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(input->text(), shown);
+    EXPECT_EQ(dataSet->State(), TDataSetState::Browse) << "showing a format is no edit";
 }
 
 TEST_F(RecordEditor, LayoutFileRoundTripWithAUserCategory)

@@ -137,6 +137,14 @@ TEST_F(GridTableViewTest, FooterSummariesIgnoreNulls)
         View->SetSummaries({{c.column, c.kind, TGridSummaryPosition::Footer, c.format}});
         EXPECT_EQ(View->FooterText(c.column), c.expected) << int(c.kind) << " " << c.column;
     }
+    // Without a format of their own, sums and averages read like the column's cells; counts stay
+    // plain; several summaries of one column stand one per line.
+    Sales->FieldByName("amount").SetDisplayFormat(QStringLiteral(",0.00"));
+    View->SetSummaries({{2, TGridSummaryKind::Sum, TGridSummaryPosition::Footer, ""},
+                        {2, TGridSummaryKind::Average, TGridSummaryPosition::Footer, ""},
+                        {2, TGridSummaryKind::Count, TGridSummaryPosition::Footer, ""}});
+    EXPECT_EQ(View->FooterText(2), u"Сумма=55,00\nСреднее=11,00\nКоличество=5");
+    Sales->FieldByName("amount").SetDisplayFormat(QString());
     // Over the filtered records only.
     View->SetSummaries({{2, TGridSummaryKind::Sum, TGridSummaryPosition::Footer, "0"}});
     View->SetFilters({{0, {"Омск"}, {}}});

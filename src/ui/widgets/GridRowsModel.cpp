@@ -667,9 +667,22 @@ QString TGridRowsModel::SummaryText(const TGridSummaryItem& item, const QVariant
         number = value.toString();
     else if (!item.Format.isEmpty())
         number = FormatFloat(item.Format, value.toDouble());
+    else if (const QString format = SummaryFormatOf(item); !format.isEmpty())
+        number = FormatFloat(format, value.toDouble());
     else
         number = FloatToStr(value.toDouble());
     return item.Format.isEmpty() ? GridSummaryKindCaption(item.Kind) + u'=' + number : number;
+}
+
+QString TGridRowsModel::SummaryFormatOf(const TGridSummaryItem& item) const
+{
+    // A count is a plain number; sums, averages and extremes read like the column's cells.
+    if (item.Kind == TGridSummaryKind::Count || !FSource)
+        return {};
+    const TField* field = FSource->ColumnField(item.Column);
+    if (!field || !IsNumericKind(field->Kind()))
+        return {};
+    return field->DisplayFormat();
 }
 
 QVariant TGridRowsModel::SummaryValue(const TGridSummaryItem& item, const QModelIndex& group) const
@@ -687,7 +700,7 @@ QString TGridRowsModel::FooterText(int column) const
     for (const TGridSummaryItem& item : FSummaries)
         if (item.Position == TGridSummaryPosition::Footer && item.Column == column)
             parts << SummaryText(item, SummaryValue(item));
-    return parts.join(QStringLiteral("; "));
+    return parts.join(u'\n');
 }
 
 QStringList TGridRowsModel::DistinctTexts(int column, int limit) const

@@ -48,7 +48,7 @@ public:
     // A group row's record count and its grouping level (0 outermost); -1 for other rows.
     int GroupRecordCount(const QModelIndex& index) const;
     int GroupLevel(const QModelIndex& index) const;
-    // The footer's text of a column (its footer summaries), and a summary's value over all rows
+    // The footer's text of a column (its footer summaries, one line each), and a summary's value over all rows
     // or over one group row's records.
     QString FooterText(int column) const;
     QVariant SummaryValue(const TGridSummaryItem& item, const QModelIndex& group = {}) const;
@@ -85,6 +85,7 @@ private:
     QString NodeText(const TNode& node) const;
     QVariant Summary(const TGridSummaryItem& item, int begin, int end) const;
     QString SummaryText(const TGridSummaryItem& item, const QVariant& value) const;
+    QString SummaryFormatOf(const TGridSummaryItem& item) const;
     const TNode* NodeOf(const QModelIndex& index) const;  // the group node a group row stands for
     int ChildCount(const TNode& node) const;
     TAnchor* AnchorFor(const TNode* node, int row) const;

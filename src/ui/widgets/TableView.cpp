@@ -577,6 +577,11 @@ void TGridTableView::HeaderMenu(const QPoint& at)
             });
             a->setCheckable(true);
             a->setChecked(it != items.end());
+            // A sum or an average means something only over numbers.
+            if (kind == TGridSummaryKind::Sum || kind == TGridSummaryKind::Average) {
+                const TField* field = FData->ColumnField(column);
+                a->setEnabled(field && IsNumericKind(field->Kind()));
+            }
         }
         summary->setEnabled(analytics);
         QAction* footer = menu.addAction(QStringLiteral("Подвал"), this, [this] { SetFooterVisible(!FFooterVisible); });

@@ -364,7 +364,13 @@ TGridFooter::TGridFooter(TGridTableView* owner, TGridTree* tree) : QWidget(owner
 
 QSize TGridFooter::sizeHint() const
 {
-    return QSize(100, fontMetrics().height() + 8);
+    // Tall enough for the column with the most summaries, one line each.
+    int lines = 1;
+    QHash<int, int> perColumn;
+    for (const TGridSummaryItem& item : FOwner->Summaries())
+        if (item.Position == TGridSummaryPosition::Footer)
+            lines = qMax(lines, ++perColumn[item.Column]);
+    return QSize(100, fontMetrics().height() * lines + 8);
 }
 
 void TGridFooter::paintEvent(QPaintEvent*)
@@ -388,8 +394,10 @@ void TGridFooter::paintEvent(QPaintEvent*)
         p.setBrush(palette().color(QPalette::Base));
         p.drawRect(inner.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::Text));
-        p.drawText(inner.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text, Qt::ElideRight, inner.width() - 6));
+        QStringList lines = text.split(u'\n');
+        for (QString& line : lines)
+            line = fontMetrics().elidedText(line, Qt::ElideRight, inner.width() - 6);
+        p.drawText(inner.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, lines.join(u'\n'));
     }
 }
 

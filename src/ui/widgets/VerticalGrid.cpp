@@ -551,10 +551,26 @@ void TVerticalGrid::ShowValue(TVerticalGridRow& row)
     const bool hasRecord = FDataSet && FDataSet->Active()
                            && (!FDataSet->IsEmpty() || FDataSet->State() == TDataSetState::Insert);
     if (hasRecord) {
-        if (TField* field = FDataSet->FindField(row.FFieldName))
+        if (TField* field = FDataSet->FindField(row.FFieldName)) {
             value = field->Value();
+            // A number in a plain text row reads as the grid shows it (103 236,00) until the row
+            // is entered to be edited; then its edit text (103236) is what is typed over.
+            if (ShowsDisplayText(row, *field) && !value.IsEmptyOrNull())
+                value = TVariant(field->DisplayText());
+        }
     }
     editor->SetValue(value);
+}
+
+bool TVerticalGrid::ShowsDisplayText(const TVerticalGridRow& row, const TField& field) const
+{
+    const TEditorWidget* editor = row.Editor();
+    if (!editor || row.FProperties.Kind != TEditorKind::Text || field.DisplayFormat().isEmpty())
+        return false;
+    if (!IsNumericKind(field.Kind()))
+        return false;
+    const QWidget* input = editor->InputWidget();
+    return editor->ReadOnly() || !(input && input->hasFocus());
 }
 
 void TVerticalGrid::DataSetEvent(TDataSet&, TDataEvent event, TField* field)
@@ -745,10 +761,23 @@ bool TVerticalGrid::eventFilter(QObject* watched, QEvent* event)
         // Leaving a row writes what its editor holds.
         for (const auto& row : FRows) {
             TEditorWidget* editor = row->Editor();
-            if (editor && (watched == editor || watched == editor->InputWidget()) && FPending.contains(row.get())) {
+            if (editor && (watched == editor || watched == editor->InputWidget())) {
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                    break;
+                if (FPending.contains(row.get()))
                     WriteRow(*row, true);
+                if (!FPending.contains(row.get()))
+                    ShowValue(*row);
+                break;
+            }
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        // Entering a text row of a number shows its edit text.
+        for (const auto& row : FRows) {
+            TEditorWidget* editor = row->Editor();
+            if (editor && watched == editor->InputWidget() && !FPending.contains(row.get())) {
+                ShowValue(*row);
                 break;
             }
         }

@@ -164,6 +164,7 @@ private:
     void Relayout();
     void ShowValues(TField* onlyField = nullptr);
     void ShowValue(TVerticalGridRow& row);
+    bool ShowsDisplayText(const TVerticalGridRow& row, const TField& field) const;
     void RowEdited(TVerticalGridRow& row);
     bool WriteRow(TVerticalGridRow& row, bool reportError);
     void MakeEditor(TVerticalGridRow& row);
