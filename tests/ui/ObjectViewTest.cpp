@@ -153,6 +153,32 @@ TEST_F(ObjectViews, RedCellsFollowTheColumnRulesAndGroupRowsStayPlain)
     EXPECT_NE(rows->data(group, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
 
+TEST_F(ObjectViews, LookupColumnsSortAndGroupByTheNamesTheyShow)
+{
+    StartWindow({"insert into clients values (2, 'Астра'), (3, 'Берёза')",
+                 "insert into orders (id, title, client_id) values (3, 'Стол', 2), (4, 'Стул', 3)"});
+    TGridTableView& view = Open(QStringLiteral("orders"));
+    const int client = Column(view, QStringLiteral("client_id"));
+    TGridRowsModel* rows = view.RowsModel();
+    auto keys = [&] {
+        QList<qint64> order;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            order << view.DataModel()->RecordValue(rows->SourceRow(rows->index(row, 0)), client).AsInteger();
+        return order;
+    };
+    view.SetSorting({{client, TGridSortOrder::Ascending}});
+    EXPECT_EQ(keys(), (QList<qint64>{2, 3, 1, 1})) << "Астра, Берёза, Ромашка, Ромашка; not the keys in their own order";
+    view.SetSorting({});
+    view.SetGrouping({client});
+    ASSERT_EQ(rows->rowCount(), 3);
+    QStringList captions;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        captions << rows->index(row, 0).data().toString();
+    EXPECT_EQ(captions, (QStringList{"Клиент : Астра (1)", "Клиент : Берёза (1)", "Клиент : Ромашка (2)"}));
+    // The values a column filter offers are the names too.
+    EXPECT_EQ(rows->DistinctTexts(client), (QStringList{"Астра", "Берёза", "Ромашка"}));
+}
+
 TEST_F(ObjectViews, DetailsOpenUnderTheMasterAsTableAndCardsWithTheLinkColumnHidden)
 {
     StartWindow();

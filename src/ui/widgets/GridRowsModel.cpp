@@ -301,7 +301,7 @@ void TGridRowsModel::Rebuild()
         bool pass = true;
         if (!plain && FFilterActive) {
             for (const TGridColumnFilter& filter : FFilters) {
-                const QString text = FSource->RecordText(row, filter.Column);
+                const QString text = ShownText(row, filter.Column);
                 if ((!filter.Values.isEmpty() && !filter.Values.contains(text))
                     || (!filter.Pattern.isEmpty() && !GridPatternMatches(filter.Pattern, text))) {
                     pass = false;
@@ -332,6 +332,12 @@ void TGridRowsModel::Rebuild()
         values.Width = int(keys.size());
         values.Keys.resize(size_t(rows) * size_t(values.Width));
         std::vector<TTextRanks> texts(size_t(keys.size()));
+        // A lookup column sorts by the names it shows, each key looked up once.
+        std::vector<const TShownText*> shown(size_t(keys.size()), nullptr);
+        std::vector<QHash<QString, QString>> shownCache(size_t(keys.size()));
+        for (int k = 0; k < keys.size(); ++k)
+            if (auto it = FShownTexts.constFind(keys[k].Column); it != FShownTexts.constEnd())
+                shown[size_t(k)] = &it.value();
         TVariantArray rowValues;
         for (int row : order) {
             if (!FSource->RowValues(row, rowValues))
@@ -341,6 +347,15 @@ void TGridRowsModel::Rebuild()
                 TSortKey& key = values.Keys[size_t(row) * size_t(values.Width) + size_t(k)];
                 if (v.IsEmptyOrNull())
                     continue;
+                if (const TShownText* text = shown[size_t(k)]) {
+                    const QString raw = v.AsString();
+                    auto cached = shownCache[size_t(k)].constFind(raw);
+                    if (cached == shownCache[size_t(k)].constEnd())
+                        cached = shownCache[size_t(k)].insert(raw, (*text)(v));
+                    key.Kind = TSortKey::TextKey;
+                    key.Number = texts[size_t(k)].Id(cached.value());
+                    continue;
+                }
                 try {
                     if (v.IsDateTime() || v.IsNumeric()) {
                         key.Kind = TSortKey::NumberKey;
@@ -410,7 +425,7 @@ void TGridRowsModel::BuildGroups(TNode& node, int level, const TKeys& keys)
         group->Level = level;
         group->Begin = begin;
         group->End = end;
-        group->Text = FSource->RecordText(FOrder[size_t(begin)], FGrouping[level]);
+        group->Text = ShownText(FOrder[size_t(begin)], FGrouping[level]);
         BuildGroups(*group, level + 1, keys);
         node.Groups.push_back(std::move(group));
         begin = end;
@@ -598,6 +613,29 @@ QVariant TGridRowsModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+void TGridRowsModel::SetShownTexts(const QHash<int, TShownText>& texts)
+{
+    if (texts.isEmpty() && FShownTexts.isEmpty())
+        return;
+    const bool laidOut = !Identity() && !FGridMode;
+    if (!laidOut) {
+        FShownTexts = texts;
+        return;
+    }
+    beginResetModel();
+    FShownTexts = texts;
+    Rebuild();
+    endResetModel();
+    emit RowsRebuilt();
+}
+
+QString TGridRowsModel::ShownText(int sourceRow, int column) const
+{
+    if (auto it = FShownTexts.constFind(column); it != FShownTexts.constEnd())
+        return it.value()(FSource->RecordValue(sourceRow, column));
+    return FSource->RecordText(sourceRow, column);
+}
+
 QString TGridRowsModel::NodeText(const TNode& node) const
 {
     if (!node.Caption.isEmpty())
@@ -711,7 +749,7 @@ QStringList TGridRowsModel::DistinctTexts(int column, int limit) const
         return texts;
     const int rows = FSource->rowCount();
     for (int row = 0; row < rows && texts.size() < limit; ++row) {
-        const QString text = FSource->RecordText(row, column);
+        const QString text = ShownText(row, column);
         if (!seen.contains(text)) {
             seen.insert(text);
             texts << text;

@@ -12,6 +12,9 @@
 #include <QAbstractItemModel>
 #include <QPointer>
 
+#include <QHash>
+
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +40,10 @@ public:
     // Grid mode: the source's rows as they are; sorting, grouping and filters are kept but not applied.
     void SetGridMode(bool gridMode);
     bool GridMode() const { return FGridMode; }
+    // Columns that show another text than their field's (a lookup shows the name of its key):
+    // sorting, grouping, filters and the values a filter offers use that text.
+    using TShownText = std::function<QString(const TVariant& value)>;
+    void SetShownTexts(const QHash<int, TShownText>& texts);
     void SetHasDetails(bool hasDetails);
     bool HasDetails() const { return FHasDetails; }
 
@@ -86,6 +93,8 @@ private:
     QVariant Summary(const TGridSummaryItem& item, int begin, int end) const;
     QString SummaryText(const TGridSummaryItem& item, const QVariant& value) const;
     QString SummaryFormatOf(const TGridSummaryItem& item) const;
+    // The text the user sees in a cell: the shown text of a lookup, else the field's display text.
+    QString ShownText(int sourceRow, int column) const;
     const TNode* NodeOf(const QModelIndex& index) const;  // the group node a group row stands for
     int ChildCount(const TNode& node) const;
     TAnchor* AnchorFor(const TNode* node, int row) const;
@@ -97,6 +106,7 @@ private:
     QVector<TGridColumnFilter> FFilters;
     bool FFilterActive = true;
     QVector<TGridSummaryItem> FSummaries;
+    QHash<int, TShownText> FShownTexts;
     bool FGridMode = false;
     bool FHasDetails = false;
     bool FRebuilding = false;

@@ -1,5 +1,7 @@
 #include "ui/widgets/TableView.h"
 
+#include "ui/widgets/EditorDelegate.h"
+#include "ui/widgets/EditorDisplay.h"
 #include "ui/widgets/GridNavigator.h"
 #include "ui/widgets/GridRowsModel.h"
 #include "ui/widgets/TableViewParts.h"
@@ -207,6 +209,7 @@ void TGridTableView::ApplyColumns()
     }
     for (int i = 0; i < FColumns.size(); ++i)
         ApplyColumnSettings(i);
+    UpdateShownTexts();
     UpdateSortIndicator();
     UpdateFooter();
 }
@@ -224,6 +227,31 @@ void TGridTableView::ApplyColumnSettings(int column)
         FTree->header()->resizeSection(column, width);
     FData->SetColumnReadOnly(column, !c.Editable);
     FTree->setItemDelegateForColumn(column, c.Delegate.data());
+}
+
+void TGridTableView::UpdateShownTexts()
+{
+    // Lookup columns show a name for their key; the rows sort, group and filter by that name.
+    // (Image-list columns keep the order of their values, which their lists are written in.)
+    QHash<int, TGridRowsModel::TShownText> texts;
+    QHash<int, const QObject*> owners;
+    for (int i = 0; i < FColumns.size(); ++i) {
+        auto* delegate = qobject_cast<TEditorDelegate*>(FColumns[i].Delegate.data());
+        if (!delegate)
+            continue;
+        const TEditorKind kind = delegate->Properties().Kind;
+        if (kind != TEditorKind::LookupComboBox)
+            continue;
+        QPointer<TEditorDelegate> guarded(delegate);
+        texts.insert(i, [guarded](const TVariant& value) {
+            return guarded ? EditorDisplayText(guarded->Properties(), value) : value.AsString();
+        });
+        owners.insert(i, delegate);
+    }
+    if (owners == FShownTextOwners)
+        return;
+    FShownTextOwners = owners;
+    FRows->SetShownTexts(texts);
 }
 
 int TGridTableView::ColumnByField(const QString& fieldName) const
@@ -303,6 +331,7 @@ void TGridTableView::SetColumnDelegate(int column, QAbstractItemDelegate* delega
     GMD_COLUMN_OR(column, )
     FColumns[column].Delegate = delegate;
     ApplyColumnSettings(column);
+    UpdateShownTexts();
 }
 
 int TGridTableView::ColumnVisualIndex(int column) const

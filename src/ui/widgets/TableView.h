@@ -12,6 +12,7 @@
 #include "ui/widgets/GridTypes.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -169,6 +170,7 @@ private:
     friend class TGridTree;
     void ApplyColumns();
     void ApplyColumnSettings(int column);
+    void UpdateShownTexts();
     void ApplyOptions();
     void SyncCurrentFromDataSet(bool reveal = true);
     void UpdateFooter();
@@ -216,6 +218,7 @@ private:
     TDataSetModel::TRecordProvider FProvider;
     std::function<void()> FInsertHandler;
     QSet<int> FExpandedRecords;
+    QHash<int, const QObject*> FShownTextOwners;  // the delegates whose texts the rows sort by
     QVector<TGridSortColumn> FSortingKept;   // sorting, grouping and filters while grid mode is on
     QVector<int> FGroupingKept;
     QVector<TGridColumnFilter> FFiltersKept;
