@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include "ui/widgets/GridNavigator.h"
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QToolButton>
@@ -348,4 +350,39 @@ TEST_F(GridTableViewTest, AHeaderDroppedOnTheGroupByBoxGroupsByItsColumn)
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_EQ(View->Grouping(), QVector<int>{1});
+}
+
+TEST_F(GridTableViewTest, GridModeAlwaysShowsAndHighlightsTheCurrentRecord)
+{
+    MakeNumbers(3000);
+    auto nums = Open("select * from nums order by id", TCursorLocation::Server);
+    TGridTableView view;
+    view.resize(400, 300);
+    view.SetDataSet(nums.get());
+    view.AddColumn("grp");
+    view.AddColumn("name");
+    view.SetGridMode(true, 300);
+    view.show();
+    QApplication::processEvents();
+    auto current = [&] { return view.RowsModel()->SourceRow(view.TreeView()->currentIndex()); };
+    // The last record (Ctrl+End, the navigator's "last"): the grid goes there too.
+    nums->Last();
+    QApplication::processEvents();
+    EXPECT_EQ(nums->RecNo(), 3000);
+    EXPECT_EQ(view.RowsModel()->rowCount(), 3000) << "the rows known so far span the whole cursor";
+    EXPECT_EQ(current(), view.DataModel()->CurrentRow());
+    EXPECT_EQ(view.DataModel()->RecordOfRow(current()), 3000);
+    EXPECT_EQ(view.FocusedRecord(), 3000);
+    auto* position = view.Navigator()->findChild<QLabel*>();
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->text(), u"Запись 3000 из 3000");
+    // The next move goes on from there, not from where the grid was.
+    nums->Prior();
+    QApplication::processEvents();
+    EXPECT_EQ(nums->RecNo(), 2999);
+    EXPECT_EQ(view.DataModel()->RecordOfRow(current()), 2999);
+    // Moving in the grid moves the data set.
+    view.SetFocusedRecord(10);
+    EXPECT_EQ(nums->RecNo(), 10);
+    EXPECT_EQ(view.DataModel()->RecordOfRow(current()), 10);
 }

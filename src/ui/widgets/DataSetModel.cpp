@@ -161,6 +161,19 @@ void TDataSetModel::FetchAllRows()
     }
 }
 
+void TDataSetModel::TakeFetchedRows()
+{
+    if (!FDataSet || !FDataSet->Active() || FProvider)
+        return;
+    const int now = FDataSet->AllFetched() ? FDataSet->RecordCount() : FDataSet->FetchedRecordCount();
+    if (now <= FRows)
+        return;
+    const int from = FRows + (FInsertRow >= 0 && FInsertRow <= FRows ? 1 : 0);
+    beginInsertRows({}, from, from + (now - FRows) - 1);
+    FRows = now;
+    endInsertRows();
+}
+
 bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
 {
     return !parent.isValid() && !FProvider && FDataSet && FDataSet->Active() && !FDataSet->AllFetched()
@@ -479,6 +492,9 @@ void TDataSetModel::DataSetEvent(TDataSet& dataSet, TDataEvent event, TField* fi
         emit CurrentRowChanged(CurrentRow());
         break;
     case TDataEvent::RecordMoved:
+        // A server cursor moved past the rows shown (its last record): they grow to include it,
+        // so that the current record always has its row.
+        TakeFetchedRows();
         emit CurrentRowChanged(CurrentRow());
         break;
     case TDataEvent::FieldChanged: {

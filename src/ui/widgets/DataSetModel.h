@@ -110,6 +110,8 @@ signals:
     void EditFailed(const QString& message);
 
 private:
+    // Rows for the records a server cursor has fetched beyond the rows shown.
+    void TakeFetchedRows();
     void DataSetEvent(TDataSet& dataSet, TDataEvent event, TField* field) override;
     void Rebuild();
     void BindFields();
