@@ -120,6 +120,27 @@ double TimeOpen(const TBench& bench, bool group)
     return Milliseconds(start);
 }
 
+// The journal of a large table opened in operator mode, then switched to analytics mode until its
+// first page is painted again: only the switch is measured.
+double TimeSwitchToAnalytics(const TBench& bench)
+{
+    auto windows = StartWindow(bench);
+    TFmain& window = *windows->MainWindow;
+    window.OpenObjectView(QStringLiteral("journal"));
+    TObjectViews& views = TObjectViews::Of(window);
+    if (!views.ActiveTableView()) {
+        std::fprintf(stderr, "the journal did not open\n");
+        std::exit(1);
+    }
+    QApplication::processEvents();
+    const TClock::time_point start = TClock::now();
+    views.SwitchLargeTableMode();
+    QApplication::processEvents();
+    if (TGridTableView* view = views.ActiveTableView())
+        view->TreeView()->viewport()->grab();
+    return Milliseconds(start);
+}
+
 double TimeLoad(const TBench& bench)
 {
     TConnection connection;
@@ -176,12 +197,17 @@ int main(int argc, char** argv)
     const double openLarge = best([&] { return TimeOpen(largeBench, false); });
     const double load = best([&] { return TimeLoad(analyticsBench); });
     const double grouped = best([&] { return TimeOpen(analyticsBench, true); });
+    const double loadLarge = best([&] { return TimeLoad(largeBench); });
+    const double switched = best([&] { return TimeSwitchToAnalytics(largeBench); });
 
     std::printf("operator mode, open %d rows: %.1f ms\n", small, openSmall);
     std::printf("operator mode, open %d rows: %.1f ms\n", large, openLarge);
     std::printf("analytics mode, load %d rows as a data set: %.1f ms; open and group by one column: %.1f ms\n", analytics, load,
                 grouped);
+    std::printf("switch of %d rows to analytics mode: %.1f ms; loading them as a data set: %.1f ms\n", large, switched,
+                loadLarge);
     std::printf("ratio open-operator-large-vs-small %.2f goal 1.20\n", openLarge / openSmall);
+    std::printf("ratio analytics-switch-vs-load %.2f goal 2.00\n", switched / loadLarge);
     std::printf("ratio analytics-grouped-vs-load %.2f goal 2.00\n", grouped / load);
     return 0;
 }

@@ -105,7 +105,9 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
     });
     connect(FData, &TDataSetModel::EditFailed, this, &TGridTableView::ReportError);
     connect(FNavigator, &TGridNavigator::ActionFailed, this, &TGridTableView::ReportError);
+    connect(FRows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { UpdateRowHeights(); });
     connect(FRows, &TGridRowsModel::RowsRebuilt, this, [this] {
+        UpdateRowHeights();
         RestoreExpanded();
         SyncCurrentFromDataSet(false);
         UpdateFooter();
@@ -210,6 +212,7 @@ void TGridTableView::ApplyColumns()
     for (int i = 0; i < FColumns.size(); ++i)
         ApplyColumnSettings(i);
     UpdateShownTexts();
+    UpdateRowHeights();
     UpdateSortIndicator();
     UpdateFooter();
 }
@@ -227,6 +230,28 @@ void TGridTableView::ApplyColumnSettings(int column)
         FTree->header()->resizeSection(column, width);
     FData->SetColumnReadOnly(column, !c.Editable);
     FTree->setItemDelegateForColumn(column, c.Delegate.data());
+}
+
+void TGridTableView::UpdateRowHeights()
+{
+    // Rows are one height unless something in them needs more: the rows of details open under
+    // a record, pictures and memos, or wrapped texts while there are few enough records to
+    // measure each (measuring asks every row of every record, far too slow for a long table).
+    constexpr int MeasuredRecordsAtMost = 5000;
+    bool varying = HasDetails();
+    for (int i = 0; i < FColumns.size() && !varying; ++i) {
+        if (!FColumns[i].Visible)
+            continue;
+        if (auto* delegate = qobject_cast<TEditorDelegate*>(FColumns[i].Delegate.data())) {
+            const TEditorKind kind = delegate->Properties().Kind;
+            varying = kind == TEditorKind::Image || kind == TEditorKind::Memo;
+        }
+    }
+    if (!varying && FOptions.CellAutoHeight && FOptions.CellAutoHeightMaxLines > 1)
+        varying = FData->rowCount() <= MeasuredRecordsAtMost;
+    if (FTree->uniformRowHeights() == !varying)
+        return;
+    FTree->setUniformRowHeights(!varying);
 }
 
 void TGridTableView::UpdateShownTexts()
@@ -365,7 +390,7 @@ void TGridTableView::ApplyOptions()
         triggers |= QAbstractItemView::AnyKeyPressed;
     FTree->setEditTriggers(o.Editing ? triggers : QAbstractItemView::NoEditTriggers);
     FData->SetReadOnly(!o.Editing);
-    FTree->setUniformRowHeights(!o.CellAutoHeight && !HasDetails());
+    UpdateRowHeights();
     FTree->setWordWrap(o.CellAutoHeight);
     FTree->setRootIsDecorated(o.RecordIndicator || HasDetails() || !FRows->Grouping().isEmpty());
     FTree->setAlternatingRowColors(o.AlternatingRows);

@@ -171,6 +171,7 @@ private:
     void ApplyColumns();
     void ApplyColumnSettings(int column);
     void UpdateShownTexts();
+    void UpdateRowHeights();
     void ApplyOptions();
     void SyncCurrentFromDataSet(bool reveal = true);
     void UpdateFooter();
