@@ -9,6 +9,7 @@
 #include "db/Command.h"
 #include "db/DataSet.h"
 #include "exchange/ExchangeMessages.h"
+#include "exchange/IdMap.h"
 #include "exchange/LinkBook.h"
 #include "exchange/ObjectBodyReader.h"
 #include "exchange/PacketDataSet.h"
@@ -82,31 +83,40 @@ QString LinkedExchangeTable(TConnection& conn, TDataSet& allObjects, const QStri
 // The local id of every row of the table that came from the sender, by its id there: one read
 // of the table instead of a look-up per row. With versions, also each such row's sf_version by
 // its local id; with ownRows, the local ids of rows of this installation the sender holds too.
-QHash<qint64, qint64> LocalIdsBySourceRow(TConnection& conn, TLinkBook& book, const QString& table, qint32 sourceSystemId,
-                                          QHash<qint64, qint64>* versions = nullptr, QSet<qint64>* ownRows = nullptr)
+TIdMap LocalIdsBySourceRow(TConnection& conn, TLinkBook& book, const QString& table, qint32 sourceSystemId,
+                           TIdMap* versions = nullptr, QSet<qint64>* ownRows = nullptr)
 {
     TRowStatement query(conn, QStringLiteral("select id, sf_srcrowid") + (versions ? QStringLiteral(", sf_version") : QString())
                                   + QStringLiteral(" from ") + QuotedName(table) + QStringLiteral(" where sf_srcsysid=")
                                   + QString::number(sourceSystemId));
-    QHash<qint64, qint64> ids;
-    // Sized from the table once, rather than grown through a dozen rehashes.
-    {
-        TRowStatement count(conn, QStringLiteral("select count(*) from ") + QuotedName(table));
-        if (count.Next()) {
-            ids.reserve(qsizetype(qMin<qint64>(count.ColumnInteger(0).value_or(0), 1 << 24)));
-            while (count.Next()) {
-            }
-        }
-    }
+    struct TRow {
+        qint64 SourceRow, Id;
+        std::optional<qint64> Version;
+    };
+    std::vector<TRow> found;
+    qint64 lowest = std::numeric_limits<qint64>::max(), highest = std::numeric_limits<qint64>::min();
+    qint64 lowestId = lowest, highestId = highest;
     while (query.Next()) {
         const std::optional<qint64> sourceRow = query.ColumnInteger(1);
         const std::optional<qint64> id = query.ColumnInteger(0);
-        if (sourceRow && id && !ids.contains(*sourceRow)) {
-            ids.insert(*sourceRow, *id);
-            if (versions)
-                if (const std::optional<qint64> version = query.ColumnInteger(2))
-                    versions->insert(*id, *version);
-        }
+        if (!sourceRow || !id)
+            continue;
+        found.push_back({*sourceRow, *id, versions ? query.ColumnInteger(2) : std::nullopt});
+        lowest = std::min(lowest, *sourceRow);
+        highest = std::max(highest, *sourceRow);
+        lowestId = std::min(lowestId, *id);
+        highestId = std::max(highestId, *id);
+    }
+    TIdMap ids;
+    ids.Reserve(lowest, highest, qint64(found.size()));
+    if (versions)
+        versions->Reserve(lowestId, highestId, qint64(found.size()));
+    for (const TRow& row : found) {
+        if (ids.Contains(row.SourceRow))
+            continue;
+        ids.InsertIfAbsent(row.SourceRow, row.Id);
+        if (versions && row.Version)
+            versions->InsertIfAbsent(row.Id, *row.Version);
     }
     book.AddKnownRows(table, sourceSystemId, ids, ownRows);
     return ids;
@@ -424,9 +434,9 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         // Parameters by position, as they first appear in the two statements: the insert's four
         // fixed ones, then the copied columns; the update's copied columns, then its key.
         constexpr int kInsertFixed = 4;
-        QHash<qint64, qint64> versions;  // of the rows that came from the sender, by local id
+        TIdMap versions;  // of the rows that came from the sender, by local id
         QSet<qint64> ownRows;            // rows of this installation the sender holds too
-        QHash<qint64, qint64> localIds = LocalIdsBySourceRow(Conn(), book, tableName, sourceSystemId, &versions, &ownRows);
+        TIdMap localIds = LocalIdsBySourceRow(Conn(), book, tableName, sourceSystemId, &versions, &ownRows);
         // A row holding a version no import gave it was changed here since; without any stamp of
         // the table (before the first import that kept one) nothing can tell.
         const QSet<qint64> stamps = book.Stamps(tableName);
@@ -436,11 +446,11 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
         // earlier row of this one) gives its local id at once, and the row is written once.
         struct TRowLink {
             int Copied;
-            const QHash<qint64, qint64>* Targets;
+            const TIdMap* Targets;
             int Early;  // in imported.EarlyLinks
         };
         QVector<TRowLink> rowLinks;
-        std::vector<std::unique_ptr<QHash<qint64, qint64>>> linkedIds;
+        std::vector<std::unique_ptr<TIdMap>> linkedIds;
         {
             TDataSet linkFields(&Conn());
             OpenLinkFields(linkFields, objectGuid);
@@ -457,9 +467,9 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 const QString linkedTable = LinkedExchangeTable(Conn(), allObjects, linkFields.Fields(1).AsString());
                 if (copiedField == copied.cend() || linkedTable.isEmpty())
                     continue;  // left to the link pass
-                const QHash<qint64, qint64>* targets = &localIds;
+                const TIdMap* targets = &localIds;
                 if (linkedTable.compare(tableName, Qt::CaseInsensitive) != 0) {
-                    linkedIds.push_back(std::make_unique<QHash<qint64, qint64>>(
+                    linkedIds.push_back(std::make_unique<TIdMap>(
                         LocalIdsBySourceRow(Conn(), book, linkedTable, sourceSystemId)));
                     targets = linkedIds.back().get();
                 }
@@ -487,9 +497,8 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             const int link = linkOfCopied[copiedIndex];
             if (link >= 0) {
                 if (const std::optional<qint64> key = LinkKeyOf(value)) {
-                    const auto target = rowLinks[link].Targets->constFind(*key);
-                    if (target != rowLinks[link].Targets->constEnd()) {
-                        statement.BindInteger(position, target.value());
+                    if (const std::optional<qint64> target = rowLinks[link].Targets->Find(*key)) {
+                        statement.BindInteger(position, *target);
                     } else {
                         if (unresolvedOut)
                             unresolvedOut->append({link, *key});
@@ -511,8 +520,8 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 Progress().Show(row + 1);
                 continue;
             }
-            auto local = localIds.constFind(*senderRow);
-            if (local == localIds.constEnd() && packetOriginSystem >= 0 && packetOriginRow >= 0) {
+            std::optional<qint64> local = localIds.Find(*senderRow);
+            if (!local && packetOriginSystem >= 0 && packetOriginRow >= 0) {
                 // A row of this installation coming back: the sender holds it under its own id
                 // and names this installation and the row's id here as its origin.
                 const std::optional<qint64> originSystem = LinkKeyOf(rows->Value(packetOriginSystem));
@@ -522,7 +531,8 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                     if (localVersion.Next()) {
                         while (localVersion.Next()) {
                         }
-                        local = localIds.insert(*senderRow, *originRow);
+                        localIds.InsertIfAbsent(*senderRow, *originRow);
+                        local = *originRow;
                         ownRows.insert(*originRow);
                         book.RememberRow(tableName, sourceSystemId, *senderRow, *originRow);
                     }
@@ -530,7 +540,7 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             }
             unresolved.clear();
             qint64 writtenId;
-            if (local == localIds.constEnd()) {
+            if (!local) {
                 writtenId = nextId;
                 insert.BindInteger(0, nextId);
                 insert.BindInteger(1, sourceSystemId);
@@ -539,20 +549,17 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
                 for (int i = 0; i < copied.size(); ++i)
                     bindCopied(insert, kInsertFixed + i, i, &unresolved);
                 insert.Execute();
-                localIds.insert(*senderRow, nextId);
+                localIds.InsertIfAbsent(*senderRow, nextId);
             } else {
-                writtenId = local.value();
+                writtenId = *local;
                 for (int i = 0; i < copied.size(); ++i)
                     bindCopied(update, i, i, &unresolved);
                 update.BindInteger(int(copied.size()), writtenId);
                 const bool own = ownRows.contains(writtenId);
                 bool changedHere = false;
                 if (!stamps.isEmpty()) {
-                    std::optional<qint64> version;
-                    const auto known = versions.constFind(writtenId);
-                    if (known != versions.constEnd()) {
-                        version = known.value();
-                    } else {
+                    std::optional<qint64> version = versions.Find(writtenId);
+                    if (!version) {
                         localVersion.BindInteger(0, writtenId);
                         if (localVersion.Next()) {
                             version = localVersion.ColumnInteger(0);
@@ -655,13 +662,13 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
             const TEarlyLink& early = imported.EarlyLinks[earlyIndex.value()];
             if (early.Pending.isEmpty())
                 continue;
-            const QHash<qint64, qint64> targets = LocalIdsBySourceRow(Conn(), book, linkedTable, sourceSystemId);
+            const TIdMap targets = LocalIdsBySourceRow(Conn(), book, linkedTable, sourceSystemId);
             TRowStatement relink(Conn(), QStringLiteral("update ") + QuotedName(imported.TableName) + QStringLiteral(" set ")
                                              + QuotedName(fieldName) + QStringLiteral("=:prmnewid where id=:prmid"));
             int moved = 0;
             for (const auto& [rowId, senderId] : early.Pending) {
-                const auto target = targets.constFind(senderId);
-                if (target == targets.constEnd()) {
+                const std::optional<qint64> target = targets.Find(senderId);
+                if (!target) {
                     LogLine(QStringLiteral("Import: the link %1 of row id %2 of table %3 names row %4 of table %5 of the sender, "
                                            "which is not here yet; the link is set when that row arrives")
                                 .arg(fieldName)
@@ -683,14 +690,14 @@ void TDMExchange::ImportPacket(const TPacketItem& item)
     // Links left empty by earlier packets whose rows have arrived since.
     const QVector<TLinkBook::TPendingLink> pending = book.Pending(sourceSystemId);
     QString targetsOf;
-    QHash<qint64, qint64> targets;
+    TIdMap targets;
     for (const TLinkBook::TPendingLink& link : pending) {
         if (link.LinkTable.compare(targetsOf, Qt::CaseInsensitive) != 0 || targetsOf.isEmpty()) {
             targetsOf = link.LinkTable;
             targets = LocalIdsBySourceRow(Conn(), book, link.LinkTable, sourceSystemId);
         }
-        const auto target = targets.constFind(link.SourceRowId);
-        if (target == targets.constEnd())
+        const std::optional<qint64> target = targets.Find(link.SourceRowId);
+        if (!target)
             continue;
         TRowStatement restore(Conn(), QStringLiteral("update ") + QuotedName(link.Table) + QStringLiteral(" set ")
                                           + QuotedName(link.Field) + QStringLiteral("=?1 where id=?2"));

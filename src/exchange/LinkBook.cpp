@@ -1,6 +1,7 @@
 #include "exchange/LinkBook.h"
 
 #include "db/Connection.h"
+#include "exchange/IdMap.h"
 #include "exchange/RowStatement.h"
 #include "exchange/SqlNames.h"
 #include "util/Variant.h"
@@ -32,7 +33,7 @@ void TLinkBook::Create()
     FExists = true;
 }
 
-void TLinkBook::AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<qint64, qint64>& ids, QSet<qint64>* rows)
+void TLinkBook::AddKnownRows(const QString& table, qint32 sourceSystemId, TIdMap& ids, QSet<qint64>* rows)
 {
     if (!FExists)
         return;
@@ -42,8 +43,8 @@ void TLinkBook::AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<
     while (query.Next()) {
         const std::optional<qint64> peerId = query.ColumnInteger(0);
         const std::optional<qint64> localId = query.ColumnInteger(1);
-        if (peerId && localId && !ids.contains(*peerId)) {
-            ids.insert(*peerId, *localId);
+        if (peerId && localId && !ids.Contains(*peerId)) {
+            ids.InsertIfAbsent(*peerId, *localId);
             if (rows)
                 rows->insert(*localId);
         }

@@ -18,6 +18,7 @@
 #include <QVector>
 
 class TConnection;
+class TIdMap;
 
 class TLinkBook {
 public:
@@ -29,8 +30,7 @@ public:
 
     // Adds to ids the local id of every row of table that the peer knows under its own id, and
     // those local ids to rows when given.
-    void AddKnownRows(const QString& table, qint32 sourceSystemId, QHash<qint64, qint64>& ids,
-                      QSet<qint64>* rows = nullptr);
+    void AddKnownRows(const QString& table, qint32 sourceSystemId, TIdMap& ids, QSet<qint64>* rows = nullptr);
     // The SQL that selects (peer id, local id) of those rows, for a statement's own use; empty
     // when there is no book.
     QString KnownRowsSelect(const QString& table, qint32 sourceSystemId) const;
