@@ -112,9 +112,11 @@ void TViewStoreList::SetCurrentView(QString name)
     } else if (const auto found = FLayouts.find(name); found != FLayouts.end()) {
         FCurrentView = found->first;
         ApplyLayout(FCurrentView);
-    } else {
+    } else if (StoreCurrentLayout(name)) {
         FCurrentView = name;
-        StoreCurrentLayout(name);
+    } else {
+        FCurrentView = PlainListName;
+        ShowGeneratedLayout();
     }
 }
 
@@ -127,8 +129,8 @@ bool TViewStoreList::StoreCurrentLayout(QString name)
     try {
         bytes = LayoutBytes(FView);
     } catch (const Exception&) {
-        // A layout the stream cannot hold (texts over its limits) is not kept at all.
-        DropLayout(target);
+        // A layout the stream cannot hold (texts over its limits): a layout stored before keeps
+        // its last state rather than being lost with the attempt.
         return false;
     }
     TMemViewStore* store = Find(target);

@@ -70,8 +70,9 @@ public:
     void SetPendingView(const QString& name) { FPendingView = name; }
 
     // Captures the view's layout under the name (the current one when empty); nothing for
-    // " Простой список" or without a view. A layout that cannot be captured is deleted and
-    // " Простой список" shown instead; the answer is then false.
+    // " Простой список" or without a view. When the layout cannot be captured the answer is
+    // false and nothing changes: a layout stored before keeps its last state. (A new name whose
+    // layout cannot be captured is not made; " Простой список" is shown instead.)
     bool StoreCurrentLayout(QString name = {});
     // Shows a stored layout: columns the layout does not know are hidden, columns whose field
     // the data set lost are dropped (an active view filter is then switched off with a warning),

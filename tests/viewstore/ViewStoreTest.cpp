@@ -273,6 +273,22 @@ TEST_F(ViewStore, AStoredLayoutThatCannotBeReadIsDroppedAndThePlainListShown)
     EXPECT_EQ(Describe().toStdString(), Arranged);
 }
 
+TEST_F(ViewStore, ALayoutThatCannotBeStoredIsDroppedAndThePlainListShown)
+{
+    Start();
+    Arrange();
+    Type("Цел");
+    // A filter value longer than the layout stream holds.
+    View().SetFilters({{Column("title"), {QString(5000, u'ы')}, {}}});
+    Type("Слишком длинный");
+    EXPECT_EQ(BoxItems(), (QStringList{Plain, "Цел"}));
+    EXPECT_EQ(BoxText(), Plain);
+    EXPECT_EQ(Describe().toStdString(), Generated);
+    EXPECT_TRUE(View().Filters().isEmpty());
+    Choose("Цел");
+    EXPECT_EQ(Describe().toStdString(), Arranged) << "the layout left before keeps what it had";
+}
+
 TEST_F(ViewStore, LoadRefusesADamagedFileAndNeedsAGrid)
 {
     TGridViewStore unbound;
