@@ -16,7 +16,6 @@
 #include <vector>
 
 class QComboBox;
-class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class TDataSet;
