@@ -4,6 +4,7 @@
 #include "bizobjects/ServerFilter.h"
 #include "bizobjects/sqlexpression.h"
 #include "startup/UDM.h"
+#include "ui/ErrorHandler.h"
 #include "ui/Umain.h"
 #include "ui/Uogrid.h"
 #include "ui/widgets/FilterBuilder.h"
@@ -304,8 +305,19 @@ void SyncFilterControls(TFmain& window)
 void InstallFilterDialog()
 {
     TMainWindowHooks& hooks = MainWindowHooks();
-    hooks.Actions.insert(QStringLiteral("btnSetFilter"), [](TFmain& window) { EditServerFilter(window); });
-    hooks.Actions.insert(QStringLiteral("SBarFilterPanel"), [](TFmain& window) { ShowCurrentFilter(window); });
+    // The clicks come through Qt's signal emission, which does not let an exception pass cleanly:
+    // failures go to the application exception handler from here.
+    auto handled = [](void (*action)(TFmain&)) {
+        return [action](TFmain& window) {
+            try {
+                action(window);
+            } catch (...) {
+                HandleApplicationException(std::current_exception());
+            }
+        };
+    };
+    hooks.Actions.insert(QStringLiteral("btnSetFilter"), handled(&EditServerFilter));
+    hooks.Actions.insert(QStringLiteral("SBarFilterPanel"), handled(&ShowCurrentFilter));
     // A filter applied elsewhere (a script's SetFilter) shows in the window when it is the
     // active object's.
     SetServerFilterAppliedHook([](TBizObject& object) {

@@ -81,5 +81,6 @@ void SyncFilterControls(TFmain& window);
 // saves nothing and says nothing.
 void SaveDefaultFilter(TBizObject& object);
 
-// Connects btnSetFilter, status panel 3 and the filters applied by scripts to the window.
+// Connects btnSetFilter, status panel 3 and the filters applied by scripts to the window; errors of
+// the two clicks go to the application exception handler.
 void InstallFilterDialog();
