@@ -1,8 +1,8 @@
 #pragma once
 // Reading and writing a layout file as a whole. A layout file is replaced only by a complete
-// one: the bytes go to a new owner-only file beside it, every write, the flush and the sync are
-// checked, and only then is the new file renamed over the old. A kill or a full disk leaves the
-// old file as it was and at most a stray temporary file, never a short layout file.
+// one (TFreshFile): the bytes go to a new owner-only file beside it, every write, the flush and
+// the sync are checked, and only then is the new file renamed over the old. A kill or a full disk
+// leaves the old file as it was, never a short layout file.
 
 #include <QByteArray>
 #include <QString>
