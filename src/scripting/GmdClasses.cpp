@@ -4,6 +4,7 @@
 #include "scripting/GmdUnit.h"
 
 #include "bizobjects/BizObjectLoader.h"
+#include "scripting/ScriptDialogs.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptMessages.h"
 #include "scripting/ScriptObjects.h"
@@ -153,37 +154,61 @@ void AddSqlCommandClass(Pascal::TPascalUnit& unit, TScriptSession& host)
                 [](TCallInfo& i) { CommandOf(i).SetCommandTimeout(int(i.Value(QStringLiteral("Seconds")).AsInteger())); });
 }
 
-// The multi-field dialog belongs to the script dialogs, which come later; its members are
-// declared so that programs using it compile, and constructing one fails with a clear message.
+TMultiFieldDialog& DialogOf(TCallInfo& i)
+{
+    TMultiFieldDialog* dialog = i.ExternalAs<TMultiFieldDialog>();
+    if (!dialog)
+        throw Exception(QStringLiteral("Object of class TexDialogBox has no dialog"));
+    return *dialog;
+}
+
+int IntegerArgument(TCallInfo& i, const QString& name) { return int(i.Value(name).AsInteger()); }
+
+// The multi-field dialog of the script dialogs (ScriptDialogs.h); the script object holds it.
 void AddDialogBoxClass(Pascal::TPascalUnit& unit)
 {
     const QString S = QStringLiteral("String"), V = QStringLiteral("Variant"), B = QStringLiteral("Boolean"),
                   I = QStringLiteral("Integer");
-    auto unavailable = [](TCallInfo&) { throw Exception(ScriptText::NotAvailableYet(QStringLiteral("TexDialogBox"))); };
+    const QString A = QStringLiteral("AValue"), Index = QStringLiteral("Index"), Value = QStringLiteral("Value");
     Pascal::THostClass& c = unit.AddClass(QStringLiteral("TexDialogBox"));
     c.Description = QStringLiteral("Диалог ввода нескольких значений");
-    c.AddConstructor(QStringLiteral("Create"), {}, unavailable);
-    c.AddMethod(QStringLiteral("SetWidth"), {Param(QStringLiteral("AValue"), I)}, {}, unavailable);
-    c.AddMethod(QStringLiteral("SetHeight"), {Param(QStringLiteral("AValue"), I)}, {}, unavailable);
-    c.AddMethod(QStringLiteral("GetWidth"), {}, I, unavailable);
-    c.AddMethod(QStringLiteral("GetHeight"), {}, I, unavailable);
-    c.AddProperty(QStringLiteral("Width"), I, unavailable, unavailable);
-    c.AddProperty(QStringLiteral("Height"), I, unavailable, unavailable);
-    c.AddMethod(QStringLiteral("ShowModal"), {}, I, unavailable);
+    c.AddConstructor(QStringLiteral("Create"), {}, [](TCallInfo& i) { i.SetExternal(ScriptDialogs().CreateMultiFieldDialog()); });
+    auto setWidth = [A](TCallInfo& i) { DialogOf(i).SetWidth(IntegerArgument(i, A)); };
+    auto setHeight = [A](TCallInfo& i) { DialogOf(i).SetHeight(IntegerArgument(i, A)); };
+    auto getWidth = [](TCallInfo& i) { i.SetResult(TVariant(DialogOf(i).Width())); };
+    auto getHeight = [](TCallInfo& i) { i.SetResult(TVariant(DialogOf(i).Height())); };
+    c.AddMethod(QStringLiteral("SetWidth"), {Param(A, I)}, {}, setWidth);
+    c.AddMethod(QStringLiteral("SetHeight"), {Param(A, I)}, {}, setHeight);
+    c.AddMethod(QStringLiteral("GetWidth"), {}, I, getWidth);
+    c.AddMethod(QStringLiteral("GetHeight"), {}, I, getHeight);
+    c.AddProperty(QStringLiteral("Width"), I, getWidth, [Value](TCallInfo& i) { DialogOf(i).SetWidth(IntegerArgument(i, Value)); });
+    c.AddProperty(QStringLiteral("Height"), I, getHeight, [Value](TCallInfo& i) { DialogOf(i).SetHeight(IntegerArgument(i, Value)); });
+    c.AddMethod(QStringLiteral("ShowModal"), {}, I, [](TCallInfo& i) { i.SetResult(TVariant(DialogOf(i).ShowModal())); });
     c.AddMethod(QStringLiteral("AddItem"),
-                {Param(QStringLiteral("Caption"), S), Param(QStringLiteral("Value"), V),
+                {Param(QStringLiteral("Caption"), S), Param(Value, V),
                  ParamDefault(QStringLiteral("Editor"), S, TVariant(QString())),
                  ParamDefault(QStringLiteral("EditParams"), S, TVariant(QString()))},
-                {}, unavailable);
-    c.AddMethod(QStringLiteral("SetInfoText"), {Param(QStringLiteral("Text"), S)}, {}, unavailable);
-    c.AddProperty(QStringLiteral("InfoText"), S, {}, unavailable);
-    c.AddMethod(QStringLiteral("SetValue"),
-                {Param(QStringLiteral("Index"), I), Param(QStringLiteral("Value"), V),
-                 ParamDefault(QStringLiteral("ReadOnly"), B, TVariant(false))},
-                {}, unavailable);
-    c.AddMethod(QStringLiteral("GetValue"), {Param(QStringLiteral("Index"), I)}, V, unavailable);
-    c.AddProperty(QStringLiteral("Values"), V, unavailable, unavailable, {Param(QStringLiteral("Index"), I)}, true);
-    c.AddMethod(QStringLiteral("FocusRow"), {Param(QStringLiteral("Index"), I)}, {}, unavailable);
+                {}, [Value](TCallInfo& i) {
+                    DialogOf(i).AddRow(Text(i, QStringLiteral("Caption")), i.Value(Value), Text(i, QStringLiteral("Editor")),
+                                       Text(i, QStringLiteral("EditParams")));
+                });
+    auto setInfoText = [](TCallInfo& i, const QString& name) { DialogOf(i).SetInfoText(Text(i, name)); };
+    c.AddMethod(QStringLiteral("SetInfoText"), {Param(QStringLiteral("Text"), S)}, {},
+                [setInfoText](TCallInfo& i) { setInfoText(i, QStringLiteral("Text")); });
+    c.AddProperty(QStringLiteral("InfoText"), S, {}, [setInfoText, Value](TCallInfo& i) { setInfoText(i, Value); });
+    auto setValue = [Index, Value](TCallInfo& i, bool readOnly) {
+        TMultiFieldDialog& dialog = DialogOf(i);
+        const int index = IntegerArgument(i, Index);
+        dialog.SetRowValue(index, i.Value(Value));
+        if (readOnly)
+            dialog.UnfocusRow(index);
+    };
+    c.AddMethod(QStringLiteral("SetValue"), {Param(Index, I), Param(Value, V), ParamDefault(QStringLiteral("ReadOnly"), B, TVariant(false))}, {},
+                [setValue](TCallInfo& i) { setValue(i, i.Value(QStringLiteral("ReadOnly")).AsBoolean()); });
+    auto getValue = [Index](TCallInfo& i) { i.SetResult(DialogOf(i).GetRowValue(IntegerArgument(i, Index))); };
+    c.AddMethod(QStringLiteral("GetValue"), {Param(Index, I)}, V, getValue);
+    c.AddProperty(QStringLiteral("Values"), V, getValue, [setValue](TCallInfo& i) { setValue(i, false); }, {Param(Index, I)}, true);
+    c.AddMethod(QStringLiteral("FocusRow"), {Param(Index, I)}, {}, [Index](TCallInfo& i) { DialogOf(i).FocusRow(IntegerArgument(i, Index)); });
 }
 
 }  // namespace

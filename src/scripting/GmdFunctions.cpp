@@ -3,9 +3,12 @@
 #include "scripting/GmdUnit.h"
 
 #include "exchange/ExchangeModule.h"
+#include "exchange/Progress.h"
 #include "exchange/Uexchange.h"
+#include "scripting/ScriptDialogs.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptMessages.h"
+#include "scripting/ScriptObjects.h"
 #include "scripting/ScriptWindow.h"
 #include "startup/AppProfile.h"
 #include "startup/UDM.h"
@@ -35,11 +38,6 @@ double DateTimeOf(TCallInfo& i, const char* name)
 
 // The time of day of a date value: the fraction of the day, whatever the sign of the date.
 double DayFraction(double value) { return std::fabs(value - std::trunc(value)); }
-
-Pascal::THostHandler Unavailable(const QString& name)
-{
-    return [name](TCallInfo&) { throw Exception(ScriptText::NotAvailableYet(name)); };
-}
 
 // StringReplace of the unit: every occurrence, letters compared without regard to case.
 QString ReplaceIgnoringCase(const QString& text, const QString& oldPattern, const QString& newPattern)
@@ -90,8 +88,7 @@ void AddDateFunctions(Pascal::TPascalUnit& unit)
     }, QStringLiteral("Час, от 0 до 23"));
 }
 
-// The script dialogs and the progress and wait windows come with the dialogs of a later build:
-// declared now so that programs compile, failing when called.
+// The script dialogs (ScriptDialogs.h) and the session's progress bar.
 void AddDialogFunctions(Pascal::TPascalUnit& unit)
 {
     const QString S = QStringLiteral("String"), V = QStringLiteral("Variant"), B = QStringLiteral("Boolean"),
@@ -100,28 +97,42 @@ void AddDialogFunctions(Pascal::TPascalUnit& unit)
                      {Param(QStringLiteral("Mess"), S), VarParam(QStringLiteral("Value"), V),
                       ParamDefault(QStringLiteral("ValueType"), QStringLiteral("ditType"), TVariant(0))},
                      B, [](TCallInfo& i) {
-                         // A value type outside the enumeration shows no dialog at all.
-                         const qint64 valueType = i.Value(QStringLiteral("ValueType")).AsInteger();
-                         if (valueType < 0 || valueType > 3) {
-                             i.SetResult(false);
-                             return;
-                         }
-                         throw Exception(ScriptText::NotAvailableYet(QStringLiteral("InputBoxEx")));
+                         TVariant value = i.Value(QStringLiteral("Value"));
+                         const bool confirmed = InputBoxEx(Text(i, QStringLiteral("Mess")), value,
+                                                           int(i.Value(QStringLiteral("ValueType")).AsInteger()));
+                         if (confirmed)
+                             i.SetValue(QStringLiteral("Value"), value);
+                         i.SetResult(confirmed);
                      }, QStringLiteral("Запрос одного значения"));
+    auto dataSetOf = [](TCallInfo& i) {
+        auto* sql = static_cast<TScriptSQL*>(i.ExternalOf(QStringLiteral("ADataSet")).get());
+        return sql ? &sql->DataSet() : nullptr;
+    };
     unit.AddFunction(QStringLiteral("GridSelect"),
                      {Param(QStringLiteral("ADataSet"), QStringLiteral("TSQL")), ParamDefault(QStringLiteral("Message"), S, TVariant(QString()))},
-                     B, Unavailable(QStringLiteral("GridSelect")), QStringLiteral("Выбор записи из таблицы"));
+                     B, [dataSetOf](TCallInfo& i) {
+                         i.SetResult(GridSelectDialog(dataSetOf(i), Text(i, QStringLiteral("Message")), false));
+                     }, QStringLiteral("Выбор записи из таблицы"));
     unit.AddFunction(QStringLiteral("TreeSelect"),
                      {Param(QStringLiteral("ADataSet"), QStringLiteral("TSQL")), Param(QStringLiteral("ParentField"), S),
                       ParamDefault(QStringLiteral("Message"), S, TVariant(QString())),
                       ParamDefault(QStringLiteral("RootValue"), V, TVariant::Null())},
-                     B, Unavailable(QStringLiteral("TreeSelect")), QStringLiteral("Выбор записи из дерева"));
+                     B, [dataSetOf](TCallInfo& i) {
+                         TVariant root = i.Value(QStringLiteral("RootValue"));
+                         if (root.IsUnassigned())
+                             root = TVariant::Null();
+                         i.SetResult(TreeSelectDialog(dataSetOf(i), Text(i, QStringLiteral("ParentField")), Text(i, QStringLiteral("Message")), root));
+                     }, QStringLiteral("Выбор записи из дерева"));
     unit.AddProcedure(QStringLiteral("ShowProgress"), {Param(QStringLiteral("Value"), I), ParamDefault(QStringLiteral("MaxValue"), I, TVariant(0))},
-                      Unavailable(QStringLiteral("ShowProgress")), QStringLiteral("Полоса прогресса"));
-    unit.AddProcedure(QStringLiteral("HideProgress"), {}, Unavailable(QStringLiteral("HideProgress")), QStringLiteral("Скрыть полосу прогресса"));
+                      [](TCallInfo& i) {
+                          SessionProgress().Show(int(i.Value(QStringLiteral("Value")).AsInteger()),
+                                                 int(i.Value(QStringLiteral("MaxValue")).AsInteger()));
+                      }, QStringLiteral("Полоса прогресса"));
+    unit.AddProcedure(QStringLiteral("HideProgress"), {}, [](TCallInfo&) { SessionProgress().Hide(); },
+                      QStringLiteral("Скрыть полосу прогресса"));
     unit.AddProcedure(QStringLiteral("ShowWait"), {ParamDefault(QStringLiteral("Message"), S, TVariant(ScriptText::DefaultWaitMessage()))},
-                      Unavailable(QStringLiteral("ShowWait")), QStringLiteral("Окно ожидания"));
-    unit.AddProcedure(QStringLiteral("HideWait"), {}, Unavailable(QStringLiteral("HideWait")), QStringLiteral("Закрыть окно ожидания"));
+                      [](TCallInfo& i) { ShowWaitWindow(Text(i, QStringLiteral("Message"))); }, QStringLiteral("Окно ожидания"));
+    unit.AddProcedure(QStringLiteral("HideWait"), {}, [](TCallInfo&) { HideWaitWindow(); }, QStringLiteral("Закрыть окно ожидания"));
 }
 
 }  // namespace

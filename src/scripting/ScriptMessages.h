@@ -23,11 +23,21 @@ inline QString FieldNotFoundInObject(const QString& fieldName, const QString& ob
 }
 inline QString FieldNotFound(const QString& fieldName) { return QStringLiteral("Field \"") + fieldName + QStringLiteral("\" not found."); }
 
-// Functions of the script dialogs, which this build does not have yet.
-inline QString NotAvailableYet(const QString& name)
+// A dialog that needs an answer in a run without anyone to give it (batch runs, tests, the
+// headless runner reading no terminal).
+inline QString NoUserInterface(const QString& name)
 {
-    return QStringLiteral("\"%1\" is not available yet: the script dialogs are not part of this build").arg(name);
+    return QStringLiteral("\"%1\" needs an answer from the user, and this run has no user interface").arg(name);
 }
+// The selections' refusals.
+inline QString NoDataSet() { return QStringLiteral("Данные не установлены!"); }
+inline QString KeyFieldNotFound() { return QStringLiteral("Field ID not found"); }
+inline QString ParentFieldNotFound(const QString& upperCasedName)
+{
+    return QStringLiteral("ParentField \"%1\" not found").arg(upperCasedName);
+}
+// A row index below 0 in the multi-field dialog.
+inline QString RowIndexError() { return QStringLiteral("Index error"); }
 // Window functions in a run without the main window (the headless runner, tests).
 inline QString NoMainWindow(const QString& name)
 {

@@ -1,6 +1,6 @@
 // The functions and the variable of unit "GMD" and the unit "Shell": the generator, amounts in
-// words, StringReplace, the catalogue, dates, the window functions with and without a window,
-// and the dialog functions this build does not have yet.
+// words, StringReplace, the catalogue, dates, the window functions with and without a window.
+// The dialog functions have tests of their own (ScriptDialogsTest).
 
 #include "ScriptTestSupport.h"
 
@@ -189,29 +189,6 @@ TEST_F(GmdFunctionsTest, ShellRunAnswersWhetherTheDesktopStartedIt)
     EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('report.pdf'), True)")), QStringLiteral("True"));
     EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('missing', '-x'), True)")), QStringLiteral("False"));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("report.pdf|"), QStringLiteral("missing|-x")}));
-}
-
-TEST_F(GmdFunctionsTest, DialogFunctionsOfALaterBuildSayTheyAreNotAvailable)
-{
-    MakeDatabase();
-    Open();
-    // A value type outside the enumeration returns at once, with no dialog.
-    RunText(QStringLiteral("var v: Variant;\nbegin\n  v := 'keep';\n  PrintLn(BoolToStr(InputBoxEx('?', v, ditType(7)), True) + ' ' + v);\nend."));
-    EXPECT_EQ(Output, QStringLiteral("False keep\n")) << Boxes();
-    const QStringList calls{QStringLiteral("var v: Variant; begin InputBoxEx('?', v); end."),
-                            QStringLiteral("var q: TSQL; begin q := TSQL.Create; GridSelect(q); end."),
-                            QStringLiteral("var q: TSQL; begin q := TSQL.Create; TreeSelect(q, 'parent'); end."),
-                            QStringLiteral("begin ShowProgress(1, 10); end."),
-                            QStringLiteral("begin HideProgress; end."),
-                            QStringLiteral("begin ShowWait; end."),
-                            QStringLiteral("begin HideWait; end."),
-                            QStringLiteral("var d: TexDialogBox; begin d := TexDialogBox.Create; end.")};
-    for (const QString& text : calls) {
-        Dialogs->Clear();
-        RunText(text);
-        ASSERT_EQ(Dialogs->Records().size(), 1) << text.toStdString() << Boxes();
-        EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("is not available yet"))) << Boxes();
-    }
 }
 
 TEST_F(GmdFunctionsTest, StatusTextCanOnlyBeWritten)

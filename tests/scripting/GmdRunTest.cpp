@@ -9,6 +9,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 using namespace ScriptTest;
 
 namespace {
@@ -40,9 +44,13 @@ protected:
         return path;
     }
 
-    TRunResult Run(const QStringList& arguments)
+    // inputFile: standard input read from that file (a terminal's device, say); otherwise a
+    // pipe that stays open and gives nothing, as a batch job's would.
+    TRunResult Run(const QStringList& arguments, const QString& inputFile = {})
     {
         QProcess process;
+        if (!inputFile.isEmpty())
+            process.setStandardInputFile(inputFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString temp = Dir.filePath(QStringLiteral("temp"));
         QDir().mkpath(temp);
@@ -228,4 +236,66 @@ TEST_F(GmdRunTest, OnTheDataFileChangesEndWithTheRun)
         EXPECT_EQ(result.Out, QStringLiteral("1\n"));
     }
     EXPECT_TRUE(QDir(Dir.filePath(QStringLiteral("temp"))).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A pseudo-terminal whose other end the test types into.
+class TTerminal {
+public:
+    TTerminal()
+    {
+        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0)
+            FDevice = QString::fromLocal8Bit(ptsname(FMaster));
+    }
+    ~TTerminal()
+    {
+        if (FMaster >= 0)
+            close(FMaster);
+    }
+    const QString& Device() const { return FDevice; }
+    void Type(const QString& lines)
+    {
+        const QByteArray bytes = lines.toUtf8();
+        ASSERT_EQ(write(FMaster, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
+
+private:
+    int FMaster = -1;
+    QString FDevice;
+};
+
+TEST_F(GmdRunTest, DialogsAskOnATerminalAndEndTheRunWithoutOne)
+{
+    MakeRunnerDatabase();
+    const QString script = WriteScript(QStringLiteral(
+        "var v: Variant; q: TSQL; i: Integer;\n"
+        "begin\n"
+        "  ShowWait('Подождите');\n"
+        "  ShowProgress(0, 10000);\n"
+        "  for i := 1 to 10000 do ShowProgress(i);\n"
+        "  HideProgress;\n"
+        "  HideWait;\n"
+        "  v := 1;\n"
+        "  if InputBoxEx('Сколько?', v, ditInt) then PrintLn('взято ' + VarToStr(v));\n"
+        "  q := TSQL.Create;\n"
+        "  q.SetSQL('select id, name from goods order by id');\n"
+        "  q.Open;\n"
+        "  if GridSelect(q, 'Товар') then PrintLn(q['name']);\n"
+        "end."));
+
+    // Standard input is a pipe nobody writes to: the run ends with the error, it does not wait.
+    const TRunResult batch = Run({QStringLiteral("--database"), Database, script});
+    EXPECT_EQ(batch.ExitCode, 2) << batch.Err.toStdString();
+    EXPECT_TRUE(batch.Out.isEmpty()) << batch.Out.toStdString();
+    EXPECT_TRUE(batch.Err.contains(QStringLiteral("\"InputBoxEx\" needs an answer from the user, and this run has no user interface")))
+        << batch.Err.toStdString();
+
+    TTerminal terminal;
+    ASSERT_FALSE(terminal.Device().isEmpty());
+    terminal.Type(QStringLiteral("3\n2\n"));
+    const TRunResult typed = Run({QStringLiteral("--database"), Database, script}, terminal.Device());
+    EXPECT_EQ(typed.ExitCode, 0) << typed.Err.toStdString();
+    EXPECT_EQ(typed.Out, QStringLiteral("взято 3\nРучка\n"));
+    EXPECT_TRUE(typed.Err.contains(QStringLiteral("Сколько? [1]: "))) << typed.Err.toStdString();
+    EXPECT_TRUE(typed.Err.contains(QStringLiteral("Товар\n1. Бумага\n2. Ручка\n"))) << typed.Err.toStdString();
 }

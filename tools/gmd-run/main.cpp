@@ -2,7 +2,10 @@
 // program opens it (settings, data file, user and role), with the units "GMD" and "Shell".
 // ParamStr(1).. are the ARGS; Print/PrintLn write to standard output; includes come from the
 // include table, then from files beside the script. Messages, message boxes included, go to
-// standard error; questions take their default answer, input boxes are cancelled.
+// standard error; questions take their default answer, input boxes are cancelled. The script
+// dialogs (InputBoxEx, TexDialogBox, GridSelect, TreeSelect) ask on the terminal when standard
+// input is one, and otherwise end the run with their "no user interface" error; the progress
+// bar and the wait window draw nothing.
 //
 // Without --database the data file beside the program is decoded into a working copy, and
 // changes end with the run, as in the program. With --database FILE the plain SQLite database
@@ -16,6 +19,7 @@
 
 #include "ExportCommand.h"
 
+#include "scripting/ConsoleDialogs.h"
 #include "scripting/ScriptHost.h"
 #include "startup/AppProfile.h"
 #include "startup/UDM.h"
@@ -122,8 +126,14 @@ int main(int argc, char** argv)
 
     TConsoleInteraction console;
     SetDialogs(&console);
+    TConsoleDialogs scriptDialogs(StandardConsole());
+    SetScriptDialogs(&scriptDialogs);
     struct TRestoreDialogs {
-        ~TRestoreDialogs() { SetDialogs(nullptr); }
+        ~TRestoreDialogs()
+        {
+            SetScriptDialogs(nullptr);
+            SetDialogs(nullptr);
+        }
     } restoreDialogs;
 
     TDM dm;
