@@ -4,6 +4,7 @@
 #include "scripting/ScriptWindow.h"
 #include "ui/ScriptStopWindow.h"
 #include "ui/Umain.h"
+#include "ui/WindowScriptDialogs.h"
 #include "ui/widgets/StatusPanels.h"
 
 #include <QFileDialog>
@@ -52,5 +53,6 @@ std::vector<std::shared_ptr<void>> CreateScriptServices(TFmain& main, TDM& dm)
         SetScriptWindow({});
         raw->SetStopControl(nullptr);
     });
-    return {host, stopWindow, unhook};
+    // The dialogs go first of all: a wait window still shown closes before the host goes.
+    return {host, stopWindow, unhook, CreateScriptDialogServices(main)};
 }

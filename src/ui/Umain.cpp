@@ -8,6 +8,7 @@
 #include "ui/FieldDefEditor.h"
 #include "ui/GridPrintExport.h"
 #include "ui/UAbout.h"
+#include "ui/UAppVersion.h"
 #include "ui/UfilterDlg.h"
 #include "ui/widgets/ImageList.h"
 #include "ui/widgets/NavBar.h"
@@ -291,13 +292,14 @@ void TFmain::CreateActions()
     connect(Action(QStringLiteral("ActionHardRefresh")), &QAction::triggered, this,
             [this] { ActionRefreshExecute(Action(QStringLiteral("ActionHardRefresh"))); });
     connect(Action(QStringLiteral("ShowHelp")), &QAction::triggered, this, [this] { ShowHelpExecute(); });
+    connect(Action(QStringLiteral("ActionSetAppVersion")), &QAction::triggered, this, [this] { ActionSetAppVersionExecute(*this); });
     connect(Action(QStringLiteral("ActionEditObjects")), &QAction::triggered, this, [this] {
         if (ObjectViewBusy() || !FDM)
             return;
         TFieldDefEditor::Open(*this);
     });
     for (const char* name : {"ActionPrint", "ActionExportToExcel", "ActionExportToHTML", "ActionShowImageList", "ActionCreateFuncList",
-                             "ActionLargeTableMode", "ActionIncFromFile", "ActionSetAppVersion"}) {
+                             "ActionLargeTableMode", "ActionIncFromFile"}) {
         const QString actionName = QString::fromLatin1(name);
         connect(Action(actionName), &QAction::triggered, this, [this, actionName] { RunActionHook(actionName); });
     }
