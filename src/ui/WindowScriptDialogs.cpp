@@ -46,6 +46,8 @@ void TWindowScriptDialogs::HideWaitWindow() { ReleaseWaitWindow(); }
 
 // ---- TStatusBarProgress ------------------------------------------------------------------------
 
+TStatusBarProgress::TStatusBarProgress(TStatusPanels* statusBar) : FStatusBar(statusBar) {}
+
 void TStatusBarProgress::ShowBar(int maximum)
 {
     if (!FStatusBar)

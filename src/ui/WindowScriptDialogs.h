@@ -38,7 +38,7 @@ private:
 // What TProgress draws, drawn into the status bar's progress bar.
 class TStatusBarProgress : public TProgressDisplay {
 public:
-    explicit TStatusBarProgress(TStatusPanels* statusBar) : FStatusBar(statusBar) {}
+    explicit TStatusBarProgress(TStatusPanels* statusBar);
     void ShowBar(int maximum) override;
     void SetPosition(int position) override;
     void HideBar() override;
