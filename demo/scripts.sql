@@ -36,6 +36,36 @@ begin
     ''в том числе НДС '' + FormatFloat(''0.00'', VatOf(total)) + '' руб.'');
 end.
 ', 0, 0, 220),
+  (1454, 14, 'ClientDiscount', 3, 2, 'Скидка клиенту', 'Спрашивает скидку и клиента, просматривает журнал с полосой прогресса', 'PASCAL', null,
+   'var percent: Variant; clients, rows: TSQL; c: TSQLCommand; n: Integer;
+begin
+  percent := 5;
+  if not InputBoxEx(''Скидка клиенту, %'', percent, ditInt) then Exit;
+  clients := TSQL.Create;
+  clients.SetSQL(''select id, name, inn from clients order by name'');
+  clients.Open;
+  if not GridSelect(clients, ''Выберите клиента'') then Exit;
+  ShowWait(''Просмотр журнала ...'');
+  rows := TSQL.Create;
+  rows.SetSQL(''select id from journal order by id limit 10000'');
+  rows.Open;
+  ShowProgress(0, 10000);
+  n := 0;
+  while not rows.EOF do begin
+    n := n + 1;
+    ShowProgress(n);
+    rows.Next;
+  end;
+  HideWait;
+  HideProgress;
+  c := TSQLCommand.Create;
+  c.SetSQL(''update clients set discount = :d where id = :id'');
+  c.SetParamValue(0, percent);
+  c.SetParamValue(1, clients[''id'']);
+  c.Execute;
+  ShowMessage(clients[''name''] + '': скидка '' + VarToStr(percent) + ''% (записей журнала: '' + IntToStr(n) + '')'');
+end.
+', 0, 0, 230),
   -- products: a new row gets its article, a row on sale without a price is not posted
   (1251, 12, 'NewArticle', 2, 9, 'Артикул нового товара', null, 'PASCAL', null,
    'var o: TBizObject;

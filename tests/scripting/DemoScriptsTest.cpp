@@ -5,10 +5,13 @@
 #include "ScriptTestSupport.h"
 
 #include "exchange/ExchangeFolders.h"
+#include "scripting/ConsoleDialogs.h"
 #include "startup/AppProfile.h"
 #include "util/Shell.h"
 
 #include <QDir>
+
+#include <deque>
 
 using namespace ScriptTest;
 
@@ -59,6 +62,41 @@ TEST_F(DemoScriptsTest, OrderOperationsInSqlAndPascalWithTheLibraryAndTheInclude
 
     orders.RunScript(QStringLiteral("MarkPaid"), {TVariant(0)}, 0);
     EXPECT_EQ(Scalar(QStringLiteral("select status from orders where id = %1").arg(id.AsInteger())).AsString(), QStringLiteral("Оплачен"));
+}
+
+TEST_F(DemoScriptsTest, ClientDiscountAsksAValueAndAClientAndWalksTheJournal)
+{
+    TBizObject& orders = Object(QStringLiteral("orders"));
+    const QString firstClient = QStringLiteral("select discount from clients order by name limit 1");
+
+    // Without anyone to answer, the operation ends at its first question and changes nothing.
+    const TVariant before = Scalar(firstClient);
+    orders.RunScript(QStringLiteral("ClientDiscount"), {TVariant(0)}, 0);
+    ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+    EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("no user interface"))) << Boxes();
+    EXPECT_EQ(Scalar(firstClient), before);
+
+    // Answered on a terminal: 12 percent for the first client of the list.
+    std::deque<QString> answers{QStringLiteral("12"), QStringLiteral("1")};
+    TConsole console;
+    console.Interactive = true;
+    console.ReadLine = [&answers]() -> std::optional<QString> {
+        if (answers.empty())
+            return std::nullopt;
+        const QString line = answers.front();
+        answers.pop_front();
+        return line;
+    };
+    console.Write = [](const QString&) {};
+    TConsoleDialogs dialogs(console);
+    SetScriptDialogs(&dialogs);
+    Dialogs->Clear();
+    orders.RunScript(QStringLiteral("ClientDiscount"), {TVariant(0)}, 0);
+    SetScriptDialogs(nullptr);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+    EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("скидка 12% (записей журнала: 10000)"))) << Boxes();
+    EXPECT_EQ(Scalar(firstClient).AsFloat(), 12.0);
 }
 
 TEST_F(DemoScriptsTest, ProductEventsFillTheArticleAndRefuseAPriceless)
