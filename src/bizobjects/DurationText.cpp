@@ -1,6 +1,7 @@
 #include "bizobjects/DurationText.h"
 
 #include "db/Field.h"
+#include "util/DateTime.h"
 
 #include <cmath>
 
@@ -23,8 +24,11 @@ QString YearsWord(long long years)
 
 QString DurationText(const TVariant& value, bool displayText)
 {
-    if (!displayText)
-        return QString::asprintf("%.3f", value.IsEmptyOrNull() ? 0.0 : value.AsFloat());
+    if (!displayText) {
+        // The decimal separator of every other number the user edits, so the text reads back.
+        QString text = QString::asprintf("%.3f", value.IsEmptyOrNull() ? 0.0 : value.AsFloat());
+        return text.replace(u'.', FormatSettings().DecimalSeparator);
+    }
     if (value.IsEmptyOrNull())
         return {};
     const double v = value.AsFloat();

@@ -8,8 +8,8 @@
 
 class TField;
 
-// displayText: the shown text (empty for a null value); otherwise the edit text ("%.3f", a
-// null value giving 0.000).
+// displayText: the shown text (empty for a null value); otherwise the edit text ("%.3f" with the
+// decimal separator of the format settings, "1,500"; a null value giving 0,000).
 QString DurationText(const TVariant& value, bool displayText);
 
 // The get-text handler bound to such columns.

@@ -184,28 +184,79 @@ bool TScriptSession::PollRunningScript()
 
 QString TScriptSession::ComposeProgramText(const TBizObject& object, const QString& scriptText)
 {
+    return ComposeProgram(object, scriptText).Text;
+}
+
+TScriptSession::TComposedProgram TScriptSession::ComposeProgram(const TBizObject& object, const QString& scriptText)
+{
     const QString fieldTypeKey = QString(Meta::PropertyKey::FieldType);
     const QString dataTypeKey = QString(Meta::PropertyKey::DataType);
     const QString languageKey = QString(Meta::PropertyKey::LinkObject);
     const QString textKey = QString(Meta::PropertyKey::Properties);
-    QString text = scriptText;
+    // Libraries in text order: each one found later in the field list stands before the others.
+    std::vector<std::pair<QString, QString>> libraries;
     for (int i = 0; i < object.GetFieldCount(); ++i) {
         const QString name = object.GetFieldName(i);
         if (PropertyInteger(object.GetFieldProperty(name, fieldTypeKey)) == 3 && PropertyInteger(object.GetFieldProperty(name, dataTypeKey)) == 4
             && PropertyText(object.GetFieldProperty(name, languageKey)).toUpper() == QLatin1StringView("PASCAL"))
-            text = PropertyText(object.GetFieldProperty(name, textKey)) + text;
+            libraries.insert(libraries.begin(), {name, PropertyText(object.GetFieldProperty(name, textKey))});
     }
-    return text;
+    TComposedProgram program;
+    int line = 1;
+    int column = 1;
+    auto append = [&](const QString& libraryName, const QString& text) {
+        program.Parts.push_back({libraryName, line, column});
+        program.Text += text;
+        // The next part begins where this one ends: no separator is put between them. The
+        // engine counts lines by line feeds (a carriage return before one is part of it).
+        for (const QChar c : text) {
+            if (c == u'\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+    };
+    for (const auto& [name, text] : libraries)
+        append(name, text);
+    append(QString(), scriptText);
+    return program;
+}
+
+Pascal::TMessage TScriptSession::TComposedProgram::Located(const Pascal::TMessage& message) const
+{
+    if (!message.File.isEmpty() || message.Line <= 0 || Parts.empty())
+        return message;
+    const TPart* part = &Parts.front();
+    for (const TPart& candidate : Parts) {
+        if (candidate.Line < message.Line || (candidate.Line == message.Line && candidate.Column <= message.Column))
+            part = &candidate;
+        else
+            break;
+    }
+    Pascal::TMessage located = message;
+    located.Line = message.Line - part->Line + 1;
+    if (message.Line == part->Line)
+        located.Column = message.Column - part->Column + 1;
+    located.File = part->LibraryName;
+    return located;
 }
 
 void TScriptSession::RunPascal(const TScriptRun& run, const std::function<void()>& cancelEdits)
 {
-    const QString text = run.Object ? ComposeProgramText(*run.Object, run.Text) : run.Text;
-    std::unique_ptr<Pascal::TPascalProgram> program = FEngine.Compile(text);
+    TComposedProgram composed;
+    if (run.Object) {
+        composed = ComposeProgram(*run.Object, run.Text);
+    } else {
+        composed.Text = run.Text;
+        composed.Parts.push_back({});
+    }
+    std::unique_ptr<Pascal::TPascalProgram> program = FEngine.Compile(composed.Text);
     if (program->Messages().HasErrors()) {
         QString joined;
         for (const Pascal::TMessage& message : program->Messages().Items())
-            joined += u'\r' + message.AsInfo();
+            joined += u'\r' + composed.Located(message).AsInfo();
         Dialogs().ShowMessage(ScriptText::CompileErrorCaption() + joined);
     }
     // The engine refuses a program with errors and says so in its messages.

@@ -62,6 +62,21 @@ public:
     // The program of a PASCAL entry: the texts of the object's PASCAL library entries (field type
     // 3, data type 4) in reverse field-list order, then the script; nothing between them.
     static QString ComposeProgramText(const TBizObject& object, const QString& scriptText);
+    // The same, with where each part begins, so that a message can name the line in the text it
+    // stands in: the script's own line, or the library entry's name and its line.
+    struct TComposedProgram {
+        struct TPart {
+            QString LibraryName;  // empty for the script itself
+            int Line = 1;         // where the part begins in the composed text, from 1
+            int Column = 1;
+        };
+        QString Text;
+        std::vector<TPart> Parts;  // in text order
+        // The message with its position in the part it stands in; a library's message names the
+        // library as its file. Messages of includes and without a position stay as they are.
+        Pascal::TMessage Located(const Pascal::TMessage& message) const;
+    };
+    static TComposedProgram ComposeProgram(const TBizObject& object, const QString& scriptText);
     // The runs in progress, innermost last: the object and the parameters of each.
     const std::vector<TScriptRun>& Runs() const { return FRuns; }
 

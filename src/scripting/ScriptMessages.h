@@ -44,6 +44,12 @@ inline QString NoMainWindow(const QString& name)
     return QStringLiteral("\"%1\" needs the main window, and this run has none").arg(name);
 }
 
+// Run of unit "Shell" with a document while the desktop has no opener for documents.
+inline QString NoDocumentOpener(const QString& document)
+{
+    return QStringLiteral("\"%1\" не открыт: не установлена программа открытия документов (xdg-open)").arg(document);
+}
+
 inline QString DefaultWaitMessage() { return QStringLiteral("Длительная операция ..."); }
 inline QString DefaultFolderTitle() { return QStringLiteral("Выберите папку"); }
 

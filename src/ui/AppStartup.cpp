@@ -1,5 +1,6 @@
 #include "ui/AppStartup.h"
 
+#include "util/ErrorBox.h"
 #include "util/TerminationSignals.h"
 
 #include "startup/AppProfile.h"
@@ -174,7 +175,7 @@ int RunApplication(int argc, char** argv)
     TGmdApplication app(argc, argv);
     StartupMark("application");
     LoadQtTranslations();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("TAVRO"));
+    SetApplicationTitle(QStringLiteral("TAVRO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     InstallQtInteraction();
     // The object views take the window's hooks before it opens the start object.

@@ -186,7 +186,8 @@ void TFmain::FormCreate(const TSetup& setup)
         icon = BuiltInApplicationIcon();
     QApplication::setWindowIcon(icon);
     setWindowIcon(icon);
-    QGuiApplication::setApplicationDisplayName(AppCaption());
+    // Qt's application display name stays unset: the desktop would append it to the caption.
+    SetApplicationTitle(AppCaption());
     setWindowTitle(AppCaption());
 
     FErrorLogPath.clear();

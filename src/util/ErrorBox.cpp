@@ -5,16 +5,24 @@
 #include <QCoreApplication>
 #include <QVariant>
 
+namespace {
+
+QString& Title()
+{
+    static QString title;
+    return title;
+}
+
+}  // namespace
+
 QString ApplicationTitle()
 {
-    // The display name is a property of a GUI application, read without linking the GUI.
-    if (const QCoreApplication* app = QCoreApplication::instance()) {
-        const QString display = app->property("applicationDisplayName").toString();
-        if (!display.isEmpty())
-            return display;
-    }
+    if (!Title().isEmpty())
+        return Title();
     return QCoreApplication::applicationName();
 }
+
+void SetApplicationTitle(const QString& title) { Title() = title; }
 
 void ShowErrorBox(const QString& message)
 {

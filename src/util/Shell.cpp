@@ -1,6 +1,8 @@
 #include "util/Shell.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 bool OpenWithXdgOpen(const QString& file, const QString&, TShowMode)
@@ -27,3 +29,23 @@ void SetShellOpener(TShellOpener opener)
 {
     InstalledOpener() = std::move(opener);
 }
+
+QString ProgramPath(const QString& program)
+{
+    if (program.isEmpty())
+        return {};
+    if (program.contains(u'/')) {
+        const QFileInfo file(program);
+        return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(program);
+}
+
+bool StartProgram(const QString& program, const QString& parameters)
+{
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, QProcess::splitCommand(parameters));
+}
+
+bool DocumentOpenerInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(); }

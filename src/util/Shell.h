@@ -1,5 +1,5 @@
 #pragma once
-// Opening a document with the desktop's handler for it.
+// Opening a document with the desktop's handler for it, and starting a program.
 
 #include <QString>
 
@@ -20,3 +20,15 @@ bool OpenWithShell(const QString& file, const QString& parameters = QString(),
 using TShellOpener = std::function<bool(const QString& file, const QString& parameters, TShowMode showMode)>;
 // Installs an opener; an empty function restores the default.
 void SetShellOpener(TShellOpener opener);
+
+// The executable file a program name stands for: the name itself when it is a path (it holds a
+// "/") to an executable file, else the executable of that name on PATH; empty when there is none.
+QString ProgramPath(const QString& program);
+
+// Starts the program detached with the parameters as its own arguments, split as a command line
+// is split (blanks separate them, double quotes group them, a doubled quote inside quotes is one
+// quote); no shell sees them. True when the program started.
+bool StartProgram(const QString& program, const QString& parameters);
+
+// Whether the desktop's document opener (xdg-open) is installed on PATH.
+bool DocumentOpenerInstalled();

@@ -345,11 +345,16 @@ TEST(BizObjectDurationTest, YearsMonthsAndDays)
         {TVariant(112.0), true, "112 лет 0 мес. 0 дн."},
         {TVariant(5.0), true, "5 лет 0 мес. 0 дн."},
         {TVariant::Null(), true, ""},
-        {TVariant(1.5), false, "1.500"},
-        {TVariant::Null(), false, "0.000"},
+        // Edited with the decimal comma of every other number, so the text reads back as the value.
+        {TVariant(1.5), false, "1,500"},
+        {TVariant(2.25), false, "2,250"},
+        {TVariant::Null(), false, "0,000"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(DurationText(c.Value, c.Display), QString::fromUtf8(c.Expected)) << c.Value.DebugText().toStdString();
+        if (!c.Display && !c.Value.IsNull())
+            EXPECT_EQ(TVariant(DurationText(c.Value, false)).AsFloat(), c.Value.AsFloat());
+    }
 }
 
 TEST_F(BizObjectLifecycleTest, UpdatesNestAndRefreshRereadsTheRows)

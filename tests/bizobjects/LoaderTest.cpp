@@ -503,7 +503,7 @@ TEST_F(LoaderTest, NumberColumnsTakeTheirFormatsAndDurations)
     Open();
     TDataSet& d = Clients().DataSet();
     EXPECT_EQ(d.FieldByName(QStringLiteral("duration")).DisplayText(), QStringLiteral("2 года 3 мес. 0 дн."));
-    EXPECT_EQ(d.FieldByName(QStringLiteral("duration")).Text(), QStringLiteral("2.250"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("duration")).Text(), QStringLiteral("2,250"));
     // Thousands separated, two decimals, in the format settings' separators.
     EXPECT_EQ(d.FieldByName(QStringLiteral("amount")).DisplayFormat(), QStringLiteral(",0.00"));
     EXPECT_EQ(d.FieldByName(QStringLiteral("amount")).DisplayText(), QStringLiteral("1\u00A0234,50"));

@@ -8,6 +8,10 @@
 #include "startup/AppProfile.h"
 #include "util/Shell.h"
 
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QThread>
+
 using namespace ScriptTest;
 
 class GmdFunctionsTest : public TScriptFixture {
@@ -64,6 +68,47 @@ TEST_F(GmdFunctionsTest, AmountsInWords)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Printed(c.Expression), c.Expected) << c.Expression.toStdString() << Boxes();
+}
+
+TEST_F(GmdFunctionsTest, ShellRunStartsAProgramWithItsOwnArgumentsAndNoShell)
+{
+    const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
+    if (touch.isEmpty())
+        GTEST_SKIP() << "no touch program";
+    MakeDatabase();
+    Open();
+    QStringList opened;
+    SetShellOpener([&](const QString& file, const QString&, TShowMode) {
+        opened << file;
+        return false;
+    });
+    const QString folder = Dir.filePath(QStringLiteral("made"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Quotes group, and nothing a shell would act on ($(...), ;, *) is acted on.
+    const QString parameters = QStringLiteral("\"%1/a b\" %1/c$(id) %1/d;e %1/*").arg(folder);
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('touch', %1), True)").arg(Quoted(parameters))), QStringLiteral("True")) << Boxes();
+    const QStringList expected{QStringLiteral("*"), QStringLiteral("a b"), QStringLiteral("c$(id)"), QStringLiteral("d;e")};
+    QDeadlineTimer deadline(60000);
+    while (QDir(folder).entryList(QDir::Files, QDir::Name) != expected && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    // A program by its path; one that is not there is no program and goes to the desktop.
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run(%1, %2), True)").arg(Quoted(touch), Quoted(folder + QStringLiteral("/f")))),
+              QStringLiteral("True"));
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('/no/such/program', '-x'), True)")), QStringLiteral("False"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/no/such/program")});
+}
+
+TEST_F(GmdFunctionsTest, ShellRunOfADocumentWithoutAnOpenerSaysSo)
+{
+    if (DocumentOpenerInstalled())
+        GTEST_SKIP() << "this machine has a document opener";
+    MakeDatabase();
+    Open();
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('/tmp/report.pdf'), True)")), QStringLiteral("False"));
+    ASSERT_EQ(Dialogs->Records().size(), 1);
+    EXPECT_EQ(Dialogs->Records()[0].text,
+              QStringLiteral("\"/tmp/report.pdf\" не открыт: не установлена программа открытия документов (xdg-open)"));
 }
 
 TEST_F(GmdFunctionsTest, AmountsOutsideTheirRangeAndNegativeReservationsAreScriptErrors)

@@ -175,7 +175,10 @@ TEST_F(GmdRunTest, ExitCodesAndMessages)
         QString Out;
         QString ErrContains;
     } cases[] = {
-        {QStringLiteral("begin\n  PrintLn('a')\n  x := ;\nend."), 1, QString(), QStringLiteral("line: 3")},
+        {QStringLiteral("begin\n  PrintLn('a')\n  x := ;\nend."), 1, QString(), QStringLiteral("job.pas: Syntax Error: ")},
+        {QStringLiteral("begin\n  PrintLn('a');\n  x := 1;\nend."), 1, QString(), QStringLiteral("job.pas: Syntax Error: Unknown name \"x\" [line: 3, column: 3]")},
+        {QStringLiteral("begin\n  PrintLn('a');\n  raise Exception.Create('boom');\nend."), 2, QStringLiteral("a\n"),
+         QStringLiteral("job.pas: Runtime Error: boom [line: 3, column: 3]")},
         {QStringLiteral("var o: TBizObject;\nbegin\n  PrintLn('a');\n  o := TBizObject.Create('goods');\n  o.GetFieldValue('colour');\nend."), 2,
          QStringLiteral("a\n"), QStringLiteral("Field \"colour\" in object \"GOODS\" not found.")},
         {QStringLiteral("begin PrintLn('b'); Abort; end."), 2, QStringLiteral("b\n"), QStringLiteral("Operation aborted")},
@@ -215,6 +218,11 @@ TEST_F(GmdRunTest, ASessionThatCannotOpenEndsWithTwo)
 
     // Bad arguments.
     EXPECT_EQ(Run({}).ExitCode, 1);
+    const TRunResult help = Run({QStringLiteral("--help")});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("usage: gmd-run [--database FILE] SCRIPT [ARGS...]\n"))) << help.Out.toStdString();
+    EXPECT_TRUE(help.Out.contains(QStringLiteral("--database FILE"))) << help.Out.toStdString();
+    EXPECT_TRUE(help.Err.isEmpty()) << help.Err.toStdString();
     EXPECT_EQ(Run({QStringLiteral("--database")}).ExitCode, 1);
     EXPECT_EQ(Run({Dir.filePath(QStringLiteral("no-such-script.pas"))}).ExitCode, 1);
 }

@@ -141,6 +141,39 @@ TEST_F(RunScriptHostTest, SqlScriptErrorsReachTheCaller)
     EXPECT_EQ(Log(), QStringList{QStringLiteral("Бумага")});
 }
 
+TEST_F(RunScriptHostTest, ACompileErrorNamesTheLineInTheTextWhereItStands)
+{
+    const QString library = QStringLiteral("procedure A;\nbegin\n  Print('A');\nend;\n");
+    const struct {
+        const char* Library;  // null: the good library above
+        const char* Script;
+        const char* Position;
+    } cases[] = {
+        // The script's own line, whatever stands in front of it.
+        {nullptr, "begin\n  A;\n  x := 1;\nend.", "Unknown name \"x\" [line: 3, column: 3]"},
+        // Inside a library: its name and its own line.
+        {"procedure B;\nbegin\n  y := 1;\nend;\n", "begin A; B; end.", "Unknown name \"y\" [line: 3, column: 3, file: LIBB]"},
+        // A library without a final line break shares its last line with the script's first.
+        {"procedure B; begin end;", "begin z := 1; end.", "Unknown name \"z\" [line: 1, column: 7]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Script);
+        MakeDatabase({Entry(1, QStringLiteral("libA"), library, QStringLiteral("PASCAL"), 3, 4),
+                      Entry(2, QStringLiteral("libB"), c.Library ? QString::fromUtf8(c.Library) : QStringLiteral("procedure B; begin end;\n"),
+                            QStringLiteral("PASCAL"), 3, 4),
+                      Entry(3, QStringLiteral("op"), QString::fromUtf8(c.Script))});
+        Open();
+        Dialogs->Clear();
+        RunEntry(QStringLiteral("op"));
+        ASSERT_FALSE(Dialogs->Records().isEmpty());
+        const QString box = Dialogs->Records()[0].text;
+        EXPECT_TRUE(box.startsWith(QStringLiteral("Ошибка компиляции скрипта:\r"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(c.Position))) << box.toStdString();
+        Host.reset();
+        DMod.reset();
+    }
+}
+
 TEST_F(RunScriptHostTest, LibrariesStandInReverseFieldListOrderBeforeTheScript)
 {
     // B stands before A, so A may call B.

@@ -9,6 +9,7 @@
 #include "ui/widgets/ImageList.h"
 #include "ui/widgets/NavBar.h"
 #include "viewstore/cxGridViewStore.h"
+#include "util/ErrorBox.h"
 #include "util/Folders.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ TEST_F(StartupTest, WindowsComeUpInOrderBehindTheSplash)
         EXPECT_EQ(window->GridViewStore()->StoreName(), QStringLiteral("marrowgate"));
         EXPECT_EQ(window->GridViewStore()->Folder(), ExecutableFolder());
         EXPECT_FALSE(dm.Conn().Connected());
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("TAVRO™ Marrowgate"));
+        EXPECT_EQ(ApplicationTitle(), QStringLiteral("TAVRO™ Marrowgate"));
     };
     Windows = CreateApplicationWindows(options);
     ASSERT_TRUE(checked);
@@ -176,6 +177,10 @@ TEST_F(StartupTest, CaptionAdministrationAndDefaultFilterFollowTheRole)
         TFmain* window = Start(QString::fromLatin1(c.Login));
         ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.Caption));
+        // The desktop appends Qt's application display name to every window title that does not
+        // end with it, so that name must not be the caption: the caption would show twice.
+        EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(QStringLiteral("TAVRO")));
+        EXPECT_EQ(ApplicationTitle(), QStringLiteral("TAVRO™ Marrowgate"));
         EXPECT_EQ(window->NavBar()->FindGroup(QStringLiteral("NBGAdmin")) != nullptr, c.Admin);
         EXPECT_EQ(window->FilterDlg()->CBSaveToBase()->isHidden(), !c.Admin);
         EXPECT_EQ(window->FilterDlg()->CBSaveToBase()->text(), QStringLiteral("Сохранить в качестве фильтра по умолчанию"));

@@ -11,7 +11,7 @@
 // changes end with the run, as in the program. With --database FILE the plain SQLite database
 // FILE is opened in place and changes last.
 //
-// gmd-run [--database FILE] --export OBJECT FILE writes the records of the object's grid to FILE
+// gmd-run --help prints the usage. gmd-run [--database FILE] --export OBJECT FILE writes the records of the object's grid to FILE
 // (see ExportCommand.h).
 //
 // Exit codes: 0 done, 1 compile errors (or bad arguments), 2 runtime error, abort or a session
@@ -79,16 +79,50 @@ void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
         WriteError(message);
 }
 
+const char UsageText[] =
+    "usage: gmd-run [--database FILE] SCRIPT [ARGS...]\n"
+    "       gmd-run [--database FILE] --export OBJECT FILE\n"
+    "       gmd-run --help\n"
+    "\n"
+    "Runs the PASCAL script file SCRIPT on a session opened as the program opens it, with the\n"
+    "units GMD and Shell; ParamStr(1).. are the ARGS. Print and PrintLn write to standard output\n"
+    "line by line; messages go to standard error, naming the script file, line and column.\n"
+    "An interrupt (Ctrl+C) stops the script as an abort and cancels its pending edit.\n"
+    "\n"
+    "  --database FILE  open the SQLite database FILE in place (changes last); without it the\n"
+    "                   data file beside the program is used and changes end with the run\n"
+    "  --export         write the records of the object's grid to FILE\n"
+    "  --help           show this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 compile errors or bad arguments, 2 runtime error, abort, stop or a\n"
+    "session that could not open.\n";
+
 int Usage()
 {
-    WriteError(QStringLiteral("usage: gmd-run [--database FILE] SCRIPT [ARGS...]"));
+    WriteError(QString::fromUtf8(UsageText).section(u'\n', 0, 2));
     return ExitCompileError;
+}
+
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h")
+            return true;
+        if (!argument.startsWith('-'))
+            return false;  // the script's own arguments start here
+    }
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) {
+        std::fputs(UsageText, stdout);
+        return ExitDone;
+    }
     if (IsExportCommand(argc, argv))
         return RunExportCommand(argc, argv);
     // Actions of the session are GUI objects; a runner needs no screen for them.
@@ -187,9 +221,11 @@ int main(int argc, char** argv)
         return ExitRuntimeError;
 
     std::unique_ptr<Pascal::TPascalProgram> program = host.Engine().Compile(text, QString());
+    // Every message names the script file; its text carries the line and column (and the
+    // include it stands in, for a message from an include).
     auto report = [&]() {
         for (const Pascal::TMessage& m : program->Messages().Items())
-            WriteError(m.AsInfo());
+            WriteError(scriptPath + QStringLiteral(": ") + m.AsInfo());
     };
     if (program->Messages().HasErrors()) {
         report();
@@ -205,7 +241,7 @@ int main(int argc, char** argv)
     try {
         ok = host.ExecuteProgram(*program, params);
     } catch (const Exception& e) {
-        WriteError(e.Message());
+        WriteError(scriptPath + QStringLiteral(": ") + e.Message());
     }
     InstallTerminationHandlers(TTerminationStyle::Immediate);
     host.SetStopControl(nullptr);
