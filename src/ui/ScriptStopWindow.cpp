@@ -55,9 +55,11 @@ void TScriptStopWindow::RunStarted(const QString& entryName)
     FRunning = true;
     FStopRequested = false;
     FQuietSince = TClock::now();
-    // A script that waits in a dialog lets the message loop run: its time there does not count.
+    // A script that waits in a dialog has the message loop wait for the user: its time there does
+    // not count. (A script that only lets pending messages through, as a progress bar does, never
+    // has the loop wait, and still gets the stop window.)
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        FAwake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [this] {
+        FAwake = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] {
             if (!FWindow)
                 FQuietSince = TClock::now();
         });

@@ -1,6 +1,6 @@
 #pragma once
 // TScriptStopWindow: the window that lets the user stop a script that runs long. Two seconds into
-// a run in which the message loop has not come round, it shows "Выполняется сценарий ..." with
+// a run (not counting the time the script waits in a dialog for the user), it shows "Выполняется сценарий ..." with
 // the button "Остановить"; the button or Esc stops the run, which then ends as an aborted one
 // does. While it is shown it keeps the program painting, and being application-modal it takes
 // all input, so nothing else can be started meanwhile. It goes when the run ends.
@@ -43,7 +43,7 @@ private:
     QPointer<QWidget> FParent;
     std::chrono::milliseconds FDelay;
     QString FEntryName;
-    TClock::time_point FQuietSince;  // the run started, or the message loop last came round
+    TClock::time_point FQuietSince;  // the run started, or the message loop last waited for the user
     bool FRunning = false;
     bool FStopRequested = false;
     QDialog* FWindow = nullptr;
