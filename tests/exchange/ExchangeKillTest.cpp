@@ -312,3 +312,31 @@ TEST_F(ExchangeKillTest, AKilledImportLeavesTheDatabaseBeforeOrAfterAndKeepsAnUn
 }
 
 }  // namespace
+
+namespace {
+
+// Run as a batch job, the import names a sender it does not know on standard error, not only
+// "Operation aborted" in the log; the packet stays.
+TEST(ExchangeRunner, AnUnknownSenderIsNamedOnStandardError)
+{
+    ASSERT_TRUE(QFileInfo::exists(kDemoDatabase)) << "build the gmd_demo target first";
+    QTemporaryDir dir;
+    TRunnerInstallation office(dir.filePath(QStringLiteral("office")), QStringLiteral("exchange-office.sql"));
+    office.Run("export.pas");
+    const QString sent = office.ExchangeFolder("outbox") + kBranchGuid + QStringLiteral(".1.txp");
+    TRunnerInstallation branch(dir.filePath(QStringLiteral("branch")), QStringLiteral("exchange-branch.sql"));
+    ExecOn(branch.Database(), QStringLiteral("delete from tavro_exch_recipients"));
+    ASSERT_TRUE(QDir().mkpath(branch.ExchangeFolder("inbox")));
+    const QString inboxPacket = branch.ExchangeFolder("inbox") + QFileInfo(sent).fileName();
+    ASSERT_TRUE(QFile::copy(sent, inboxPacket));
+
+    QProcess process;
+    branch.Start(process, "import.pas");
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("the sender {3E7A9C12-5B4D-4F60-8A2E-1C9D7B5E4F30} of the packet")))
+        << errors.toStdString();
+    EXPECT_TRUE(QFile::exists(inboxPacket));
+}
+
+}  // namespace
