@@ -161,6 +161,41 @@ TEST_F(ScriptDialogWindowsTest, MultiFieldDialogGivesEditsBackInTheRowTypeAndKee
     EXPECT_EQ(static_cast<TCalcEditor*>(dialog.RowEditor(2))->Value().AsFloat(), 7.5);
 }
 
+TEST_F(ScriptDialogWindowsTest, EnterConfirmsAndEscapeCancelsFromTheKeyboard)
+{
+    auto key = [](QWidget* widget, Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+    };
+    struct TCase {
+        const char* Name;
+        Qt::Key Key;
+        int Result;
+    } cases[] = {{"Enter", Qt::Key_Return, 1}, {"Escape", Qt::Key_Escape, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFMCD dialog;
+        dialog.AddRow(QStringLiteral("Имя"), TVariant(QStringLiteral("abc")));
+        dialog.AddRow(QStringLiteral("Количество"), TVariant(3));
+        TModalAnswers answers;
+        answers.Then<TFMCD>([&](TFMCD& shown) {
+            key(static_cast<TTextEditor*>(shown.RowEditor(0))->LineEdit(), c.Key);
+        });
+        EXPECT_EQ(dialog.ShowModal(), c.Result);
+        EXPECT_EQ(answers.GivenUp(), 0);
+
+        std::unique_ptr<TDataSet> clients = Open(QStringLiteral("select id, name from clients order by id"));
+        answers.Then<TFGridSelect>([&](TFGridSelect& shown) {
+            shown.sGrid()->SetFocusedRecord(2);
+            key(shown.sGrid()->TreeView(), c.Key);
+        });
+        EXPECT_EQ(GridSelectDialog(clients.get(), QString(), false), c.Result == 1);
+        EXPECT_EQ(answers.GivenUp(), 0);
+    }
+}
+
 TEST_F(ScriptDialogWindowsTest, FocusRowIsClampedAndTheRowHasTheFocusWhenShown)
 {
     TFMCD dialog;
