@@ -126,6 +126,8 @@ TBizObject::~TBizObject()
                 FDataSet->Post();
             else
                 FDataSet->Cancel();
+        } catch (const EAbort&) {
+            // An event script refused the row: a refusal says nothing.
         } catch (const Exception& e) {
             // The row cannot be saved; say why rather than lose it without a word.
             Dialogs().ShowError(e.Message(), FCaption);

@@ -713,7 +713,14 @@ bool TFmain::ConfirmPendingEdits()
     switch (Dialogs().MessageBox(QStringLiteral("Данные в режиме изменения. Сохранить?"), ApplicationTitle(),
                                  TMsgIcon::Question, TMsgButtons::YesNoCancel)) {
     case TMsgResult::Cancel: return false;
-    case TMsgResult::Yes: dataSet->Post(); return true;
+    case TMsgResult::Yes:
+        // A post its event script refuses keeps the row in edit, and the caller stays with it.
+        try {
+            dataSet->Post();
+        } catch (const EAbort&) {
+            return false;
+        }
+        return true;
     default: dataSet->Cancel(); return true;
     }
 }

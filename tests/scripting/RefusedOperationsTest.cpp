@@ -129,6 +129,17 @@ TEST_F(RefusedOperationsTest, PendingEditsAreSavedAtTheEndOnlyWhileTheirScriptsC
     EXPECT_EQ(Log(), QStringList{QStringLiteral("validated")});
     EXPECT_EQ(Scalar(QStringLiteral("select note from goods where id = 1")).AsString(), QStringLiteral("b"));
 
+    // A row its before-post script refuses is not saved, and the refusal says nothing.
+    Goods().SetFieldProperty(QStringLiteral("event5"), QStringLiteral("properties"), TVariant(QStringLiteral("begin Abort; end.")));
+    Goods().DataSet().Edit();
+    Goods().DataSet().FieldByName(QStringLiteral("note")).SetAsString(QStringLiteral("refused"));
+    Dialogs->Clear();
+    Dialogs->QueueAnswer(TMsgResult::Yes);
+    DMod->ClearObjectCache();
+    ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
+    EXPECT_EQ(Dialogs->Records()[0].buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(Scalar(QStringLiteral("select note from goods where id = 1")).AsString(), QStringLiteral("b"));
+
     // Without it the row cannot be validated, so it is not saved and nobody is asked.
     Goods().DataSet().Edit();
     Goods().DataSet().FieldByName(QStringLiteral("note")).SetAsString(QStringLiteral("unchecked"));
