@@ -386,3 +386,22 @@ TEST_F(GridTableViewTest, GridModeAlwaysShowsAndHighlightsTheCurrentRecord)
     EXPECT_EQ(nums->RecNo(), 10);
     EXPECT_EQ(view.DataModel()->RecordOfRow(current()), 10);
 }
+
+TEST_F(GridTableViewTest, AColumnFilterIsFollowedByTheNavigatorAndTheCurrentRecord)
+{
+    auto* position = View->Navigator()->findChild<QLabel*>();
+    ASSERT_NE(position, nullptr);
+    Sales->SetRecNo(2);  // Борис, Тула
+    View->SetFilters({{0, {"Омск"}, {}}});
+    // The record the filter hid is left for the first one shown; the navigator counts the shown.
+    EXPECT_EQ(Sales->FieldByName("city").AsString(), u"Омск");
+    EXPECT_EQ(Sales->FieldByName("name").AsString(), u"Анна");
+    EXPECT_EQ(position->text(), u"Запись 1 из 3");
+    Sales->SetRecNo(5);  // Дина, the third Омск record
+    EXPECT_EQ(position->text(), u"Запись 3 из 3");
+    // A record the filter keeps stays current when the filter changes.
+    View->SetFilters({{0, {"Омск", "Тула"}, {}}});
+    EXPECT_EQ(Sales->FieldByName("name").AsString(), u"Дина");
+    View->SetFilters({});
+    EXPECT_EQ(position->text(), u"Запись 5 из 6");
+}

@@ -393,7 +393,10 @@ void TGridRowsModel::Rebuild()
         BuildGroups(*FRoot, 0, values);
     FTrailingRow = insertRow;
 
-    // Where every source row is shown.
+    // Where every source row is shown, and its place among the shown records.
+    FPosition.assign(size_t(rows), 0);
+    for (size_t i = 0; i < FOrder.size(); ++i)
+        FPosition[size_t(FOrder[i])] = int(i) + 1;
     FPlace.assign(size_t(rows), {nullptr, -1});
     std::function<void(const TNode&)> place = [&](const TNode& node) {
         if (!node.Groups.empty()) {
@@ -511,6 +514,26 @@ QModelIndex TGridRowsModel::IndexOfSourceRow(int sourceRow, int column) const
         return {};
     const auto& [node, row] = FPlace[size_t(sourceRow)];
     return createIndex(row, column, static_cast<TRef*>(const_cast<TNode*>(node)));
+}
+
+int TGridRowsModel::RecordPosition(int sourceRow) const
+{
+    if (sourceRow < 0 || !FSource || sourceRow >= FSource->rowCount())
+        return 0;
+    if (Identity())
+        return sourceRow + 1;
+    if (sourceRow == FTrailingRow)
+        return int(FOrder.size()) + 1;
+    if (size_t(sourceRow) >= FPosition.size())
+        return 0;
+    return FPosition[size_t(sourceRow)];
+}
+
+int TGridRowsModel::FirstShownSourceRow() const
+{
+    if (Identity())
+        return FSource && FSource->rowCount() > 0 ? 0 : -1;
+    return FOrder.empty() ? -1 : FOrder.front();
 }
 
 int TGridRowsModel::RecordRowCount() const

@@ -52,6 +52,10 @@ public:
     QModelIndex IndexOfSourceRow(int sourceRow, int column = 0) const;
     // The record rows that pass the filters (all rows without filters).
     int RecordRowCount() const;
+    // A source row's place (1-based) among those records in display order; 0 when filtered out.
+    int RecordPosition(int sourceRow) const;
+    // The source row shown first; -1 when none is shown.
+    int FirstShownSourceRow() const;
     // A group row's record count and its grouping level (0 outermost); -1 for other rows.
     int GroupRecordCount(const QModelIndex& index) const;
     int GroupLevel(const QModelIndex& index) const;
@@ -113,6 +117,7 @@ private:
 
     std::unique_ptr<TNode> FRoot;
     std::vector<int> FOrder;          // source rows in display order, filtered
+    std::vector<int> FPosition;       // by source row: 1-based place in FOrder, 0 when filtered out
     int FTrailingRow = -1;            // the source row of a record being inserted, shown last
     std::vector<std::pair<const TNode*, int>> FPlace;  // by source row: parent node and row
     mutable std::unordered_map<int, std::unique_ptr<TAnchor>> FAnchors;  // by source row

@@ -108,6 +108,7 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
     connect(FRows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { UpdateRowHeights(); });
     connect(FRows, &TGridRowsModel::RowsRebuilt, this, [this] {
         UpdateRowHeights();
+        FollowShownRecords();
         RestoreExpanded();
         SyncCurrentFromDataSet(false);
         UpdateFooter();
@@ -230,6 +231,21 @@ void TGridTableView::ApplyColumnSettings(int column)
         FTree->header()->resizeSection(column, width);
     FData->SetColumnReadOnly(column, !c.Editable);
     FTree->setItemDelegateForColumn(column, c.Delegate.data());
+}
+
+void TGridTableView::FollowShownRecords()
+{
+    // A filter that hides the current record moves the data set (and the record editor with it)
+    // to the first record still shown, so that nothing edits a record the grid does not show.
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->State() != TDataSetState::Browse || FRows->GridMode())
+        return;
+    const int current = FData->CurrentRow();
+    if (current < 0 || FRows->RecordPosition(current) > 0)
+        return;
+    const int first = FRows->FirstShownSourceRow();
+    if (first >= 0)
+        FData->SetCurrentRow(first);
 }
 
 void TGridTableView::UpdateRowHeights()
@@ -782,8 +798,9 @@ void TGridTableView::SyncCurrentFromDataSet(bool reveal)
 void TGridTableView::UpdateNavigator()
 {
     TDataSet* ds = DataSet();
+    // The navigator counts the records the grid shows: a column filter leaves out the others.
     const int row = FData->CurrentRow();
-    FNavigator->SetPosition(row + 1, ds && ds->Active() ? FData->rowCount() : 0);
+    FNavigator->SetPosition(FRows->RecordPosition(row), ds && ds->Active() ? FRows->RecordRowCount() : 0);
 }
 
 int TGridTableView::FocusedRecord() const

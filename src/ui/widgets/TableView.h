@@ -172,6 +172,7 @@ private:
     void ApplyColumnSettings(int column);
     void UpdateShownTexts();
     void UpdateRowHeights();
+    void FollowShownRecords();
     void ApplyOptions();
     void SyncCurrentFromDataSet(bool reveal = true);
     void UpdateFooter();
