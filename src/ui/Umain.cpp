@@ -236,6 +236,18 @@ void TFmain::FormCreate(const TSetup& setup)
         return;
     }
 
+    // Where the changes go, said once in the status bar: a working copy forgets them at the end
+    // of the run, a database opened in place keeps them.
+    FSBar->SetPanelText(TStatusPanels::TextPanel,
+                        FDM->PersistentMode()
+                            ? QStringLiteral("База данных: %1").arg(QDir::toNativeSeparators(FDM->WorkingCopyPath()))
+                            : QStringLiteral("Изменения не сохранятся после выхода"));
+    FSBar->PanelWidget(TStatusPanels::TextPanel)->setToolTip(
+        FDM->PersistentMode() ? QStringLiteral("Изменения записываются в эту базу данных и сохраняются")
+                              : QStringLiteral("База данных открыта из файла данных %1 во временной рабочей копии; "
+                                               "все изменения пропадут при выходе из программы")
+                                    .arg(QDir::toNativeSeparators(FDM->DataFilePath())));
+
     // 10. Administration is for administrators only.
     if (!FDM->UserIsAdmin())
         FNavBar->RemoveGroup(QStringLiteral("NBGAdmin"));
@@ -921,11 +933,16 @@ void TFmain::WriteProperties(const QString& path) const
     QFile::remove(path);
     QSettings props(path, QSettings::IniFormat);
     props.beginGroup(QString::fromLatin1(PropertiesSection));
-    const QRect frame = isMaximized() ? normalGeometry() : geometry();
-    props.setValue(QStringLiteral("Height"), frame.height());
-    props.setValue(QStringLiteral("Left"), frame.x());
-    props.setValue(QStringLiteral("Top"), frame.y());
-    props.setValue(QStringLiteral("Width"), frame.width());
+    // Left and Top are where the frame stands, as move() takes them back; Width and Height are
+    // the inside, as resize() takes them. (The inside's corner lies a title bar lower, which
+    // moved the window down by that much at every start.)
+    const QRect inside = isMaximized() ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    const QPoint corner = inside.topLeft() - frameOffset;
+    props.setValue(QStringLiteral("Height"), inside.height());
+    props.setValue(QStringLiteral("Left"), corner.x());
+    props.setValue(QStringLiteral("Top"), corner.y());
+    props.setValue(QStringLiteral("Width"), inside.width());
     props.setValue(QStringLiteral("WindowState"), isMaximized() ? 2 : isMinimized() ? 1 : 0);
     props.setValue(QStringLiteral("VGPosition"), FVGPosition);
     props.setValue(QStringLiteral("NavBarVisible"), NavBarVisible());

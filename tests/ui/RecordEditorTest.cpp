@@ -6,6 +6,7 @@
 #include "ui/RecordEditor.h"
 #include "ui/widgets/EditorDelegate.h"
 #include "ui/widgets/EditorWidget.h"
+#include "ui/widgets/StatusPanels.h"
 #include "ui/widgets/VerticalGridLayoutFormat.h"
 
 #include <QAction>
@@ -106,6 +107,14 @@ TEST_F(RecordEditor, NavigatorInsertsEditsPostsAndCancels)
     post->trigger();
     EXPECT_EQ(dataSet->RecordCount(), before + 1);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from orders")).AsInteger(), before + 1);
+}
+
+TEST_F(RecordEditor, AStatusPanelNamesTheDatabaseKeptInPlace)
+{
+    StartWindow();
+    const QString text = Window().SBar()->PanelText(TStatusPanels::TextPanel);
+    EXPECT_TRUE(text.startsWith(u"База данных: ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("views.sqlite"))) << text.toStdString();
 }
 
 TEST_F(RecordEditor, SaveAndCancelFollowAnEditBegunAnywhere)

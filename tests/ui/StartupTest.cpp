@@ -8,6 +8,7 @@
 #include "ui/UfilterDlg.h"
 #include "ui/widgets/ImageList.h"
 #include "ui/widgets/NavBar.h"
+#include "ui/widgets/StatusPanels.h"
 #include "viewstore/cxGridViewStore.h"
 #include "util/ErrorBox.h"
 #include "util/Folders.h"
@@ -209,6 +210,8 @@ TEST_F(StartupTest, DemoDataFileOpensOnTheStartObject)
     EXPECT_EQ(window->NavBar()->ActiveGroup()->Caption(), QStringLiteral("Продажи"));
     EXPECT_FALSE(window->PanelObjectLists()->isHidden());
     EXPECT_EQ(window->ActiveLevelName().toLower(), window->DM()->StartObjectName().toLower());
+    // The user is told that the changes of this run end with it.
+    EXPECT_EQ(window->SBar()->PanelText(TStatusPanels::TextPanel), u"Изменения не сохранятся после выхода");
     Stop();
     EXPECT_TRUE(TempEntries().isEmpty());
 }

@@ -405,3 +405,27 @@ TEST_F(GridTableViewTest, AColumnFilterIsFollowedByTheNavigatorAndTheCurrentReco
     View->SetFilters({});
     EXPECT_EQ(position->text(), u"Запись 5 из 6");
 }
+
+TEST_F(GridTableViewTest, FocusStaysOnTheRecordAfterAnInsertIsPostedOrCancelled)
+{
+    View->show();
+    QApplication::processEvents();
+    auto focusedName = [&] { return View->RowsModel()->index(View->TreeView()->currentIndex().row(), 1).data().toString(); };
+    Sales->SetRecNo(3);  // Вера
+    QApplication::processEvents();
+    ASSERT_EQ(focusedName(), u"Вера");
+    View->InsertRecord();
+    Sales->FieldByName("name").SetValue(TVariant(QStringLiteral("Жанна")));
+    Sales->FieldByName("city").SetValue(TVariant(QStringLiteral("Омск")));
+    Sales->Post();
+    QApplication::processEvents();
+    EXPECT_EQ(Sales->FieldByName("name").AsString(), u"Жанна");
+    EXPECT_EQ(focusedName(), u"Жанна") << "the posted record keeps the focus";
+    Sales->SetRecNo(2);  // Борис
+    QApplication::processEvents();
+    View->InsertRecord();
+    Sales->Cancel();
+    QApplication::processEvents();
+    EXPECT_EQ(Sales->FieldByName("name").AsString(), u"Борис");
+    EXPECT_EQ(focusedName(), u"Борис") << "a cancelled insert gives the focus back to the record before it";
+}

@@ -105,6 +105,7 @@ void TDataSetModel::BindFields()
 
 void TDataSetModel::Rebuild()
 {
+    const TLayingOut layingOut(FLayingOutRows);
     beginResetModel();
     BindFields();
     FInsertRow = -1;
@@ -510,6 +511,7 @@ void TDataSetModel::DataSetEvent(TDataSet& dataSet, TDataEvent event, TField* fi
     }
     case TDataEvent::StateChanged: {
         const bool inserting = FDataSet->State() == TDataSetState::Insert;
+        const TLayingOut layingOut(FLayingOutRows);
         if (inserting && FInsertRow < 0) {
             const int at = FProvider ? FRows : std::clamp(FDataSet->RecNo() - 1, 0, FRows);
             beginInsertRows({}, at, at);

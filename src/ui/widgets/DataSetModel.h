@@ -103,6 +103,10 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // True while the rows change because the data set did (an insertion posted or cancelled, a
+    // re-read): a view's current row moving meanwhile is no move of the user's.
+    bool LayingOutRows() const { return FLayingOutRows > 0; }
+
 signals:
     void CurrentRowChanged(int row);
     void StateChanged();
@@ -110,6 +114,12 @@ signals:
     void EditFailed(const QString& message);
 
 private:
+    struct TLayingOut {
+        explicit TLayingOut(int& depth) : FDepth(depth) { ++FDepth; }
+        ~TLayingOut() { --FDepth; }
+        int& FDepth;
+    };
+    int FLayingOutRows = 0;
     // Rows for the records a server cursor has fetched beyond the rows shown.
     void TakeFetchedRows();
     void DataSetEvent(TDataSet& dataSet, TDataEvent event, TField* field) override;

@@ -77,7 +77,7 @@ TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
     connect(FTree, &QTreeView::collapsed, this, &TGridTableView::Collapsed);
     connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (FSyncing)
+                if (FSyncing || FData->LayingOutRows())
                     return;
                 const int row = FRows->SourceRow(current);
                 if (row >= 0 && row != FData->CurrentRow()) {

@@ -11,6 +11,7 @@
 #include "util/UserInteraction.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -804,7 +805,17 @@ void TVerticalGrid::ShowCustomization()
     }
     FCustomizeForm->Refresh();
     if (!FCustomizeForm->isVisible()) {
-        const QPoint at = mapToGlobal(QPoint(width(), 0));
+        // Beside the grid on its right; where the screen ends first (the record editor stands at
+        // the window's right edge), on its left, and never beyond the screen's edges.
+        const QSize size = FCustomizeForm->frameGeometry().size().expandedTo(FCustomizeForm->sizeHint());
+        QPoint at = mapToGlobal(QPoint(width(), 0));
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (at.x() + size.width() > area.right())
+                at.setX(mapToGlobal(QPoint(0, 0)).x() - size.width());
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+        }
         FCustomizeForm->move(at);
         FCustomizeForm->show();
     }
