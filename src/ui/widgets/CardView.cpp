@@ -105,7 +105,9 @@ protected:
         for (int r : FOwner->FOrder)
             if (FOwner->FRows[r].Visible)
                 captionWidth = std::max(captionWidth, fm.horizontalAdvance(FOwner->FRows[r].Caption + u':'));
-        captionWidth = std::min(captionWidth + 8, FOwner->FOptions.CardWidth / 2);
+        // Captions get what they need up to three fifths of the card ("Номер документа:" fits a
+        // card of the usual width); the value keeps the rest.
+        captionWidth = std::min(captionWidth + 10, FOwner->FOptions.CardWidth * 3 / 5);
         for (int row = first; row < rows; ++row) {
             const QRect card = CardRect(row);
             if (card.top() > viewport()->height())
