@@ -255,7 +255,7 @@ void TCompiler::DeclareSystem() {
     TSymbol* un = Declare("Unassigned", TSymbol::TKind::Const, {});
     un->Type = TVariantT; un->Value.Tag = TVarTag::Unassigned;
     for (auto [name, value] : std::initializer_list<std::pair<const char*, qint64>>{
-             {"MaxInt", 0x7FFFFFFFFFFFFFFFLL}, {"varEmpty", 0}, {"varNull", 1}, {"varSmallint", 2}, {"varInteger", 3},
+             {"MaxInt", 0x7FFFFFFFLL}, {"varEmpty", 0}, {"varNull", 1}, {"varSmallint", 2}, {"varInteger", 3},
              {"varSingle", 4}, {"varDouble", 5}, {"varCurrency", 6}, {"varDate", 7}, {"varBoolean", 11},
              {"rfReplaceAll", 1}, {"rfIgnoreCase", 2}, {"varByte", 17}, {"varWord", 18}, {"varLongWord", 19}, {"varInt64", 20}, {"varString", 258}, {"varUString", 258}}) {
         TSymbol* c = Declare(name, TSymbol::TKind::Const, {});
@@ -351,6 +351,28 @@ void TCompiler::ParseVarSection(TBlock* block, bool allowInit) {
     } while (Is(TTok::Ident) && (Peek().Kind == TTok::Colon || Peek().Kind == TTok::Comma));
 }
 
+// The type a constructor gives a variable declared without one: a set of the enumeration of its
+// items, or a dynamic array of their common type (Float when integers and floats mix).
+TType* TCompiler::ArrayConstructorType(TArrayConstructor* ac, TPos pos) {
+    if (ac->Items.empty()) Error("Cannot infer the type of the variable", pos);
+    TType* first = ac->Items[0]->Type;
+    if (first->Kind == TKind::Enum && first->Low >= 0 && first->High <= 63) {
+        TType* st = NewType(TKind::Set, "");
+        st->Elem = first;
+        return st;
+    }
+    TType* elem = first->Kind == TKind::Char ? TString : first;
+    for (TExpr* item : ac->Items) {
+        TKind k = item->Type->Kind;
+        if (elem->Kind == TKind::Integer && k == TKind::Float) elem = TFloat;
+        else if (elem->Kind == TKind::String && k == TKind::Char) continue;
+        else if (k != elem->Kind && !(elem->Kind == TKind::Float && k == TKind::Integer)) { elem = TVariantT; break; }
+    }
+    TType* a = NewType(TKind::DynArray, "");
+    a->Elem = elem;
+    return a;
+}
+
 void TCompiler::ParseVarDecl(TBlock* block) {
     std::vector<TToken> names;
     names.push_back(Cur());
@@ -366,6 +388,7 @@ void TCompiler::ParseVarDecl(TBlock* block) {
         if (!type) {
             type = init->Type;
             if (type->Kind == TKind::Char) type = TString;
+            if (auto* ac = dynamic_cast<TArrayConstructor*>(init)) type = ArrayConstructorType(ac, initPos);
             if (type->Kind == TKind::Nil || type->Kind == TKind::Void) Error("Cannot infer the type of the variable", initPos);
         }
     }
@@ -679,9 +702,13 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
             if (IsIdent("index")) {
                 Next();
                 TPos ip = Cur().Pos;
-                TExpr* e = ParseExpr();
+                bool saved = FNonConst;
+                FNonConst = false;
+                TExpr* e = Convert(ParseExpr(), TInteger, ip);
+                if (FNonConst) Error("Constant expression expected", ip);
+                FNonConst = saved;
                 prop->HasIndex = true;
-                prop->IndexValue = ConstValue(Convert(e, TInteger, ip), ip).I;
+                prop->IndexValue = ConstValue(e, ip).I;
             } else if (IsIdent("read")) { Next(); findAccessor(false); }
             else if (IsIdent("write")) { Next(); findAccessor(true); }
             else if ((IsIdent("default") || IsIdent("stored")) && Peek().Kind != TTok::Semicolon) {
@@ -812,6 +839,20 @@ TFunction* TCompiler::ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo
     return r;
 }
 
+// Types written twice (a declaration and its body) are the same type, or anonymous types spelt alike.
+bool TCompiler::SameType(TType* a, TType* b) const {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->Kind == b->Kind && TypeName(a).compare(TypeName(b), Qt::CaseInsensitive) == 0;
+}
+
+bool TCompiler::SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].Mode != b[i].Mode || !SameType(a[i].Type, b[i].Type) || a[i].Name.compare(b[i].Name, Qt::CaseInsensitive) != 0) return false;
+    return true;
+}
+
 void TCompiler::SetupFrame(TFunction* f) {
     int slot = 0;
     if (f->Class) f->SelfSlot = slot++;
@@ -842,9 +883,12 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
                 std::vector<TParamInfo> ps;
                 ParseParams(ps);
                 Expect(TTok::RParen);
-                if (ps.size() != f->Params.size()) Error(QStringLiteral("Parameters of \"%1\" differ from its declaration").arg(name.Text), name.Pos);
+                if (!SameParams(ps, f->Params)) Error(QStringLiteral("Parameters of \"%1\" differ from its declaration").arg(name.Text), name.Pos);
             }
-            if (Accept(TTok::Colon)) ParseType();
+            if (Accept(TTok::Colon)) {
+                TPos tp = Cur().Pos;
+                if (!SameType(ParseType(), f->ResultType)) Error(QStringLiteral("Result type of \"%1\" differs from its declaration").arg(name.Text), tp);
+            }
             Expect(TTok::Semicolon);
             ParseDirectives(f, false);
             CompileBody(f, cls, f->MethodKind == TFunction::TMethodKind::ClassMethod);
@@ -856,7 +900,8 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
     TSymbol* prev = LookupLocalScope(f->Name);
     if (prev && prev->Kind == TSymbol::TKind::Func && prev->Func->IsForward && !prev->Func->Defined && !f->IsForward) {
         TFunction* decl = prev->Func;
-        if (!f->Params.empty() && f->Params.size() != decl->Params.size())
+        // the body may leave its parameters out; written, they are those of the declaration
+        if ((!f->Params.empty() && !SameParams(f->Params, decl->Params)) || !SameType(f->ResultType, decl->ResultType))
             Error(QStringLiteral("Parameters of \"%1\" differ from its declaration").arg(f->Name), f->Pos);
         f->Defined = true;  // the duplicate is never called
         f->Body = New<TBlock>({});

@@ -13,6 +13,7 @@ namespace Pascal {
 
 class TPascalEngine;
 class TSymbolTable;
+struct TArrayConstructor;
 
 constexpr int MaxNesting = 256;
 constexpr qint64 MaxTypeCells = 4 * 1024 * 1024;
@@ -85,6 +86,9 @@ public:
     TExpr* ConstBool(bool v, TPos pos);
     TExpr* ToVariant(TExpr* e, TPos pos);
     TType* NewType(TKind kind, const QString& name);
+    TType* ArrayConstructorType(TArrayConstructor* ac, TPos pos);
+    bool SameType(TType* a, TType* b) const;
+    bool SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b) const;
     QString TypeName(const TType* t) const;
     void RequireLValue(TExpr* e, TPos pos);
     TExpr* Builtin(const QString& lowerName, std::vector<TExpr*> args, TPos pos, bool& found);

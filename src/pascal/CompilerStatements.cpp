@@ -412,10 +412,15 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
         if (auto* cat = dynamic_cast<TConcat*>(r); cat && sameVar(cat->Parts[0])) {
             auto* s = New<TStrAppend>(pos);
             s->L = l;
+            s->Pure = true;
+            auto pure = [](TExpr* e) {
+                return e->IsConstant() || dynamic_cast<TLocalVar*>(e) || dynamic_cast<TGlobalVar*>(e) || dynamic_cast<TVarParam*>(e);
+            };
             for (size_t i = 1; i < cat->Parts.size(); ++i) {
                 TExpr* part = cat->Parts[i];
                 if (auto* cs = dynamic_cast<TCharToStr*>(part)) { s->Parts.push_back(cs->Operand); s->IsChar.push_back(true); }
                 else { s->Parts.push_back(part); s->IsChar.push_back(false); }
+                if (!pure(s->Parts.back())) s->Pure = false;
             }
             return s;
         }

@@ -236,6 +236,157 @@ QString FormatFloatFixed(double v, int prec) {
     return s.replace('.', FormatSettings().DecimalSeparator);
 }
 
+// The decimal digits of |v| to 17 places: v = 0.D1D2... * 10^Exp10 once rounded.
+struct TDigits {
+    QString D;      // significant digits, no leading zeros (empty for zero)
+    int Exp10 = 0;  // the point sits after the first Exp10 digits
+
+    explicit TDigits(double v) {
+        if (v == 0) return;
+        QString e = QString::number(std::fabs(v), 'e', 16);  // d.dddddddddddddddde+XX
+        int ep = e.indexOf('e');
+        D = e.left(1) + e.mid(2, ep - 2);
+        Exp10 = e.mid(ep + 1).toInt() + 1;
+        while (D.endsWith('0')) D.chop(1);
+    }
+    // Keeps `keep` leading digits, rounding half away from zero as the text shows it.
+    void Round(int keep) {
+        if (keep >= D.size()) return;
+        if (keep < 0) { D.clear(); return; }
+        bool up = D[keep] >= '5';
+        D.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && D[i] == '9') D[i--] = '0';
+            if (i < 0) { D.prepend('1'); ++Exp10; }
+            else D[i] = QChar(D[i].unicode() + 1);
+        }
+        while (D.endsWith('0')) D.chop(1);
+        if (D.isEmpty()) Exp10 = 0;
+    }
+    QString Digit(int i) const { return i >= 0 && i < D.size() ? QString(D[i]) : QStringLiteral("0"); }
+};
+
+// One section of a FormatFloat mask applied to |v|: 0 and # digit places, the first '.' the
+// decimal point, ',' before it groups thousands, E+00 / E-00 an exponent, quoted text as is.
+QString FormatFloatSection(const QString& mask, double v) {
+    struct TItem { enum { Lit, IntDigit, FracDigit, Exp } Kind; QChar Ch; QString Text; };
+    std::vector<TItem> items;
+    bool afterPoint = false, grouping = false, hasPoint = false, sci = false;
+    int intPlaces = 0, intZeros = 0, fracPlaces = 0, fracZeros = 0, expZeros = 0;
+    bool expPlus = false;
+    int firstIntZero = -1;
+    for (int i = 0; i < mask.size(); ++i) {
+        QChar c = mask[i];
+        if (c == '"' || c == '\'') {
+            int end = mask.indexOf(c, i + 1);
+            if (end < 0) end = mask.size();
+            items.push_back({TItem::Lit, {}, mask.mid(i + 1, end - i - 1)});
+            i = end;
+        } else if ((c == 'E' || c == 'e') && !sci && i + 1 < mask.size() && (mask[i + 1] == '+' || mask[i + 1] == '-')) {
+            sci = true;
+            expPlus = mask[i + 1] == '+';
+            int k = i + 2;
+            while (k < mask.size() && mask[k] == '0') { ++expZeros; ++k; }
+            items.push_back({TItem::Exp, c, {}});
+            i = k - 1;
+        } else if ((c == '0' || c == '#') && !sci) {
+            if (afterPoint) {
+                ++fracPlaces;
+                if (c == '0') fracZeros = fracPlaces;
+                items.push_back({TItem::FracDigit, c, {}});
+            } else {
+                if (c == '0' && firstIntZero < 0) firstIntZero = intPlaces;
+                ++intPlaces;
+                items.push_back({TItem::IntDigit, c, {}});
+            }
+        } else if (c == '.' && !afterPoint && !sci) {
+            afterPoint = hasPoint = true;
+        } else if (c == ',' && !afterPoint && !sci) {
+            grouping = true;
+        } else {
+            items.push_back({TItem::Lit, {}, QString(c)});
+        }
+    }
+    if (firstIntZero >= 0) intZeros = intPlaces - firstIntZero;
+    (void)hasPoint;
+    const TFormatSettings& fs = FormatSettings();
+    QString intText, fracText, expText;
+    TDigits d(v);
+    if (sci) {
+        int lead = std::max(intPlaces, 1);
+        d.Round(lead + fracPlaces);
+        int exponent = d.D.isEmpty() ? 0 : d.Exp10 - lead;
+        for (int i = 0; i < lead; ++i) intText += d.Digit(i);
+        for (int i = 0; i < fracPlaces; ++i) fracText += d.Digit(lead + i);
+        while (fracText.size() > fracZeros && fracText.endsWith('0')) fracText.chop(1);
+        QString e = QString::number(std::abs(exponent)).rightJustified(expZeros, '0');
+        expText = (exponent < 0 ? QStringLiteral("-") : expPlus ? QStringLiteral("+") : QString()) + e;
+    } else {
+        d.Round(d.Exp10 + fracPlaces);
+        for (int i = 0; i < d.Exp10; ++i) intText += d.Digit(i);
+        for (int i = 0; i < fracPlaces; ++i) fracText += d.Digit(d.Exp10 + i);
+        while (fracText.size() > fracZeros && fracText.endsWith('0')) fracText.chop(1);
+        if (intText.size() < intZeros) intText = intText.rightJustified(intZeros, '0');
+    }
+    if (grouping) {
+        QString g;
+        for (int k = 0; k < intText.size(); ++k) {
+            if (k > 0 && (intText.size() - k) % 3 == 0) g += fs.ThousandSeparator;
+            g += intText[k];
+        }
+        intText = g;
+    }
+    // The integer digits fill their places from the right, the first place taking any more;
+    // grouped digits all go to the first place.
+    QString out;
+    int intSeen = 0, fracSeen = 0;
+    bool pointDone = false;
+    const int intCount = grouping ? 1 : int(intText.size());
+    for (const TItem& it : items) {
+        switch (it.Kind) {
+        case TItem::Lit: out += it.Text; break;
+        case TItem::IntDigit: {
+            if (grouping) { if (intSeen++ == 0) out += intText; break; }
+            int fromRight = intPlaces - intSeen++;  // places left including this one
+            if (intSeen == 1) out += intText.left(std::max(0, intCount - fromRight + 1));
+            else if (intCount - fromRight >= 0) out += intText[intCount - fromRight];
+            break;
+        }
+        case TItem::FracDigit:
+            if (!pointDone && !fracText.isEmpty()) { out += fs.DecimalSeparator; pointDone = true; }
+            if (fracSeen < fracText.size()) out += fracText[fracSeen];
+            ++fracSeen;
+            break;
+        case TItem::Exp:
+            out += it.Ch;
+            out += expText;
+            break;
+        }
+    }
+    return out;
+}
+
+QString FormatFloatMask(const QString& mask, double v) {
+    if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
+    // sections: positive;negative;zero, split outside of quoted text
+    QStringList sections{QString()};
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) { if (c == quote) quote = QChar(); }
+        else if (c == '"' || c == '\'') quote = c;
+        else if (c == ';') { sections.append(QString()); continue; }
+        sections.last() += c;
+    }
+    if (mask.isEmpty() || std::fabs(v) >= 1e18) return FloatToStr(v);
+    QString section = sections[0];
+    bool minus = v < 0;
+    if (v == 0 && sections.size() > 2 && !sections[2].isEmpty()) section = sections[2];
+    else if (v < 0 && sections.size() > 1 && !sections[1].isEmpty()) { section = sections[1]; minus = false; }
+    QString text = FormatFloatSection(section, v);
+    return minus ? QStringLiteral("-") + text : text;
+}
+
 }  // namespace
 
 QString FormatText(const QString& format, const std::vector<TVariant>& args, TPos pos) {
@@ -273,7 +424,7 @@ QString FormatText(const QString& format, const std::vector<TVariant>& args, TPo
             case 'd': {
                 if (!v.IsOrdinal()) throw EConvertError();
                 qint64 x = v.AsInteger();
-                piece = QString::number(x < 0 ? -x : x);
+                piece = QString::number(x < 0 ? 0 - quint64(x) : quint64(x));  // Low(Int64) has no positive twin
                 if (prec > 0) piece = piece.rightJustified(prec, '0');
                 if (x < 0) piece.prepend('-');
                 break;
@@ -424,11 +575,23 @@ const QSet<QString>& BuiltinNames() {
 
 bool TCompiler::IsBuiltinName(const QString& l) const { return BuiltinNames().contains(l); }
 
+namespace {
+// A built-in routine as messages name it: spelt as the routine is written ("Copy", not "copy").
+QString BuiltinDisplayName(const QString& l) {
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> h;
+        for (const QString& n : BuiltinDisplayNames()) h.insert(n.toLower(), n);
+        return h;
+    }();
+    return names.value(l, l);
+}
+}  // namespace
+
 TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, bool& found) {
     found = true;
     auto argc = [&](size_t lo, size_t hi) {
         if (args.size() < lo || args.size() > hi)
-            Error(QStringLiteral("Wrong number of arguments for \"%1\"").arg(l), pos);
+            Error(QStringLiteral("Wrong number of arguments for \"%1\"").arg(BuiltinDisplayName(l)), pos);
     };
     auto kind = [&](size_t i) { return args[i]->Type->Kind; };
     // ---- generic routines
@@ -780,13 +943,7 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
              a.Result.I = qint64(Rng()() % quint64(a.A[0].I)); }, {}},
         {"randomize", {}, 0, nullptr, [](TNativeArgs&) { Rng().seed(std::random_device{}()); }, {}},
         {"abort", {}, 0, nullptr, [](TNativeArgs& a) { Fail(a, QStringLiteral("Operation aborted"), "EAbort"); }, {}},
-        {"formatfloat", {S, F}, 2, S, [](TNativeArgs& a) {
-             // the common forms: "0.00", "#,##0.00", "0"
-             QString f = a.A[0].S;
-             int dot = f.indexOf('.');
-             int prec = dot < 0 ? 0 : f.size() - dot - 1;
-             std::vector<TVariant> v{TVariant(a.A[1].F)};
-             a.Result.S = FormatText(f.contains(',') ? QStringLiteral("%.*n") : QStringLiteral("%.*f"), {TVariant(qint64(prec)), TVariant(a.A[1].F)}, a.Pos); }, {}},
+        {"formatfloat", {S, F}, 2, S, [](TNativeArgs& a) { a.Result.S = FormatFloatMask(a.A[0].S, a.A[1].F); }, {}},
     };
     (void)defsPtr;
     if (l == "random") {
@@ -812,11 +969,11 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             if (ref) {
                 RequireLValue(args[i], args[i]->Pos);
                 bool ok = args[i]->Type->Kind == pt->Kind || (pt->Kind == TKind::Integer && args[i]->Type->Kind == TKind::Integer);
-                if (!ok) Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected").arg(i + 1).arg(d.Name, TypeName(pt)), args[i]->Pos);
+                if (!ok) Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected").arg(i + 1).arg(BuiltinDisplayName(l), TypeName(pt)), args[i]->Pos);
                 n->Args.push_back({args[i], TArgKind::Ref, pt});
                 continue;
             }
-            TExpr* e = Convert(args[i], pt, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(d.Name));
+            TExpr* e = Convert(args[i], pt, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(BuiltinDisplayName(l)));
             TArgKind k = pt->Kind == TKind::Float ? TArgKind::Float : pt->Kind == TKind::String ? TArgKind::Str
                        : pt->IsOrdinal() ? TArgKind::Int : TArgKind::Value;
             n->Args.push_back({e, k, pt});

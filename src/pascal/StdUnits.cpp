@@ -338,6 +338,9 @@ void DeclareGlobalVars(TPascalUnit& u, TPascalEngine* engine) {
     u.AddProcedure("CleanupGlobalVars", {}, [engine](TCallInfo&) { engine->GlobalVars().clear(); });
 }
 
+// Stored scripts carry Windows paths: both separators end a folder name.
+int LastPathSeparator(const QString& path) { return std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')); }
+
 void DeclareFiles(TPascalUnit& u) {
     // Every file function checks first whether the engine allows file access.
     auto str = [](TCallInfo& i, const char* n) {
@@ -358,20 +361,24 @@ void DeclareFiles(TPascalUnit& u) {
         QFileInfo f(str(i, "FileName"));
         i.SetResult(f.isFile() ? f.size() : qint64(-1));
     });
-    u.AddFunction("ExtractFileName", {Param("FileName", "String")}, "String", [str](TCallInfo& i) { i.SetResult(QFileInfo(str(i, "FileName")).fileName()); });
+    u.AddFunction("ExtractFileName", {Param("FileName", "String")}, "String", [str](TCallInfo& i) {
+        QString n = str(i, "FileName");
+        i.SetResult(n.mid(LastPathSeparator(n) + 1));
+    });
     u.AddFunction("ExtractFilePath", {Param("FileName", "String")}, "String", [str](TCallInfo& i) {
         QString n = str(i, "FileName");
-        i.SetResult(n.left(n.lastIndexOf('/') + 1));
+        i.SetResult(n.left(LastPathSeparator(n) + 1));
     });
     u.AddFunction("ExtractFileExt", {Param("FileName", "String")}, "String", [str](TCallInfo& i) {
-        QString n = QFileInfo(str(i, "FileName")).fileName();
+        QString n = str(i, "FileName");
+        n = n.mid(LastPathSeparator(n) + 1);
         int dot = n.lastIndexOf('.');
         i.SetResult(dot < 0 ? QString() : n.mid(dot));
     });
     u.AddFunction("ChangeFileExt", {Param("FileName", "String"), Param("Extension", "String")}, "String", [str](TCallInfo& i) {
         QString n = str(i, "FileName");
         int dot = n.lastIndexOf('.');
-        if (dot <= n.lastIndexOf('/')) dot = -1;
+        if (dot <= LastPathSeparator(n)) dot = -1;
         i.SetResult((dot < 0 ? n : n.left(dot)) + str(i, "Extension"));
     });
     u.AddFunction("IncludeTrailingPathDelimiter", {Param("Path", "String")}, "String", [str](TCallInfo& i) {

@@ -75,18 +75,42 @@ struct TStrAppend : TStmt {
     TExpr* L = nullptr;
     std::vector<TExpr*> Parts;
     std::vector<bool> IsChar;
+    bool Pure = false;  // no part calls anything: none can change the variable meanwhile
+    // The right side is evaluated before the variable changes: a part may read the variable,
+    // change it through a call, or raise, and the variable then keeps (or starts from) its old
+    // value. One part is appended to what the variable holds once it is evaluated, as compiled
+    // Object Pascal does; with more, the left operand is the value from before the first.
     TFlow Exec(TContext& c) override {
-        for (size_t i = 0; i < Parts.size(); ++i) {
-            if (IsChar[i]) {
-                QChar ch(char16_t(Parts[i]->EvalInt(c)));
-                L->Ref(c)->S.append(ch);
+        if (Parts.size() == 1) {
+            if (IsChar[0]) {
+                QChar ch(char16_t(Parts[0]->EvalInt(c)));
+                QString& s = L->Ref(c)->S;
+                if (s.size() + 1 > MaxStringLength) StringTooLong(Pos);
+                s.append(ch);
             } else {
-                QString p = Parts[i]->EvalStr(c);
+                QString p = Parts[0]->EvalStr(c);
                 QString& s = L->Ref(c)->S;
                 if (s.size() + p.size() > MaxStringLength) StringTooLong(Pos);
                 s.append(p);
             }
+            return TFlow::Normal;
         }
+        QString old;
+        if (!Pure) old = L->Ref(c)->S;  // shares the text, no copy
+        QString tail;
+        for (size_t i = 0; i < Parts.size(); ++i) {
+            if (IsChar[i]) tail.append(QChar(char16_t(Parts[i]->EvalInt(c))));
+            else tail.append(Parts[i]->EvalStr(c));
+            if (tail.size() > MaxStringLength) StringTooLong(Pos);
+        }
+        QString& s = L->Ref(c)->S;
+        if (s.size() + tail.size() > MaxStringLength || old.size() + tail.size() > MaxStringLength) StringTooLong(Pos);
+        if (!Pure && (s.constData() != old.constData() || s.size() != old.size())) {
+            s = old + tail;  // a call changed the variable: the left operand was its old value
+            return TFlow::Normal;
+        }
+        old = QString();  // the variable owns its text alone again and grows in place
+        s.append(tail);
         return TFlow::Normal;
     }
 };

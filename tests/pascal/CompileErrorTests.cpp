@@ -50,6 +50,14 @@ const TErrorCase Cases[] = {
     {"const A: array[1..2] of Integer = (1, 2);\nbegin\n  A[1] := 5;\nend", "Cannot assign to a constant", 3, 0},
     {"procedure P(const s: String);\nbegin\n  s := 'x';\nend;", "Cannot assign to a constant", 3, 0},
     {"var i: Integer;\nbegin\n  for i := 1 to 2 do ;\n  for Self := 1 to 2 do ;\nend", "Unknown name \"Self\"", 4, 7},
+    {"var v: Integer;\ntype T = class\n  function GetP(i: Integer): Integer;\n  property P: Integer index v read GetP;\nend;", "Constant expression expected", 4, 29},
+    {"type T = class\n  F: Integer;\n  property P: Integer index F read F;\nend;", "Unknown name \"F\"", 3, 29},
+    {"procedure P(a: Integer); forward;\nprocedure P(a: String);\nbegin end;", "Parameters of \"P\" differ from its declaration", 2, 11},
+    {"procedure P(a: Integer); forward;\nprocedure P(var a: Integer);\nbegin end;", "Parameters of \"P\" differ from its declaration", 2, 11},
+    {"function F(a: Integer): Integer; forward;\nfunction F(a: Integer): String;\nbegin end;", "Parameters of \"F\" differ from its declaration", 2, 10},
+    {"type T = class\n  procedure M(a: Integer);\nend;\nprocedure T.M(a: String);\nbegin end;", "Parameters of \"M\" differ from its declaration", 4, 13},
+    {"begin\n  PrintLn(Copy(1, 2));\nend", "Argument 1 of \"Copy\": Incompatible types", 2, 16},
+    {"begin\n  PrintLn(IntToStr(1, 2));\nend", "Wrong number of arguments for \"IntToStr\"", 2, 0},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};

@@ -66,6 +66,11 @@ begin
   PrintLn(IntToStr(z) + q);
   for var k := 1 to 2 do Print(IntToStr(k));
   PrintLn('');
+  // a constructor gives a dynamic array of its items' type
+  var a := [10, 20];
+  var fs := [1, 2.5];
+  var ss := ['x', 'yz'];
+  PrintLn(IntToStr(a[1]) + ' ' + IntToStr(Length(a)) + ' ' + FloatToStr(fs[0] + fs[1]) + ' ' + ss[0] + ss[1]);
 end
 // expect: 9
 // expect: later 4
@@ -76,3 +81,4 @@ end
 // expect: p0
 // expect: 4inferred
 // expect: 12
+// expect: 20 2 3,5 xyz
