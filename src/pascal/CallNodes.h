@@ -124,6 +124,20 @@ struct TMethodCall : TCallExprBase {
     void Call(TContext& c, TValue& result) override;
 };
 
+// A routine as a value: @P, or a method of an object (the method the object's class runs).
+struct TRoutineRef : TExpr {
+    TFunction* F = nullptr;
+    TExpr* Object = nullptr;  // methods
+    bool Virtual = false;
+    void EvalValue(TContext& c, TValue& out) override;
+};
+
+// A call through a procedural value.
+struct TProcCall : TCallExprBase {
+    TExpr* Proc = nullptr;
+    void Call(TContext& c, TValue& result) override;
+};
+
 // TClass.Create(...) or ClassRefVar.Create(...): a new object, then the constructor's body.
 struct TConstructorCall : TCallExprBase {
     TClassInfo* Class = nullptr;  // static class, or

@@ -167,6 +167,14 @@ QString TCompiler::TypeName(const TType* t) const {
     case TKind::Nil: return QStringLiteral("nil");
     case TKind::OpenArray: return QStringLiteral("array of const");
     case TKind::Set: return QStringLiteral("set of %1").arg(TypeName(t->Elem));
+    case TKind::Proc: {
+        QStringList ps;
+        for (const TParamInfo& p : t->Signature->Params) ps.append(TypeName(p.Type));
+        QString s = (t->Signature->ResultType ? QStringLiteral("function") : QStringLiteral("procedure"));
+        if (!ps.isEmpty()) s += "(" + ps.join(", ") + ")";
+        if (t->Signature->ResultType) s += ": " + TypeName(t->Signature->ResultType);
+        return t->OfObject ? s + " of object" : s;
+    }
     default: return QStringLiteral("?");
     }
 }
@@ -478,6 +486,30 @@ TType* TCompiler::ParseType(const QString& name) {
     TPos pos = Cur().Pos;
     struct TNest { int& N; ~TNest() { --N; } } nest{++FNesting};
     if (FNesting > MaxNesting) Error("Type nested too deeply", pos);
+    if (Is(TTok::Procedure) || Is(TTok::Function)) {
+        // procedural type: procedure(...), function(...): T, either "of object"
+        bool isFunction = Next().Kind == TTok::Function;
+        auto f = std::make_unique<TFunction>();
+        f->Name = name.isEmpty() ? QStringLiteral("procedural value") : name;
+        f->Pos = pos;
+        f->Defined = true;  // a signature only, never called itself
+        if (Accept(TTok::LParen)) {
+            ParseParams(f->Params);
+            Expect(TTok::RParen);
+        }
+        if (isFunction) {
+            Expect(TTok::Colon);
+            f->ResultType = ParseType();
+        }
+        TType* t = NewType(TKind::Proc, "");
+        if (Accept(TTok::Of)) {
+            Expect(TTok::Object);
+            t->OfObject = true;
+        }
+        t->Signature = f.get();
+        P.Functions.push_back(std::move(f));
+        return t;
+    }
     if (Is(TTok::Ident)) {
         QString id = Next().Text;
         if (Is(TTok::Dot)) { Next(); id = ExpectIdent(); }  // Unit.TypeName
@@ -846,11 +878,18 @@ bool TCompiler::SameType(TType* a, TType* b) const {
     return a->Kind == b->Kind && TypeName(a).compare(TypeName(b), Qt::CaseInsensitive) == 0;
 }
 
-bool TCompiler::SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b) const {
+bool TCompiler::SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b, bool names) const {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].Mode != b[i].Mode || !SameType(a[i].Type, b[i].Type) || a[i].Name.compare(b[i].Name, Qt::CaseInsensitive) != 0) return false;
+        if (a[i].Mode != b[i].Mode || !SameType(a[i].Type, b[i].Type) || (names && a[i].Name.compare(b[i].Name, Qt::CaseInsensitive) != 0)) return false;
     return true;
+}
+
+// Procedural values fit a procedural type with the same parameters (names aside) and result.
+bool TCompiler::ProcCompatible(TType* from, TType* to) const {
+    if (from == to) return true;
+    return from->OfObject == to->OfObject && SameParams(from->Signature->Params, to->Signature->Params, false) &&
+           SameType(from->Signature->ResultType, to->Signature->ResultType);
 }
 
 void TCompiler::SetupFrame(TFunction* f) {

@@ -7,6 +7,7 @@
 #include "pascal/StmtNodes.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 
 namespace Pascal {
@@ -88,7 +89,10 @@ public:
     TType* NewType(TKind kind, const QString& name);
     TType* ArrayConstructorType(TArrayConstructor* ac, TPos pos);
     bool SameType(TType* a, TType* b) const;
-    bool SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b) const;
+    bool SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b, bool names = true) const;
+    TExpr* RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos pos);
+    TExpr* ProcCall(TExpr* proc, std::vector<TExpr*> args, TPos pos);
+    bool ProcCompatible(TType* from, TType* to) const;
     QString TypeName(const TType* t) const;
     void RequireLValue(TExpr* e, TPos pos);
     TExpr* Builtin(const QString& lowerName, std::vector<TExpr*> args, TPos pos, bool& found);
@@ -200,6 +204,8 @@ private:
     std::vector<std::pair<TRoutine*, int>> FLoopVars;
     int FExceptDepth = 0;
     bool FNonConst = false;
+    bool FAddressOf = false;             // after '@': a routine name is the routine, not a call
+    QSet<TExpr*> FBareCalls;             // calls written without parentheses: routines where a procedural value is due
     int FNesting = 0;
     bool FDeclaringUnits = false;
     qint64 FGlobalCells = 0;  // expressions and statements inside each other

@@ -117,7 +117,8 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
     if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum)) return true;
     if (f == TKind::Integer && t == TKind::Float) return true;
     if (f == TKind::Char && t == TKind::String) return true;
-    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray)) return true;
+    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc)) return true;
+    if (f == TKind::Proc && t == TKind::Proc) return ProcCompatible(from, to);
     if (f == TKind::Class && t == TKind::Class) return from->Class->InheritsFrom(to->Class);
     if (f == TKind::ClassRef && t == TKind::ClassRef) return from->Class->InheritsFrom(to->Class);
     if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray)) return true;
@@ -126,6 +127,11 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
 }
 
 TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
+    if (to->Kind == TKind::Proc && FBareCalls.contains(e)) {
+        // a routine named without parentheses where a procedural value is due
+        if (auto* call = dynamic_cast<TCall*>(e)) e = RoutineRef(call->F, nullptr, false, pos);
+        else if (auto* mc = dynamic_cast<TMethodCall*>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
+    }
     TType* from = e->Type;
     if (from == to) return e;
     if (from->Kind == TKind::Void) Error("Expression expected, a procedure has no value", pos);
@@ -167,7 +173,17 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
         n->Operand = e;
         return n;
     }
-    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray)) return e;
+    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc)) return e;
+    if (t == TKind::Proc) {
+        if (f == TKind::Proc) {
+            if (ProcCompatible(from, to)) return e;
+            Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(to), TypeName(from)), pos);
+        }
+    }
+    if (f == TKind::Proc && t != TKind::Proc && from->Signature->ResultType) {
+        // a function value where its result is due: the call
+        return Convert(ProcCall(e, {}, pos), to, pos, what);
+    }
     if ((f == TKind::Class && t == TKind::Class) || (f == TKind::ClassRef && t == TKind::ClassRef)) {
         if (from->Class->InheritsFrom(to->Class)) return e;
     }
@@ -324,6 +340,20 @@ TExpr* TCompiler::ParseFactor() {
         return e;
     }
     case TTok::Nil: Next(); return New<TNilExpr>(pos, TNil);
+    case TTok::At: {
+        Next();
+        bool saved = FAddressOf;
+        FAddressOf = true;
+        TExpr* e = ParseDesignator();
+        FAddressOf = saved;
+        if (FBareCalls.contains(e)) {
+            if (auto* call = dynamic_cast<TCall*>(e)) e = RoutineRef(call->F, nullptr, false, pos);
+            else if (auto* mc = dynamic_cast<TMethodCall*>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
+        }
+        if (e->Type->Kind != TKind::Proc) Error("'@' takes a routine or a procedural variable", pos);
+        FNonConst = true;
+        return e;
+    }
     case TTok::LBracket: return ParseArrayConstructor(pos);
     case TTok::Ident: case TTok::Inherited: {
         TExpr* e = ParseDesignator();
@@ -512,6 +542,7 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         }
         bool refs = (lk == TKind::Class || lk == TKind::Nil || lk == TKind::ClassRef || lk == TKind::DynArray) &&
                     (rk == TKind::Class || rk == TKind::Nil || rk == TKind::ClassRef || rk == TKind::DynArray);
+        if ((lk == TKind::Proc && (rk == TKind::Proc || rk == TKind::Nil)) || (rk == TKind::Proc && lk == TKind::Nil)) refs = true;
         if (refs && !ordered) {
             auto* n = New<TRefEq>(pos, TBoolean);
             n->L = l; n->R = r;
@@ -579,8 +610,13 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
             case TSymbol::TKind::Func: {
                 FNonConst = true;
                 std::vector<TExpr*> args;
-                if (Is(TTok::LParen)) args = ParseArgs();
-                return CallRoutine(sym->Func, args, pos, nullptr, false, false);
+                bool bare = !Is(TTok::LParen);
+                if (bare && (FAddressOf || (!sym->Func->Params.empty() && !sym->Func->Params[0].HasDefault)))
+                    return RoutineRef(sym->Func, nullptr, false, pos);
+                if (!bare) args = ParseArgs();
+                TExpr* call = CallRoutine(sym->Func, args, pos, nullptr, false, false);
+                if (bare) FBareCalls.insert(call);
+                return call;
             }
             case TSymbol::TKind::HostVar: {
                 FNonConst = true;
@@ -630,6 +666,8 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
 
 std::vector<TExpr*> TCompiler::ParseArgs() {
     std::vector<TExpr*> args;
+    struct TRestore { bool& B; bool V; ~TRestore() { B = V; } } restore{FAddressOf, FAddressOf};
+    FAddressOf = false;
     TPos open = Expect(TTok::LParen).Pos;
     if (!Is(TTok::RParen)) {
         do args.push_back(ParseExpr());
@@ -705,6 +743,10 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                     Error(QStringLiteral("\"%1\" cannot be indexed").arg(TypeName(t)), pos);
                 }
             }
+            continue;
+        }
+        if (Is(TTok::LParen) && e->Type->Kind == TKind::Proc) {
+            e = ProcCall(e, ParseArgs(), pos);
             continue;
         }
         if (Is(TTok::LParen)) {
@@ -796,7 +838,11 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     TFunction* f = cls->FindMethod(l);
     if (!f) Error(QStringLiteral("Unknown member \"%1\" of class %2").arg(name.Text, cls->Name), pos);
     std::vector<TExpr*> args;
-    if (Is(TTok::LParen)) args = ParseArgs();
+    bool bare = !Is(TTok::LParen);
+    bool normal = f->MethodKind == TFunction::TMethodKind::Normal || f->MethodKind == TFunction::TMethodKind::None;
+    if (bare && !isClassRef && normal && !f->Host && (FAddressOf || (!f->Params.empty() && !f->Params[0].HasDefault)))
+        return RoutineRef(f, object, f->IsVirtual && !inherited, pos);
+    if (!bare) args = ParseArgs();
     if (f->MethodKind == TFunction::TMethodKind::Constructor && isClassRef) {
         if (f->Host) {
             auto* n = New<THostCall>(pos, cls->Type);
@@ -815,7 +861,40 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     }
     if (isClassRef && f->MethodKind != TFunction::TMethodKind::ClassMethod)
         Error(QStringLiteral("Method \"%1\" needs an object").arg(name.Text), pos);
-    return CallRoutine(f, args, pos, object, f->IsVirtual && !inherited, inherited);
+    TExpr* call = CallRoutine(f, args, pos, object, f->IsVirtual && !inherited, inherited);
+    if (bare && normal && !isClassRef && !f->Host) FBareCalls.insert(call);
+    return call;
+}
+
+// A routine as a procedural value; a method keeps its object.
+TExpr* TCompiler::RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos pos) {
+    FNonConst = true;
+    if (f->Host) Error(QStringLiteral("The host routine \"%1\" cannot be used as a value").arg(f->Name), pos);
+    if (!f->Class && f->Level > 0) Error(QStringLiteral("The nested routine \"%1\" cannot be used as a value").arg(f->Name), pos);
+    if (f->MethodKind != TFunction::TMethodKind::None && f->MethodKind != TFunction::TMethodKind::Normal)
+        Error(QStringLiteral("Only plain routines and methods can be used as values, not \"%1\"").arg(f->Name), pos);
+    auto* n = New<TRoutineRef>(pos, NewType(TKind::Proc, ""));
+    n->Type->Signature = f;
+    n->Type->OfObject = f->Class != nullptr;
+    n->F = f;
+    if (f->Class) {
+        if (!object) {
+            if (!FRoutine->SelfClass || FRoutine->ClassMethod) Error(QStringLiteral("Method \"%1\" needs an object").arg(f->Name), pos);
+            object = SelfExpr(pos);
+        }
+        n->Object = object;
+        n->Virtual = virtualCall;
+    }
+    return n;
+}
+
+TExpr* TCompiler::ProcCall(TExpr* proc, std::vector<TExpr*> args, TPos pos) {
+    FNonConst = true;
+    TFunction* sig = proc->Type->Signature;
+    auto* n = New<TProcCall>(pos, sig->ResultType ? sig->ResultType : TVoid);
+    n->Proc = proc;
+    BindArgs(sig, args, n->Args, pos);
+    return n;
 }
 
 // A field of an object; Self's fields inside a method get the direct node.

@@ -334,6 +334,7 @@ TStmt* TCompiler::ParseAssignOrCall() {
     }
     if (auto* hv = dynamic_cast<THostVarExpr*>(l); hv && !hv->Var->Reader)
         Error(QStringLiteral("Cannot read the write-only variable \"%1\"").arg(hv->Var->Name), pos);
+    if (l->Type->Kind == TKind::Proc && !dynamic_cast<TCallExprBase*>(l)) l = ProcCall(l, {}, pos);  // "P;" through a variable
     if (dynamic_cast<TCallExprBase*>(l) || dynamic_cast<THostVarExpr*>(l) || (l->Type == TVoid && !dynamic_cast<TTypeRefExpr*>(l))) {
         auto* s = New<TExprStmt>(pos);
         s->E = l;

@@ -278,7 +278,9 @@ struct TRefEq : TBinary {
         TValue a, b;
         L->EvalValue(c, a);
         R->EvalValue(c, b);
-        bool same = (L->Type->Kind == TKind::ClassRef || R->Type->Kind == TKind::ClassRef) ? a.Ptr == b.Ptr : a.H.Get() == b.H.Get();
+        bool same = (L->Type->Kind == TKind::ClassRef || R->Type->Kind == TKind::ClassRef) ? a.Ptr == b.Ptr
+                  : (L->Type->Kind == TKind::Proc || R->Type->Kind == TKind::Proc) ? a.Ptr == b.Ptr && a.H.Get() == b.H.Get()
+                  : a.H.Get() == b.H.Get();
         return same != Negate;
     }
 };

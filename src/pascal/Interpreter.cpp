@@ -345,6 +345,33 @@ void TCall::Call(TContext& c, TValue& result) {
     }
 }
 
+void TRoutineRef::EvalValue(TContext& c, TValue& out) {
+    out.Clear();
+    out.Ptr = F;
+    if (Object) {
+        TValue self;
+        Object->EvalValue(c, self);
+        TObjectData* o = CheckedObject(self.H.Get(), Pos);
+        if (Virtual) out.Ptr = o->Class->VMT[F->VSlot];
+        out.H = std::move(self.H);
+    }
+}
+
+void TProcCall::Call(TContext& c, TValue& result) {
+    TValue proc;
+    Proc->EvalValue(c, proc);
+    auto* f = static_cast<TFunction*>(proc.Ptr);
+    if (!f) RuntimeError(QStringLiteral("Call of a nil procedure value"), Pos, "EAccessViolation");
+    TCallScope s(c, f->FrameSize, Pos);
+    if (f->Class) s.Frame[0].H = std::move(proc.H);
+    PassArgs(c, s.Frame, f->FirstParamSlot, Args);
+    RunBody(c, f, s.Frame, Pos);
+    if (f->ResultSlot >= 0) {
+        TValue& r = s.Frame[f->ResultSlot];
+        result.I = r.I; result.S = std::move(r.S); result.H = std::move(r.H); result.Tag = r.Tag;
+    }
+}
+
 TFunction* TMethodCall::Resolve(TContext& c, TValue& self) {
     Object->EvalValue(c, self);
     TClassInfo* cls;

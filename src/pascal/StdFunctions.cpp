@@ -200,7 +200,7 @@ struct TAssigned : TExpr {
     qint64 EvalInt(TContext& c) override {
         TValue v;
         X->EvalValue(c, v);
-        return X->Type->Kind == TKind::ClassRef ? v.Ptr != nullptr : bool(v.H);
+        return X->Type->Kind == TKind::ClassRef || X->Type->Kind == TKind::Proc ? v.Ptr != nullptr : bool(v.H);
     }
 };
 
@@ -722,7 +722,7 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     }
     if (l == "assigned") {
         argc(1, 1);
-        if (kind(0) != TKind::Class && kind(0) != TKind::ClassRef && kind(0) != TKind::DynArray && kind(0) != TKind::Nil)
+        if (kind(0) != TKind::Class && kind(0) != TKind::ClassRef && kind(0) != TKind::DynArray && kind(0) != TKind::Nil && kind(0) != TKind::Proc)
             Error("Object expected for Assigned", pos);
         auto* n = New<TAssigned>(pos, TBoolean);
         n->X = args[0];

@@ -20,7 +20,8 @@ class TCallInfo;
 enum class TKind : quint8 {
     Void, Integer, Float, Boolean, String, Char, Variant, Enum, Class, ClassRef,
     Record, StaticArray, DynArray, Nil, OpenArray,
-    Set  // set of an enumeration: a bit mask in I, bit n for the value n (0..63)
+    Set,  // set of an enumeration: a bit mask in I, bit n for the value n (0..63)
+    Proc  // procedural type: the routine in Ptr, for "of object" the object in H (nil: Ptr null)
 };
 
 struct TFieldInfo {
@@ -38,6 +39,8 @@ struct TType {
     std::vector<TFieldInfo> Fields; // Record
     QStringList EnumNames;          // Enum: names by value order
     std::vector<qint64> EnumValues;
+    TFunction* Signature = nullptr; // Proc: parameters and result
+    bool OfObject = false;          // Proc: a method of an object
 
     bool IsOrdinal() const { return Kind == TKind::Integer || Kind == TKind::Boolean || Kind == TKind::Char || Kind == TKind::Enum; }
     bool IsValueCompound() const { return Kind == TKind::Record || Kind == TKind::StaticArray; }

@@ -58,6 +58,10 @@ const TErrorCase Cases[] = {
     {"type T = class\n  procedure M(a: Integer);\nend;\nprocedure T.M(a: String);\nbegin end;", "Parameters of \"M\" differ from its declaration", 4, 13},
     {"begin\n  PrintLn(Copy(1, 2));\nend", "Argument 1 of \"Copy\": Incompatible types", 2, 16},
     {"begin\n  PrintLn(IntToStr(1, 2));\nend", "Wrong number of arguments for \"IntToStr\"", 2, 0},
+    {"type TF = function(a: Integer): Integer;\nprocedure P(a: Integer); begin end;\nvar f: TF;\nbegin\n  f := P;\nend", "Incompatible types: \"TF\" and \"procedure(Integer)\"", 5, 0},
+    {"type TF = procedure;\nprocedure Outer;\n  procedure Inner; begin end;\nvar f: TF;\nbegin\n  f := Inner;\nend;", "The nested routine \"Inner\" cannot be used as a value", 6, 0},
+    {"type TM = procedure of object;\nprocedure P; begin end;\nvar m: TM;\nbegin\n  m := P;\nend", "Incompatible types", 5, 0},
+    {"var i: Integer;\nbegin\n  i := @i;\nend", "'@' takes a routine or a procedural variable", 3, 8},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
