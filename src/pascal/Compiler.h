@@ -157,6 +157,9 @@ private:
     TStmt* ParseWhile();
     TStmt* ParseRepeat();
     TStmt* ParseFor();
+    TExpr* SetContains(TExpr* item, TExpr* set, TPos pos);
+    TStmt* ParseForIn(TPos pos, TExpr* var, const TToken& newName, TType* newType);
+    int FForInCount = 0;
     TStmt* ParseCase();
     TStmt* ParseTry();
     TStmt* ParseRaise();

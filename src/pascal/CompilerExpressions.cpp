@@ -208,6 +208,13 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
 
 // ---- operators ------------------------------------------------------------------------------
 
+TExpr* TCompiler::SetContains(TExpr* item, TExpr* set, TPos pos) {
+    auto* n = New<TSetIn>(pos, TBoolean);
+    n->L = Convert(item, set->Type->Elem, pos);
+    n->R = set;
+    return n;
+}
+
 TExpr* TCompiler::ParseExpr() {
     TExpr* l = ParseSimple();
     for (int n = 0;; ++n) {

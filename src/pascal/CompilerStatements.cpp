@@ -167,13 +167,15 @@ TStmt* TCompiler::ParseFor() {
         Next();
         TToken name = Cur();
         ExpectIdent();
-        TType* t = TInteger;
+        TType* t = nullptr;
         if (Accept(TTok::Colon)) t = ParseType();
-        TSymbol* s = DeclareVar(name.Text, t, name.Pos);
+        if (Is(TTok::In)) return ParseForIn(pos, nullptr, name, t);
+        TSymbol* s = DeclareVar(name.Text, t ? t : TInteger, name.Pos);
         n->Var = VarNode(s, name.Pos);
     } else {
         TPos vp = Cur().Pos;
         n->Var = ParseDesignator();
+        if (Is(TTok::In)) return ParseForIn(pos, n->Var, {}, nullptr);
         if (!dynamic_cast<TLocalVar*>(n->Var) && !dynamic_cast<TGlobalVar*>(n->Var))
             Error("For loop control variable must be a simple local variable", vp);
     }
@@ -193,6 +195,98 @@ TStmt* TCompiler::ParseFor() {
     if (!Is(TTok::Semicolon) && !Is(TTok::End)) n->Body = ParseStatement();
     --FLoopDepth;
     return n;
+}
+
+// for x in C do S: a counting loop over hidden copies of C and of the position, x taking each
+// item in turn (each member, for a set; each line, for a string list).
+TStmt* TCompiler::ParseForIn(TPos pos, TExpr* var, const TToken& newName, TType* newType) {
+    Next();  // in
+    TPos cp = Cur().Pos;
+    TExpr* coll = ParseExpr();
+    if (auto* ac = dynamic_cast<TArrayConstructor*>(coll)) coll = Convert(coll, ArrayConstructorType(ac, cp), cp);
+    TType* ct = coll->Type;
+    TPropertyInfo* countProp = nullptr;
+    TPropertyInfo* itemsProp = nullptr;
+    TType* elem = nullptr;
+    switch (ct->Kind) {
+    case TKind::StaticArray: case TKind::DynArray: elem = ct->Elem; break;
+    case TKind::String: elem = TChar; break;
+    case TKind::Set: elem = ct->Elem; break;
+    case TKind::Class:
+        countProp = ct->Class->FindProperty("count");
+        itemsProp = ct->Class->FindProperty("strings");
+        if (countProp && itemsProp && itemsProp->Indexes.size() == 1) elem = itemsProp->Type;
+        break;
+    default: break;
+    }
+    if (!elem) Error(QStringLiteral("Cannot iterate over \"%1\"").arg(TypeName(ct)), cp);
+    auto* block = New<TBlock>(pos);
+    int id = ++FForInCount;
+    TSymbol* hc = DeclareVar(QStringLiteral("forin#%1").arg(id), ct, cp);
+    block->List.push_back(MakeAssign(VarNode(hc, cp), coll, cp));
+    TSymbol* hi = DeclareVar(QStringLiteral("forin#%1#i").arg(id), TInteger, cp);
+    if (!var) var = VarNode(DeclareVar(newName.Text, newType ? newType : elem, newName.Pos), newName.Pos);
+    if (!Assignable(elem, var->Type)) Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(var->Type), TypeName(elem)), var->Pos);
+    RequireLValue(var, var->Pos);
+    auto* loop = New<TForInt>(pos);
+    loop->Var = VarNode(hi, cp);
+    TExpr* item = nullptr;
+    TExpr* test = nullptr;
+    switch (ct->Kind) {
+    case TKind::StaticArray: case TKind::DynArray: {
+        auto* n = New<TArrayItem>(cp, elem);
+        n->Array = VarNode(hc, cp);
+        n->Index = VarNode(hi, cp);
+        n->Low = ct->Kind == TKind::StaticArray ? ct->Low : 0;
+        item = n;
+        if (ct->Kind == TKind::StaticArray) { loop->From = ConstInt(ct->Low, cp); loop->To = ConstInt(ct->High, cp); }
+        else {
+            bool found = false;
+            TExpr* len = Builtin("length", {VarNode(hc, cp)}, cp, found);
+            loop->From = ConstInt(0, cp);
+            loop->To = MakeBinary(TTok::Minus, len, ConstInt(1, cp), cp);
+        }
+        break;
+    }
+    case TKind::String: {
+        auto* n = New<TStringChar>(cp, TChar);
+        n->String = VarNode(hc, cp);
+        n->Index = VarNode(hi, cp);
+        item = n;
+        bool found = false;
+        loop->From = ConstInt(1, cp);
+        loop->To = Builtin("length", {VarNode(hc, cp)}, cp, found);
+        break;
+    }
+    case TKind::Set: {
+        item = Cast(elem, VarNode(hi, cp), cp);
+        test = SetContains(item, VarNode(hc, cp), cp);
+        loop->From = ConstInt(elem->Low, cp);
+        loop->To = ConstInt(elem->High, cp);
+        break;
+    }
+    default:
+        item = PropertyRead(VarNode(hc, cp), itemsProp, {VarNode(hi, cp)}, cp);
+        loop->From = ConstInt(0, cp);
+        loop->To = MakeBinary(TTok::Minus, PropertyRead(VarNode(hc, cp), countProp, {}, cp), ConstInt(1, cp), cp);
+        break;
+    }
+    Expect(TTok::Do);
+    auto* body = New<TBlock>(pos);
+    body->List.push_back(MakeAssign(var, item, cp));
+    ++FLoopDepth;
+    if (!Is(TTok::Semicolon) && !Is(TTok::End)) body->List.push_back(ParseStatement());
+    --FLoopDepth;
+    if (test) {
+        auto* cond = New<TIf>(pos);
+        cond->Cond = test;
+        cond->Then = body;
+        loop->Body = cond;
+    } else {
+        loop->Body = body;
+    }
+    block->List.push_back(loop);
+    return block;
 }
 
 TStmt* TCompiler::ParseCase() {
