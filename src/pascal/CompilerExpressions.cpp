@@ -589,6 +589,7 @@ TExpr* TCompiler::ParseDesignator() {
         Next();
         return ParsePostfix(ParseMember(VarNode(Lookup("Self"), pos), parent, FRoutine->ClassMethod, name, true));
     }
+    if (Is(TTok::LParen)) return ParseFactor();  // (o as TC).F := 5
     TToken id = Cur();
     ExpectIdent();
     return ParsePostfix(ParseIdentifier(id));

@@ -8,6 +8,7 @@
 #include "util/DateTime.h"
 
 #include <QDate>
+#include <QThread>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -560,7 +561,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert").split(' ');
     return names;
 }
 
@@ -930,6 +931,63 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
              QDate d = DecodeDate(CheckedDate(a, a.A[0].F)).addMonths(int(n));
              if (!d.isValid()) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
              a.Result.F = EncodeDate(d) + frac; }, {}},
+        {"yearof", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(CheckedDate(a, a.A[0].F)).year(); }, {}},
+        {"monthof", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(CheckedDate(a, a.A[0].F)).month(); }, {}},
+        {"dayof", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(CheckedDate(a, a.A[0].F)).day(); }, {}},
+        {"daysbetween", {D, D}, 2, I, [](TNativeArgs& a) {
+             // whole days apart; a thousandth of a millisecond short still counts as the day
+             double span = std::fabs(CheckedDate(a, a.A[0].F) - CheckedDate(a, a.A[1].F));
+             a.Result.I = qint64(std::trunc(span + 1e-9 / 86400.0)); }, {}},
+        {"incday", {D, I}, 1, D, [](TNativeArgs& a) { a.Result.F = CheckedDate(a, a.A[0].F + double(a.A[1].I)); }, {}},
+        {"startofthemonth", {D}, 1, D, [](TNativeArgs& a) {
+             QDate d = DecodeDate(CheckedDate(a, a.A[0].F));
+             a.Result.F = EncodeDate(QDate(d.year(), d.month(), 1)); }, {}},
+        {"endofthemonth", {D}, 1, D, [](TNativeArgs& a) {
+             QDate d = DecodeDate(CheckedDate(a, a.A[0].F));
+             a.Result.F = EncodeDate(QDate(d.year(), d.month(), d.daysInMonth())) + 86399999.0 / 86400000.0; }, {}},
+        {"encodedatetime", {I, I, I, I, I, I, I}, 7, D, [](TNativeArgs& a) {
+             if (a.A[3].I < 0 || a.A[3].I > 23 || a.A[4].I < 0 || a.A[4].I > 59 || a.A[5].I < 0 || a.A[5].I > 59 || a.A[6].I < 0 || a.A[6].I > 999)
+                 Fail(a, QStringLiteral("Invalid argument to time encode"), "EConvertError");
+             a.Result.F = DoEncodeDate(a, a.A[0].I, a.A[1].I, a.A[2].I) +
+                          (a.A[3].I * 3600000.0 + a.A[4].I * 60000.0 + a.A[5].I * 1000.0 + a.A[6].I) / 86400000.0; }, {}},
+        {"decodedatetime", {D, I, I, I, I, I, I, I}, 8, nullptr, [](TNativeArgs& a) {
+             double v = CheckedDate(a, a.A[0].F);
+             QDate d = DecodeDate(v);
+             a.A[1].Ref->I = d.year(); a.A[2].Ref->I = d.month(); a.A[3].Ref->I = d.day();
+             qint64 ms = qint64(std::llround(std::fabs(v - std::trunc(v)) * 86400000.0));
+             if (ms >= 86400000) ms = 86399999;
+             a.A[4].Ref->I = ms / 3600000; a.A[5].Ref->I = ms / 60000 % 60; a.A[6].Ref->I = ms / 1000 % 60; a.A[7].Ref->I = ms % 1000; },
+         {false, true, true, true, true, true, true, true}},
+        {"strtotime", {S}, 1, D, [](TNativeArgs& a) {
+             double v = StrToDateTime(a.A[0].S);
+             a.Result.F = v - std::trunc(v); }, {}},
+        {"trystrtodate", {S, D}, 2, B, [](TNativeArgs& a) {
+             try { a.A[1].Ref->F = std::floor(StrToDateTime(a.A[0].S)); a.Result.I = 1; } catch (const EConvertError&) { a.Result.I = 0; } }, {false, true}},
+        {"trystrtoint", {S, I}, 2, B, [](TNativeArgs& a) {
+             bool ok = false;
+             QString t = a.A[0].S.trimmed();
+             qint64 v = t.startsWith('$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+             a.A[1].Ref->I = ok ? v : 0;
+             a.Result.I = ok; }, {false, true}},
+        {"trystrtofloat", {S, F}, 2, B, [](TNativeArgs& a) {
+             try { a.A[1].Ref->F = StrToFloat(a.A[0].S); a.Result.I = 1; } catch (const EConvertError&) { a.Result.I = 0; } }, {false, true}},
+        {"posex", {S, S, I}, 2, I, [](TNativeArgs& a) {
+             qint64 from = a.A[2].I;
+             if (from < 1 || from > a.A[1].S.size()) { a.Result.I = 0; return; }
+             a.Result.I = a.A[1].S.indexOf(a.A[0].S, int(from - 1)) + 1; }, {}},
+        {"ifthen#s", {B, S, S}, 2, S, [](TNativeArgs& a) { a.Result.S = a.A[0].I ? a.A[1].S : a.A[2].S; }, {}},
+        {"ifthen#i", {B, I, I}, 2, I, [](TNativeArgs& a) { a.Result.I = a.A[0].I ? a.A[1].I : a.A[2].I; }, {}},
+        {"ifthen#f", {B, F, F}, 2, F, [](TNativeArgs& a) { a.Result.F = a.A[0].I ? a.A[1].F : a.A[2].F; }, {}},
+        {"currtostr", {F}, 1, S, [](TNativeArgs& a) { a.Result.S = FloatToStr(std::round(a.A[0].F * 10000.0) / 10000.0); }, {}},
+        {"sleep", {I}, 1, nullptr, [](TNativeArgs& a) {
+             // in slices, so a stop request or the time-out ends a long sleep
+             for (qint64 left = std::clamp<qint64>(a.A[0].I, 0, 86400000); left > 0; left -= 20) {
+                 a.C.CheckStop(a.Pos);
+                 QThread::msleep(ulong(std::min<qint64>(left, 20)));
+             }
+             a.C.CheckStop(a.Pos); }, {}},
+        {"assert", {B, S}, 1, nullptr, [](TNativeArgs& a) {
+             if (!a.A[0].I) Fail(a, a.A[1].S.isEmpty() ? QStringLiteral("Assertion failed") : a.A[1].S, "EAssertionFailed"); }, {}},
         {"isleapyear", {I}, 1, B, [](TNativeArgs& a) { a.Result.I = QDate::isLeapYear(int(a.A[0].I)); }, {}},
         {"power", {F, F}, 2, F, [](TNativeArgs& a) {
              double r = std::pow(a.A[0].F, a.A[1].F);
@@ -958,8 +1016,15 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         n->Args.push_back({Convert(args[0], TInteger, pos), TArgKind::Int, TInteger});
         return n;
     }
+    // IfThen of strings, integers or floats, as its second argument is
+    QString key = l;
+    if (l == "ifthen" && args.size() >= 2) {
+        TKind k = args[1]->Type->Kind;
+        if (args.size() > 2 && args[2]->Type->Kind == TKind::Float) k = TKind::Float;
+        key = k == TKind::String || k == TKind::Char ? "ifthen#s" : k == TKind::Float ? "ifthen#f" : "ifthen#i";
+    }
     for (const TNativeDef& d : defs) {
-        if (l != QLatin1String(d.Name)) continue;
+        if (key != QLatin1String(d.Name)) continue;
         argc(size_t(d.MinArgs), d.Params.size());
         auto* n = New<TNativeCall>(pos, d.Result ? d.Result : TVoid);
         n->Fn = d.Fn;
@@ -979,7 +1044,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             n->Args.push_back({e, k, pt});
         }
         // missing optional arguments keep their zero value, except these defaults
-        if (l == "incmonth" && args.size() == 1) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if ((l == "incmonth" || l == "incday") && args.size() == 1) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if (l == "posex" && args.size() == 2) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
         if (l == "copy" && args.size() == 2) n->Args.push_back({ConstInt(std::numeric_limits<int>::max(), pos), TArgKind::Int, TInteger});
         if (l == "booltostr" && args.size() == 1) n->Args.push_back({ConstBool(false, pos), TArgKind::Int, TBoolean});
         if (l == "stringreplace" && args.size() == 3) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
