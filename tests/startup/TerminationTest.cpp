@@ -28,6 +28,9 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TEMP"), TempFolder);
+        // Qt's temporary files (gmd-run's settings of a database in place) go here.
+        QDir().mkpath(QtTempFolder());
+        environment.insert(QStringLiteral("TMPDIR"), QtTempFolder());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), Dir.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("GMD_STARTUP_TIMES"), QStringLiteral("1"));
@@ -51,6 +54,15 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    QString QtTempFolder() const { return Dir.filePath(QStringLiteral("qt-temp")); }
+    // What the run made there; Qt's own stand-in for a missing XDG_RUNTIME_DIR is not the run's.
+    QStringList RunFiles() const
+    {
+        QStringList entries = QDir(QtTempFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        entries.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("runtime-")); });
+        return entries;
     }
 
     QString WriteScript(const QString& text)
@@ -98,9 +110,11 @@ TEST_F(TerminationTest, GmdRunOnADatabaseInPlaceRollsTheOpenTransactionBack)
         QProcess process;
         Start(process, QStringLiteral("gmd-run"), {QStringLiteral("--database"), database, script});
         ASSERT_TRUE(WaitFor(process, QProcess::StandardOutput, "ready")) << process.readAllStandardError().toStdString();
+        EXPECT_FALSE(RunFiles().isEmpty());  // the run's settings file
         ::kill(pid_t(process.processId()), s.Signal);
         ASSERT_TRUE(process.waitForFinished(20000));
         EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral(".lock")));
+        EXPECT_TRUE(RunFiles().isEmpty()) << RunFiles().join(u' ').toStdString();
 
         TConnection connection;
         connection.SetDatabaseFile(database);
