@@ -109,7 +109,6 @@ private:
     // Frames the outermost run for the stop control; refuses a run started while the control
     // lets the message loop run.
     class TRunScope;
-    friend class TRunScope;
 
     TDM& FDM;
     Pascal::TPascalEngine FEngine;

@@ -14,8 +14,10 @@
 // gmd-run --help prints the usage. gmd-run [--database FILE] --export OBJECT FILE writes the records of the object's grid to FILE
 // (see ExportCommand.h).
 //
-// Exit codes: 0 done, 1 compile errors (or bad arguments), 2 runtime error, abort or a session
-// that could not open.
+// A termination signal while the script runs stops it as an abort (its pending edit cancelled).
+//
+// Exit codes: 0 done, 1 compile errors (or bad arguments), 2 runtime error, abort, stop or a
+// session that could not open.
 
 #include "ExportCommand.h"
 
