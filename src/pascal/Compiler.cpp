@@ -824,7 +824,8 @@ void TCompiler::ParseDirectives(TFunction* f, bool inClass) {
         if (d == "virtual" || d == "dynamic") f->IsVirtual = true;
         else if (d == "abstract") f->IsAbstract = true;
         else if (d == "override") f->IsOverride = true;
-        else if (d == "reintroduce" || d == "overload" || d == "static" || d == "inline" || d == "register" || d == "stdcall" || d == "cdecl") {}
+        else if (d == "overload") f->IsOverload = true;
+        else if (d == "reintroduce" || d == "static" || d == "inline" || d == "register" || d == "stdcall" || d == "cdecl") {}
         else return;
         Next();
         Expect(TTok::Semicolon);
@@ -853,9 +854,22 @@ TFunction* TCompiler::ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo
     TFunction* r = f.get();
     if (cls) {
         QString l = name.Text.toLower();
-        if (cls->Methods.contains(l)) Error(QStringLiteral("Name \"%1\" already exists").arg(name.Text), name.Pos);
+        if (TFunction* other = cls->Methods.value(l)) {
+            if (!r->IsOverload || !other->IsOverload) Error(QStringLiteral("Name \"%1\" already exists").arg(name.Text), name.Pos);
+            std::vector<TFunction*>& list = cls->Overloads[l];
+            if (list.empty()) list.push_back(other);
+            for (TFunction* o : list)
+                if (SameParams(o->Params, r->Params, false))
+                    Error(QStringLiteral("Overloaded method \"%1\" with the same parameters exists already").arg(name.Text), name.Pos);
+            list.push_back(r);
+        } else if (r->IsOverload) {
+            cls->Overloads[l].push_back(r);
+        }
         if (r->IsOverride) {
             TFunction* base = cls->Parent ? cls->Parent->FindMethod(l) : nullptr;
+            if (cls->Parent)
+                for (TFunction* o : cls->Parent->FindMethods(l))
+                    if (SameParams(o->Params, r->Params, false)) { base = o; break; }
             if (!base || base->VSlot < 0) Error(QStringLiteral("No virtual method \"%1\" to override").arg(name.Text), name.Pos);
             r->VSlot = base->VSlot;
             r->IsVirtual = true;
@@ -865,7 +879,7 @@ TFunction* TCompiler::ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo
             cls->VMT.push_back(r);
         }
         if (r->IsAbstract && !r->IsVirtual) Error("Abstract methods must be virtual", name.Pos);
-        cls->Methods.insert(l, r);
+        if (!cls->Methods.contains(l)) cls->Methods.insert(l, r);
     }
     P.Functions.push_back(std::move(f));
     return r;
@@ -916,9 +930,23 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
             ExpectIdent("method name");
             TFunction* f = cls->Methods.value(name.Text.toLower());
             if (!f) Error(QStringLiteral("Unknown method \"%1\" of class %2").arg(name.Text, cls->Name), name.Pos);
+            bool paramsRead = false;
+            if (cls->Overloads.value(name.Text.toLower()).size() > 1) {
+                // an overloaded method: its parameters say which one this body is
+                std::vector<TParamInfo> ps;
+                if (Accept(TTok::LParen)) {
+                    ParseParams(ps);
+                    Expect(TTok::RParen);
+                }
+                paramsRead = true;
+                f = nullptr;
+                for (TFunction* o : cls->Overloads.value(name.Text.toLower()))
+                    if (SameParams(o->Params, ps)) f = o;
+                if (!f) Error(QStringLiteral("Parameters of \"%1\" differ from its declaration").arg(name.Text), name.Pos);
+            }
             if (f->Defined || f->Host) Error(QStringLiteral("Method \"%1.%2\" is already implemented").arg(cls->Name, name.Text), name.Pos);
             if (f->IsAbstract) Error(QStringLiteral("Abstract method \"%1\" cannot have a body").arg(name.Text), name.Pos);
-            if (Accept(TTok::LParen)) {
+            if (!paramsRead && Accept(TTok::LParen)) {
                 std::vector<TParamInfo> ps;
                 ParseParams(ps);
                 Expect(TTok::RParen);
@@ -937,6 +965,29 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
     TFunction* f = ParseRoutineHeader(TFunction::TMethodKind::None, nullptr, false);
     // A forward declaration earlier: this is its body.
     TSymbol* prev = LookupLocalScope(f->Name);
+    if (prev && prev->Kind == TSymbol::TKind::Func && (f->IsOverload || prev->Func->IsOverload)) {
+        if (prev->Overloads.empty()) prev->Overloads.push_back(prev->Func);
+        for (TFunction* o : prev->Overloads) {
+            if (!SameParams(o->Params, f->Params, false) || !SameType(o->ResultType, f->ResultType)) continue;
+            if (!o->IsForward || o->Defined || f->IsForward)
+                Error(QStringLiteral("Overloaded routine \"%1\" with the same parameters exists already").arg(f->Name), f->Pos);
+            // the body of an overloaded forward declaration
+            if (!SameParams(o->Params, f->Params))
+                Error(QStringLiteral("Parameters of \"%1\" differ from its declaration").arg(f->Name), f->Pos);
+            f->Defined = true;
+            f->Body = New<TBlock>({});
+            CompileBody(o, nullptr, false);
+            return;
+        }
+        if (!f->IsOverload || !prev->Func->IsOverload)
+            Error(QStringLiteral("Overloaded routine \"%1\" must be marked with the \"overload\" directive").arg(f->Name), f->Pos);
+        prev->Overloads.push_back(f);
+        f->Level = FRoutine->Level + 1;
+        f->Outer = FRoutine->F;
+        if (f->IsForward) return;
+        CompileBody(f, nullptr, false);
+        return;
+    }
     if (prev && prev->Kind == TSymbol::TKind::Func && prev->Func->IsForward && !prev->Func->Defined && !f->IsForward) {
         TFunction* decl = prev->Func;
         // the body may leave its parameters out; written, they are those of the declaration

@@ -40,6 +40,7 @@ struct TSymbol {
     bool ReadOnly = false; // constants passed as const parameters, for-loop variables
     TValue Value;          // constants
     TFunction* Func = nullptr;
+    std::vector<TFunction*> Overloads;  // routines declared "overload" under this name, Func first
     THostVarInfo* HostVar = nullptr;
 };
 
@@ -91,6 +92,7 @@ public:
     bool SameType(TType* a, TType* b) const;
     bool SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b, bool names = true) const;
     TExpr* RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos pos);
+    TFunction* PickOverload(const std::vector<TFunction*>& candidates, const std::vector<TExpr*>& args, TPos pos);
     TExpr* ProcCall(TExpr* proc, std::vector<TExpr*> args, TPos pos);
     bool ProcCompatible(TType* from, TType* to) const;
     QString TypeName(const TType* t) const;

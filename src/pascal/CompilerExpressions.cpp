@@ -622,7 +622,8 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
                 if (bare && (FAddressOf || (!sym->Func->Params.empty() && !sym->Func->Params[0].HasDefault)))
                     return RoutineRef(sym->Func, nullptr, false, pos);
                 if (!bare) args = ParseArgs();
-                TExpr* call = CallRoutine(sym->Func, args, pos, nullptr, false, false);
+                TFunction* target = sym->Overloads.size() > 1 ? PickOverload(sym->Overloads, args, pos) : sym->Func;
+                TExpr* call = CallRoutine(target, args, pos, nullptr, false, false);
                 if (bare) FBareCalls.insert(call);
                 return call;
             }
@@ -851,6 +852,10 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     if (bare && !isClassRef && normal && !f->Host && (FAddressOf || (!f->Params.empty() && !f->Params[0].HasDefault)))
         return RoutineRef(f, object, f->IsVirtual && !inherited, pos);
     if (!bare) args = ParseArgs();
+    if (std::vector<TFunction*> all = cls->FindMethods(l); all.size() > 1) {
+        f = PickOverload(all, args, pos);
+        normal = f->MethodKind == TFunction::TMethodKind::Normal || f->MethodKind == TFunction::TMethodKind::None;
+    }
     if (f->MethodKind == TFunction::TMethodKind::Constructor && isClassRef) {
         if (f->Host) {
             auto* n = New<THostCall>(pos, cls->Type);
@@ -872,6 +877,42 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     TExpr* call = CallRoutine(f, args, pos, object, f->IsVirtual && !inherited, inherited);
     if (bare && normal && !isClassRef && !f->Host) FBareCalls.insert(call);
     return call;
+}
+
+// The overload the arguments fit best: each argument scores by how closely its type matches the
+// parameter (the same type, then a widening such as Integer to Float, then any assignment).
+TFunction* TCompiler::PickOverload(const std::vector<TFunction*>& candidates, const std::vector<TExpr*>& args, TPos pos) {
+    TFunction* best = nullptr;
+    int bestScore = -1;
+    bool ambiguous = false;
+    for (TFunction* f : candidates) {
+        if (args.size() > f->Params.size()) continue;
+        if (args.size() < f->Params.size() && !f->Params[args.size()].HasDefault) continue;
+        int score = 0;
+        bool fits = true;
+        for (size_t i = 0; i < args.size() && fits; ++i) {
+            TType* a = args[i]->Type;
+            TType* p = f->Params[i].Type;
+            bool same = a == p || (IsPrimitive(a->Kind) && a->Kind == p->Kind && a->Kind != TKind::Variant) ||
+                        (a->Kind == TKind::Class && p->Kind == TKind::Class && a->Class == p->Class);
+            if (f->Params[i].ByRef()) { fits = same && args[i]->IsLValue(); score += 4; continue; }
+            if (same) score += 4;
+            else if ((a->Kind == TKind::Integer && p->Kind == TKind::Float) || (a->Kind == TKind::Char && p->Kind == TKind::String) ||
+                     (a->Kind == TKind::Class && p->Kind == TKind::Class && a->Class->InheritsFrom(p->Class)))
+                score += 3;
+            else if (a->Kind == TKind::OpenArray && (p->Kind == TKind::OpenArray || p->Kind == TKind::DynArray || p->Kind == TKind::Set))
+                score += 2;
+            else if (Assignable(a, p) && p->Kind != TKind::Variant) score += 1;
+            else if (p->Kind == TKind::Variant && a->Kind != TKind::Void) score += 0;
+            else fits = false;
+        }
+        if (!fits) continue;
+        if (score > bestScore) { best = f; bestScore = score; ambiguous = false; }
+        else if (score == bestScore) ambiguous = true;
+    }
+    if (!best) Error(QStringLiteral("There is no overloaded version of \"%1\" that can be called with these arguments").arg(candidates.front()->Name), pos);
+    if (ambiguous) Error(QStringLiteral("Ambiguous overloaded call to \"%1\"").arg(best->Name), pos);
+    return best;
 }
 
 // A routine as a procedural value; a method keeps its object.

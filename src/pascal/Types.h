@@ -69,6 +69,7 @@ struct TFunction {
     TClassInfo* Class = nullptr;      // methods
     enum class TMethodKind : quint8 { None, Normal, Constructor, Destructor, ClassMethod } MethodKind = TMethodKind::None;
     bool IsVirtual = false, IsAbstract = false, IsOverride = false, IsForward = false, Defined = false;
+    bool IsOverload = false;
     int VSlot = -1;
     int Level = 0;                    // 0: global routine or method; nested routines count up
     TFunction* Outer = nullptr;
@@ -104,6 +105,7 @@ struct TClassInfo {
     TType* RefType = nullptr;         // "class of" this class
     std::vector<TFieldInfo> Fields;   // all fields, inherited first
     QHash<QString, TFunction*> Methods;          // lower-case name -> own methods
+    QHash<QString, std::vector<TFunction*>> Overloads;  // lower-case name -> own methods marked overload
     QHash<QString, TPropertyInfo*> Properties;   // lower-case name -> own properties
     std::vector<TFunction*> VMT;
     TPropertyInfo* DefaultProperty = nullptr;
@@ -118,6 +120,28 @@ struct TClassInfo {
     TFunction* FindMethod(const QString& lowerName) const {
         for (const TClassInfo* c = this; c; c = c->Parent) if (auto f = c->Methods.value(lowerName)) return f;
         return nullptr;
+    }
+    // The methods a call by this name may mean: own overloads, then inherited ones not hidden.
+    std::vector<TFunction*> FindMethods(const QString& lowerName) const {
+        std::vector<TFunction*> r;
+        for (const TClassInfo* c = this; c; c = c->Parent) {
+            auto it = c->Overloads.constFind(lowerName);
+            if (it != c->Overloads.cend()) {
+                for (TFunction* f : *it) {
+                    bool shadowed = false;
+                    for (TFunction* g : r) shadowed = shadowed || (g->VSlot >= 0 && g->VSlot == f->VSlot);
+                    if (!shadowed) r.push_back(f);
+                }
+                continue;
+            }
+            if (TFunction* f = c->Methods.value(lowerName)) {
+                bool shadowed = false;
+                for (TFunction* g : r) shadowed = shadowed || (g->VSlot >= 0 && g->VSlot == f->VSlot);
+                if (!shadowed) r.push_back(f);
+                if (!f->IsOverload) break;
+            }
+        }
+        return r;
     }
     TPropertyInfo* FindProperty(const QString& lowerName) const {
         for (const TClassInfo* c = this; c; c = c->Parent) if (auto p = c->Properties.value(lowerName)) return p;

@@ -62,6 +62,10 @@ const TErrorCase Cases[] = {
     {"type TF = procedure;\nprocedure Outer;\n  procedure Inner; begin end;\nvar f: TF;\nbegin\n  f := Inner;\nend;", "The nested routine \"Inner\" cannot be used as a value", 6, 0},
     {"type TM = procedure of object;\nprocedure P; begin end;\nvar m: TM;\nbegin\n  m := P;\nend", "Incompatible types", 5, 0},
     {"var i: Integer;\nbegin\n  i := @i;\nend", "'@' takes a routine or a procedural variable", 3, 8},
+    {"procedure P(a: Integer); overload; begin end;\nprocedure P(a: String); begin end;", "must be marked with the \"overload\" directive", 2, 11},
+    {"procedure P(a: Integer); overload; begin end;\nprocedure P(b: Integer); overload; begin end;", "with the same parameters exists already", 2, 11},
+    {"procedure P(a: Integer); overload; begin end;\nprocedure P(a: String); overload; begin end;\nbegin\n  P(1.5);\nend", "no overloaded version of \"P\"", 4, 3},
+    {"procedure P(a: Integer; b: Double); overload; begin end;\nprocedure P(a: Double; b: Integer); overload; begin end;\nbegin\n  P(1, 2);\nend", "Ambiguous overloaded call to \"P\"", 4, 3},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
