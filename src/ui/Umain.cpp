@@ -10,6 +10,7 @@
 #include "ui/UAbout.h"
 #include "ui/UAppVersion.h"
 #include "ui/UfilterDlg.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ImageList.h"
 #include "ui/widgets/NavBar.h"
 #include "ui/widgets/StatusPanels.h"
@@ -346,6 +347,7 @@ void TFmain::CreatePanels()
     FMRUEdit->setInsertPolicy(QComboBox::NoInsert);
     FMRUEdit->setMinimumWidth(220);
     FMRUEdit->setToolTip(QStringLiteral("Представление"));
+    NameEditorControls(*FMRUEdit, QStringLiteral("Представление"));
 
     FViewPanel = NewPanel(QStringLiteral("ViewPanel"), 1, this);
     auto* viewLayout = new QHBoxLayout(FViewPanel);

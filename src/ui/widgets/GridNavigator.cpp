@@ -14,11 +14,13 @@ struct TButtonText {
     const char* Hint;
 };
 
-// Glyphs every desktop font carries; hints in the system's language.
+// Glyphs every desktop font carries; hints in the system's language. A button shows only its
+// glyph, so the hint is also its accessible name: a screen reader says the words, not the glyph.
 const TButtonText kButtons[] = {
-    {"|◀", "Первая запись"}, {"◀", "Предыдущая запись"}, {"▶", "Следующая запись"}, {"▶|", "Последняя запись"},
-    {"+", "Новая запись"},   {"−", "Удалить"},           {"✎", "Редактировать"},     {"✔", "Сохранить"},
-    {"✖", "Отмена"},        {"⟳", "Обновить"},
+    {"|◀", "Первая запись"},   {"◀", "Предыдущая запись"},  {"▶", "Следующая запись"},
+    {"▶|", "Последняя запись"}, {"+", "Добавить запись"},     {"−", "Удалить запись"},
+    {"✎", "Изменить запись"},  {"✔", "Сохранить изменения"}, {"✖", "Отменить изменения"},
+    {"⟳", "Обновить данные"},
 };
 
 }  // namespace
@@ -35,6 +37,7 @@ TGridNavigator::TGridNavigator(QWidget* parent) : QWidget(parent)
         auto* button = new QToolButton(this);
         button->setText(QString::fromUtf8(kButtons[i].Glyph));
         button->setToolTip(QString::fromUtf8(kButtons[i].Hint));
+        button->setAccessibleName(QString::fromUtf8(kButtons[i].Hint));
         button->setAutoRaise(true);
         button->setFixedSize(24, 22);
         button->setFocusPolicy(Qt::NoFocus);

@@ -617,6 +617,8 @@ QVariant TGridRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !FSource)
         return {};
+    if (role == Qt::AccessibleTextRole && FSpokenText)
+        return FSpokenText(index);
     const TGridRowKind kind = RowKind(index);
     if (role == GridRole::RowKind)
         return int(kind);

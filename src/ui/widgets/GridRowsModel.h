@@ -44,6 +44,10 @@ public:
     // sorting, grouping, filters and the values a filter offers use that text.
     using TShownText = std::function<QString(const TVariant& value)>;
     void SetShownTexts(const QHash<int, TShownText>& texts);
+    // What a cell says to assistive technology (Qt::AccessibleTextRole): the view painting the
+    // cells knows the text it paints; without it a cell says its display text.
+    using TSpokenText = std::function<QString(const QModelIndex& index)>;
+    void SetSpokenText(TSpokenText spoken) { FSpokenText = std::move(spoken); }
     void SetHasDetails(bool hasDetails);
     bool HasDetails() const { return FHasDetails; }
 
@@ -111,6 +115,7 @@ private:
     bool FFilterActive = true;
     QVector<TGridSummaryItem> FSummaries;
     QHash<int, TShownText> FShownTexts;
+    TSpokenText FSpokenText;
     bool FGridMode = false;
     bool FHasDetails = false;
     bool FRebuilding = false;

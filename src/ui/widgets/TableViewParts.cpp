@@ -1,5 +1,6 @@
 #include "ui/widgets/TableViewParts.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/GridRowsModel.h"
 #include "ui/widgets/TableView.h"
 #include "util/Exceptions.h"
@@ -14,6 +15,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -54,6 +56,17 @@ TGridTree::TGridTree(TGridTableView* owner, QWidget* parent) : QTreeView(parent)
     header()->setSectionsClickable(true);
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TGridTree::setModel(QAbstractItemModel* model)
+{
+    if (auto* rows = qobject_cast<TGridRowsModel*>(this->model()))
+        rows->SetSpokenText({});
+    QTreeView::setModel(model);
+    if (auto* rows = qobject_cast<TGridRowsModel*>(model))
+        rows->SetSpokenText([tree = QPointer<TGridTree>(this)](const QModelIndex& index) {
+            return tree ? CellSpokenText(*tree, index) : index.data(Qt::DisplayRole).toString();
+        });
 }
 
 int TGridTree::RowHeightHint() const

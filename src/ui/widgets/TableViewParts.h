@@ -20,6 +20,8 @@ public:
     int RowHeightHint() const;
     // Rows laid out again before the next paint (or the next question about their places).
     void ScheduleLayout() { scheduleDelayedItemsLayout(); }
+    // A rows model learns from the tree what its cells say to assistive technology.
+    void setModel(QAbstractItemModel* model) override;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

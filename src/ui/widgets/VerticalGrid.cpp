@@ -1,5 +1,6 @@
 #include "ui/widgets/VerticalGrid.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/EditorFactory.h"
 #include "ui/widgets/EditorValue.h"
 #include "ui/widgets/EditorWidget.h"
@@ -145,6 +146,8 @@ private:
 void TVerticalGridRow::SetCaption(const QString& caption)
 {
     FCaption = caption;
+    if (TEditorWidget* editor = Editor())
+        NameEditorControls(*editor, caption);
     if (FWidget)
         FWidget->update();
 }
@@ -389,6 +392,7 @@ void TVerticalGrid::MakeEditor(TVerticalGridRow& row)
             FDataSet->Cancel();
         ShowValue(row);
     });
+    NameEditorControls(*editor, row.FCaption);
     editor->show();
     row.FWidget->PlaceEditor();
     ApplyReadOnly(row);

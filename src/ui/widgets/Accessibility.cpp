@@ -1,0 +1,96 @@
+#include "ui/widgets/Accessibility.h"
+
+#include "ui/widgets/EditorDelegate.h"
+#include "ui/widgets/EditorDisplay.h"
+#include "ui/widgets/EditorKinds.h"
+#include "ui/widgets/EditorValue.h"
+#include "ui/widgets/EditorWidget.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QLocale>
+
+bool IsGlyphText(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+QString CheckStateSpokenText(bool checked)
+{
+    return checked ? QStringLiteral("Да") : QStringLiteral("Нет");
+}
+
+namespace {
+
+void Describe(QWidget& widget)
+{
+    const QString hint = widget.toolTip();
+    if (!hint.isEmpty() && widget.accessibleDescription().isEmpty() && hint != widget.accessibleName())
+        widget.setAccessibleDescription(hint);
+}
+
+}  // namespace
+
+void DescribeByHints(QWidget& root)
+{
+    Describe(root);
+    for (QWidget* child : root.findChildren<QWidget*>())
+        Describe(*child);
+}
+
+void NameEditorControls(QWidget& editor, const QString& caption)
+{
+    editor.setAccessibleName(caption);
+    if (auto* typed = qobject_cast<TEditorWidget*>(&editor))
+        typed->InputWidget()->setAccessibleName(caption);
+    for (QWidget* child : editor.findChildren<QWidget*>()) {
+        auto* button = qobject_cast<QAbstractButton*>(child);
+        if (!button) {
+            // The line edit inside a combo box or a spin box speaks for it.
+            if (child->focusPolicy() != Qt::NoFocus && child->accessibleName().isEmpty())
+                child->setAccessibleName(caption);
+            continue;
+        }
+        if (!IsGlyphText(button->text()))
+            continue;
+        // A button with its own hint ("Загрузить из файла...") says that; a bare drop-down or
+        // ellipsis picks the row's value.
+        const QString hint = button->toolTip();
+        button->setAccessibleName(hint.isEmpty() || IsGlyphText(hint) ? QStringLiteral("Выбрать ") + caption
+                                                                         : hint + QStringLiteral(": ") + caption);
+    }
+    DescribeByHints(editor);
+}
+
+QString CellSpokenText(const QAbstractItemView& view, const QModelIndex& index)
+{
+    if (!index.isValid())
+        return {};
+    QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
+    if (auto* editorDelegate = qobject_cast<TEditorDelegate*>(delegate)) {
+        const TEditProperties& properties = editorDelegate->Properties();
+        const TVariant value = FromQVariant(index.data(Qt::EditRole));
+        switch (properties.Kind) {
+        case TEditorKind::Image:
+            // A picture is painted, not written: it is named by its column.
+            if (value.IsEmptyOrNull())
+                return {};
+            return index.model()->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+        case TEditorKind::ImageComboBox:
+            // The image stands for its description even where the description is not painted.
+            for (const TImageComboItem& item : properties.ImageItems)
+                if (SameEditorValue(item.Value, value))
+                    return item.Description;
+            return EditorDisplayText(properties, value);
+        default:
+            return EditorDisplayText(properties, value);
+        }
+    }
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (check.isValid() && index.data(Qt::DisplayRole).toString().isEmpty())
+        return CheckStateSpokenText(check.toInt() == Qt::Checked);
+    return index.data(Qt::DisplayRole).toString();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What assistive technology (a screen reader, a keyboard user's tools) reads from our widgets:
+// names made of words for editors and for buttons that show only a glyph, hints as
+// descriptions, and the text a grid cell paints as the text it speaks.
+
+#include <QString>
+
+class QAbstractItemView;
+class QModelIndex;
+class QWidget;
+
+// True when text holds no letter and no digit: "…", "▶|" or "✔" says nothing to a listener.
+bool IsGlyphText(const QString& text);
+
+// Names an editor after the caption beside it (a record editor row, a dialog field): the editor
+// and the widget taking its keys say the caption; a button inside it that shows only a glyph or
+// an image says "Выбрать" and the caption; every hint becomes the description of its widget.
+void NameEditorControls(QWidget& editor, const QString& caption);
+
+// Every hint under root (root included) becomes the accessible description of its widget, where
+// the hint is not already the widget's name.
+void DescribeByHints(QWidget& root);
+
+// What a cell of view says: the text its delegate paints (a lookup's name, a formatted number or
+// date, a check box's caption, an image combo's description), an image by its column's caption,
+// a plain check cell "Да" or "Нет", a group row its caption with the count.
+QString CellSpokenText(const QAbstractItemView& view, const QModelIndex& index);
+
+// "Да" / "Нет", as a check cell without an editor reads.
+QString CheckStateSpokenText(bool checked);

@@ -1,0 +1,250 @@
+// The main window as assistive technology reads it, through Qt's own accessibility interface:
+// every control a user reaches has a name made of words, and every grid cell says what it shows.
+
+#include "UiTestSupport.h"
+
+#include "ui/Uogrid.h"
+#include "ui/widgets/Accessibility.h"
+#include "ui/widgets/EditorDelegate.h"
+#include "ui/widgets/EditorKinds.h"
+#include "ui/widgets/EditorValue.h"
+#include "ui/widgets/EditorWidget.h"
+#include "ui/widgets/GridNavigator.h"
+#include "ui/widgets/TableView.h"
+#include "ui/widgets/VerticalGrid.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLocale>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+const QSet<QAccessible::Role> kInteractiveRoles{
+    QAccessible::PushButton, QAccessible::CheckBox,     QAccessible::RadioButton,    QAccessible::ComboBox,
+    QAccessible::EditableText, QAccessible::SpinBox,    QAccessible::Slider,         QAccessible::ButtonMenu,
+    QAccessible::ButtonDropDown, QAccessible::ButtonDropGrid, QAccessible::PageTab, QAccessible::Link,
+};
+
+// What a cell paints, found from its delegate and the model the way the view draws it.
+QString PaintedText(const QTreeView& view, const QModelIndex& index)
+{
+    if (auto* delegate = qobject_cast<TEditorDelegate*>(view.itemDelegateForIndex(index))) {
+        if (delegate->Properties().Kind == TEditorKind::Image)
+            return FromQVariant(index.data(Qt::EditRole)).IsEmptyOrNull()
+                       ? QString()
+                       : view.model()->headerData(index.column(), Qt::Horizontal).toString();
+        if (delegate->Properties().Kind == TEditorKind::ImageComboBox)
+            for (const TImageComboItem& item : delegate->Properties().ImageItems)
+                if (SameEditorValue(item.Value, FromQVariant(index.data(Qt::EditRole))))
+                    return item.Description;
+        return delegate->displayText(index.data(Qt::EditRole), QLocale());
+    }
+    if (index.data(Qt::CheckStateRole).isValid() && index.data(Qt::DisplayRole).toString().isEmpty())
+        return index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("Да") : QStringLiteral("Нет");
+    return index.data(Qt::DisplayRole).toString();
+}
+
+struct TWalk {
+    QStringList Unnamed;    // interactive elements without a name of words
+    QStringList WrongCells; // cells whose accessible text is not what they paint
+    int Cells = 0;
+    int Named = 0;
+};
+
+QString Describe(QAccessibleInterface* node)
+{
+    QObject* object = node->object();
+    QString text = QStringLiteral("role %1").arg(int(node->role()));
+    for (QObject* o = object; o; o = o->parent())
+        if (!o->objectName().isEmpty()) {
+            text += u' ' + QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName();
+            break;
+        }
+    if (object && object->objectName().isEmpty())
+        text += QStringLiteral(" (") + QString::fromLatin1(object->metaObject()->className()) + u')';
+    return text + QStringLiteral(" '") + node->text(QAccessible::Name) + u'\'';
+}
+
+void WalkCells(QAccessibleInterface* node, TWalk& walk)
+{
+    auto* view = qobject_cast<QTreeView*>(node->object());
+    QAccessibleTableInterface* table = node->tableInterface();
+    if (!view || !table || !view->model())
+        return;
+    // The table's rows are the tree's rows in the order shown, its expanded children included.
+    int row = 0;
+    for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index), ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            if (!cell)
+                continue;
+            const QModelIndex shown = index.siblingAtColumn(column);
+            const QString spoken = cell->text(QAccessible::Name);
+            const QString painted = PaintedText(*view, shown);
+            ++walk.Cells;
+            if (spoken != painted)
+                walk.WrongCells << QStringLiteral("%1 [%2,%3] says '%4', shows '%5'")
+                                       .arg(view->objectName()).arg(row).arg(column).arg(spoken, painted);
+        }
+    }
+}
+
+void Walk(QAccessibleInterface* node, TWalk& walk)
+{
+    if (!node || node->state().invisible)
+        return;
+    if (node->role() == QAccessible::Tree || node->role() == QAccessible::Table) {
+        WalkCells(node, walk);
+        // The cells are walked by rows and columns; the detail views a record row opens in
+        // place are widgets on the tree's viewport.
+        if (auto* view = qobject_cast<QAbstractItemView*>(node->object()))
+            for (QWidget* inside : view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (inside->isVisible())
+                    Walk(QAccessible::queryAccessibleInterface(inside), walk);
+        return;
+    }
+    if (kInteractiveRoles.contains(node->role()) && !node->state().disabled) {
+        if (IsGlyphText(node->text(QAccessible::Name)))
+            walk.Unnamed << Describe(node);
+        else
+            ++walk.Named;
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        Walk(node->child(i), walk);
+}
+
+TWalk WalkWindow(QWidget& window)
+{
+    TWalk walk;
+    Walk(QAccessible::queryAccessibleInterface(&window), walk);
+    return walk;
+}
+
+class AccessibilityTest : public UiTest::TWindowFixture {
+protected:
+    TFmain* StartDemo()
+    {
+        const QString bin = QStringLiteral(GMD_BINARY_DIR "/bin/");
+        EXPECT_TRUE(QFile::exists(bin + QStringLiteral("gmd.mdb"))) << "the demo data file is built with the program";
+        DataFile = bin + QStringLiteral("gmd.mdb");
+        SettingsFile = bin + QStringLiteral("gmd.ini");
+        InstallObjectViews();
+        TFmain* window = Start(QStringLiteral("admin"));
+        if (window) {
+            window->show();
+            QApplication::processEvents();
+        }
+        return window;
+    }
+};
+
+}  // namespace
+
+TEST_F(AccessibilityTest, EveryDemoObjectOpensWithNamedControlsAndCellsThatSayWhatTheyShow)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    for (const char* name : {"orders", "clients", "cities", "products", "employees", "journal", "order_lines", "payments"}) {
+        SCOPED_TRACE(name);
+        window->OpenObjectView(QString::fromLatin1(name));
+        QApplication::processEvents();
+        TGridTableView* view = TObjectViews::Of(*window).ActiveTableView();
+        // The detail grids and cards of the first records are walked too.
+        if (view)
+            for (int row = 0; row < 3 && row < view->TreeView()->model()->rowCount(); ++row)
+                view->TreeView()->expand(view->TreeView()->model()->index(row, 0));
+        QApplication::processEvents();
+        const TWalk walk = WalkWindow(*window);
+        EXPECT_TRUE(walk.Unnamed.isEmpty()) << walk.Unnamed.join(u'\n').toStdString();
+        EXPECT_TRUE(walk.WrongCells.isEmpty()) << walk.WrongCells.mid(0, 20).join(u'\n').toStdString();
+        EXPECT_GT(walk.Cells, 0);
+        EXPECT_GT(walk.Named, 10);
+    }
+    Stop();
+}
+
+TEST_F(AccessibilityTest, LookupCellsOfTheFirstOrderSayTheNamesUnderTheirColumnHeaders)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    window->OpenObjectView(QStringLiteral("orders"));
+    TGridTableView* view = TObjectViews::Of(*window).ActiveTableView();
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = view->TreeView();
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(tree);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->tableInterface(), nullptr);
+    auto scalar = [&](const QString& sql) {
+        std::unique_ptr<TDataSet> work = window->DM()->CreateDataSet();
+        work->SetCommandText(sql);
+        work->Open();
+        return work->IsEmpty() ? QString() : work->Fields(0).AsString();
+    };
+
+    struct TCase {
+        const char* Field;
+        const char* Header;
+        const char* NameQuery;
+    };
+    const TCase cases[] = {
+        {"client_id", "Клиент", "select name from clients where id = %1"},
+        {"manager_id", "Менеджер", "select full_name from employees where id = %1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const int column = view->ColumnByField(QString::fromLatin1(c.Field));
+        ASSERT_GE(column, 0);
+        const QString key = tree->model()->index(0, column).data(Qt::EditRole).toString();
+        ASSERT_FALSE(key.isEmpty());
+        const QString name = scalar(QString::fromLatin1(c.NameQuery).arg(key));
+        ASSERT_FALSE(name.isEmpty());
+        QAccessibleInterface* cell = grid->tableInterface()->cellAt(0, column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), name) << "the key " << key.toStdString() << " is not what the grid shows";
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr);
+        const QList<QAccessibleInterface*> headers = place->columnHeaderCells();
+        ASSERT_EQ(headers.size(), 1);
+        EXPECT_EQ(headers.first()->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(headers.first()->text(QAccessible::Name), QString::fromUtf8(c.Header));
+    }
+    Stop();
+}
+
+TEST(AccessibleNames, GridNavigatorButtonsSayInWordsWhatTheirGlyphsDo)
+{
+    UiTest::EnsureApplication();
+    struct TCase {
+        TGridNavigatorButton Button;
+        const char* Glyph;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {TGridNavigatorButton::First, "|◀", "Первая запись"},
+        {TGridNavigatorButton::Prior, "◀", "Предыдущая запись"},
+        {TGridNavigatorButton::Next, "▶", "Следующая запись"},
+        {TGridNavigatorButton::Last, "▶|", "Последняя запись"},
+        {TGridNavigatorButton::Insert, "+", "Добавить запись"},
+        {TGridNavigatorButton::Delete, "−", "Удалить запись"},
+        {TGridNavigatorButton::Edit, "✎", "Изменить запись"},
+        {TGridNavigatorButton::Post, "✔", "Сохранить изменения"},
+        {TGridNavigatorButton::Cancel, "✖", "Отменить изменения"},
+        {TGridNavigatorButton::Refresh, "⟳", "Обновить данные"},
+    };
+    TGridNavigator navigator;
+    for (const TCase& c : cases) {
+        QToolButton* button = navigator.Button(c.Button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.Glyph)) << c.Name;
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.Name));
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromUtf8(c.Name));
+        EXPECT_EQ(spoken->role(), QAccessible::PushButton);
+    }
+}
