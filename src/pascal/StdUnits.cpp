@@ -25,9 +25,26 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 struct TStringListData {
     QStringList Items;
+    std::vector<TRef<THeap>> Objects;  // the object of each item (AddObject), as many as Items
     bool Sorted = false;
     int Duplicates = dupIgnore;
     bool CaseSensitive = false;
+    QChar Delimiter = u',';
+    QChar NameValueSeparator = u'=';
+    bool StrictDelimiter = false;
+
+    void InsertItem(int at, const QString& s, THeap* object = nullptr) {
+        Items.insert(at, s);
+        Objects.insert(Objects.begin() + at, TRef<THeap>(object));
+    }
+    void RemoveItem(int at) {
+        Items.removeAt(at);
+        Objects.erase(Objects.begin() + at);
+    }
+    void ClearItems() {
+        Items.clear();
+        Objects.clear();
+    }
 
     int Compare(const QString& a, const QString& b) const {
         return QString::compare(a, b, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
@@ -53,26 +70,34 @@ struct TStringListData {
         for (int i = 0; i < Items.size(); ++i) if (Compare(Items[i], s) == 0) return i;
         return -1;
     }
-    int Add(const QString& s) {
-        if (!Sorted) { Items.append(s); return Items.size() - 1; }
+    int Add(const QString& s, THeap* object = nullptr) {
+        if (!Sorted) { InsertItem(Items.size(), s, object); return Items.size() - 1; }
         int i;
         if (Find(s, i)) {
             if (Duplicates == dupIgnore) return i;
             if (Duplicates == dupError) throw EStringListError(QStringLiteral("String list does not allow duplicates"));
         }
-        Items.insert(i, s);
+        InsertItem(i, s, object);
         return i;
     }
     void Sort() {
-        std::stable_sort(Items.begin(), Items.end(), [&](const QString& a, const QString& b) { return Compare(a, b) < 0; });
+        std::vector<int> order(Items.size());
+        for (int i = 0; i < Items.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(Items[a], Items[b]) < 0; });
+        QStringList items;
+        std::vector<TRef<THeap>> objects;
+        for (int i : order) { items.append(Items[i]); objects.push_back(Objects[i]); }
+        Items = std::move(items);
+        Objects = std::move(objects);
     }
     void Check(qint64 index) const {
         if (index < 0 || index >= Items.size()) throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     }
-    static QString NameOf(const QString& item) { int p = item.indexOf('='); return p < 0 ? QString() : item.left(p); }
+    QString NameOf(const QString& item) const { int p = item.indexOf(NameValueSeparator); return p < 0 ? QString() : item.left(p); }
+    QString ValueOf(const QString& item) const { int p = item.indexOf(NameValueSeparator); return p < 0 ? QString() : item.mid(p + 1); }
     int IndexOfName(const QString& name) const {
         for (int i = 0; i < Items.size(); ++i) {
-            int p = Items[i].indexOf('=');
+            int p = Items[i].indexOf(NameValueSeparator);
             if (p >= 0 && Compare(Items[i].left(p), name) == 0) return i;
         }
         return -1;
@@ -83,25 +108,33 @@ struct TStringListData {
         return t;
     }
     void SetText(const QString& text) {
-        Items.clear();
+        ClearItems();
         QString t = text;
         t.replace("\r\n", "\n").replace('\r', '\n');
         if (t.endsWith('\n')) t.chop(1);
         if (!text.isEmpty()) for (const QString& line : t.split('\n')) Add(line);
     }
-    QString CommaText() const {
+    // The items joined by the delimiter; items with a delimiter, a quote (or, unless the delimiter
+    // is strict, a space or control character) are quoted, doubling their quotes.
+    QString DelimitedText(QChar delim, bool strict) const {
         QStringList parts;
         for (const QString& s : Items) {
-            bool quote = s.isEmpty() || std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= ' ' || c == ',' || c == '"'; });
+            bool quote = (s.isEmpty() && !strict) || std::any_of(s.begin(), s.end(), [&](QChar c) {
+                return c == delim || c == '"' || (!strict && c.unicode() <= ' ');
+            });
             parts.append(quote ? "\"" + QString(s).replace("\"", "\"\"") + "\"" : s);
         }
-        return parts.join(',');
+        return parts.join(delim);
     }
-    void SetCommaText(const QString& text) {
-        Items.clear();
+    QString CommaText() const { return DelimitedText(u',', false); }
+    // Splits at the delimiter (and, unless it is strict, at spaces and control characters);
+    // a quoted item may hold either, a doubled quote standing for one.
+    void SetDelimitedText(const QString& text, QChar delim, bool strict) {
+        ClearItems();
+        auto separator = [&](QChar c) { return c == delim || (!strict && c.unicode() <= ' '); };
         int i = 0, n = text.size();
         while (i < n) {
-            while (i < n && text[i].unicode() <= ' ') ++i;
+            if (!strict) while (i < n && text[i].unicode() <= ' ' && text[i] != delim) ++i;
             if (i >= n) break;
             QString item;
             if (text[i] == '"') {
@@ -114,15 +147,19 @@ struct TStringListData {
                     }
                     item += text[i++];
                 }
-                while (i < n && text[i] != ',' && text[i].unicode() > ' ') item += text[i++];
+                while (i < n && !separator(text[i])) item += text[i++];
             } else {
-                while (i < n && text[i] != ',' && text[i].unicode() > ' ') item += text[i++];
+                while (i < n && !separator(text[i])) item += text[i++];
             }
             Add(item);
-            while (i < n && text[i].unicode() <= ' ') ++i;
-            if (i < n && text[i] == ',') ++i;
+            if (!strict) while (i < n && text[i].unicode() <= ' ' && text[i] != delim) ++i;
+            if (i < n && text[i] == delim) {
+                ++i;
+                if (i >= n) Add(QString());  // a trailing delimiter ends with an empty item
+            }
         }
     }
+    void SetCommaText(const QString& text) { SetDelimitedText(text, u',', false); }
 };
 
 void CheckFileAccess(TCallInfo& info) {
@@ -136,6 +173,8 @@ TStringListData& List(TCallInfo& info) {
     return *d;
 }
 
+THeap* ObjectArg(TCallInfo& info, const QString& name);
+
 void DeclareStrings(TPascalUnit& u) {
     u.AddEnumeration("TDuplicates", {{"dupIgnore", dupIgnore}, {"dupAccept", dupAccept}, {"dupError", dupError}});
     THostClass& s = u.AddClass("TStrings");
@@ -148,20 +187,21 @@ void DeclareStrings(TPascalUnit& u) {
         qint64 at = i.Value("Index").AsInteger();
         if (l.Sorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
         if (at < 0 || at > l.Items.size()) throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(at));
-        l.Items.insert(int(at), i.Value("S").AsString());
+        l.InsertItem(int(at), i.Value("S").AsString());
     });
     s.AddMethod("Delete", {Param("Index", "Integer")}, "", [](TCallInfo& i) {
         auto& l = List(i);
         qint64 at = i.Value("Index").AsInteger();
         l.Check(at);
-        l.Items.removeAt(int(at));
+        l.RemoveItem(int(at));
     });
-    s.AddMethod("Clear", {}, "", [](TCallInfo& i) { List(i).Items.clear(); });
+    s.AddMethod("Clear", {}, "", [](TCallInfo& i) { List(i).ClearItems(); });
     s.AddMethod("Exchange", {Param("Index1", "Integer"), Param("Index2", "Integer")}, "", [](TCallInfo& i) {
         auto& l = List(i);
         qint64 a = i.Value("Index1").AsInteger(), b = i.Value("Index2").AsInteger();
         l.Check(a); l.Check(b);
         l.Items.swapItemsAt(int(a), int(b));
+        std::swap(l.Objects[size_t(a)], l.Objects[size_t(b)]);
     });
     s.AddMethod("IndexOf", {Param("S", "String")}, "Integer", [](TCallInfo& i) { i.SetResult(qint64(List(i).IndexOf(i.Value("S").AsString()))); });
     s.AddMethod("IndexOfName", {Param("Name", "String")}, "Integer", [](TCallInfo& i) { i.SetResult(qint64(List(i).IndexOfName(i.Value("Name").AsString()))); });
@@ -203,19 +243,57 @@ void DeclareStrings(TPascalUnit& u) {
         auto& l = List(i);
         qint64 at = i.Value("Index").AsInteger();
         l.Check(at);
-        i.SetResult(TStringListData::NameOf(l.Items[int(at)]));
+        i.SetResult(l.NameOf(l.Items[int(at)]));
     }, {}, {Param("Index", "Integer")});
+    s.AddProperty("ValueFromIndex", "String", [](TCallInfo& i) {
+        auto& l = List(i);
+        qint64 at = i.Value("Index").AsInteger();
+        l.Check(at);
+        i.SetResult(l.ValueOf(l.Items[int(at)]));
+    }, [](TCallInfo& i) {
+        auto& l = List(i);
+        qint64 at = i.Value("Index").AsInteger();
+        l.Check(at);
+        QString name = l.NameOf(l.Items[int(at)]);
+        l.Items[int(at)] = name + l.NameValueSeparator + i.Value("Value").AsString();
+    }, {Param("Index", "Integer")});
+    s.AddMethod("AddObject", {Param("S", "String"), Param("AObject", "TObject")}, "Integer", [](TCallInfo& i) {
+        i.SetResult(qint64(List(i).Add(i.Value("S").AsString(), ObjectArg(i, "AObject"))));
+    });
+    s.AddProperty("Objects", "TObject", [](TCallInfo& i) {
+        auto& l = List(i);
+        qint64 at = i.Value("Index").AsInteger();
+        l.Check(at);
+        i.ResultScriptObject = l.Objects[size_t(at)].Get();
+    }, [](TCallInfo& i) {
+        auto& l = List(i);
+        qint64 at = i.Value("Index").AsInteger();
+        l.Check(at);
+        l.Objects[size_t(at)] = TRef<THeap>(ObjectArg(i, "Value"));
+    }, {Param("Index", "Integer")});
+    s.AddProperty("Delimiter", "Char", [](TCallInfo& i) { i.SetResult(QString(List(i).Delimiter)); }, [](TCallInfo& i) {
+        QString v = i.Value("Value").AsString();
+        if (!v.isEmpty()) List(i).Delimiter = v[0];
+    });
+    s.AddProperty("NameValueSeparator", "Char", [](TCallInfo& i) { i.SetResult(QString(List(i).NameValueSeparator)); }, [](TCallInfo& i) {
+        QString v = i.Value("Value").AsString();
+        if (!v.isEmpty()) List(i).NameValueSeparator = v[0];
+    });
+    s.AddProperty("StrictDelimiter", "Boolean", [](TCallInfo& i) { i.SetResult(List(i).StrictDelimiter); },
+                  [](TCallInfo& i) { List(i).StrictDelimiter = i.Value("Value").AsBoolean(); });
+    s.AddProperty("DelimitedText", "String", [](TCallInfo& i) { auto& l = List(i); i.SetResult(l.DelimitedText(l.Delimiter, l.StrictDelimiter)); },
+                  [](TCallInfo& i) { auto& l = List(i); l.SetDelimitedText(i.Value("Value").AsString(), l.Delimiter, l.StrictDelimiter); });
     s.AddProperty("Values", "String", [](TCallInfo& i) {
         auto& l = List(i);
         int at = l.IndexOfName(i.Value("Name").AsString());
-        i.SetResult(at < 0 ? QString() : l.Items[at].mid(l.Items[at].indexOf('=') + 1));
+        i.SetResult(at < 0 ? QString() : l.ValueOf(l.Items[at]));
     }, [](TCallInfo& i) {
         auto& l = List(i);
         QString name = i.Value("Name").AsString(), value = i.Value("Value").AsString();
         int at = l.IndexOfName(name);
-        if (value.isEmpty()) { if (at >= 0) l.Items.removeAt(at); return; }
-        if (at < 0) l.Add(name + "=" + value);
-        else l.Items[at] = name + "=" + value;
+        if (value.isEmpty()) { if (at >= 0) l.RemoveItem(at); return; }
+        if (at < 0) l.Add(name + l.NameValueSeparator + value);
+        else l.Items[at] = name + l.NameValueSeparator + value;
     }, {Param("Name", "String")});
     s.AddProperty("Text", "String", [](TCallInfo& i) { i.SetResult(List(i).Text()); },
                   [](TCallInfo& i) { List(i).SetText(i.Value("Value").AsString()); });
