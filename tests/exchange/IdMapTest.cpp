@@ -36,8 +36,8 @@ TEST(IdMap, FindsEveryIdGivenAndNoOther)
                         qint64(c.keys.size()));
         std::map<qint64, qint64> expected;
         for (qint64 key : c.keys) {
-            map.InsertIfAbsent(key, key * 3 + 1);
-            expected.emplace(key, key * 3 + 1);
+            map.InsertIfAbsent(key, key ^ 0x5555);
+            expected.emplace(key, key ^ 0x5555);
             map.InsertIfAbsent(key, -1);  // the first value stays
         }
         for (const auto& [key, value] : expected) {
