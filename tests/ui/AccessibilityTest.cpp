@@ -5,6 +5,7 @@
 
 #include "ui/Uogrid.h"
 #include "ui/widgets/Accessibility.h"
+#include "ui/widgets/CardView.h"
 #include "ui/widgets/EditorDelegate.h"
 #include "ui/widgets/EditorKinds.h"
 #include "ui/widgets/EditorValue.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLocale>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -52,6 +54,7 @@ struct TWalk {
     QStringList WrongCells; // cells whose accessible text is not what they paint
     int Cells = 0;
     int Named = 0;
+    int CardViews = 0;
 };
 
 QString Describe(QAccessibleInterface* node)
@@ -92,6 +95,37 @@ void WalkCells(QAccessibleInterface* node, TWalk& walk)
     }
 }
 
+// The cards a card view paints, line by line: caption and value as painted.
+void WalkCards(QAccessibleInterface* node, const TGridCardView& view, TWalk& walk)
+{
+    ++walk.CardViews;
+    if (IsGlyphText(node->text(QAccessible::Name)))
+        walk.Unnamed << Describe(node);
+    const int records = std::min(node->childCount(), 5);
+    for (int record = 0; record < records; ++record) {
+        QAccessibleInterface* card = node->child(record);
+        if (!card || card->text(QAccessible::Name) != QStringLiteral("Запись %1").arg(record + 1)) {
+            walk.WrongCells << QStringLiteral("card %1 is not named by its record").arg(record);
+            continue;
+        }
+        const QVector<int> rows = view.CardRows(record);
+        if (card->childCount() != rows.size())
+            walk.WrongCells << QStringLiteral("card %1 has %2 lines, shows %3").arg(record).arg(card->childCount()).arg(rows.size());
+        for (int line = 0; line < rows.size() && line < card->childCount(); ++line) {
+            const QModelIndex cell = view.DataModel()->index(record, rows[line]);
+            const QVariant check = cell.data(Qt::CheckStateRole);
+            const QString painted = check.isValid() ? (check.toInt() == Qt::Checked ? QStringLiteral("Да") : QStringLiteral("Нет"))
+                                                    : view.DataModel()->RecordText(record, rows[line]);
+            const QString caption = view.RowCaption(rows[line]);
+            QAccessibleInterface* spoken = card->child(line);
+            ++walk.Cells;
+            if (spoken->text(QAccessible::Value) != painted || spoken->text(QAccessible::Name) != caption + QStringLiteral(": ") + painted)
+                walk.WrongCells << QStringLiteral("card %1 line %2 says '%3', shows '%4: %5'")
+                                       .arg(record).arg(line).arg(spoken->text(QAccessible::Name), caption, painted);
+        }
+    }
+}
+
 void Walk(QAccessibleInterface* node, TWalk& walk)
 {
     if (!node || node->state().invisible)
@@ -106,6 +140,11 @@ void Walk(QAccessibleInterface* node, TWalk& walk)
                     Walk(QAccessible::queryAccessibleInterface(inside), walk);
         return;
     }
+    if (auto* widget = qobject_cast<QWidget*>(node->object()))
+        if (auto* cards = qobject_cast<TGridCardView*>(widget->parentWidget()); cards && cards->CardArea() == widget) {
+            WalkCards(node, *cards, walk);
+            return;
+        }
     if (kInteractiveRoles.contains(node->role()) && !node->state().disabled) {
         if (IsGlyphText(node->text(QAccessible::Name)))
             walk.Unnamed << Describe(node);
@@ -148,6 +187,7 @@ TEST_F(AccessibilityTest, EveryDemoObjectOpensWithNamedControlsAndCellsThatSayWh
     TFmain* window = StartDemo();
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    int cardViews = 0;
     for (const char* name : {"orders", "clients", "cities", "products", "employees", "journal", "order_lines", "payments"}) {
         SCOPED_TRACE(name);
         window->OpenObjectView(QString::fromLatin1(name));
@@ -158,12 +198,26 @@ TEST_F(AccessibilityTest, EveryDemoObjectOpensWithNamedControlsAndCellsThatSayWh
             for (int row = 0; row < 3 && row < view->TreeView()->model()->rowCount(); ++row)
                 view->TreeView()->expand(view->TreeView()->model()->index(row, 0));
         QApplication::processEvents();
-        const TWalk walk = WalkWindow(*window);
+        TWalk walk = WalkWindow(*window);
+        // Each further detail tab of the records opened (the payments' cards) is read in its turn.
+        if (view)
+            for (QTabWidget* tabs : view->findChildren<QTabWidget*>())
+                for (int tab = 1; tab < tabs->count() && tabs->isVisible(); ++tab) {
+                    tabs->setCurrentIndex(tab);
+                    QApplication::processEvents();
+                    const TWalk more = WalkWindow(*tabs);
+                    walk.Unnamed << more.Unnamed;
+                    walk.WrongCells << more.WrongCells;
+                    walk.Cells += more.Cells;
+                    walk.CardViews += more.CardViews;
+                }
         EXPECT_TRUE(walk.Unnamed.isEmpty()) << walk.Unnamed.join(u'\n').toStdString();
         EXPECT_TRUE(walk.WrongCells.isEmpty()) << walk.WrongCells.mid(0, 20).join(u'\n').toStdString();
         EXPECT_GT(walk.Cells, 0);
         EXPECT_GT(walk.Named, 10);
+        cardViews += walk.CardViews;
     }
+    EXPECT_GT(cardViews, 0) << "the payments of an order are cards";
     Stop();
 }
 

@@ -8,6 +8,7 @@
 class QAbstractItemView;
 class QModelIndex;
 class QWidget;
+class TGridCardView;
 
 // True when text holds no letter and no digit: "…", "▶|" or "✔" says nothing to a listener.
 bool IsGlyphText(const QString& text);
@@ -28,3 +29,10 @@ QString CellSpokenText(const QAbstractItemView& view, const QModelIndex& index);
 
 // "Да" / "Нет", as a check cell without an editor reads.
 QString CheckStateSpokenText(bool checked);
+
+// What a line of a card says: the value it shows, a check "Да" or "Нет".
+QString CardSpokenText(const TGridCardView& view, int record, int row);
+
+// Makes the painted cards of every card view readable as a list of cards and their lines
+// (installed once, by the first card view).
+void InstallCardViewAccessibility();

@@ -1,5 +1,6 @@
 #include "ui/widgets/CardView.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/GridNavigator.h"
 #include "ui/widgets/TableView.h"
 #include "util/Exceptions.h"
@@ -200,6 +201,7 @@ private:
 
 TGridCardView::TGridCardView(QWidget* parent) : QWidget(parent)
 {
+    InstallCardViewAccessibility();
     FOptions.EvenCardColor = ColorFromTColor(15727098);
     FOptions.OddCardColor = ColorFromTColor(14284031);
     FData = new TDataSetModel(this);
