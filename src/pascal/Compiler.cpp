@@ -681,6 +681,7 @@ TType* TCompiler::ParseClass(const QString& name, TPos pos) {
     cls->VMT = cls->Parent->VMT;
     cls->IsException = cls->Parent->IsException || cls->Parent == P.ExceptionClass;
     if (Is(TTok::Semicolon)) return cls->Type;  // class(TParent);
+    FClassVarSection = false;
     while (!Is(TTok::End)) {
         if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Class, open);
         ParseClassMember(cls);
@@ -690,11 +691,17 @@ TType* TCompiler::ParseClass(const QString& name, TPos pos) {
 }
 
 void TCompiler::ParseClassMember(TClassInfo* cls) {
-    if (IsIdent("private") || IsIdent("public") || IsIdent("published") || IsIdent("protected") || IsIdent("strict")) { Next(); return; }
+    if (IsIdent("private") || IsIdent("public") || IsIdent("published") || IsIdent("protected") || IsIdent("strict")) {
+        FClassVarSection = false;
+        Next();
+        return;
+    }
     bool isClass = false;
     if (Is(TTok::Class)) { Next(); isClass = true; }
-    if (Is(TTok::Var)) { Next(); return; }
+    if (Is(TTok::Var)) { Next(); FClassVarSection = isClass; return; }
     TTok k = Cur().Kind;
+    if (k == TTok::Procedure || k == TTok::Function || k == TTok::Constructor || k == TTok::Destructor || k == TTok::Property)
+        FClassVarSection = false;
     if (k == TTok::Procedure || k == TTok::Function || k == TTok::Constructor || k == TTok::Destructor) {
         auto kind = k == TTok::Constructor ? TFunction::TMethodKind::Constructor
                   : k == TTok::Destructor ? TFunction::TMethodKind::Destructor
@@ -768,6 +775,16 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
     while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent("field name"); }
     Expect(TTok::Colon);
     TType* ft = ParseType();
+    if (FClassVarSection) {
+        // one variable for the whole class, kept as a hidden global
+        if (FRoutine != &FMain) Error("Class variables belong to classes declared at the top level", names.front().Pos);
+        for (auto& n : names) {
+            if (FindClassVar(cls, n.Text.toLower()) || cls->FindField(n.Text.toLower())) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
+            FClassVars[cls].insert(n.Text.toLower(), DeclareVar(cls->Name + "." + n.Text, ft, n.Pos));
+        }
+        Expect(TTok::Semicolon);
+        return;
+    }
     for (auto& n : names) {
         if (cls->Fields.size() >= MaxFields) Error("Too many fields", n.Pos);
         for (size_t i = cls->Parent->Fields.size(); i < cls->Fields.size(); ++i)

@@ -209,7 +209,14 @@ private:
     std::vector<std::pair<TRoutine*, int>> FLoopVars;
     int FExceptDepth = 0;
     bool FNonConst = false;
-    bool FAddressOf = false;             // after '@': a routine name is the routine, not a call
+    bool FAddressOf = false;
+    bool FClassVarSection = false;       // fields after "class var" belong to the class
+    QHash<TClassInfo*, QHash<QString, TSymbol*>> FClassVars;  // lower-case name -> hidden global
+    TSymbol* FindClassVar(TClassInfo* cls, const QString& lowerName) const {
+        for (TClassInfo* c = cls; c; c = c->Parent)
+            if (TSymbol* s = FClassVars.value(c).value(lowerName)) return s;
+        return nullptr;
+    }             // after '@': a routine name is the routine, not a call
     QSet<TExpr*> FBareCalls;             // calls written without parentheses: routines where a procedural value is due
     int FNesting = 0;
     bool FDeclaringUnits = false;

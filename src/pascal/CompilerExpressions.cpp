@@ -67,10 +67,14 @@ struct TSetSubset : TBinary {
 // Obj.ClassType: the class of an object as a TClass
 struct TClassTypeExpr : TExpr {
     TExpr* Object = nullptr;
+    bool IsClassRef = false;  // the object is a class reference
+    bool Parent = false;      // ClassParent: the parent of that class (nil for TObject)
     void EvalValue(TContext& c, TValue& out) override {
         TValue v;
         Object->EvalValue(c, v);
-        out.Ptr = CheckedObject(v.H.Get(), Pos)->Class;
+        TClassInfo* cls = IsClassRef ? static_cast<TClassInfo*>(v.Ptr) : CheckedObject(v.H.Get(), Pos)->Class;
+        if (!cls) RuntimeError(QStringLiteral("Class reference is nil"), Pos, "EAccessViolation");
+        out.Ptr = Parent ? cls->Parent : cls;
     }
 };
 
@@ -648,7 +652,7 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
         }
         if (s->Class) {
             TClassInfo* cls = s->Class;
-            bool member = cls->FindField(l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free" || l == "classtype" || l == "inheritsfrom";
+            bool member = cls->FindField(l) || FindClassVar(cls, l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free" || l == "classtype" || l == "classparent" || l == "inheritsfrom";
             if (member) {
                 if (s->WithVar) return ParseMember(VarNode(s->WithVar, pos), cls, false, id);
                 return ParseMember(SelfExpr(pos), cls, FRoutine->ClassMethod, id);
@@ -693,6 +697,18 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
             Next();
             TToken name = Cur();
             ExpectIdent("member name");
+            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e); tr && tr->Named->Kind == TKind::Enum) {
+                // TColor.Red: an enumeration value named with its type
+                TType* et = tr->Named;
+                int at = -1;
+                for (int k = 0; k < et->EnumNames.size(); ++k)
+                    if (et->EnumNames[k].compare(name.Text, Qt::CaseInsensitive) == 0) at = k;
+                if (at < 0) Error(QStringLiteral("Unknown value \"%1\" of \"%2\"").arg(name.Text, TypeName(et)), name.Pos);
+                auto* c = New<TConstExpr>(name.Pos, et);
+                c->Value.I = at < int(et->EnumValues.size()) ? et->EnumValues[at] : at;
+                e = c;
+                continue;
+            }
             if (auto* tr = dynamic_cast<TTypeRefExpr*>(e)) {
                 if (tr->Named->Kind != TKind::Class) Error("Class type expected", pos);
                 auto* ref = New<TClassRefConst>(pos, tr->Named->Class->RefType);
@@ -807,6 +823,14 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
         return n;
     }
+    if (l == "classparent" && !cls->FindMethod(l)) {
+        auto* n = New<TClassTypeExpr>(pos, TObjectClass->RefType);
+        n->Object = object;
+        n->IsClassRef = isClassRef;
+        n->Parent = true;
+        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        return n;
+    }
     if (l == "inheritsfrom" && !cls->FindMethod(l)) {
         std::vector<TExpr*> args = ParseArgs();
         if (args.size() != 1) Error("InheritsFrom takes one class", pos);
@@ -829,6 +853,7 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
         return n;
     }
+    if (TSymbol* cv = FindClassVar(cls, l)) return VarNode(cv, pos);
     if (!isClassRef) {
         if (const TFieldInfo* f = cls->FindField(l))
             return FieldAccess(object, f, pos);

@@ -60,6 +60,7 @@ void TLexer::Tokenize(const QString& text, const QString& name, std::vector<TTok
     FFiles.append(name);
     out.reserve(out.size() + size_t(text.size() / 4) + 16);
     Scan(text, FFiles.size() - 1, out, 0);
+    if (!FConditions.empty()) throw TLexError{QStringLiteral("{$ENDIF} expected"), FConditions.back().Pos};
     TToken eof;
     eof.Kind = TTok::Eof;
     eof.Pos = out.empty() ? TPos{1, 1, 0} : out.back().Pos;
@@ -112,7 +113,30 @@ void TLexer::Scan(const QString& text, int file, std::vector<TToken>& out, int d
                 while (sp < d.size() && (d[sp].isLetterOrNumber() || d[sp] == '_')) ++sp;
                 QString sw = d.left(sp).toUpper();
                 QString arg = d.mid(sp).trimmed();
-                if (sw == "I" || sw == "INCLUDE") {
+                QString symbol = arg.section(' ', 0, 0).toUpper();
+                if (sw == "IFDEF" || sw == "IFNDEF") {
+                    bool outer = !Skipping();
+                    bool on = outer && (FDefines.contains(symbol) == (sw == "IFDEF"));
+                    FConditions.push_back({on, outer, false, out.size(), start});
+                } else if (sw == "ELSE") {
+                    if (FConditions.empty() || FConditions.back().ElseSeen) throw TLexError{QStringLiteral("{$ELSE} without {$IFDEF}"), start};
+                    TCondition& c = FConditions.back();
+                    if (!c.Active) out.resize(std::min(out.size(), c.Mark));
+                    c.Active = c.OuterActive && !c.Active;
+                    c.ElseSeen = true;
+                    c.Mark = out.size();
+                } else if (sw == "ENDIF" || sw == "IFEND") {
+                    if (FConditions.empty()) throw TLexError{QStringLiteral("{$ENDIF} without {$IFDEF}"), start};
+                    if (!FConditions.back().Active) out.resize(std::min(out.size(), FConditions.back().Mark));
+                    FConditions.pop_back();
+                } else if (Skipping()) {
+                    // other directives of a branch left out do nothing
+                } else if (sw == "DEFINE") {
+                    if (symbol.isEmpty()) throw TLexError{QStringLiteral("Symbol name expected"), start};
+                    FDefines.insert(symbol);
+                } else if (sw == "UNDEF") {
+                    FDefines.remove(symbol);
+                } else if (sw == "I" || sw == "INCLUDE") {
                     if (arg.size() >= 2 && (arg.front() == '\'' || arg.front() == '"') && arg.back() == arg.front())
                         arg = arg.mid(1, arg.size() - 2);
                     if (arg.isEmpty()) throw TLexError{QStringLiteral("Include file name expected"), start};

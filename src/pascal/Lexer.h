@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <QSet>
 #include <vector>
 
 namespace Pascal {
@@ -55,6 +56,17 @@ private:
     TIncludeFn FInclude;
     QStringList FPaths;
     QStringList FFiles;
+    // conditional compilation: {$DEFINE}, {$UNDEF}, {$IFDEF}/{$IFNDEF}, {$ELSE}, {$ENDIF}
+    QSet<QString> FDefines;
+    struct TCondition {
+        bool Active;         // this branch's tokens are kept
+        bool OuterActive;    // the enclosing branch's
+        bool ElseSeen = false;
+        size_t Mark = 0;     // tokens from here on are dropped when the branch is inactive
+        TPos Pos;
+    };
+    std::vector<TCondition> FConditions;
+    bool Skipping() const { return !FConditions.empty() && !FConditions.back().Active; }
 };
 
 }  // namespace Pascal
