@@ -5,7 +5,7 @@
 //   bench_bizobject [rows=10000] [entries=100] [repeats=5]
 
 #include "bizobjects/BizObjectLoader.h"
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "startup/UDM.h"

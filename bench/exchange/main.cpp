@@ -8,7 +8,7 @@
 //
 //   bench_exchange [rows=100000]
 
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"

@@ -6,7 +6,7 @@
 //   bench_script [rows=10000] [repeats=5]
 
 #include "bizobjects/BizObjectLoader.h"
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Connection.h"
 #include "scripting/ScriptHost.h"
 #include "startup/UDM.h"

@@ -5,7 +5,7 @@
 //
 //   bench_views [small=10000] [large=1000000] [analytics=100000] [repeats=3]
 
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "startup/UDM.h"

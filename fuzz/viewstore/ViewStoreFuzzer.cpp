@@ -11,7 +11,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "ui/widgets/TableView.h"
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutHeader.h"
 #include "viewstore/ViewStoreLists.h"
 
 #include <QApplication>

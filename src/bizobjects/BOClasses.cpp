@@ -2,7 +2,7 @@
 #include "bizobjects/PropertyValue.h"
 
 #include "bizobjects/BusyCursor.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "bizobjects/RunScript.h"
 #include "startup/UDM.h"
 #include "startup/UserFuncAction.h"

@@ -1,7 +1,7 @@
 #include "bizobjects/BizObjectLoader.h"
 
 #include "bizobjects/DurationText.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "bizobjects/RunScript.h"
 #include "startup/UDM.h"
 #include "startup/UserFuncAction.h"

@@ -1,6 +1,6 @@
 #include "bizobjects/FieldDefinitions.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
 #include "startup/UDM.h"

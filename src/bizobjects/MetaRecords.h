@@ -3,7 +3,7 @@
 // is granted when null, a range that reads as 0, a default set only when present) are optional;
 // the others hold what a null reads as (0 or the empty text).
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "util/DateTime.h"
 
 #include <QByteArray>

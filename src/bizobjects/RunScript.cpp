@@ -3,7 +3,7 @@
 
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BusyCursor.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "util/UserInteraction.h"
 
 namespace {

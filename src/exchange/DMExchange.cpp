@@ -1,6 +1,6 @@
 #include "exchange/Uexchange.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "db/DataSet.h"
 #include "exchange/PacketFile.h"
 #include "exchange/PacketHeader.h"

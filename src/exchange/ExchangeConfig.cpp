@@ -1,6 +1,6 @@
 #include "exchange/ExchangeConfig.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "db/DataSet.h"
 
 using namespace Meta;

@@ -2,7 +2,7 @@
 
 #include "exchange/Uexchange.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
 #include "exchange/ExchangeConfig.h"

@@ -4,7 +4,7 @@
 
 #include "exchange/Uexchange.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "datapacket/DataPacketView.h"
 #include "db/Command.h"
 #include "db/DataSet.h"

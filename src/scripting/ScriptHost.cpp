@@ -2,7 +2,7 @@
 #include "bizobjects/PropertyValue.h"
 
 #include "bizobjects/BOClasses.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "scripting/GmdUnit.h"
 #include "scripting/JScriptGmd.h"
 #include "scripting/ScriptMessages.h"

@@ -1,6 +1,6 @@
 #include "startup/AppProfile.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 
 namespace {
 int GVersionNumber = 0;

@@ -1,6 +1,6 @@
 #include "startup/Generator.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "db/DataSet.h"
 #include "util/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "startup/UDM.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "startup/AppProfile.h"
 #include "startup/StartupTimes.h"
 #include "startup/SessionMessages.h"

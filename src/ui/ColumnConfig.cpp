@@ -2,7 +2,7 @@
 
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 
 #include <cmath>
 #include <memory>

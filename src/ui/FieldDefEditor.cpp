@@ -1,7 +1,7 @@
 #include "ui/FieldDefEditor.h"
 
 #include "bizobjects/FieldDefinitions.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "db/DataSet.h"
 #include "startup/UDM.h"
 #include "ui/Umain.h"

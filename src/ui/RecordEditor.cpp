@@ -1,7 +1,7 @@
 #include "ui/RecordEditor.h"
 
 #include "bizobjects/BOClasses.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "startup/UDM.h"
 #include "ui/Umain.h"
 #include "ui/widgets/TableView.h"

@@ -4,7 +4,7 @@
 
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "startup/UDM.h"
 #include "ui/ObjectViewDelegate.h"
 #include "ui/RecordEditor.h"

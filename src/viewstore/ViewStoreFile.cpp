@@ -1,7 +1,7 @@
 // The store file: the lists of named layouts of every grid view (LayoutFileFormat.h).
 
-#include "viewstore/LayoutFileFormat.h"
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutFileFormat.h"
+#include "layoutfile/LayoutHeader.h"
 #include "viewstore/ViewStoreLists.h"
 
 namespace Format = LayoutFileFormat;

@@ -6,7 +6,7 @@
 #include "ui/widgets/TableView.h"
 #include "util/ErrorBox.h"
 #include "util/UserInteraction.h"
-#include "viewstore/LayoutFileFormat.h"
+#include "layoutfile/LayoutFileFormat.h"
 
 #include <QtEndian>
 

@@ -3,7 +3,7 @@
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/TableView.h"
 #include "util/Cp1251.h"
-#include "viewstore/LayoutFile.h"
+#include "layoutfile/LayoutFile.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "support/GuiApplication.h"
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Connection.h"
 #include "startup/UDM.h"
 #include "util/UserInteraction.h"

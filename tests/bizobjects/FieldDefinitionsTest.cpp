@@ -5,7 +5,7 @@
 #include "BizObjectTestSupport.h"
 
 #include "bizobjects/FieldDefinitions.h"
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 
 #include <QCoreApplication>
 

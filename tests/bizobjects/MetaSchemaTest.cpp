@@ -1,6 +1,6 @@
 #include "bizobjects/MetaRecords.h"
-#include "bizobjects/MetaSchema.h"
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchema.h"
+#include "meta/MetaSchemaDdl.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

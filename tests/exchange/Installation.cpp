@@ -1,6 +1,6 @@
 #include "Installation.h"
 
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/DataSet.h"
 
 TInstallation::TInstallation(const QString& systemGuid, const QString& appName)

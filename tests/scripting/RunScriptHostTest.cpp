@@ -4,7 +4,7 @@
 
 #include "ScriptTestSupport.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 #include "util/ErrorBox.h"
 
 using namespace ScriptTest;

@@ -1,8 +1,8 @@
 // The demo database is the program's default data and a fixture of other tests: these checks
 // hold it to the metadata rules, so that the loader and the views can work on every object.
 
-#include "bizobjects/MetaSchema.h"
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchema.h"
+#include "meta/MetaSchemaDdl.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 // The identifier counters on a real database made from the metadata schema: reservation, case,
 // parameters, transactions, the blocks of business objects and the alignment at start-up.
 
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"

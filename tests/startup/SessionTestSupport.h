@@ -4,8 +4,8 @@
 // phrase, TEMP pointed at a folder of the test, and a data module wired to all of that.
 
 #include "support/GuiApplication.h"
-#include "bizobjects/MetaSchema.h"
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchema.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Connection.h"
 #include "startup/AppProfile.h"
 #include "startup/UDM.h"

@@ -4,8 +4,8 @@
 // settings), TEMP and the per-user folder pointed at folders of the test, and the main window
 // made on it the way the program makes it.
 
-#include "bizobjects/MetaSchema.h"
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchema.h"
+#include "meta/MetaSchemaDdl.h"
 #include "db/Connection.h"
 #include "startup/AppProfile.h"
 #include "startup/UDM.h"

@@ -6,7 +6,7 @@
 #include "ui/widgets/VerticalGrid.h"
 #include "ui/widgets/VerticalGridLayout.h"
 #include "util/Exceptions.h"
-#include "viewstore/LayoutFile.h"
+#include "layoutfile/LayoutFile.h"
 
 #include <QDir>
 #include <QFile>

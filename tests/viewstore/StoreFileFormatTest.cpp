@@ -1,8 +1,8 @@
 // The store file against its byte table: the header blocks, the order of grid views and layouts,
 // what is left out, and what damage costs.
 
-#include "viewstore/LayoutFileFormat.h"
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutFileFormat.h"
+#include "layoutfile/LayoutHeader.h"
 #include "viewstore/ViewStoreLists.h"
 
 #include "util/Cp1251.h"

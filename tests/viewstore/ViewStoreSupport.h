@@ -9,7 +9,7 @@
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridRowsModel.h"
 #include "ui/widgets/TableView.h"
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutHeader.h"
 #include "viewstore/cxGridViewStore.h"
 
 #include <QAbstractItemView>

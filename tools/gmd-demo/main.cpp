@@ -8,7 +8,7 @@
 // every statement succeeded, so a failed build never leaves a half-filled database behind.
 // A failing statement is reported with its file and line.
 
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 
 #include <QByteArray>
 #include <QFile>

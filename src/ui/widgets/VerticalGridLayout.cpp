@@ -4,8 +4,8 @@
 #include "ui/widgets/VerticalGridLayoutFormat.h"
 
 #include "util/Cp1251.h"
-#include "viewstore/LayoutFile.h"
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutFile.h"
+#include "layoutfile/LayoutHeader.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,7 +3,7 @@
 // the file creates again), visibility, expansion and height. The format is in
 // VerticalGridLayoutFormat.h.
 
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutHeader.h"
 
 #include <QByteArray>
 #include <QString>

@@ -21,7 +21,7 @@
 // MaxDescription and the bytes present, a count within MaxRows whose records are all present,
 // and each name's length byte. Any failed check rejects the whole file.
 
-#include "viewstore/LayoutFileFormat.h"
+#include "layoutfile/LayoutFileFormat.h"
 
 #include <QtGlobal>
 

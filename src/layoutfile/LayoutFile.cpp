@@ -1,9 +1,9 @@
-#include "viewstore/LayoutFile.h"
+#include "layoutfile/LayoutFile.h"
 
 #include "util/FileErrors.h"
 #include "util/FreshFile.h"
-#include "viewstore/LayoutFileFormat.h"
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutFileFormat.h"
+#include "layoutfile/LayoutHeader.h"
 
 #include <QFile>
 #include <QFileInfo>

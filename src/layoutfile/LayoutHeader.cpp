@@ -1,7 +1,7 @@
-#include "viewstore/LayoutHeader.h"
+#include "layoutfile/LayoutHeader.h"
 
 #include "util/Cp1251.h"
-#include "viewstore/LayoutFileFormat.h"
+#include "layoutfile/LayoutFileFormat.h"
 
 #include <QtEndian>
 

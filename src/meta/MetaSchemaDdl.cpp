@@ -1,6 +1,6 @@
-#include "bizobjects/MetaSchemaDdl.h"
+#include "meta/MetaSchemaDdl.h"
 
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 
 namespace Meta {
 

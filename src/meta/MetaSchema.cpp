@@ -1,4 +1,4 @@
-#include "bizobjects/MetaSchema.h"
+#include "meta/MetaSchema.h"
 
 namespace Meta {
 
