@@ -418,6 +418,50 @@ TValue TCompiler::ConstValue(TExpr* e, TPos pos) {
     return v;
 }
 
+// The value of a typed constant: arrays item by item in parentheses or brackets, records field
+// by field as (name: value; ...), anything else a constant expression.
+void TCompiler::ParseTypedConst(TType* type, TValue& out) {
+    struct TNest { int& N; ~TNest() { --N; } } nest{++FNesting};
+    if (FNesting > MaxNesting) Error("Constant nested too deeply", Cur().Pos);
+    if (type->Kind == TKind::StaticArray && (Is(TTok::LParen) || Is(TTok::LBracket))) {
+        TTok openTok = Cur().Kind;
+        TTok closeTok = openTok == TTok::LParen ? TTok::RParen : TTok::RBracket;
+        TPos open = Next().Pos;
+        InitValue(out, type);
+        auto* items = static_cast<TCompound*>(out.H.Get());
+        for (qint64 i = 0; i < type->Count(); ++i) {
+            if (i > 0) Expect(TTok::Comma);
+            ParseTypedConst(type->Elem, items->Items[size_t(i)]);
+        }
+        ExpectClose(closeTok, openTok, open);
+        return;
+    }
+    if (type->Kind == TKind::Record && Is(TTok::LParen)) {
+        TPos open = Next().Pos;
+        InitValue(out, type);
+        auto* items = static_cast<TCompound*>(out.H.Get());
+        while (!Is(TTok::RParen)) {
+            TToken field = Cur();
+            ExpectIdent("field name");
+            const TFieldInfo* f = type->FindField(field.Text.toLower());
+            if (!f) Error(QStringLiteral("Unknown field \"%1\"").arg(field.Text), field.Pos);
+            Expect(TTok::Colon);
+            ParseTypedConst(f->Type, items->Items[size_t(f->Index)]);
+            if (!Accept(TTok::Semicolon)) break;
+        }
+        ExpectClose(TTok::RParen, TTok::LParen, open);
+        return;
+    }
+    TPos ip = Cur().Pos;
+    bool saved = FNonConst;
+    FNonConst = false;
+    TExpr* e = Convert(ParseExpr(), type, ip);
+    if (type->Kind == TKind::Set && e->IsConstant()) FNonConst = false;
+    if (FNonConst) Error("Constant expression expected", ip);
+    FNonConst = saved;
+    CopyValue(out, ConstValue(e, ip), type);
+}
+
 void TCompiler::ParseConstSection() {
     Next();
     do {
@@ -429,22 +473,16 @@ void TCompiler::ParseConstSection() {
         TPos pos = Cur().Pos;
         bool saved = FNonConst;
         FNonConst = false;
-        TExpr* e = Is(TTok::LParen) && type && type->Kind == TKind::StaticArray ? nullptr : ParseExpr();
-        if (!e) {
-            // typed array constant: (a, b, c)
-            TPos open = Next().Pos;
-            auto* arr = New<TConstExpr>(open, type);
-            InitValue(arr->Value, type);
-            auto* items = static_cast<TCompound*>(arr->Value.H.Get());
-            for (qint64 i = 0; i < type->Count(); ++i) {
-                if (i > 0) Expect(TTok::Comma);
-                TPos ip = Cur().Pos;
-                TExpr* item = Convert(ParseExpr(), type->Elem, ip);
-                if (FNonConst) Error("Constant expression expected", ip);
-                items->Items[i] = ConstValue(item, ip);
-            }
-            ExpectClose(TTok::RParen, TTok::LParen, open);
-            e = arr;
+        bool compound = type && ((type->Kind == TKind::StaticArray && (Is(TTok::LParen) || Is(TTok::LBracket))) ||
+                                 (type->Kind == TKind::Record && Is(TTok::LParen)));
+        TExpr* e = nullptr;
+        if (compound) {
+            // typed array or record constant: (a, b, c), [a, b, c], (x: 1; y: 2)
+            auto* c = New<TConstExpr>(pos, type);
+            ParseTypedConst(type, c->Value);
+            e = c;
+        } else {
+            e = ParseExpr();
         }
         // a set constant is written as a constructor, which is constant once it is a set
         if (type && type->Kind == TKind::Set) {

@@ -159,6 +159,7 @@ private:
     TStmt* ParseWhile();
     TStmt* ParseRepeat();
     TStmt* ParseFor();
+    void ParseTypedConst(TType* type, TValue& out);
     TExpr* SetContains(TExpr* item, TExpr* set, TPos pos);
     TStmt* ParseForIn(TPos pos, TExpr* var, const TToken& newName, TType* newType);
     int FForInCount = 0;

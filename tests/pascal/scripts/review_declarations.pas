@@ -1,6 +1,7 @@
 // Declarations: nested routines reaching the outer locals, forward, default parameters, var,
 // const and out parameters, Result, Exit with and without a value, var anywhere with initialisers.
 // fpc: skip (inline var)
+const Bracketed: array[0..2] of String = ['a', 'b', 'c'];
 procedure Later(x: Integer); forward;
 function Outer(n: Integer): Integer;
   var acc: Integer;
@@ -71,6 +72,8 @@ begin
   var fs := [1, 2.5];
   var ss := ['x', 'yz'];
   PrintLn(IntToStr(a[1]) + ' ' + IntToStr(Length(a)) + ' ' + FloatToStr(fs[0] + fs[1]) + ' ' + ss[0] + ss[1]);
+  // a static array constant may be written in brackets
+  PrintLn(Bracketed[0] + Bracketed[2]);
 end
 // expect: 9
 // expect: later 4
@@ -82,3 +85,4 @@ end
 // expect: 4inferred
 // expect: 12
 // expect: 20 2 3,5 xyz
+// expect: ac
