@@ -639,6 +639,45 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         }
         Error("Array or ordinal type expected", pos);
     }
+    if (l == "setlength" && args.size() > 2) {
+        // SetLength(a, n, m, ...): a gets n items, each of them SetLength(item, m, ...); the
+        // lengths are evaluated once, first to last
+        argc(3, 10);
+        RequireLValue(args[0], args[0]->Pos);
+        auto* block = New<TBlock>(pos);
+        std::vector<TSymbol*> lens;
+        int id = ++FForInCount;
+        for (size_t k = 1; k < args.size(); ++k) {
+            TSymbol* len = DeclareVar(QStringLiteral("setlength#%1#%2").arg(id).arg(k), TInteger, pos);
+            block->List.push_back(MakeAssign(VarNode(len, pos), Convert(args[k], TInteger, args[k]->Pos), pos));
+            lens.push_back(len);
+        }
+        std::function<TStmt*(TExpr*, size_t)> dimension = [&](TExpr* target, size_t k) -> TStmt* {
+            if (target->Type->Kind != TKind::DynArray) Error("Dynamic array expected for SetLength", args[0]->Pos);
+            auto* s = New<TSetLength>(pos);
+            s->Var = target;
+            s->Len = VarNode(lens[k], pos);
+            s->Elem = target->Type->Elem;
+            if (k + 1 == lens.size()) return s;
+            auto* b = New<TBlock>(pos);
+            b->List.push_back(s);
+            TSymbol* index = DeclareVar(QStringLiteral("setlength#%1#i%2").arg(id).arg(k), TInteger, pos);
+            auto* loop = New<TForInt>(pos);
+            loop->Var = VarNode(index, pos);
+            loop->From = ConstInt(0, pos);
+            loop->To = MakeBinary(TTok::Minus, VarNode(lens[k], pos), ConstInt(1, pos), pos);
+            auto* item = New<TArrayItem>(pos, target->Type->Elem);
+            item->Array = target;
+            item->Index = VarNode(index, pos);
+            loop->Body = dimension(item, k + 1);
+            b->List.push_back(loop);
+            return b;
+        };
+        block->List.push_back(dimension(args[0], 0));
+        auto* e = New<TStmtExpr>(pos, TVoid);
+        e->S = block;
+        return e;
+    }
     if (l == "setlength") {
         argc(2, 2);
         RequireLValue(args[0], args[0]->Pos);
