@@ -667,6 +667,18 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
             }
         }
     }
+    if (l == "formatsettings" && Is(TTok::Dot)) {
+        // FormatSettings.DecimalSeparator and the like: host variables of that name
+        Next();
+        TToken member = Cur();
+        ExpectIdent("member name");
+        TSymbol* sym = Lookup("formatsettings." + member.Text.toLower());
+        if (!sym || sym->Kind != TSymbol::TKind::HostVar) Error(QStringLiteral("Unknown member \"%1\" of FormatSettings").arg(member.Text), member.Pos);
+        FNonConst = true;
+        auto* n = New<THostVarExpr>(pos, sym->HostVar->Type);
+        n->Var = sym->HostVar;
+        return n;
+    }
     bool found = false;
     if (IsBuiltinName(l)) {
         std::vector<TExpr*> args;

@@ -3,6 +3,7 @@
 #include "pascal/Compiler.h"
 #include "pascal/Prelude.h"
 #include "pascal/StdUnits.h"
+#include "util/DateTime.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -115,6 +116,8 @@ bool TPascalProgram::Execute(const TVariantArray& params, int timeoutMs) {
 }
 
 bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int paramBase) {
+    // A script may change the format settings for its own run; the program's stay as they were.
+    struct TKeepSettings { TFormatSettings Saved = FormatSettings(); ~TKeepSettings() { FormatSettings() = Saved; } } keep;
     // Messages of an earlier run go; the compile messages stay.
     TMessageList kept;
     for (const TMessage& m : FMessages.Items())

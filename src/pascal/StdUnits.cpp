@@ -4,6 +4,7 @@
 
 #include "pascal/PascalEngine.h"
 #include "pascal/Nodes.h"
+#include "util/DateTime.h"
 #include "util/UserInteraction.h"
 
 #include <QDir>
@@ -491,6 +492,29 @@ void DeclareCom(TPascalUnit& u) {
 
 }  // namespace
 
+// The text conventions as FormatSettings.Name and as the older global Name: the process-wide
+// settings, so what a script sets there is what the program formats with.
+void DeclareFormatSettings(TPascalUnit& u) {
+    struct TCharSetting { const char* Name; QChar TFormatSettings::*Field; };
+    for (TCharSetting s : {TCharSetting{"DecimalSeparator", &TFormatSettings::DecimalSeparator}, TCharSetting{"ThousandSeparator", &TFormatSettings::ThousandSeparator},
+                           TCharSetting{"DateSeparator", &TFormatSettings::DateSeparator}, TCharSetting{"TimeSeparator", &TFormatSettings::TimeSeparator}}) {
+        auto field = s.Field;
+        for (const QString& name : {QStringLiteral("FormatSettings.") + s.Name, QString::fromLatin1(s.Name)})
+            u.AddVariable(name, "Char", [field](TCallInfo& i) { i.SetResult(QString(FormatSettings().*field)); }, [field](TCallInfo& i) {
+                QString v = i.Value("Value").AsString();
+                if (v.size() != 1) throw EConvertError(QStringLiteral("One character expected"));
+                FormatSettings().*field = v[0];
+            });
+    }
+    struct TTextSetting { const char* Name; QString TFormatSettings::*Field; };
+    for (TTextSetting s : {TTextSetting{"ShortDateFormat", &TFormatSettings::ShortDateFormat}, TTextSetting{"LongTimeFormat", &TFormatSettings::LongTimeFormat}}) {
+        auto field = s.Field;
+        for (const QString& name : {QStringLiteral("FormatSettings.") + s.Name, QString::fromLatin1(s.Name)})
+            u.AddVariable(name, "String", [field](TCallInfo& i) { i.SetResult(FormatSettings().*field); },
+                          [field](TCallInfo& i) { FormatSettings().*field = i.Value("Value").AsString(); });
+    }
+}
+
 std::vector<std::shared_ptr<TPascalUnit>> StandardUnits(TPascalEngine* engine) {
     std::vector<std::shared_ptr<TPascalUnit>> units;
     auto classes = std::make_shared<TPascalUnit>("Classes");
@@ -509,8 +533,11 @@ std::vector<std::shared_ptr<TPascalUnit>> StandardUnits(TPascalEngine* engine) {
     auto com = std::make_shared<TPascalUnit>("ComObj");
     DeclareCom(*com);
     units.push_back(com);
+    auto sysutils = std::make_shared<TPascalUnit>("SysUtils");
+    DeclareFormatSettings(*sysutils);
+    units.push_back(sysutils);
     for (const char* name : {"MFBasic", "MFConnection", "MFDialog", "MFFile", "MFInfo", "MFIniFiles", "MFRegistry", "MFShell",
-                             "MFString", "MFSystem", "MFWindow", "SysUtils", "Variants", "Math", "StrUtils", "DateUtils"})
+                             "MFString", "MFSystem", "MFWindow", "Variants", "Math", "StrUtils", "DateUtils"})
         units.push_back(std::make_shared<TPascalUnit>(QString::fromLatin1(name)));
     return units;
 }

@@ -3,6 +3,7 @@
 // message contains TEXT, raised on the line of that comment.
 
 #include "pascal/PascalEngine.h"
+#include "util/DateTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,5 +80,20 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTest, ::testing::ValuesIn(ScriptNames())
                              n.chop(4);
                              return n.toStdString();
                          });
+
+// What a script sets in FormatSettings holds for its run only, also when the run fails.
+TEST(ScriptSettings, FormatSettingsComeBackAfterTheRun) {
+    const QChar before = FormatSettings().DecimalSeparator;
+    for (const char* tail : {"end", "  raise Exception.Create('x');\nend"}) {
+        Pascal::TPascalEngine engine;
+        QString output;
+        engine.SetOutput([&](const QString& s) { output += s; });
+        auto program = engine.Compile(QStringLiteral("begin\n  FormatSettings.DecimalSeparator := '#';\n  PrintLn(FloatToStr(0.5));\n") + tail);
+        ASSERT_FALSE(program->Messages().HasErrors()) << program->Messages().AsInfo().toStdString();
+        program->Execute({}, 10000);
+        EXPECT_EQ(output.trimmed().toStdString(), "0#5");
+        EXPECT_EQ(FormatSettings().DecimalSeparator, before);
+    }
+}
 
 }  // namespace
