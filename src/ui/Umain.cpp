@@ -7,6 +7,7 @@
 #include "ui/ErrorHandler.h"
 #include "ui/FieldDefEditor.h"
 #include "ui/GridPrintExport.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/UAbout.h"
 #include "ui/UAppVersion.h"
 #include "ui/UfilterDlg.h"
@@ -177,6 +178,7 @@ void TFmain::FormCreate(const TSetup& setup)
     CreatePanels();
     CreateBars();
     CreateNavBarDesignContent();
+    InstallMainWindowKeys(*this);
     StartupMark("actions, panels, bars, navigation bar");
 
     // 2.-4. Application name, icon and title.

@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QTreeView>
 
 namespace {
@@ -302,3 +304,129 @@ TEST(AccessibleNames, GridNavigatorButtonsSayInWordsWhatTheirGlyphsDo)
         EXPECT_EQ(spoken->role(), QAccessible::PushButton);
     }
 }
+
+namespace {
+
+// Tab as a person presses it: to the widget with the focus.
+void PressTab(QWidget* widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QApplication::processEvents();
+}
+
+// The window's shortcut for keys, run as the shortcut map runs it; false when the keys run nothing.
+bool PressKeys(QWidget* window, const QKeySequence& keys)
+{
+    for (QAction* action : window->actions())
+        if (action->shortcut() == keys && action->isEnabled()) {
+            action->trigger();
+            return true;
+        }
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->key() == keys && shortcut->isEnabled() && shortcut->context() == Qt::WindowShortcut) {
+            emit shortcut->activated();
+            return true;
+        }
+    return false;
+}
+
+QString FocusName(QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("(none)");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    QString name = spoken ? spoken->text(QAccessible::Name) : QString();
+    for (QWidget* w = widget; w && name.isEmpty(); w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            name = w->objectName();
+    return QString::fromLatin1(widget->metaObject()->className()) + u' ' + name;
+}
+
+// The widgets Tab visits from the first one, once round.
+QStringList TabChain(QWidget& window, int limit = 60)
+{
+    QStringList chain;
+    QWidget* first = QApplication::focusWidget();
+    for (int i = 0; i < limit; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        chain << FocusName(now);
+        PressTab(now ? now : &window);
+        QApplication::processEvents();
+        if (QApplication::focusWidget() == first)
+            break;
+    }
+    return chain;
+}
+
+}  // namespace
+
+TEST_F(AccessibilityTest, MainWindowFunctionsHaveKeysShownInTheirToolTips)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    window->activateWindow();
+    struct TCase {
+        const char* Action;
+        const char* ToolTip;
+        QKeySequence Keys;
+    };
+    const TCase cases[] = {
+        {"ActionPrint", "Печать (Ctrl+P)", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"ActionExportToExcel", "Экспортировать в Excel (Ctrl+E)", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"ActionExportToHTML", "Экспортировать в HTML (Ctrl+Shift+E)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {"ActionRefresh", "Обновить данные (F5)", QKeySequence(Qt::Key_F5)},
+        {"ShowHelp", "Помощь (F1)", QKeySequence(Qt::Key_F1)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Action);
+        QAction* action = window->Action(QString::fromLatin1(c.Action));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.ToolTip));
+        int triggered = 0;
+        MainWindowHooks().Actions.insert(QString::fromLatin1(c.Action), [&](TFmain&) { ++triggered; });
+        const QMetaObject::Connection counted = QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+        EXPECT_TRUE(PressKeys(window, c.Keys));
+        QApplication::processEvents();
+        QObject::disconnect(counted);
+        MainWindowHooks().Actions.remove(QString::fromLatin1(c.Action));
+        EXPECT_GE(triggered, 1) << "the keys run the action";
+    }
+    auto* views = window->findChild<QComboBox*>(QStringLiteral("cxMRUEdit1"));
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->toolTip(), QStringLiteral("Представление (Ctrl+Shift+V)"));
+    EXPECT_TRUE(PressKeys(window, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)));
+    EXPECT_TRUE(views->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == views);
+    Stop();
+}
+
+TEST_F(AccessibilityTest, TabWalksTheFirstScreenInReadingOrder)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    window->activateWindow();
+    QApplication::processEvents();
+    const QStringList chain = TabChain(*window);
+    const std::string shown = chain.join(u'\n').toStdString();
+    ASSERT_FALSE(chain.isEmpty());
+    EXPECT_LT(chain.size(), 60) << "Tab comes round to where it started\n" << shown;
+    EXPECT_EQ(QSet<QString>(chain.begin(), chain.end()).size(), chain.size()) << "no stop twice in a round\n" << shown;
+    // The navigation bar, its items, the grid, then the record editor's rows from the top.
+    const QStringList reading{
+        "TNavBar dxNavBar1", "QAbstractButton Заказы", "QAbstractButton Клиенты", "QAbstractButton Журнал событий",
+        "TGridTree gv_orders", "QLineEdit Номер", "QLineEdit Дата", "QLineEdit Клиент", "QLineEdit Менеджер",
+        "QLineEdit Срок оплаты", "QPlainTextEdit Примечание",
+    };
+    qsizetype at = -1;
+    for (const QString& stop : reading) {
+        const qsizetype next = chain.indexOf(stop);
+        EXPECT_GT(next, at) << stop.toStdString() << " out of reading order\n" << shown;
+        at = std::max(at, next);
+    }
+    Stop();
+}
+

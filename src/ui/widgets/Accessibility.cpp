@@ -34,6 +34,12 @@ void Describe(QWidget& widget)
 
 }  // namespace
 
+void ChainTabOrder(const QList<QWidget*>& widgets)
+{
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
 void DescribeByHints(QWidget& root)
 {
     Describe(root);

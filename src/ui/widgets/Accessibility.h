@@ -3,6 +3,7 @@
 // names made of words for editors and for buttons that show only a glyph, hints as
 // descriptions, and the text a grid cell paints as the text it speaks.
 
+#include <QList>
 #include <QString>
 
 class QAbstractItemView;
@@ -17,6 +18,10 @@ bool IsGlyphText(const QString& text);
 // and the widget taking its keys say the caption; a button inside it that shows only a glyph or
 // an image says "Выбрать" and the caption; every hint becomes the description of its widget.
 void NameEditorControls(QWidget& editor, const QString& caption);
+
+// Tab moves through widgets in the order given (the order they are read in), whatever order
+// they were made or moved in; widgets taking no focus are passed over by Tab as before.
+void ChainTabOrder(const QList<QWidget*>& widgets);
 
 // Every hint under root (root included) becomes the accessible description of its widget, where
 // the hint is not already the widget's name.

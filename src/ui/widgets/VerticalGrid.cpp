@@ -236,6 +236,7 @@ TVerticalGrid::TVerticalGrid(QWidget* parent)
     FScroll->setWidget(FContent);
     FScroll->setWidgetResizable(false);
     FScroll->setFrameShape(QFrame::StyledPanel);
+    FScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from the grid to its rows, not to their frame
     FContent->setAutoFillBackground(true);
     FContent->setBackgroundRole(QPalette::Button);
     FContent->installEventFilter(this);
@@ -407,7 +408,10 @@ void TVerticalGrid::ApplyReadOnly(TVerticalGridRow& row)
     TField* field = FDataSet && FDataSet->Active() ? FDataSet->FindField(row.FFieldName) : nullptr;
     const bool readOnly = !FEditing || !row.FCanFocus || row.FProperties.ReadOnly || (field && field->ReadOnly());
     editor->SetReadOnly(readOnly);
-    editor->setFocusPolicy(row.FCanFocus ? Qt::StrongFocus : Qt::NoFocus);
+    // Where an inner widget takes the keys, Tab stops at it alone: the wrapper passing its focus
+    // on would be a second stop out of the rows' order.
+    const bool wrapped = editor->InputWidget() && editor->InputWidget() != editor;
+    editor->setFocusPolicy(row.FCanFocus && !wrapped ? Qt::StrongFocus : Qt::NoFocus);
     if (editor->InputWidget())
         editor->InputWidget()->setFocusPolicy(row.FCanFocus ? Qt::StrongFocus : Qt::NoFocus);
     QPalette colours = editor->palette();
@@ -466,6 +470,11 @@ void TVerticalGrid::SetBandWidth(int width)
 void TVerticalGrid::RowsChanged()
 {
     Relayout();
+    QList<QWidget*> editors;
+    for (TVerticalGridRow* row : FlatRows())
+        if (TEditorWidget* editor = row->Editor())
+            editors << editor->InputWidget();
+    ChainTabOrder(editors);
 }
 
 void TVerticalGrid::resizeEvent(QResizeEvent*)
