@@ -490,7 +490,11 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
 
         // Presentation of the column the entry describes.
         if (TField* field = fldName.isEmpty() ? nullptr : dataSet.FindField(fldName)) {
-            if (dataType == int(TDataType::Number) && HasFlags(controlFlags, ControlFlag::Duration))
+            // The duration bit has the value of the image-list code: a column whose editor code is
+            // exactly the image list shows its descriptions, never a duration (its group rows and
+            // exports read "Новый", not "1 год 0 мес. 0 дн.").
+            if (dataType == int(TDataType::Number) && HasFlags(controlFlags, ControlFlag::Duration)
+                && NumberEditorCode(controlFlags) != ControlFlag::ImageList)
                 field->OnGetText = LengthFieldGetText;
             if (IsNumericKind(field->Kind())) {
                 if (fieldType == int(TEntryKind::DataColumn) && dataType == int(TDataType::Number))

@@ -493,17 +493,23 @@ TEST_F(LoaderTest, StoredFilterIsAppliedAndADamagedOneIsReportedAndIgnored)
 
 TEST_F(LoaderTest, NumberColumnsTakeTheirFormatsAndDurations)
 {
+    // Bit 2 with a spin editor (3, as the demo's "Общий стаж"): a duration.
     TEntrySpec duration = Column(1, QStringLiteral("duration"), 3);
-    duration.ControlFlags = 2;
+    duration.ControlFlags = 1 + 2 + 16;
     TEntrySpec qty = Column(2, QStringLiteral("qty"), 3);
     qty.MaxValue = 10;
     TEntrySpec amount = Column(3, QStringLiteral("amount"), 3);
     amount.Precession = 2;
-    MakeDatabase(QList<TEntrySpec>{duration, qty, amount}, {QStringLiteral("insert into clients (id, duration, qty, amount) values (1, 2.25, 3, 1234.5)")});
+    // Editor code 2 alone is an image list, whose value is no duration.
+    TEntrySpec kind = Column(4, QStringLiteral("kind"), 3);
+    kind.ControlFlags = 2 + 48;
+    MakeDatabase(QList<TEntrySpec>{duration, qty, amount, kind},
+                 {QStringLiteral("insert into clients (id, duration, qty, amount, kind) values (1, 2.25, 3, 1234.5, 1)")});
     Open();
     TDataSet& d = Clients().DataSet();
     EXPECT_EQ(d.FieldByName(QStringLiteral("duration")).DisplayText(), QStringLiteral("2 года 3 мес. 0 дн."));
     EXPECT_EQ(d.FieldByName(QStringLiteral("duration")).Text(), QStringLiteral("2,250"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("kind")).DisplayText(), QStringLiteral("1"));
     // Thousands separated, two decimals, in the format settings' separators.
     EXPECT_EQ(d.FieldByName(QStringLiteral("amount")).DisplayFormat(), QStringLiteral(",0.00"));
     EXPECT_EQ(d.FieldByName(QStringLiteral("amount")).DisplayText(), QStringLiteral("1\u00A0234,50"));
