@@ -508,14 +508,24 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
             auto* s = New<TStrAppend>(pos);
             s->L = l;
             s->Pure = true;
-            auto pure = [](TExpr* e) {
-                return e->IsConstant() || dynamic_cast<TLocalVar*>(e) || dynamic_cast<TGlobalVar*>(e) || dynamic_cast<TVarParam*>(e);
+            s->ReadsSelf = false;
+            // constants, variables and built-ins of those run no script code
+            std::function<bool(TExpr*)> pure = [&](TExpr* e) {
+                if (sameVar(e)) s->ReadsSelf = true;
+                if (e->IsConstant() || dynamic_cast<TLocalVar*>(e) || dynamic_cast<TGlobalVar*>(e) || dynamic_cast<TVarParam*>(e)) return true;
+                if (auto* cs = dynamic_cast<TCharToStr*>(e)) return pure(cs->Operand);
+                if (auto* n = dynamic_cast<TNativeCall*>(e)) {
+                    bool all = true;
+                    for (const TArg& a : n->Args) all = pure(a.Expr) && all;
+                    return all;
+                }
+                return false;
             };
             for (size_t i = 1; i < cat->Parts.size(); ++i) {
                 TExpr* part = cat->Parts[i];
                 if (auto* cs = dynamic_cast<TCharToStr*>(part)) { s->Parts.push_back(cs->Operand); s->IsChar.push_back(true); }
                 else { s->Parts.push_back(part); s->IsChar.push_back(false); }
-                if (!pure(s->Parts.back())) s->Pure = false;
+                if (!pure(s->Parts.back())) { s->Pure = false; s->ReadsSelf = true; }
             }
             return s;
         }

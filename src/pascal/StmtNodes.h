@@ -75,7 +75,8 @@ struct TStrAppend : TStmt {
     TExpr* L = nullptr;
     std::vector<TExpr*> Parts;
     std::vector<bool> IsChar;
-    bool Pure = false;  // no part calls anything: none can change the variable meanwhile
+    bool Pure = false;      // no part calls script code: none can change the variable meanwhile
+    bool ReadsSelf = true;  // a part reads the variable being appended to
     // The right side is evaluated before the variable changes: a part may read the variable,
     // change it through a call, or raise, and the variable then keeps (or starts from) its old
     // value. One part is appended to what the variable holds once it is evaluated, as compiled
@@ -92,6 +93,27 @@ struct TStrAppend : TStmt {
                 QString& s = L->Ref(c)->S;
                 if (s.size() + p.size() > MaxStringLength) StringTooLong(Pos);
                 s.append(p);
+            }
+            return TFlow::Normal;
+        }
+        if (Pure && !ReadsSelf) {
+            // nothing else touches the variable: append part by part, and take the parts back
+            // off when one raises
+            QString& s = L->Ref(c)->S;
+            const qsizetype before = s.size();
+            try {
+                for (size_t i = 0; i < Parts.size(); ++i) {
+                    if (IsChar[i]) {
+                        s.append(QChar(char16_t(Parts[i]->EvalInt(c))));
+                    } else {
+                        QString p = Parts[i]->EvalStr(c);
+                        if (s.size() + p.size() > MaxStringLength) StringTooLong(Pos);
+                        s.append(p);
+                    }
+                }
+            } catch (...) {
+                s.truncate(before);
+                throw;
             }
             return TFlow::Normal;
         }
