@@ -129,6 +129,7 @@ struct TRoutineRef : TExpr {
     TFunction* F = nullptr;
     TExpr* Object = nullptr;  // methods
     bool Virtual = false;
+    std::vector<TFunction*> Overloads;  // a routine of several overloads: the one a type asks for
     void EvalValue(TContext& c, TValue& out) override;
 };
 

@@ -179,6 +179,15 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     }
     if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc)) return e;
     if (t == TKind::Proc) {
+        if (auto* ref = dynamic_cast<TRoutineRef*>(e); ref && ref->Overloads.size() > 1 && !ref->Object) {
+            // the overload whose parameters and result are those of the procedural type
+            for (TFunction* o : ref->Overloads) {
+                TType probe;
+                probe.Kind = TKind::Proc;
+                probe.Signature = o;
+                if (ProcCompatible(&probe, to)) { e = RoutineRef(o, nullptr, false, pos); from = e->Type; f = from->Kind; break; }
+            }
+        }
         if (f == TKind::Proc) {
             if (ProcCompatible(from, to)) return e;
             Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(to), TypeName(from)), pos);
@@ -623,8 +632,11 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
                 FNonConst = true;
                 std::vector<TExpr*> args;
                 bool bare = !Is(TTok::LParen);
-                if (bare && (FAddressOf || (!sym->Func->Params.empty() && !sym->Func->Params[0].HasDefault)))
-                    return RoutineRef(sym->Func, nullptr, false, pos);
+                if (bare && (FAddressOf || (!sym->Func->Params.empty() && !sym->Func->Params[0].HasDefault))) {
+                    TExpr* ref = RoutineRef(sym->Func, nullptr, false, pos);
+                    static_cast<TRoutineRef*>(ref)->Overloads = sym->Overloads;
+                    return ref;
+                }
                 if (!bare) args = ParseArgs();
                 TFunction* target = sym->Overloads.size() > 1 ? PickOverload(sym->Overloads, args, pos) : sym->Func;
                 TExpr* call = CallRoutine(target, args, pos, nullptr, false, false);

@@ -1,6 +1,7 @@
 // overload: routines and methods of one name told apart by their parameters; the closest
 // types win (the same type, then Integer to Float), and defaults count as written.
 type
+  TStrFn = function(const s: String): String;
   TPrinter = class
     function Show(i: Integer): String; overload;
     function Show(const s: String): String; overload;
@@ -76,6 +77,7 @@ end;
 var
   p: TPrinter;
   p2: TPrinter2;
+  sf: TStrFn;
   n: Integer;
   s: String;
 begin
@@ -86,6 +88,11 @@ begin
   Twice(s);
   PrintLn(IntToStr(n) + ' ' + s);       // expect: 42 abab
   PrintLn(Later(1) + ', ' + Later('x')); // expect: later int, later x
+  // a procedural value takes the overload of its own parameters
+  sf := Describe;
+  PrintLn(sf('q'));                      // expect: String
+  sf := @Later;
+  PrintLn(sf('q'));                      // expect: later q
   p := TPrinter.Create;
   PrintLn(p.Show(5) + '; ' + p.Show('five') + '; ' + p.Show(2, 3));  // expect: int 5; str five; two 5
   p.Free;
