@@ -1,4 +1,4 @@
-// bench_pascal: runs the six benchmark programs in gmd-pascal and their Lua twins in lua5.4,
+// bench_pascal: runs the seven benchmark programs in gmd-pascal and their Lua twins in lua5.4,
 // checks the output against the .expected files, and prints the time ratios (ours / Lua), their
 // geometric mean, and the compile time of a 10,000-line script next to luac5.4 -p on a Lua file
 // of the same length. Each run is timed whole, process start included, best of three.
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString runner = QCoreApplication::applicationDirPath() + "/gmd-pascal";
     const QString dir = QStringLiteral(GMD_BENCH_PROGRAMS);
-    const QStringList names{"fib", "intloop", "strcat", "sort", "methods", "floatloop"};
+    const QStringList names{"fib", "intloop", "strcat", "sort", "methods", "floatloop", "stringlist"};
     double logSum = 0;
     int counted = 0;
     bool allOk = true;
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     std::printf("compile %d lines: gmd %.3f s in process; luac5.4 -p %.3f s (%.3f s without its start-up)\n", lines, compileBest,
                 luac.Seconds, luacNet);
 
-    for (const auto& [name, ratio] : ratios) std::printf("ratio %s %.2f goal 2.0\n", qPrintable(name), ratio);
+    // the string list against Lua's tables doing the same has its own goal
+    for (const auto& [name, ratio] : ratios) std::printf("ratio %s %.2f goal %.1f\n", qPrintable(name), ratio, name == "stringlist" ? 1.5 : 2.0);
     if (luac.Ok) std::printf("ratio compile-vs-luac %.2f goal 2.0\n", compileBest / luacNet);
     if (counted > 0) std::printf("ratio geomean %.2f goal 1.0\n", std::exp(logSum / counted));
     return allOk ? 0 : 1;
