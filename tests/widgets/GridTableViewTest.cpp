@@ -429,3 +429,22 @@ TEST_F(GridTableViewTest, FocusStaysOnTheRecordAfterAnInsertIsPostedOrCancelled)
     EXPECT_EQ(Sales->FieldByName("name").AsString(), u"Борис");
     EXPECT_EQ(focusedName(), u"Борис") << "a cancelled insert gives the focus back to the record before it";
 }
+
+TEST_F(GridTableViewTest, FooterFollowsEveryChangeOfTheValues)
+{
+    View->SetSummaries({{2, TGridSummaryKind::Sum, TGridSummaryPosition::Footer, "0"}});
+    EXPECT_EQ(View->FooterText(2), "55");
+    // An edited value, a posted insertion and a deletion each bring a new sum.
+    Sales->SetRecNo(1);
+    Sales->Edit();
+    Sales->FieldByName("amount").SetValue(TVariant(15.0));
+    EXPECT_EQ(View->FooterText(2), "60");
+    Sales->Post();
+    EXPECT_EQ(View->FooterText(2), "60");
+    Sales->Append();
+    Sales->FieldByName("amount").SetValue(TVariant(40.0));
+    Sales->Post();
+    EXPECT_EQ(View->FooterText(2), "100");
+    Sales->Delete();
+    EXPECT_EQ(View->FooterText(2), "60");
+}

@@ -129,6 +129,7 @@ void TGridRowsModel::ConnectSource()
     connect(FSource, &QAbstractItemModel::modelReset, this, [this] { beginResetModel(); Rebuild(); endResetModel(); emit RowsRebuilt(); });
     connect(FSource, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
+                FFooterTexts.clear();
                 for (int row = from.row(); row <= to.row(); ++row) {
                     QModelIndex first = IndexOfSourceRow(row, from.column());
                     if (first.isValid())
@@ -230,6 +231,7 @@ void TGridRowsModel::SetFilterActive(bool active)
 void TGridRowsModel::SetSummaries(const QVector<TGridSummaryItem>& items)
 {
     FSummaries = items;
+    FFooterTexts.clear();
     std::function<void(const TNode&)> forget = [&](const TNode& node) {
         node.Caption.clear();
         for (const auto& g : node.Groups)
@@ -273,6 +275,7 @@ void TGridRowsModel::Rebuild()
         FRebuilding = false;
     }
     FAnchors.clear();
+    FFooterTexts.clear();
     // The root stays the same object: indexes of top-level rows keep pointing at it when rows
     // pass through one to one.
     FRoot->Groups.clear();
@@ -759,11 +762,14 @@ QVariant TGridRowsModel::SummaryValue(const TGridSummaryItem& item, const QModel
 
 QString TGridRowsModel::FooterText(int column) const
 {
+    // Worked out once per change of the rows or their values, not at every paint of the footer.
+    if (auto cached = FFooterTexts.constFind(column); cached != FFooterTexts.constEnd())
+        return cached.value();
     QStringList parts;
     for (const TGridSummaryItem& item : FSummaries)
         if (item.Position == TGridSummaryPosition::Footer && item.Column == column)
             parts << SummaryText(item, SummaryValue(item));
-    return parts.join(u'\n');
+    return FFooterTexts.insert(column, parts.join(u'\n')).value();
 }
 
 QStringList TGridRowsModel::DistinctTexts(int column, int limit) const

@@ -115,6 +115,7 @@ private:
     bool FFilterActive = true;
     QVector<TGridSummaryItem> FSummaries;
     QHash<int, TShownText> FShownTexts;
+    mutable QHash<int, QString> FFooterTexts;  // by column, until the rows or a value change
     TSpokenText FSpokenText;
     bool FGridMode = false;
     bool FHasDetails = false;
