@@ -1,5 +1,6 @@
 #include "ui/UMultiControlDlg.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/EditorFactory.h"
 #include "ui/widgets/EditorWidget.h"
 #include "util/ErrorBox.h"
@@ -122,6 +123,8 @@ void TFMCD::AppendRow(const TDialogRow& row)
     entry.Caption->setMaximumHeight(QFontMetrics(entry.Caption->font()).lineSpacing() * CaptionMaxLines + 4);
     entry.Editor = CreateEditor(PropertiesOf(row), FGridContent);
     entry.Editor->setObjectName(QStringLiteral("editor_%1").arg(index));
+    NameEditorControls(*entry.Editor, row.Caption);
+    entry.Caption->setBuddy(entry.Editor);
     entry.Editor->SetValue(row.Value);
     grid->setRowStretch(index, 0);
     grid->addWidget(entry.Caption, index, 0, Qt::AlignTop);

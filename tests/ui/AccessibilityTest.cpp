@@ -3,10 +3,13 @@
 
 #include "UiTestSupport.h"
 
+#include "ui/UMultiControlDlg.h"
+#include "ui/UfilterDlg.h"
 #include "ui/Uogrid.h"
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/CardView.h"
 #include "ui/widgets/EditorDelegate.h"
+#include "ui/widgets/FilterBuilder.h"
 #include "ui/widgets/EditorKinds.h"
 #include "ui/widgets/EditorValue.h"
 #include "ui/widgets/EditorWidget.h"
@@ -21,7 +24,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QShortcut>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -430,3 +436,75 @@ TEST_F(AccessibilityTest, TabWalksTheFirstScreenInReadingOrder)
     Stop();
 }
 
+
+TEST_F(AccessibilityTest, FilterDialogOpensOnItsFirstFieldAndEscCloses)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    window->activateWindow();
+    TFFilterDlg* dialog = window->FilterDlg();
+    ASSERT_NE(dialog, nullptr);
+    const QString filterBefore = window->SetFilterButton()->toolTip();
+    QString focused;
+    bool inside = false, closed = false;
+    QTimer::singleShot(0, dialog, [&] {
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        focused = FocusName(focus);
+        inside = focus && dialog->FilterWin()->isAncestorOf(focus);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus ? focus : dialog, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus ? focus : dialog, &release);
+        QApplication::processEvents();
+        closed = !dialog->isVisible();
+        if (!closed)
+            dialog->cxButton2()->click();
+    });
+    EXPECT_TRUE(PressKeys(window, QKeySequence(Qt::CTRL | Qt::Key_F))) << "the filter opens from the keyboard";
+    QApplication::processEvents();
+    EXPECT_TRUE(inside) << "the focus opens on the first field of the conditions, not on " << focused.toStdString();
+    EXPECT_TRUE(closed) << "Esc closes the dialog";
+    EXPECT_EQ(window->SetFilterButton()->toolTip(), filterBefore) << "and leaves the filter as it was";
+    Stop();
+}
+
+TEST(AccessibleDialogs, ScriptFieldsDialogNamesItsFieldsAndClosesWithEsc)
+{
+    UiTest::EnsureApplication();
+    TFMCD dialog;
+    dialog.AddRow(QStringLiteral("Город"), TVariant(QStringLiteral("Краснодар")));
+    dialog.AddRow(QStringLiteral("Скидка"), TVariant(qint64(5)));
+    dialog.AddRow(QStringLiteral("Вид"), TVariant(QStringLiteral("опт")), QStringLiteral("combobox"), QStringLiteral("опт,розница"));
+    TWalk walk;
+    dialog.show();
+    QApplication::processEvents();
+    Walk(QAccessible::queryAccessibleInterface(&dialog), walk);
+    EXPECT_TRUE(walk.Unnamed.isEmpty()) << walk.Unnamed.join(u'\n').toStdString();
+    for (int row = 0; row < dialog.RowCount(); ++row) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dialog.RowEditor(row)->InputWidget());
+        ASSERT_NE(field, nullptr);
+        // A combo box says its value as its name on this desktop; the editor holding it says the caption.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.RowEditor(row))->text(QAccessible::Name), dialog.RowCaption(row)->text());
+        if (field->role() != QAccessible::ComboBox)
+            EXPECT_EQ(field->text(QAccessible::Name), dialog.RowCaption(row)->text());
+    }
+    dialog.hide();
+
+    bool closed = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QApplication::processEvents();
+        // The dialog opens on its grid of rows (the focused row's editor takes the keys).
+        QWidget* focus = dialog.focusWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus ? focus : &dialog, &press);
+        QApplication::processEvents();
+        closed = !dialog.isVisible();
+        if (!closed)
+            dialog.CancelButton()->click();
+    });
+    const int result = dialog.ShowModal();
+    EXPECT_TRUE(closed) << "Esc closes the dialog";
+    EXPECT_NE(result, int(TMsgResult::Ok));
+}
