@@ -274,6 +274,9 @@ TEST_F(AccessibilityTest, LookupCellsOfTheFirstOrderSayTheNamesUnderTheirColumnH
         ASSERT_EQ(headers.size(), 1);
         EXPECT_EQ(headers.first()->role(), QAccessible::ColumnHeader);
         EXPECT_EQ(headers.first()->text(QAccessible::Name), QString::fromUtf8(c.Header));
+        // Qt hands header cells out fresh and unregistered, for the asker to let go of.
+        for (QAccessibleInterface* header : headers)
+            QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
     }
     Stop();
 }

@@ -97,6 +97,31 @@ TEST_F(GridLevelsTest, OneDetailLevelOpensInPlaceWithTheMastersRecords)
     EXPECT_EQ(master->DetailWidget(1), nullptr);
 }
 
+TEST_F(GridLevelsTest, ExpandingEveryRecordAtOnceOpensEachDetail)
+{
+    TGridLevel* top = Grid->AddLevel("CLIENTS", "Клиенты");
+    TGridTableView* master = TableLevel(top, Clients.get(), {"name"});
+    TGridLevel* detail = top->AddLevel("CLIENTS_xYxYx_ORDERS", "Заказы");
+    TableLevel(detail, Orders.get(), {"client_id", "title"}, "client_id");
+    Grid->BindDetails(top);
+    Grid->SetActiveLevel(top);
+    Grid->show();
+    // The tree opens all its rows in one pass (as "*" or expand-all does); the details are
+    // placed once it is done, never while it walks its rows.
+    master->TreeView()->expandAll();
+    QApplication::processEvents();
+    for (int recNo = 1; recNo <= Clients->RecordCount(); ++recNo) {
+        SCOPED_TRACE(recNo);
+        EXPECT_TRUE(master->RecordExpanded(recNo));
+        EXPECT_NE(qobject_cast<TGridTableView*>(master->DetailWidget(recNo)), nullptr);
+    }
+    master->TreeView()->collapseAll();
+    QApplication::processEvents();
+    master->TreeView()->expandAll();
+    QApplication::processEvents();
+    EXPECT_NE(master->DetailWidget(1), nullptr);
+}
+
 TEST_F(GridLevelsTest, SeveralDetailLevelsSitInTabsAndDetailsNestTwoLevelsDeep)
 {
     TGridLevel* top = Grid->AddLevel("CLIENTS", "Клиенты");

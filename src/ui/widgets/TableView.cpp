@@ -877,12 +877,24 @@ void TGridTableView::Expanded(const QModelIndex& index)
     if (!detail.isValid() || recNo <= 0)
         return;
     FExpandedRecords.insert(recNo);
-    FTree->setFirstColumnSpanned(0, index.siblingAtColumn(0), true);
-    if (!FTree->indexWidget(detail)) {
-        QWidget* widget = FDetailFactory(recNo, FTree->viewport());
-        if (widget)
-            FTree->setIndexWidget(detail, widget);
-    }
+    // The tree may be in the middle of laying out its rows (expanding all, or a branch with the
+    // "*" key, emits this for every row it opens); spanning a row or placing a widget then would
+    // change the rows under its feet. The details open once it is done.
+    QMetaObject::invokeMethod(this, [this, row = QPersistentModelIndex(index.siblingAtColumn(0))] { OpenDetail(row); },
+                              Qt::QueuedConnection);
+}
+
+void TGridTableView::OpenDetail(const QModelIndex& index)
+{
+    if (!FDetailFactory || !index.isValid() || !FTree->isExpanded(index) || FRows->RowKind(index) != TGridRowKind::Record)
+        return;
+    const int recNo = FData->RecordOfRow(FRows->SourceRow(index));
+    const QModelIndex detail = FRows->index(0, 0, index);
+    if (!detail.isValid() || recNo <= 0 || FTree->indexWidget(detail))
+        return;
+    FTree->setFirstColumnSpanned(0, index, true);
+    if (QWidget* widget = FDetailFactory(recNo, FTree->viewport()))
+        FTree->setIndexWidget(detail, widget);
     FTree->ScheduleLayout();
 }
 
@@ -905,6 +917,9 @@ void TGridTableView::ExpandRecord(int recNo, bool expanded)
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         FTree->expand(p);
     FTree->setExpanded(index, expanded);
+    // Asked for by the program, the details are there when this returns.
+    if (expanded)
+        OpenDetail(index.siblingAtColumn(0));
 }
 
 bool TGridTableView::RecordExpanded(int recNo) const

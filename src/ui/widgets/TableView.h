@@ -183,6 +183,7 @@ private:
     void ShowFilterPopup(int column);
     void RestoreExpanded();
     void Expanded(const QModelIndex& index);
+    void OpenDetail(const QModelIndex& index);
     void Collapsed(const QModelIndex& index);
     void ReportError(const QString& message);
 
