@@ -22,6 +22,8 @@ function(gmd_test_suite name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Tables of cases leave their trailing members at their defaults on purpose.
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   target_compile_definitions(${name} PRIVATE
     GMD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     GMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

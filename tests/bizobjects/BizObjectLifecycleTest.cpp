@@ -353,8 +353,9 @@ TEST(BizObjectDurationTest, YearsMonthsAndDays)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DurationText(c.Value, c.Display), QString::fromUtf8(c.Expected)) << c.Value.DebugText().toStdString();
-        if (!c.Display && !c.Value.IsNull())
+        if (!c.Display && !c.Value.IsNull()) {
             EXPECT_EQ(TVariant(DurationText(c.Value, false)).AsFloat(), c.Value.AsFloat());
+        }
     }
 }
 

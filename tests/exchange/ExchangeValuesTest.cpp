@@ -158,8 +158,9 @@ TEST_F(ExchangeValuesTest, ColumnsThatCannotBeWrittenHereAreSkipped)
         Branch.Exec(table);
         Exchange();
         EXPECT_EQ(Branch.Scalar(QStringLiteral("select i || '|' || t from kinds")).AsString(), QStringLiteral("42|row"));
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(Branch.Scalar(QStringLiteral("select extra from kinds")).AsString(), QLatin1String(c.expected));
+        }
     }
 }
 

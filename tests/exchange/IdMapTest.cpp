@@ -43,8 +43,9 @@ TEST(IdMap, FindsEveryIdGivenAndNoOther)
         for (const auto& [key, value] : expected) {
             ASSERT_TRUE(map.Find(key).has_value()) << key;
             EXPECT_EQ(*map.Find(key), value);
-            if (key != std::numeric_limits<qint64>::max() && !expected.count(key + 1))
+            if (key != std::numeric_limits<qint64>::max() && !expected.count(key + 1)) {
                 EXPECT_FALSE(map.Contains(key + 1)) << key + 1;
+            }
         }
         EXPECT_FALSE(map.Contains(123456789)) << "never given";
     }

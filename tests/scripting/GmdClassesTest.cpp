@@ -23,10 +23,12 @@ TEST_F(GmdClassesTest, GetFieldValueOfNullFieldsFollowsTheKindOfTheField)
     for (const TCase& c : cases) {
         const TVariant value = ScriptBizObject::GetFieldValue(Goods(), QString::fromLatin1(c.Field));
         EXPECT_EQ(value.Type(), c.Type) << c.Field;
-        if (value.IsNumeric())
+        if (value.IsNumeric()) {
             EXPECT_EQ(value.AsFloat(), 0.0) << c.Field;
-        if (value.IsString())
+        }
+        if (value.IsString()) {
             EXPECT_TRUE(value.AsString().isEmpty()) << c.Field;
+        }
     }
     // The same as a script reads them.
     RunText(QStringLiteral("var o: TBizObject;\nbegin\n  o := TBizObject.Create('goods');\n"

@@ -248,8 +248,9 @@ TEST_F(DemoDatabaseTest, FieldEntriesDescribeWhatExists)
             // Scripts: a language and a text; a column's change script watches a column.
             EXPECT_FALSE(e.LinkObject.isEmpty()) << where;
             EXPECT_FALSE(e.Properties.isEmpty()) << where;
-            if (e.FldType == int(TEntryKind::EventScript) && (e.DataType == 10 || e.DataType == 11))
+            if (e.FldType == int(TEntryKind::EventScript) && (e.DataType == 10 || e.DataType == 11)) {
                 EXPECT_TRUE(Columns(e.Table).contains(e.LinkField.toLower())) << where;
+            }
             break;
         default:
             ADD_FAILURE() << where << ": kind " << e.FldType << " has no place in the demo yet";

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(SettingsTest, NoFileAnywhereGivesTheDefaults)
 {
-    const TSettings settings = TSettings::Load({QString(), Path(QStringLiteral("nothing")), Path(QStringLiteral("none.ini"))});
+    const TSettings settings = TSettings::Load({QString(), Path(QStringLiteral("nothing")), Path(QStringLiteral("none.ini")), QString()});
     EXPECT_TRUE(settings.FilePath().isEmpty());
     EXPECT_EQ(settings.ADOCacheSize(), 100);
     EXPECT_EQ(settings.VeryLargeTableLimit(), 1000);
@@ -83,7 +83,7 @@ TEST_F(SettingsTest, FirstExistingFileWinsWhole)
 TEST_F(SettingsTest, FileNamedByTheEnvironmentMustExist)
 {
     Write(QStringLiteral("bin/gmd.ini"), "[GDII]\nVeryLargeTable=2\n");
-    TSettingsLocations locations{Path(QStringLiteral("missing.ini")), Path(QStringLiteral("bin")), QString()};
+    TSettingsLocations locations{Path(QStringLiteral("missing.ini")), Path(QStringLiteral("bin")), QString(), QString()};
     try {
         TSettings::Load(locations);
         FAIL() << "a missing file named by GMD_SETTINGS was accepted";

@@ -490,8 +490,9 @@ TEST(AccessibleDialogs, ScriptFieldsDialogNamesItsFieldsAndClosesWithEsc)
         ASSERT_NE(field, nullptr);
         // A combo box says its value as its name on this desktop; the editor holding it says the caption.
         EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.RowEditor(row))->text(QAccessible::Name), dialog.RowCaption(row)->text());
-        if (field->role() != QAccessible::ComboBox)
+        if (field->role() != QAccessible::ComboBox) {
             EXPECT_EQ(field->text(QAccessible::Name), dialog.RowCaption(row)->text());
+        }
     }
     dialog.hide();
 

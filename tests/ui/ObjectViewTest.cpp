@@ -48,8 +48,9 @@ TEST_F(ObjectViews, EachFieldEntryGetsTheEditorOfItsDataTypeAndFlags)
         SCOPED_TRACE(c.Field);
         const TColumnConfig& config = Config(view, QString::fromLatin1(c.Field));
         EXPECT_EQ(config.HasEditor, c.HasEditor);
-        if (c.HasEditor)
+        if (c.HasEditor) {
             EXPECT_EQ(config.Properties.Kind, c.Kind);
+        }
         auto* delegate = qobject_cast<TEditorDelegate*>(view.ColumnDelegate(Column(view, QString::fromLatin1(c.Field))));
         EXPECT_EQ(delegate != nullptr, c.HasEditor);
     }
@@ -282,8 +283,9 @@ TEST_F(ObjectViews, RightsAndObjectFlagsLimitTheGridAndTheRecordEditor)
         EXPECT_EQ(editor->Editing(), c.Editing || objectFlag2);
         EXPECT_EQ(editor->Inserting(), c.Inserting);
         EXPECT_EQ(editor->Deleting(), c.Deleting);
-        if (objectFlag2)
+        if (objectFlag2) {
             EXPECT_FALSE(view.Options().ImmediateEditor);
+        }
         Windows.reset();
     }
 }

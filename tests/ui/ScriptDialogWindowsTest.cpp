@@ -118,8 +118,9 @@ TEST_F(ScriptDialogWindowsTest, EachRowGetsTheEditorOfItsValueType)
         EXPECT_EQ(editor->Kind(), c.Kind);
         EXPECT_EQ(dialog.RowCaption(i)->text(), QString::fromUtf8(c.Name));
         EXPECT_EQ(dialog.RowCaption(i)->width(), TFMCD::RowHeaderWidth);
-        if (auto* combo = dynamic_cast<TComboBoxEditor*>(editor))
+        if (auto* combo = dynamic_cast<TComboBoxEditor*>(editor)) {
             EXPECT_EQ(combo->Items().size(), c.Items);
+        }
     }
     EXPECT_FALSE(static_cast<TDateEditor*>(dialog.RowEditor(2))->Properties().ShowTime) << "a date without time";
     EXPECT_TRUE(static_cast<TCheckBoxEditor*>(dialog.RowEditor(3))->CheckBox()->isChecked());

@@ -114,8 +114,9 @@ TEST(Variant, IsoTextForms)
         TDateTime value = 0;
         const bool valid = IsoToDateTime(QString::fromLatin1(c.text), value);
         EXPECT_EQ(valid, c.valid) << c.text;
-        if (valid && c.back)
+        if (valid && c.back) {
             EXPECT_EQ(DateTimeToIso(value).toStdString(), c.back) << c.text;
+        }
     }
 }
 

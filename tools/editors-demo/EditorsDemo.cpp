@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     source.ShowEllipsis = false;
     TVerticalGridRow* sourceRow = add("source", "Источник (история)", source);
     TEditProperties phone = kind(TEditorKind::ButtonEdit);
-    phone.Buttons = {TEditButton{TEditButtonKind::Text, QStringLiteral("Позвонить")}, TEditButton{}};
+    phone.Buttons = {TEditButton{TEditButtonKind::Text, QStringLiteral("Позвонить"), QStringLiteral("Позвонить по номеру")}, TEditButton{}};
     TVerticalGridRow* phoneRow = add("phone", "Телефон (кнопки)", phone);
     TEditProperties city = kind(TEditorKind::LookupComboBox);
     city.ListSource = &cities;
