@@ -1,6 +1,7 @@
 #include "ui/UGridSelect.h"
 
 #include "db/DataSet.h"
+#include "ui/SelectDialogParts.h"
 #include "ui/widgets/TableView.h"
 
 #include <QHBoxLayout>
@@ -20,17 +21,7 @@ TFGridSelect::TFGridSelect(QWidget* parent) : QDialog(parent, Qt::Tool)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("Panel1"));
-    top->setMinimumHeight(41);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(5, 5, 5, 5);
-    FPrompt = new QLabel(top);
-    FPrompt->setObjectName(QStringLiteral("cxLabel1"));
-    FPrompt->setTextFormat(Qt::PlainText);
-    FPrompt->setWordWrap(true);
-    topLayout->addWidget(FPrompt);
-    layout->addWidget(top);
+    FPrompt = AddPromptStrip(*this, *layout, QStringLiteral("Panel1"), 41);
 
     FGrid = new TGridTableView(this);
     FGrid->setObjectName(QStringLiteral("sGrid"));
@@ -49,21 +40,9 @@ TFGridSelect::TFGridSelect(QWidget* parent) : QDialog(parent, Qt::Tool)
     FGrid->SetOptions(options);
     layout->addWidget(FGrid, 1);
 
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("Panel2"));
-    auto* buttons = new QHBoxLayout(bottom);
-    buttons->setContentsMargins(8, 8, 8, 8);
-    buttons->addStretch(1);
-    FOkButton = new QPushButton(QStringLiteral("Ok"), bottom);
-    FOkButton->setObjectName(QStringLiteral("btnOk"));
-    FOkButton->setDefault(true);
-    FCancelButton = new QPushButton(QStringLiteral("Cancel"), bottom);
-    FCancelButton->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(FOkButton);
-    buttons->addWidget(FCancelButton);
-    layout->addWidget(bottom);
-    connect(FOkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const TOkCancelButtons buttons = AddOkCancelStrip(*this, *layout, QStringLiteral("Panel2"));
+    FOkButton = buttons.Ok;
+    FCancelButton = buttons.Cancel;
     connect(FGrid->TreeView(), &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             accept();

@@ -1,6 +1,7 @@
 #include "ui/UTreeSelect.h"
 
 #include "db/DataSet.h"
+#include "ui/SelectDialogParts.h"
 #include "scripting/RecordTree.h"
 
 #include <QHBoxLayout>
@@ -38,17 +39,7 @@ TFTreeSelect::TFTreeSelect(QWidget* parent) : QDialog(parent, Qt::Tool)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("TopPanel"));
-    top->setMinimumHeight(57);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(5, 5, 5, 5);
-    FPrompt = new QLabel(top);
-    FPrompt->setObjectName(QStringLiteral("cxLabel1"));
-    FPrompt->setTextFormat(Qt::PlainText);
-    FPrompt->setWordWrap(true);
-    topLayout->addWidget(FPrompt);
-    layout->addWidget(top);
+    FPrompt = AddPromptStrip(*this, *layout, QStringLiteral("TopPanel"), 57);
 
     FTree = new QTreeWidget(this);
     FTree->setObjectName(QStringLiteral("cxTL"));
@@ -60,21 +51,9 @@ TFTreeSelect::TFTreeSelect(QWidget* parent) : QDialog(parent, Qt::Tool)
     FTree->setUniformRowHeights(true);
     layout->addWidget(FTree, 1);
 
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("BottomPanel"));
-    auto* buttons = new QHBoxLayout(bottom);
-    buttons->setContentsMargins(8, 8, 8, 8);
-    buttons->addStretch(1);
-    FOkButton = new QPushButton(QStringLiteral("Ok"), bottom);
-    FOkButton->setObjectName(QStringLiteral("btnOk"));
-    FOkButton->setDefault(true);
-    FCancelButton = new QPushButton(QStringLiteral("Cancel"), bottom);
-    FCancelButton->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(FOkButton);
-    buttons->addWidget(FCancelButton);
-    layout->addWidget(bottom);
-    connect(FOkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const TOkCancelButtons buttons = AddOkCancelStrip(*this, *layout, QStringLiteral("BottomPanel"));
+    FOkButton = buttons.Ok;
+    FCancelButton = buttons.Cancel;
 
     connect(FTree, &QTreeWidget::itemExpanded, this, &TFTreeSelect::MakeChildren);
     connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) { FocusedNodeChanged(now); });
