@@ -12,15 +12,24 @@ function(gmd_library name)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# gmd_test_suite(NAME LIBS...): one GoogleTest executable of every .cpp in the calling folder,
+# gmd_test_suite(NAME [PG] LIBS...): one GoogleTest executable of every .cpp in the calling folder,
 # its tests discovered one by one for CTest, run offscreen, with the fixtures folder at hand.
+# With PG the suite reaches the run's throw-away PostgreSQL cluster (support/PgCluster.h): its
+# tests require the fixture that starts the cluster before them and removes it after the run.
 function(gmd_test_suite name)
+  cmake_parse_arguments(PARSE_ARGV 1 suite "PG" "" "")
+  set(libs ${suite_UNPARSED_ARGUMENTS})
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  if(suite_PG)
+    list(APPEND libs gmd_test_pg)
+    list(APPEND props FIXTURES_REQUIRED gmd_pg)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Tables of cases leave their trailing members at their defaults on purpose.
   target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
@@ -28,6 +37,5 @@ function(gmd_test_suite name)
     GMD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     GMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GMD_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
