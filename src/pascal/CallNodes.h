@@ -124,6 +124,22 @@ struct TMethodCall : TCallExprBase {
     void Call(TContext& c, TValue& result) override;
 };
 
+// rec.Method(...): Self shares the record's cell, so the method changes the caller's record;
+// a class method of a record (Record nullptr) has no Self.
+struct TRecordMethodCall : TCallExprBase {
+    TExpr* Record = nullptr;
+    TFunction* F = nullptr;
+    bool RecordIsPlace = false;  // a variable, field or item: the method works on it, not on a copy
+    bool CopyFirst = false;      // a constant: the method works on a copy
+    void Call(TContext& c, TValue& result) override;
+};
+
+// TRec.Create(...): a fresh record filled by the constructor.
+struct TRecordConstructorCall : TCallExprBase {
+    TFunction* F = nullptr;
+    void Call(TContext& c, TValue& result) override;
+};
+
 // A routine as a value: @P, or a method of an object (the method the object's class runs).
 struct TRoutineRef : TExpr {
     TFunction* F = nullptr;

@@ -507,8 +507,14 @@ void TCompiler::ParseTypeSection() {
         ExpectIdent();
         Expect(TTok::Eq);
         TType* t;
+        if (IsIdent("packed") && Peek().Kind == TTok::Record) Next();
         if (Is(TTok::Class) && Peek().Kind != TTok::Of) {
             t = ParseClass(name.Text, name.Pos);
+        } else if (Is(TTok::Record)) {
+            // declared before its members, which may name it (parameters, results)
+            if (LookupLocalScope(name.Text)) Error(QStringLiteral("Name \"%1\" already exists").arg(name.Text), name.Pos);
+            TSymbol* sym = Declare(name.Text, TSymbol::TKind::Type, name.Pos);
+            t = ParseRecord(name.Text, sym);
         } else {
             t = ParseType(name.Text);
             TSymbol* existing = LookupLocalScope(name.Text);
@@ -647,6 +653,7 @@ TType* TCompiler::ParseType(const QString& name) {
         if (c->Kind != TKind::Class) Error("Class type expected", cp);
         return c->Class->RefType;
     }
+    if (IsIdent("packed") && Peek().Kind == TTok::Record) Next();
     if (Is(TTok::Record)) return ParseRecord(name);
     if (Is(TTok::Int) || Is(TTok::Minus)) {
         // subrange a..b: an Integer
@@ -660,27 +667,75 @@ TType* TCompiler::ParseType(const QString& name) {
 
 static TPos n0Pos(const std::vector<TToken>& names) { return names.front().Pos; }
 
-TType* TCompiler::ParseRecord(const QString& name) {
+TType* TCompiler::ParseRecord(const QString& name, TSymbol* declared) {
     TPos open = Next().Pos;
     TType* t = NewType(TKind::Record, name);
+    if (declared) declared->Type = t;
+    // methods, properties and class variables live in a member table of the record's own
+    auto members = std::make_unique<TClassInfo>();
+    TClassInfo* cls = members.get();
+    cls->Name = name.isEmpty() ? QStringLiteral("record") : name;
+    cls->Type = t;
+    cls->RecordType = t;
+    t->Members = cls;
+    P.Classes.push_back(std::move(members));
+    bool savedClassVars = FClassVarSection;
+    FClassVarSection = false;
     while (!Is(TTok::End)) {
         if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Record, open);
-        if (IsIdent("private") || IsIdent("public") || IsIdent("published") || IsIdent("protected")) { Next(); continue; }
-        std::vector<TToken> names{Cur()};
-        ExpectIdent("field name");
-        while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent("field name"); }
-        Expect(TTok::Colon);
-        TType* ft = ParseType();
-        for (auto& n : names) {
-            if (t->Fields.size() >= MaxFields) Error("Too many fields", n.Pos);
-            if (t->FindField(n.Text.toLower())) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
-            t->Fields.push_back({n.Text, ft, int(t->Fields.size())});
+        if (Is(TTok::Procedure) || Is(TTok::Function) || Is(TTok::Constructor) || Is(TTok::Destructor) || Is(TTok::Property) ||
+            Is(TTok::Class) || Is(TTok::Var) || IsIdent("private") || IsIdent("public") || IsIdent("published") ||
+            IsIdent("protected") || IsIdent("strict")) {
+            ParseClassMember(cls);
+            continue;
         }
-        if (CellCount(t) > MaxTypeCells) Error("Record is too large", n0Pos(names));
+        if (FClassVarSection) { ParseClassMember(cls); continue; }
+        AddRecordFields(t);
         if (!Is(TTok::End)) Expect(TTok::Semicolon);
     }
+    FClassVarSection = savedClassVars;
     ExpectClose(TTok::End, TTok::Record, open);
     return t;
+}
+
+// Properties keep the address of their field: a field declared after them may move the list, so
+// they are pointed at the field's new place.
+void TCompiler::AppendField(TClassInfo* cls, TFieldInfo f) {
+    std::vector<std::pair<const TFieldInfo**, size_t>> moved;
+    const TFieldInfo* first = cls->Fields.data();
+    const TFieldInfo* last = first + cls->Fields.size();
+    for (TPropertyInfo* p : std::as_const(cls->Properties))
+        for (const TFieldInfo** at : {&p->ReadField, &p->WriteField})
+            if (*at && *at >= first && *at < last) moved.push_back({at, size_t(*at - first)});
+    cls->Fields.push_back(std::move(f));
+    for (auto& [at, index] : moved) *at = &cls->Fields[index];
+}
+
+// "A, B: T" inside a record: the fields in order; the member table sees them too (property
+// accessors look fields up there).
+void TCompiler::AddRecordFields(TType* t) {
+    std::vector<TToken> names{Cur()};
+    ExpectIdent("field name");
+    while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent("field name"); }
+    Expect(TTok::Colon);
+    TPos tp = Cur().Pos;
+    TType* ft = ParseType();
+    std::function<bool(const TType*)> holds = [&](const TType* x) {
+        if (x == t) return true;
+        if (x->Kind == TKind::StaticArray) return holds(x->Elem);
+        if (x->Kind == TKind::Record) for (const TFieldInfo& f : x->Fields) if (holds(f.Type)) return true;
+        return false;
+    };
+    if (holds(ft)) Error(QStringLiteral("Record \"%1\" cannot contain itself").arg(t->Members->Name), tp);
+    for (auto& n : names) {
+        if (t->Fields.size() >= MaxFields) Error("Too many fields", n.Pos);
+        QString l = n.Text.toLower();
+        if (t->FindField(l) || FindClassVar(t->Members, l) || t->Members->FindMethod(l) || t->Members->FindProperty(l))
+            Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
+        t->Fields.push_back({n.Text, ft, int(t->Fields.size())});
+        AppendField(t->Members, t->Fields.back());
+    }
+    if (CellCount(t) > MaxTypeCells) Error("Record is too large", n0Pos(names));
 }
 
 TType* TCompiler::ParseClass(const QString& name, TPos pos) {
@@ -740,6 +795,7 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
     TTok k = Cur().Kind;
     if (k == TTok::Procedure || k == TTok::Function || k == TTok::Constructor || k == TTok::Destructor || k == TTok::Property)
         FClassVarSection = false;
+    if (k == TTok::Destructor && cls->RecordType) Error("Records have no destructors", Cur().Pos);
     if (k == TTok::Procedure || k == TTok::Function || k == TTok::Constructor || k == TTok::Destructor) {
         auto kind = k == TTok::Constructor ? TFunction::TMethodKind::Constructor
                   : k == TTok::Destructor ? TFunction::TMethodKind::Destructor
@@ -808,6 +864,11 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
         return;
     }
     // fields
+    if (cls->RecordType && !FClassVarSection) {
+        AddRecordFields(cls->RecordType);
+        Expect(TTok::Semicolon);
+        return;
+    }
     std::vector<TToken> names{Cur()};
     ExpectIdent("field, method or property");
     while (Accept(TTok::Comma)) { names.push_back(Cur()); ExpectIdent("field name"); }
@@ -827,7 +888,7 @@ void TCompiler::ParseClassMember(TClassInfo* cls) {
         if (cls->Fields.size() >= MaxFields) Error("Too many fields", n.Pos);
         for (size_t i = cls->Parent->Fields.size(); i < cls->Fields.size(); ++i)
             if (cls->Fields[i].Name.compare(n.Text, Qt::CaseInsensitive) == 0) Error(QStringLiteral("Name \"%1\" already exists").arg(n.Text), n.Pos);
-        cls->Fields.push_back({n.Text, ft, int(cls->Fields.size())});
+        AppendField(cls, {n.Text, ft, int(cls->Fields.size())});
     }
     qint64 cells = 0;
     for (const TFieldInfo& f : cls->Fields) cells = std::min(cells + CellCount(f.Type), MaxTypeCells * 2);
@@ -909,6 +970,9 @@ TFunction* TCompiler::ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo
     TFunction* r = f.get();
     if (cls) {
         QString l = name.Text.toLower();
+        if (cls->RecordType && (r->IsVirtual || r->IsOverride || r->IsAbstract)) Error("Methods of records cannot be virtual", name.Pos);
+        if (cls->RecordType && (cls->RecordType->FindField(l) || FindClassVar(cls, l) || cls->FindProperty(l)))
+            Error(QStringLiteral("Name \"%1\" already exists").arg(name.Text), name.Pos);
         if (TFunction* other = cls->Methods.value(l)) {
             if (!r->IsOverload || !other->IsOverload) Error(QStringLiteral("Name \"%1\" already exists").arg(name.Text), name.Pos);
             std::vector<TFunction*>& list = cls->Overloads[l];
@@ -976,15 +1040,15 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
     // Method implementation: TClass.Name
     if (Peek().Kind == TTok::Ident && Peek(2).Kind == TTok::Dot) {
         TSymbol* s = Lookup(Peek().Text);
-        if (s && s->Kind == TSymbol::TKind::Type && s->Type->Kind == TKind::Class) {
-            TClassInfo* cls = s->Type->Class;
+        if (s && s->Kind == TSymbol::TKind::Type && (s->Type->Kind == TKind::Class || (s->Type->Kind == TKind::Record && s->Type->Members))) {
+            TClassInfo* cls = s->Type->Kind == TKind::Class ? s->Type->Class : s->Type->Members;
             Next();
             Next();
             Next();
             TToken name = Cur();
             ExpectIdent("method name");
             TFunction* f = cls->Methods.value(name.Text.toLower());
-            if (!f) Error(QStringLiteral("Unknown method \"%1\" of class %2").arg(name.Text, cls->Name), name.Pos);
+            if (!f) Error(QStringLiteral("Unknown method \"%1\" of %2 %3").arg(name.Text, cls->RecordType ? "record" : "class", cls->Name), name.Pos);
             bool paramsRead = false;
             if (cls->Overloads.value(name.Text.toLower()).size() > 1) {
                 // an overloaded method: its parameters say which one this body is
@@ -1082,12 +1146,14 @@ void TCompiler::CompileBody(TFunction* f, TClassInfo* cls, bool classMethod) {
     FLoopDepth = 0;
     if (cls) PushScope(cls);
     PushScope();
-    if (cls) {
+    if (cls && !(cls->RecordType && classMethod)) {
+        // a record's Self is the record the method was called on (its cell shared, so changes
+        // reach the caller); a record's class methods have no Self
         TSymbol* self = Declare("Self", TSymbol::TKind::Var, f->Pos);
         self->Type = classMethod ? cls->RefType : cls->Type;
         self->Level = f->Level;
         self->Index = 0;
-        self->ReadOnly = true;
+        self->ReadOnly = !cls->RecordType;
     }
     for (size_t i = 0; i < f->Params.size(); ++i) {
         const TParamInfo& p = f->Params[i];

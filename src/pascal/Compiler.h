@@ -140,7 +140,9 @@ private:
     void ParseTypeSection();
     TType* ParseType(const QString& name = {});
     TType* ParseClass(const QString& name, TPos pos);
-    TType* ParseRecord(const QString& name);
+    TType* ParseRecord(const QString& name, TSymbol* declared = nullptr);
+    void AddRecordFields(TType* t);
+    void AppendField(TClassInfo* cls, TFieldInfo f);
     void ParseClassMember(TClassInfo* cls);
     TFunction* ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo* ownerForDecl, bool isClassMethod);
     void ParseParams(std::vector<TParamInfo>& params);
@@ -182,6 +184,7 @@ private:
     TExpr* ParseIdentifier(const TToken& id);
     TExpr* ParsePostfix(TExpr* e);
     TExpr* ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, const TToken& name, bool inherited = false);
+    TExpr* ParseRecordMember(TExpr* object, TClassInfo* cls, bool isTypeName, const TToken& name);
     TExpr* ParseArrayConstructor(TPos pos);
     TExpr* MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos);
     TExpr* MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos);
@@ -231,6 +234,8 @@ public:
     TSymbolTable* ProgramTable = nullptr;
 };
 
+// A typed constant or a place inside one (not writable).
+bool InsideConstant(TExpr* e);
 TExpr* SpecializedBinary(TCompiler& c, TTok op, TExpr* l, TExpr* r, TPos pos, bool isFloat);
 TExpr* SpecializedGlobalItem(TCompiler& c, int global, TExpr* index, qint64 low, TType* elem, TPos pos);
 

@@ -587,6 +587,7 @@ TExpr* TCompiler::ParseDesignator() {
     if (Is(TTok::Inherited)) {
         TPos pos = Next().Pos;
         if (!FRoutine->SelfClass || !FRoutine->F) Error("'inherited' outside of a method", pos);
+        if (FRoutine->SelfClass->RecordType) Error("Records have no ancestor: 'inherited' is not available", pos);
         TClassInfo* parent = FRoutine->SelfClass->Parent;
         TToken name = Cur();
         if (!Is(TTok::Ident)) {
@@ -662,7 +663,14 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
             default: break;
             }
         }
-        if (s->Class) {
+        if (s->Class && s->Class->RecordType) {
+            // a record's method: the members of Self (none but class members in a class method)
+            TClassInfo* cls = s->Class;
+            if (cls->FindField(l) || FindClassVar(cls, l) || cls->FindMethod(l) || cls->FindProperty(l)) {
+                TExpr* self = FRoutine->ClassMethod ? nullptr : SelfExpr(pos);
+                return ParseMember(self, cls, FRoutine->ClassMethod, id);
+            }
+        } else if (s->Class) {
             TClassInfo* cls = s->Class;
             bool member = cls->FindField(l) || FindClassVar(cls, l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free" || l == "classtype" || l == "classparent" || l == "inheritsfrom";
             if (member) {
@@ -677,6 +685,8 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
                 n->Index = f->Index;
                 return n;
             }
+            if (TClassInfo* m = s->Record->Members; m && (FindClassVar(m, l) || m->FindMethod(l) || m->FindProperty(l)))
+                return ParseMember(VarNode(s->WithVar, pos), m, false, id);
         }
     }
     if (l == "formatsettings" && Is(TTok::Dot)) {
@@ -733,6 +743,11 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                 e = c;
                 continue;
             }
+            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e); tr && tr->Named->Kind == TKind::Record && tr->Named->Members) {
+                // TRec.Create(...), TRec.ClassFunction, TRec.ClassVar
+                e = ParseMember(nullptr, tr->Named->Members, true, name);
+                continue;
+            }
             if (auto* tr = dynamic_cast<TTypeRefExpr*>(e)) {
                 if (tr->Named->Kind != TKind::Class) Error("Class type expected", pos);
                 auto* ref = New<TClassRefConst>(pos, tr->Named->Class->RefType);
@@ -745,6 +760,7 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
             if (t->Kind == TKind::ClassRef) { e = ParseMember(e, t->Class, true, name); continue; }
             if (t->Kind == TKind::Record) {
                 const TFieldInfo* f = t->FindField(name.Text.toLower());
+                if (!f && t->Members) { e = ParseMember(e, t->Members, false, name); continue; }
                 if (!f) Error(QStringLiteral("Unknown field \"%1\"").arg(name.Text), name.Pos);
                 auto* n = New<TRecordField>(name.Pos, f->Type);
                 n->Record = e;
@@ -761,6 +777,10 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
             do idx.push_back(ParseExpr());
             while (Accept(TTok::Comma));
             ExpectClose(TTok::RBracket, TTok::LBracket, open);
+            if (e->Type->Kind == TKind::Record && e->Type->Members && e->Type->Members->DefaultProperty) {
+                e = PropertyRead(e, e->Type->Members->DefaultProperty, idx, pos);
+                continue;
+            }
             if (e->Type->Kind == TKind::Class) {
                 TPropertyInfo* dp = e->Type->Class->FindDefaultProperty();
                 if (!dp) Error(QStringLiteral("Class \"%1\" has no default property").arg(e->Type->Class->Name), pos);
@@ -835,6 +855,7 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     QString l = name.Text.toLower();
     TPos pos = name.Pos;
     FNonConst = true;
+    if (cls->RecordType) return ParseRecordMember(object, cls, isClassRef, name);
     if (l == "free" && !isClassRef && !cls->FindMethod(l)) {
         auto* n = New<TFreeCall>(pos, TVoid);
         n->Object = object;
@@ -928,6 +949,47 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     return call;
 }
 
+// A member of a record: object is the record (nullptr when named through its type).
+TExpr* TCompiler::ParseRecordMember(TExpr* object, TClassInfo* cls, bool isTypeName, const TToken& name) {
+    QString l = name.Text.toLower();
+    TPos pos = name.Pos;
+    if (TSymbol* cv = FindClassVar(cls, l)) return VarNode(cv, pos);
+    if (const TFieldInfo* f = cls->FindField(l)) {
+        if (isTypeName || !object) Error(QStringLiteral("Field \"%1\" needs a record").arg(name.Text), pos);
+        return FieldAccess(object, f, pos);
+    }
+    if (TPropertyInfo* prop = cls->FindProperty(l)) {
+        if (isTypeName || !object) Error(QStringLiteral("Property \"%1\" needs a record").arg(name.Text), pos);
+        std::vector<TExpr*> idx;
+        if (!prop->Indexes.empty()) {
+            TPos open = Expect(TTok::LBracket).Pos;
+            do idx.push_back(ParseExpr());
+            while (Accept(TTok::Comma));
+            ExpectClose(TTok::RBracket, TTok::LBracket, open);
+        }
+        return PropertyRead(object, prop, idx, pos);
+    }
+    TFunction* f = cls->FindMethod(l);
+    if (!f) Error(QStringLiteral("Unknown member \"%1\" of record %2").arg(name.Text, cls->Name), pos);
+    bool bare = !Is(TTok::LParen);
+    bool needsArgs = !f->Params.empty() && !f->Params[0].HasDefault;
+    if (bare && (FAddressOf || needsArgs))
+        Error(QStringLiteral("The record method \"%1\" cannot be used as a value").arg(f->Name), pos);
+    std::vector<TExpr*> args;
+    if (!bare) args = ParseArgs();
+    if (std::vector<TFunction*> all = cls->FindMethods(l); all.size() > 1) f = PickOverload(all, args, pos);
+    bool classMethod = f->MethodKind == TFunction::TMethodKind::ClassMethod;
+    if (f->MethodKind == TFunction::TMethodKind::Constructor && (isTypeName || !object)) {
+        // TRec.Create(...): a fresh record the constructor fills
+        auto* n = New<TRecordConstructorCall>(pos, cls->RecordType);
+        n->F = f;
+        BindArgs(f, args, n->Args, pos);
+        return n;
+    }
+    if (!classMethod && (isTypeName || !object)) Error(QStringLiteral("Method \"%1\" needs a record").arg(name.Text), pos);
+    return CallRoutine(f, args, pos, classMethod ? nullptr : object, false, false);
+}
+
 // The overload the arguments fit best: each argument scores by how closely its type matches the
 // parameter (the same type, then a widening such as Integer to Float, then any assignment).
 TFunction* TCompiler::PickOverload(const std::vector<TFunction*>& candidates, const std::vector<TExpr*>& args, TPos pos) {
@@ -997,6 +1059,12 @@ TExpr* TCompiler::ProcCall(TExpr* proc, std::vector<TExpr*> args, TPos pos) {
 
 // A field of an object; Self's fields inside a method get the direct node.
 TExpr* TCompiler::FieldAccess(TExpr* object, const TFieldInfo* f, TPos pos) {
+    if (object && object->Type->Kind == TKind::Record) {
+        auto* n = New<TRecordField>(pos, f->Type);
+        n->Record = object;
+        n->Index = f->Index;
+        return n;
+    }
     auto* lv = dynamic_cast<TLocalVar*>(object);
     if (lv && lv->Index == 0 && FRoutine->F && FRoutine->F->Class && !FRoutine->ClassMethod) {
         auto* n = New<TSelfField>(pos, f->Type);
@@ -1077,6 +1145,18 @@ TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, 
         auto* n = New<THostCall>(pos, rt);
         n->F = f;
         n->Object = object;
+        BindArgs(f, args, n->Args, pos);
+        return n;
+    }
+    if (f->Class && f->Class->RecordType) {
+        bool classMethod = f->MethodKind == TFunction::TMethodKind::ClassMethod;
+        if (!object && !classMethod) object = SelfExpr(pos);
+        auto* n = New<TRecordMethodCall>(pos, rt);
+        n->F = f;
+        n->Record = classMethod ? nullptr : object;
+        n->RecordIsPlace = n->Record && n->Record->IsLValue();
+        // a typed constant belongs to the compiled program: a method works on a copy of it
+        n->CopyFirst = n->Record && InsideConstant(n->Record) && !n->Record->ReadOnlyPlace;
         BindArgs(f, args, n->Args, pos);
         return n;
     }

@@ -392,7 +392,7 @@ TStmt* TCompiler::ParseRaise() {
 }
 
 // Items and fields of a typed constant are places in the program itself: not writable.
-static bool InsideConstant(TExpr* e) {
+bool InsideConstant(TExpr* e) {
     for (;;) {
         if (dynamic_cast<TConstExpr*>(e) || e->ReadOnlyPlace) return true;
         if (auto* a = dynamic_cast<TArrayItem*>(e)) { e = a->Array; continue; }
@@ -456,7 +456,8 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
         if (prop->WriteField) {
             TExpr* obj = pe->Object;
             TExpr* field;
-            if (!obj) { auto* f = New<TSelfField>(pos, prop->Type); f->Index = prop->WriteField->Index; field = f; }
+            if (obj && obj->Type->Kind == TKind::Record) field = FieldAccess(obj, prop->WriteField, pos);
+            else if (!obj) { auto* f = New<TSelfField>(pos, prop->Type); f->Index = prop->WriteField->Index; field = f; }
             else { auto* f = New<TObjectField>(pos, prop->Type); f->Object = obj; f->Index = prop->WriteField->Index; field = f; }
             return MakeAssign(field, r, pos);
         }
@@ -535,6 +536,13 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
         return s;
     }
     case TKind::Record: case TKind::StaticArray: {
+        if (auto* lv = dynamic_cast<TLocalVar*>(l); lv && lv->Index == 0 && FRoutine->SelfClass && FRoutine->SelfClass->RecordType &&
+                                                     !FRoutine->ClassMethod && l->Type == FRoutine->SelfClass->RecordType) {
+            // Self := ...: the caller's record takes the new value
+            auto* s = New<TAssignInPlace>(pos);
+            s->L = l; s->R = r; s->Type = t;
+            return s;
+        }
         auto* s = New<TAssignClone>(pos);
         s->L = l; s->R = r; s->Type = t;
         return s;

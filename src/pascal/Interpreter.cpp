@@ -401,6 +401,48 @@ void TMethodCall::Call(TContext& c, TValue& result) {
     }
 }
 
+void TRecordMethodCall::Call(TContext& c, TValue& result) {
+    TRef<THeap> self;
+    if (Record) {
+        if (CopyFirst) {
+            TValue v, copy;
+            Record->EvalValue(c, v);
+            CopyValue(copy, v, Record->Type);
+            self = std::move(copy.H);
+        } else if (RecordIsPlace) {
+            TRef<THeap> keep;
+            TValue* place = Record->RefKeep(c, keep);
+            if (!place->H) InitValue(*place, Record->Type);
+            self = place->H;
+        } else {
+            TValue v;
+            Record->EvalValue(c, v);
+            if (!v.H) InitValue(v, Record->Type);
+            self = std::move(v.H);
+        }
+    }
+    TCallScope s(c, F->FrameSize, Pos);
+    s.Frame[0].H = std::move(self);
+    PassArgs(c, s.Frame, F->FirstParamSlot, Args);
+    RunBody(c, F, s.Frame, Pos);
+    if (F->ResultSlot >= 0) {
+        TValue& r = s.Frame[F->ResultSlot];
+        result.I = r.I; result.S = std::move(r.S); result.H = std::move(r.H); result.Tag = r.Tag;
+    }
+}
+
+void TRecordConstructorCall::Call(TContext& c, TValue& result) {
+    TValue record;
+    InitValue(record, Type);
+    {
+        TCallScope s(c, F->FrameSize, Pos);
+        s.Frame[0].H = record.H;
+        PassArgs(c, s.Frame, F->FirstParamSlot, Args);
+        RunBody(c, F, s.Frame, Pos);
+    }
+    result.H = std::move(record.H);
+}
+
 void TConstructorCall::Call(TContext& c, TValue& result) {
     TClassInfo* cls = Class;
     if (ClassRef) {

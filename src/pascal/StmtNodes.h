@@ -168,6 +168,22 @@ struct TAssignClone : TStmt {
     }
 };
 
+// Self := ... inside a record's method: the record Self shares with the caller takes the value.
+struct TAssignInPlace : TStmt {
+    TExpr* L = nullptr;
+    TExpr* R = nullptr;
+    TType* Type = nullptr;
+    TFlow Exec(TContext& c) override {
+        TValue v, copy;
+        R->EvalValue(c, v);
+        CopyValue(copy, v, Type);
+        TValue* target = L->Ref(c);
+        if (target->H && copy.H) static_cast<TCompound*>(target->H.Get())->Items = std::move(static_cast<TCompound*>(copy.H.Get())->Items);
+        else target->H = copy.H;
+        return TFlow::Normal;
+    }
+};
+
 struct TIf : TStmt {
     TExpr* Cond = nullptr;
     TStmt* Then = nullptr;

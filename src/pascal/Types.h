@@ -41,6 +41,7 @@ struct TType {
     std::vector<qint64> EnumValues;
     TFunction* Signature = nullptr; // Proc: parameters and result
     bool OfObject = false;          // Proc: a method of an object
+    TClassInfo* Members = nullptr;  // Record: its methods, properties and class variables
 
     bool IsOrdinal() const { return Kind == TKind::Integer || Kind == TKind::Boolean || Kind == TKind::Char || Kind == TKind::Enum; }
     bool IsValueCompound() const { return Kind == TKind::Record || Kind == TKind::StaticArray; }
@@ -112,6 +113,7 @@ struct TClassInfo {
     bool IsForward = false;
     bool IsExternal = false;          // declared by the host
     bool IsException = false;
+    TType* RecordType = nullptr;      // the members of a record type (no parent, no objects)
 
     bool InheritsFrom(const TClassInfo* other) const {
         for (const TClassInfo* c = this; c; c = c->Parent) if (c == other) return true;

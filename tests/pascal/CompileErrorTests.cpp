@@ -72,6 +72,15 @@ const TErrorCase Cases[] = {
     {"procedure P(a: Integer); overload; begin end;\nprocedure P(b: Integer); overload; begin end;", "with the same parameters exists already", 2, 11},
     {"procedure P(a: Integer); overload; begin end;\nprocedure P(a: String); overload; begin end;\nbegin\n  P(1.5);\nend", "no overloaded version of \"P\"", 4, 3},
     {"procedure P(a: Integer; b: Double); overload; begin end;\nprocedure P(a: Double; b: Integer); overload; begin end;\nbegin\n  P(1, 2);\nend", "Ambiguous overloaded call to \"P\"", 4, 3},
+    {"type T = record\n  X: Integer;\n  procedure M;\nend;\nprocedure T.M; begin end;\nbegin\n  T.M;\nend", "Method \"M\" needs a record", 7, 5},
+    {"type T = record\n  X: Integer;\n  class function F: Integer; static;\nend;\nclass function T.F: Integer;\nbegin\n  Result := X;\nend;", "Field \"X\" needs a record", 7, 13},
+    {"type T = record\n  procedure M; virtual;\nend;", "Methods of records cannot be virtual", 2, 13},
+    {"type T = record\n  destructor Destroy;\nend;", "Records have no destructors", 2, 3},
+    {"type T = record\n  A: Integer;\n  B: T;\nend;", "Record \"T\" cannot contain itself", 3, 6},
+    {"type T = record\n  procedure M;\nend;\nprocedure T.M;\nbegin\n  inherited;\nend;", "Records have no ancestor", 6, 3},
+    {"type T = record\n  procedure M;\nend;\nprocedure T.M; begin end;\nvar r: T;\nbegin\n  r.N;\nend", "Unknown member \"N\" of record T", 7, 5},
+    {"type T = record\n  X: Integer;\n  procedure X;\nend;", "Name \"X\" already exists", 3, 13},
+    {"type T = record\n  procedure M(a: Integer);\nend;\nprocedure T.M(a: Integer); begin end;\nvar r: T;\nvar p: procedure(a: Integer) of object;\nbegin\n  p := r.M;\nend", "The record method \"M\" cannot be used as a value", 8, 10},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
