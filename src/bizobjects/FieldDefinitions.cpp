@@ -30,20 +30,17 @@ constexpr int OrderBlockExtra = 3;
 
 const QString DefaultValueParameter = QStringLiteral("DEFVALUE");
 
-// The column type of each data type, in the order of the codes (1 to 5). A number with
-// decimals is the one type that depends on more than its code.
-struct TColumnTypeRow {
-    Meta::TDataType DataType;
-    const char* ColumnType;
+// The field kind a new column of each data type is made as, in the order of the codes (1 to 5).
+// A number with decimals is the one type that depends on more than its code: it is a Float.
+constexpr TFieldKind KindOfDataType[] = {
+    TFieldKind::String,    // Text, 255 characters
+    TFieldKind::Blob,      // Image
+    TFieldKind::Integer,   // Number
+    TFieldKind::DateTime,  // Date
+    TFieldKind::Boolean,   // Boolean
 };
-constexpr TColumnTypeRow ColumnTypes[] = {
-    {Meta::TDataType::Text, " varchar(255)"},
-    {Meta::TDataType::Image, " image"},
-    {Meta::TDataType::Number, " integer"},
-    {Meta::TDataType::Date, " datetime"},
-    {Meta::TDataType::Boolean, " bit"},
-};
-constexpr const char* FloatColumnType = " float";
+static_assert(std::size(KindOfDataType) == std::size_t(Meta::TDataType::Boolean));
+constexpr int NewTextColumnSize = 255;
 
 // The captions of the field list's columns, which messages about its fields use.
 struct TFieldLabel {
@@ -108,12 +105,12 @@ QString QuotedIdentifier(const QString& name)
 
 QString ColumnTypeOfDataType(int dataType, int precession)
 {
+    if (!Meta::IsDataType(dataType))
+        return {};
+    TFieldKind kind = KindOfDataType[dataType - int(Meta::TDataType::Text)];
     if (dataType == int(Meta::TDataType::Number) && precession != 0)
-        return QString::fromLatin1(FloatColumnType);
-    for (const TColumnTypeRow& row : ColumnTypes)
-        if (int(row.DataType) == dataType)
-            return QString::fromLatin1(row.ColumnType);
-    return {};
+        kind = TFieldKind::Float;
+    return u' ' + ColumnTypeOfKind(kind, NewTextColumnSize);
 }
 
 QString AddColumnStatement(const QString& tableName, const QString& fieldName, int dataType, int precession)

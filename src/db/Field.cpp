@@ -13,15 +13,9 @@ namespace {
 
 int DefaultDisplayWidth(TFieldKind kind, int size)
 {
-    switch (kind) {
-    case TFieldKind::String: return size > 0 ? size : 20;
-    case TFieldKind::Smallint: return 6;
-    case TFieldKind::Word: return 5;
-    case TFieldKind::LargeInt: return 15;
-    case TFieldKind::Boolean: return 5;
-    case TFieldKind::DateTime: return 18;
-    default: return 10;
-    }
+    if (kind == TFieldKind::String)
+        return size > 0 ? size : 20;
+    return FieldKindTraits(kind).DisplayWidth;
 }
 
 void CheckRange(const TField& field, double value, double low, double high)

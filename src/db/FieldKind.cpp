@@ -49,27 +49,10 @@ TColumnType ColumnTypeFromDeclaredType(const QString& declaredType)
     return result;
 }
 
-QString FieldKindName(TFieldKind kind)
+QString ColumnTypeOfKind(TFieldKind kind, int size)
 {
-    switch (kind) {
-    case TFieldKind::Unknown: return QStringLiteral("Unknown");
-    case TFieldKind::String: return QStringLiteral("String");
-    case TFieldKind::Smallint: return QStringLiteral("Smallint");
-    case TFieldKind::Integer: return QStringLiteral("Integer");
-    case TFieldKind::Word: return QStringLiteral("Word");
-    case TFieldKind::LargeInt: return QStringLiteral("LargeInt");
-    case TFieldKind::Boolean: return QStringLiteral("Boolean");
-    case TFieldKind::Float: return QStringLiteral("Float");
-    case TFieldKind::Currency: return QStringLiteral("Currency");
-    case TFieldKind::Date: return QStringLiteral("Date");
-    case TFieldKind::Time: return QStringLiteral("Time");
-    case TFieldKind::DateTime: return QStringLiteral("DateTime");
-    case TFieldKind::Memo: return QStringLiteral("Memo");
-    case TFieldKind::Blob: return QStringLiteral("Blob");
-    case TFieldKind::AutoInc: return QStringLiteral("AutoInc");
-    case TFieldKind::Variant: return QStringLiteral("Variant");
-    }
-    return QStringLiteral("Unknown");
+    const QString type = QString::fromLatin1(FieldKindTraits(kind).FileSqlType);
+    return kind == TFieldKind::String ? type + u'(' + QString::number(size) + u')' : type;
 }
 
 int DeclaredTextLength(const QString& declaredType)
@@ -80,22 +63,4 @@ int DeclaredTextLength(const QString& declaredType)
     static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
     const QRegularExpressionMatch m = length.match(declaredType);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-bool IsNumericKind(TFieldKind kind)
-{
-    return IsIntegerKind(kind) || kind == TFieldKind::Float || kind == TFieldKind::Currency;
-}
-
-bool IsTextKind(TFieldKind kind) { return kind == TFieldKind::String || kind == TFieldKind::Memo; }
-
-bool IsIntegerKind(TFieldKind kind)
-{
-    return kind == TFieldKind::Smallint || kind == TFieldKind::Integer || kind == TFieldKind::Word ||
-           kind == TFieldKind::LargeInt || kind == TFieldKind::AutoInc;
-}
-
-bool IsDateTimeKind(TFieldKind kind)
-{
-    return kind == TFieldKind::Date || kind == TFieldKind::Time || kind == TFieldKind::DateTime;
 }

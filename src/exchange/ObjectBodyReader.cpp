@@ -20,25 +20,8 @@
 
 TPacketFieldKind PacketKindOf(TFieldKind kind)
 {
-    switch (kind) {
-    case TFieldKind::String: return TPacketFieldKind::String;
-    case TFieldKind::Smallint: return TPacketFieldKind::Smallint;
-    case TFieldKind::Integer: return TPacketFieldKind::Integer;
-    case TFieldKind::Word: return TPacketFieldKind::Word;
-    case TFieldKind::LargeInt: return TPacketFieldKind::LargeInt;
-    case TFieldKind::Boolean: return TPacketFieldKind::Boolean;
-    case TFieldKind::Float: return TPacketFieldKind::Float;
-    case TFieldKind::Currency: return TPacketFieldKind::Currency;
-    case TFieldKind::Date: return TPacketFieldKind::Date;
-    case TFieldKind::Time: return TPacketFieldKind::Time;
-    case TFieldKind::DateTime: return TPacketFieldKind::DateTime;
-    case TFieldKind::Memo: return TPacketFieldKind::Memo;
-    case TFieldKind::Blob: return TPacketFieldKind::Blob;
-    case TFieldKind::AutoInc: return TPacketFieldKind::AutoInc;
-    case TFieldKind::Unknown:
-    case TFieldKind::Variant: return TPacketFieldKind::Variant;
-    }
-    return TPacketFieldKind::Variant;
+    const quint8 code = FieldKindTraits(kind).PacketKind;
+    return IsValidPacketFieldKind(code) ? TPacketFieldKind(code) : TPacketFieldKind::Variant;
 }
 
 QString DateTextOfKind(double value, TPacketFieldKind kind)

@@ -39,21 +39,13 @@ TVariant ValueOrDefault(const TField& field)
     const TVariant value = field.Value();
     if (!value.IsEmptyOrNull())
         return value;
-    switch (field.Kind()) {
-    case TFieldKind::Smallint:
-    case TFieldKind::Integer:
-    case TFieldKind::Word:
-    case TFieldKind::LargeInt:
-    case TFieldKind::AutoInc:
-        return TVariant(0);
-    case TFieldKind::Float:
-    case TFieldKind::Currency:
-        return TVariant(0.0);
-    case TFieldKind::String:
-        return TVariant(QString());
-    default:
-        return TVariant();
+    switch (FieldKindTraits(field.Kind()).Blank) {
+    case TKindBlank::ZeroInteger: return TVariant(0);
+    case TKindBlank::ZeroFloat: return TVariant(0.0);
+    case TKindBlank::EmptyText: return TVariant(QString());
+    case TKindBlank::Empty: break;
     }
+    return TVariant();
 }
 
 }  // namespace

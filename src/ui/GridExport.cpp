@@ -45,7 +45,7 @@ public:
     {
         if (FShownAsText)
             return FEditor->Kind == TEditorKind::CheckBox ? TExportAlignment::Center : TExportAlignment::Left;
-        if (IsIntegerKind(FKind) || FKind == TFieldKind::Float || FKind == TFieldKind::Currency)
+        if (FieldKindTraits(FKind).Alignment == TKindAlignment::Right)
             return TExportAlignment::Right;
         return TExportAlignment::Left;
     }

@@ -28,3 +28,19 @@ TEST(TypeMappingTest, DeclaredTypeNamesGiveKindsAndSizes)
         EXPECT_EQ(type.Size, c.size) << c.declared;
     }
 }
+
+// A new column declared with a kind's own type name reads back as that kind (and a text as its size).
+TEST(TypeMappingTest, EachKindsColumnTypeReadsBackAsTheKind)
+{
+    for (const TFieldKindTraits& traits : FieldKinds) {
+        const QString declared = ColumnTypeOfKind(traits.Kind, 40);
+        if (traits.Kind == TFieldKind::Unknown || traits.Kind == TFieldKind::Variant) {
+            EXPECT_TRUE(declared.isEmpty()) << traits.Name;
+            continue;
+        }
+        const TColumnType type = ColumnTypeFromDeclaredType(declared);
+        EXPECT_EQ(type.Kind, traits.Kind) << declared.toStdString();
+        EXPECT_EQ(type.Size, traits.Kind == TFieldKind::String ? 40 : 0) << declared.toStdString();
+    }
+    EXPECT_EQ(ColumnTypeOfKind(TFieldKind::String, 255), QStringLiteral("varchar(255)"));
+}

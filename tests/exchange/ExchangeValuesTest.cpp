@@ -6,6 +6,7 @@
 #include "Installation.h"
 
 #include "db/DataSet.h"
+#include "exchange/ObjectBodyReader.h"
 #include "util/Exceptions.h"
 #include "util/UserInteraction.h"
 
@@ -201,3 +202,16 @@ TEST_F(ExchangeValuesTest, TableNamesFromTheMetadataAreQuotedIdentifiers)
 }
 
 }  // namespace
+
+// Each field kind travels as the packet kind of the same name; the kinds without a type of their
+// own travel as Variant.
+TEST(ExchangePacketKindTest, EachFieldKindTravelsAsThePacketKindOfItsName)
+{
+    for (const TFieldKindTraits& traits : FieldKinds) {
+        const TPacketFieldKind packetKind = PacketKindOf(traits.Kind);
+        if (traits.Kind == TFieldKind::Unknown || traits.Kind == TFieldKind::Variant)
+            EXPECT_EQ(packetKind, TPacketFieldKind::Variant) << traits.Name;
+        else
+            EXPECT_EQ(PacketFieldKindName(packetKind), FieldKindName(traits.Kind));
+    }
+}

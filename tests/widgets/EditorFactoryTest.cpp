@@ -44,6 +44,43 @@ protected:
     }
 };
 
+// A column whose description names no editor gets its field kind's: booleans a centred check box,
+// numbers right-aligned text, dates a date editor (with the time for DateTime), memos and blobs
+// their own; every other kind plain left-aligned text.
+TEST_F(EditorTest, EachFieldKindGetsItsDefaultEditorAndAlignment)
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
+    const struct {
+        TFieldKind Field;
+        TEditorKind Editor;
+        bool ShowTime;
+        Qt::Alignment Alignment;
+    } table[] = {
+        {TFieldKind::Unknown, TEditorKind::Text, false, left},
+        {TFieldKind::String, TEditorKind::Text, false, left},
+        {TFieldKind::Smallint, TEditorKind::Text, false, right},
+        {TFieldKind::Integer, TEditorKind::Text, false, right},
+        {TFieldKind::Word, TEditorKind::Text, false, right},
+        {TFieldKind::LargeInt, TEditorKind::Text, false, right},
+        {TFieldKind::Boolean, TEditorKind::CheckBox, false, Qt::AlignCenter},
+        {TFieldKind::Float, TEditorKind::Text, false, right},
+        {TFieldKind::Currency, TEditorKind::Text, false, right},
+        {TFieldKind::Date, TEditorKind::DateEdit, false, left},
+        {TFieldKind::Time, TEditorKind::Text, false, left},
+        {TFieldKind::DateTime, TEditorKind::DateEdit, true, left},
+        {TFieldKind::Memo, TEditorKind::Memo, false, left},
+        {TFieldKind::Blob, TEditorKind::BlobEdit, false, left},
+        {TFieldKind::AutoInc, TEditorKind::Text, false, right},
+        {TFieldKind::Variant, TEditorKind::Text, false, left},
+    };
+    for (const auto& row : table) {
+        const TEditProperties properties = DefaultEditProperties(row.Field);
+        EXPECT_EQ(properties.Kind, row.Editor) << FieldKindName(row.Field).toStdString();
+        EXPECT_EQ(properties.ShowTime, row.ShowTime) << FieldKindName(row.Field).toStdString();
+        EXPECT_EQ(properties.Alignment, row.Alignment) << FieldKindName(row.Field).toStdString();
+    }
+}
+
 TEST_F(EditorTest, FactoryMakesOneEditorClassPerKind)
 {
     const struct {

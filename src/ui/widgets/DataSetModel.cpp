@@ -372,7 +372,8 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
                 return {};
             return field->AsBoolean() ? Qt::Checked : Qt::Unchecked;
         case Qt::TextAlignmentRole:
-            if (IsIntegerKind(field->Kind()) || field->Kind() == TFieldKind::Float || field->Kind() == TFieldKind::Currency)
+            // Numbers sit right; a check box column shows no text, its box is centred by its editor.
+            if (FieldKindTraits(field->Kind()).Alignment == TKindAlignment::Right)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         case GridRole::Value:

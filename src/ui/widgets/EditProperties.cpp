@@ -64,40 +64,31 @@ QStringList TEditProperties::ListFields() const
 
 TEditProperties DefaultEditProperties(TFieldKind fieldKind)
 {
+    const TFieldKindTraits& traits = FieldKindTraits(fieldKind);
     TEditProperties properties;
-    switch (fieldKind) {
-    case TFieldKind::Boolean:
-        properties.Kind = TEditorKind::CheckBox;
-        properties.Alignment = Qt::AlignCenter;
-        break;
-    case TFieldKind::Smallint:
-    case TFieldKind::Integer:
-    case TFieldKind::Word:
-    case TFieldKind::LargeInt:
-    case TFieldKind::AutoInc:
-    case TFieldKind::Float:
-    case TFieldKind::Currency:
-        properties.Kind = TEditorKind::Text;
-        properties.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-        break;
-    case TFieldKind::Date:
-        properties.Kind = TEditorKind::DateEdit;
-        break;
-    case TFieldKind::DateTime:
+    switch (traits.Editor) {
+    case TKindEditor::Text: properties.Kind = TEditorKind::Text; break;
+    case TKindEditor::CheckBox: properties.Kind = TEditorKind::CheckBox; break;
+    case TKindEditor::Date: properties.Kind = TEditorKind::DateEdit; break;
+    case TKindEditor::DateTime:
         properties.Kind = TEditorKind::DateEdit;
         properties.ShowTime = true;
         break;
-    case TFieldKind::Memo:
-        properties.Kind = TEditorKind::Memo;
-        break;
-    case TFieldKind::Blob:
-        properties.Kind = TEditorKind::BlobEdit;
-        break;
-    default:
-        properties.Kind = TEditorKind::Text;
-        break;
+    case TKindEditor::Memo: properties.Kind = TEditorKind::Memo; break;
+    case TKindEditor::Blob: properties.Kind = TEditorKind::BlobEdit; break;
     }
+    properties.Alignment = KindAlignment(traits.Alignment);
     return properties;
+}
+
+Qt::Alignment KindAlignment(TKindAlignment alignment)
+{
+    switch (alignment) {
+    case TKindAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case TKindAlignment::Center: return Qt::AlignCenter;
+    case TKindAlignment::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 QStringList MruWithValue(const QStringList& items, const QString& value, int maxItems)

@@ -141,8 +141,11 @@ struct TEditProperties {
     QStringList ListFields() const;
 };
 
-// The editor a field's kind gets when its column names no editor class.
+// The editor a field's kind gets when its column names no editor class, with the kind's alignment.
 TEditProperties DefaultEditProperties(TFieldKind fieldKind);
+
+// A kind's alignment (db/FieldKind.h) as Qt places text, vertically centred.
+Qt::Alignment KindAlignment(TKindAlignment alignment);
 
 // The texts of the list an MRU editor holds after entering value: moved (or put) on top,
 // without duplicates (compared exactly), at most maxItems.
