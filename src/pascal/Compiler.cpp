@@ -212,8 +212,14 @@ void TCompiler::DeclareSystem() {
     TOpenArray = NewType(TKind::OpenArray, "array of const");
     TOpenArray->Elem = TVariantT;
     alias("DateTime", TDateTimeT);
-    for (const char* n : {"Int64", "Word", "Byte", "Cardinal", "LongInt", "SmallInt", "ShortInt", "LongWord", "NativeInt", "UInt64"})
+    for (const char* n : {"Int64", "Cardinal", "LongInt", "LongWord", "NativeInt", "UInt64"})
         alias(n, TInteger);
+    // the small integer types keep their range (Low, High, sets of them, arrays indexed by them)
+    for (auto [n, lo, hi] : {std::tuple{"Byte", 0, 255}, {"Word", 0, 65535}, {"ShortInt", -128, 127}, {"SmallInt", -32768, 32767}}) {
+        TType* t = type(TKind::Integer, n);
+        t->Low = lo;
+        t->High = hi;
+    }
     for (const char* n : {"Double", "Extended", "Single", "Real", "Currency"}) alias(n, TFloat);
     for (const char* n : {"AnsiString", "WideString", "UnicodeString", "ShortString"}) alias(n, TString);
     for (const char* n : {"WideChar", "AnsiChar"}) alias(n, TChar);
@@ -364,11 +370,7 @@ void TCompiler::ParseVarSection(TBlock* block, bool allowInit) {
 TType* TCompiler::ArrayConstructorType(TArrayConstructor* ac, TPos pos) {
     if (ac->Items.empty()) Error("Cannot infer the type of the variable", pos);
     TType* first = ac->Items[0]->Type;
-    if (first->Kind == TKind::Enum && first->Low >= 0 && first->High <= 63) {
-        TType* st = NewType(TKind::Set, "");
-        st->Elem = first;
-        return st;
-    }
+    if (first->Kind == TKind::Enum && first->Low >= 0 && first->High <= 63) return SetOf(first, pos);
     TType* elem = first->Kind == TKind::Char ? TString : first;
     for (TExpr* item : ac->Items) {
         TKind k = item->Type->Kind;
@@ -484,6 +486,16 @@ void TCompiler::ParseConstSection() {
         } else {
             e = ParseExpr();
         }
+        if (auto* ac = dynamic_cast<TArrayConstructor*>(e); ac && !type && !ac->Items.empty()) {
+            // ['a'..'z', '_'] and [Mon, Tue] as constants are sets
+            TType* first = ac->Items[0]->Type;
+            bool all = first->Kind == TKind::Char || (first->Kind == TKind::Enum && first->Low >= 0 && first->High <= 255);
+            for (TExpr* item : ac->Items) all = all && item->Type->Kind == first->Kind;
+            if (all) {
+                e = Convert(e, SetOf(first->Kind == TKind::Char ? TChar : first, pos), pos);
+                if (e->IsConstant()) FNonConst = false;
+            }
+        }
         // a set constant is written as a constructor, which is constant once it is a set
         if (type && type->Kind == TKind::Set) {
             e = Convert(e, type, pos);
@@ -554,6 +566,30 @@ TType* TCompiler::ParseType(const QString& name) {
         P.Functions.push_back(std::move(f));
         return t;
     }
+    bool subrange = Is(TTok::Int) || Is(TTok::Minus) || Is(TTok::String);
+    if (Is(TTok::Ident)) {
+        TSymbol* s = Lookup(Cur().Text);
+        subrange = s && s->Kind == TSymbol::TKind::Const && Peek().Kind == TTok::DotDot;
+    }
+    if (subrange) {
+        // a..b: an Integer or Char type limited to that range (enumeration ranges: the enumeration)
+        bool saved = FNonConst;
+        FNonConst = false;
+        TExpr* lo = ParseSimple();
+        Expect(TTok::DotDot);
+        TExpr* hi = ParseSimple();
+        if (lo->Type->Kind == TKind::String) lo = Convert(lo, TChar, pos);
+        if (hi->Type->Kind == TKind::String) hi = Convert(hi, TChar, pos);
+        if (FNonConst || !lo->Type->IsOrdinal() || lo->Type->Kind != hi->Type->Kind) Error("Constant ordinal bounds expected", pos);
+        FNonConst = saved;
+        if (lo->Type->Kind == TKind::Enum || lo->Type->Kind == TKind::Boolean) return lo->Type;
+        qint64 a = ConstValue(lo, pos).I, b = ConstValue(hi, pos).I;
+        if (b < a) Error("Upper bound is less than lower bound", pos);
+        TType* t = NewType(lo->Type->Kind, name);
+        t->Low = a;
+        t->High = b;
+        return t;
+    }
     if (Is(TTok::Ident)) {
         QString id = Next().Text;
         if (Is(TTok::Dot)) { Next(); id = ExpectIdent(); }  // Unit.TypeName
@@ -563,10 +599,7 @@ TType* TCompiler::ParseType(const QString& name) {
         Expect(TTok::Of);
         TPos ep = Cur().Pos;
         TType* elem = ParseType();
-        if (elem->Kind != TKind::Enum || elem->Low < 0 || elem->High > 63) Error("Sets are of enumerations whose values lie in 0..63", ep);
-        TType* s = NewType(TKind::Set, "");
-        s->Elem = elem;
-        return s;
+        return SetOf(elem, ep);
     }
     if (Accept(TTok::Array)) {
         if (Accept(TTok::LBracket)) {
@@ -655,14 +688,21 @@ TType* TCompiler::ParseType(const QString& name) {
     }
     if (IsIdent("packed") && Peek().Kind == TTok::Record) Next();
     if (Is(TTok::Record)) return ParseRecord(name);
-    if (Is(TTok::Int) || Is(TTok::Minus)) {
-        // subrange a..b: an Integer
-        ParseSimple();
-        Expect(TTok::DotDot);
-        ParseSimple();
-        return TInteger;
-    }
     Unexpected("type");
+}
+
+// set of an ordinal type whose values lie in 0..255; up to 63 a mask in I, above in S.
+TType* TCompiler::SetOf(TType* elem, TPos pos) {
+    qint64 lo = elem->Low, hi = elem->High;
+    if (elem->Kind == TKind::Char && !elem->IsRanged()) { lo = 0; hi = 255; }
+    bool ranged = elem->Kind == TKind::Enum || elem->Kind == TKind::Boolean || ((elem->Kind == TKind::Char || elem->Kind == TKind::Integer) && lo <= hi);
+    if (!ranged || lo < 0 || hi > 255) Error("Sets are of ordinal types whose values lie in 0..255", pos);
+    TType* s = NewType(TKind::Set, "");
+    s->Elem = elem;
+    s->Low = lo;
+    s->High = hi;
+    s->Wide = hi > 63;
+    return s;
 }
 
 static TPos n0Pos(const std::vector<TToken>& names) { return names.front().Pos; }

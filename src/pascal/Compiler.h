@@ -90,6 +90,11 @@ public:
     TType* NewType(TKind kind, const QString& name);
     TType* ArrayConstructorType(TArrayConstructor* ac, TPos pos);
     bool SameType(TType* a, TType* b) const;
+    // Sets of the same enumeration, or of Integer or Char ranges held alike (both masks or both wide).
+    bool SameSetKind(const TType* a, const TType* b) const {
+        if (a->Elem == b->Elem) return true;
+        return a->Elem->Kind == b->Elem->Kind && a->Elem->Kind != TKind::Enum && a->Wide == b->Wide;
+    }
     bool SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b, bool names = true) const;
     TExpr* RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos pos);
     TFunction* PickOverload(const std::vector<TFunction*>& candidates, const std::vector<TExpr*>& args, TPos pos);
@@ -141,6 +146,7 @@ private:
     TType* ParseType(const QString& name = {});
     TType* ParseClass(const QString& name, TPos pos);
     TType* ParseRecord(const QString& name, TSymbol* declared = nullptr);
+    TType* SetOf(TType* elem, TPos pos);
     void AddRecordFields(TType* t);
     void AppendField(TClassInfo* cls, TFieldInfo f);
     void ParseClassMember(TClassInfo* cls);

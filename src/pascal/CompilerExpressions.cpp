@@ -48,6 +48,68 @@ struct TSetBuild : TExpr {
     }
 };
 
+// Wide sets: 256 bits as 16 characters of a string (shared on copy like any string), no
+// characters for the empty set so equal sets are equal strings.
+struct TWideBits {
+    quint64 W[4] = {0, 0, 0, 0};
+    explicit TWideBits(const QString& s = {}) {
+        if (s.size() != 16) return;
+        for (int i = 0; i < 16; ++i) W[i / 4] |= quint64(s.at(i).unicode()) << (16 * (i % 4));
+    }
+    bool Has(qint64 v) const { return v >= 0 && v <= 255 && ((W[v >> 6] >> (v & 63)) & 1); }
+    void Add(qint64 a, qint64 b) {
+        for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 255); ++v) W[v >> 6] |= quint64(1) << (v & 63);
+    }
+    QString Text() const {
+        if (!(W[0] | W[1] | W[2] | W[3])) return {};
+        QString s(16, Qt::Uninitialized);
+        for (int i = 0; i < 16; ++i) s[i] = QChar(char16_t((W[i / 4] >> (16 * (i % 4))) & 0xFFFF));
+        return s;
+    }
+};
+
+struct TWideSetBuild : TExpr {
+    std::vector<std::pair<TExpr*, TExpr*>> Ranges;
+    QString EvalStr(TContext& c) override {
+        TWideBits bits;
+        for (const auto& [lo, hi] : Ranges) {
+            qint64 a = lo->EvalInt(c);
+            bits.Add(a, hi ? hi->EvalInt(c) : a);
+        }
+        return bits.Text();
+    }
+};
+
+struct TWideSetIn : TBinary {
+    qint64 EvalInt(TContext& c) override {
+        qint64 v = L->EvalInt(c);
+        return TWideBits(R->EvalStr(c)).Has(v);
+    }
+};
+
+struct TWideSetOp : TBinary {
+    enum class TOp : quint8 { Union, Intersection, Difference } Op = TOp::Union;
+    QString EvalStr(TContext& c) override {
+        TWideBits a(L->EvalStr(c)), b(R->EvalStr(c));
+        for (int i = 0; i < 4; ++i)
+            a.W[i] = Op == TOp::Union ? a.W[i] | b.W[i] : Op == TOp::Intersection ? a.W[i] & b.W[i] : a.W[i] & ~b.W[i];
+        return a.Text();
+    }
+};
+
+struct TWideSetCompare : TBinary {
+    enum class TOp : quint8 { Equal, NotEqual, Subset } Op = TOp::Equal;
+    qint64 EvalInt(TContext& c) override {
+        TWideBits a(L->EvalStr(c)), b(R->EvalStr(c));
+        bool equal = true, subset = true;
+        for (int i = 0; i < 4; ++i) {
+            equal = equal && a.W[i] == b.W[i];
+            subset = subset && (a.W[i] & ~b.W[i]) == 0;
+        }
+        return Op == TOp::Equal ? equal : Op == TOp::NotEqual ? !equal : subset;
+    }
+};
+
 // x in s for a set value
 struct TSetIn : TBinary {
     qint64 EvalInt(TContext& c) override {
@@ -115,7 +177,7 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
     if (from == to) return true;
     TKind f = from->Kind, t = to->Kind;
     if (IsPrimitive(f) && f == t) return true;
-    if (f == TKind::Set && t == TKind::Set) return from->Elem == to->Elem;
+    if (f == TKind::Set && t == TKind::Set) return SameSetKind(from, to);
     if (f == TKind::OpenArray && t == TKind::Set) return true;
     if (t == TKind::Variant && f != TKind::Void && f != TKind::Set && f != TKind::Record && f != TKind::StaticArray && f != TKind::DynArray && f != TKind::OpenArray) return true;
     if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum)) return true;
@@ -142,7 +204,7 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     TKind f = from->Kind, t = to->Kind;
     if (IsPrimitive(f) && f == t && t != TKind::Variant) return e;
     if (t == TKind::Set) {
-        if (f == TKind::Set && from->Elem == to->Elem) return e;
+        if (f == TKind::Set && SameSetKind(from, to)) return e;
         if (auto* ac = dynamic_cast<TArrayConstructor*>(e)) {
             std::vector<std::pair<TExpr*, TExpr*>> ranges;
             for (size_t i = 0; i < ac->Items.size(); ++i) ranges.push_back({ac->Items[i], ac->Highs[i]});
@@ -222,6 +284,12 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
 // ---- operators ------------------------------------------------------------------------------
 
 TExpr* TCompiler::SetContains(TExpr* item, TExpr* set, TPos pos) {
+    if (set->Type->Wide) {
+        auto* n = New<TWideSetIn>(pos, TBoolean);
+        n->L = Convert(item, set->Type->Elem, pos);
+        n->R = set;
+        return n;
+    }
     auto* n = New<TSetIn>(pos, TBoolean);
     n->L = Convert(item, set->Type->Elem, pos);
     n->R = set;
@@ -251,10 +319,7 @@ TExpr* TCompiler::ParseExpr() {
             TPos sp = Cur().Pos;
             TExpr* s = ParseSimple();
             if (s->Type->Kind != TKind::Set) Error("Set expected after 'in'", sp);
-            auto* n = New<TSetIn>(pos, TBoolean);
-            n->L = Convert(l, s->Type->Elem, pos);
-            n->R = s;
-            l = n;
+            l = SetContains(l, s, pos);
         } else if (op == TTok::In) {
             TPos pos = Next().Pos;
             if (!l->Type->IsOrdinal()) Error("Ordinal value expected before 'in'", pos);
@@ -425,9 +490,7 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         };
         TType* elem = enumOf(l) ? enumOf(l) : enumOf(r);
         if (elem) {
-            TType* st = NewType(TKind::Set, "");
-            st->Elem = elem;
-            l = Convert(l, st, pos);
+            l = Convert(l, SetOf(elem, pos), pos);
             lk = TKind::Set;
         }
     }
@@ -1128,7 +1191,8 @@ void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TA
             a.Expr = Convert(args[i], p.Type, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(f->Name));
         }
         switch (p.Type->Kind) {
-        case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: case TKind::Set: a.Kind = TArgKind::Int; break;
+        case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: a.Kind = TArgKind::Int; break;
+        case TKind::Set: a.Kind = p.Type->Wide ? TArgKind::Str : TArgKind::Int; break;
         case TKind::Float: a.Kind = TArgKind::Float; break;
         case TKind::String: a.Kind = TArgKind::Str; break;
         case TKind::Record: case TKind::StaticArray: a.Kind = p.Mode == TParamInfo::TMode::Const ? TArgKind::Value : TArgKind::Clone; break;
@@ -1192,6 +1256,14 @@ TExpr* TCompiler::MakeSet(const std::vector<std::pair<TExpr*, TExpr*>>& ranges, 
         constant = constant && a->IsConstant() && (!b || b->IsConstant());
         n->Ranges.push_back({a, b});
     }
+    if (to->Wide) {
+        auto* w = New<TWideSetBuild>(pos, to);
+        w->Ranges = n->Ranges;
+        if (!constant) return w;
+        auto* c = New<TConstExpr>(pos, to);
+        c->Value.S = ConstValue(w, pos).S;
+        return c;
+    }
     if (!constant) return n;
     quint64 mask = 0;
     for (const auto& [lo, hi] : n->Ranges) {
@@ -1209,6 +1281,23 @@ TExpr* TCompiler::MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
     l = Convert(l, st, pos);
     r = Convert(r, st, pos);
     auto make = [&](auto* n) -> TExpr* { n->L = l; n->R = r; return n; };
+    if (st->Wide) {
+        using TSetOp = TWideSetOp::TOp;
+        using TCmp = TWideSetCompare::TOp;
+        auto setOp = [&](TSetOp o) { auto* n = New<TWideSetOp>(pos, st); n->Op = o; return make(n); };
+        auto cmp = [&](TCmp o) { auto* n = New<TWideSetCompare>(pos, TBoolean); n->Op = o; return make(n); };
+        switch (op) {
+        case TTok::Plus: return setOp(TSetOp::Union);
+        case TTok::Star: return setOp(TSetOp::Intersection);
+        case TTok::Minus: return setOp(TSetOp::Difference);
+        case TTok::Eq: return cmp(TCmp::Equal);
+        case TTok::Ne: return cmp(TCmp::NotEqual);
+        case TTok::Le: return cmp(TCmp::Subset);
+        case TTok::Ge: std::swap(l, r); return cmp(TCmp::Subset);
+        default:
+            Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'").arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)), pos);
+        }
+    }
     switch (op) {
     case TTok::Plus: return make(New<TIntOr>(pos, st));
     case TTok::Star: return make(New<TIntAnd>(pos, st));

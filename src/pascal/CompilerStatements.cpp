@@ -261,8 +261,8 @@ TStmt* TCompiler::ParseForIn(TPos pos, TExpr* var, const TToken& newName, TType*
     case TKind::Set: {
         item = Cast(elem, VarNode(hi, cp), cp);
         test = SetContains(item, VarNode(hc, cp), cp);
-        loop->From = ConstInt(elem->Low, cp);
-        loop->To = ConstInt(elem->High, cp);
+        loop->From = ConstInt(ct->Low, cp);
+        loop->To = ConstInt(ct->High, cp);
         break;
     }
     default:
@@ -488,7 +488,7 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
     RequireLValue(l, pos);
     TType* t = l->Type;
     r = Convert(r, t, pos);
-    switch (t->Kind) {
+    switch (t->Kind == TKind::Set && t->Wide ? TKind::Variant : t->Kind) {  // wide sets: a value like any other
     case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: case TKind::Set:
         if (auto* lv = dynamic_cast<TLocalVar*>(l)) { auto* s = New<TAssignLocalInt>(pos); s->Index = lv->Index; s->R = r; return s; }
         if (auto* gv = dynamic_cast<TGlobalVar*>(l)) { auto* s = New<TAssignGlobalInt>(pos); s->Index = gv->Index; s->R = r; return s; }

@@ -15,7 +15,8 @@ QString TExpr::EvalStr(TContext& c) { TValue v; EvalValue(c, v); return std::mov
 
 void TExpr::EvalValue(TContext& c, TValue& out) {
     switch (Type ? Type->Kind : TKind::Void) {
-    case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: case TKind::Set: out.I = EvalInt(c); break;
+    case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: out.I = EvalInt(c); break;
+    case TKind::Set: if (Type->Wide) out.S = EvalStr(c); else out.I = EvalInt(c); break;
     case TKind::Float: out.F = EvalFloat(c); break;
     case TKind::String: out.S = EvalStr(c); break;
     default: RuntimeError(QStringLiteral("Internal error: expression without a value"), Pos);

@@ -622,8 +622,9 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             c->Value.I = high ? t->High : t->Low;
             return c;
         }
+        if (t->Kind == TKind::Integer && t->IsRanged()) return ConstInt(high ? t->High : t->Low, pos);
         if (t->Kind == TKind::Integer) return ConstInt(high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min(), pos);
-        if (t->Kind == TKind::Char) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = high ? 0xFFFF : 0; return c; }
+        if (t->Kind == TKind::Char) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = high ? (t->IsRanged() ? t->High : 0xFFFF) : (t->IsRanged() ? t->Low : 0); return c; }
         if (t->Kind == TKind::DynArray || t->Kind == TKind::OpenArray) {
             if (!high) return ConstInt(0, pos);
             auto* n = New<TArrayLength>(pos, TInteger);

@@ -20,7 +20,8 @@ class TCallInfo;
 enum class TKind : quint8 {
     Void, Integer, Float, Boolean, String, Char, Variant, Enum, Class, ClassRef,
     Record, StaticArray, DynArray, Nil, OpenArray,
-    Set,  // set of an enumeration: a bit mask in I, bit n for the value n (0..63)
+    Set,  // set of ordinal values in Low..High: a bit mask in I, bit n for the value n (0..63);
+          // Wide sets (values up to 255) keep 16 characters of 16 bits each in S, none when empty
     Proc  // procedural type: the routine in Ptr, for "of object" the object in H (nil: Ptr null)
 };
 
@@ -42,10 +43,12 @@ struct TType {
     TFunction* Signature = nullptr; // Proc: parameters and result
     bool OfObject = false;          // Proc: a method of an object
     TClassInfo* Members = nullptr;  // Record: its methods, properties and class variables
+    bool Wide = false;              // Set: 256 bits in S instead of 64 in I
 
     bool IsOrdinal() const { return Kind == TKind::Integer || Kind == TKind::Boolean || Kind == TKind::Char || Kind == TKind::Enum; }
     bool IsValueCompound() const { return Kind == TKind::Record || Kind == TKind::StaticArray; }
     qint64 Count() const { return High - Low + 1; }
+    bool IsRanged() const { return High >= Low; }  // Integer and Char types: subranges, Byte, Word...
     const TFieldInfo* FindField(const QString& name) const;
 };
 

@@ -23,7 +23,7 @@ const TErrorCase Cases[] = {
     {"{$R+}\nbegin end", "Unknown compiler switch \"R\"", 1, 1},
     {"{$I 'missing.inc'}", "Couldn't find file \"missing.inc\" on input paths", 1, 1},
     {"begin\n  Break;\nend", "\"Break\" outside of a loop", 2, 3},
-    {"type S = set of Integer;\nbegin end", "Sets are of enumerations whose values lie in 0..63", 1, 17},
+    {"type S = set of Integer;\nbegin end", "Sets are of ordinal types whose values lie in 0..255", 1, 17},
     {"begin\n  PrintLn(Format('%d', [1..2]));\nend", "A range of values belongs in a set", 2, 0},
     {"type TE = (a, b);\nvar s: set of TE;\nvar v: Variant;\nbegin\n  v := s;\nend", "Incompatible types", 5, 0},
     {"var i: Integer;\nbegin\n  Include(i, 1);\nend", "Set variable expected", 3, 0},
@@ -81,6 +81,10 @@ const TErrorCase Cases[] = {
     {"type T = record\n  procedure M;\nend;\nprocedure T.M; begin end;\nvar r: T;\nbegin\n  r.N;\nend", "Unknown member \"N\" of record T", 7, 5},
     {"type T = record\n  X: Integer;\n  procedure X;\nend;", "Name \"X\" already exists", 3, 13},
     {"type T = record\n  procedure M(a: Integer);\nend;\nprocedure T.M(a: Integer); begin end;\nvar r: T;\nvar p: procedure(a: Integer) of object;\nbegin\n  p := r.M;\nend", "The record method \"M\" cannot be used as a value", 8, 10},
+    {"type S = set of 0..300;", "Sets are of ordinal types whose values lie in 0..255", 1, 17},
+    {"type S = set of -1..5;", "Sets are of ordinal types whose values lie in 0..255", 1, 17},
+    {"type T = 5..1;", "Upper bound is less than lower bound", 1, 10},
+    {"var i: Integer;\ntype T = 1..i;", "Constant ordinal bounds expected", 2, 10},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
