@@ -12,7 +12,7 @@
 #include "util/UserInteraction.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -74,7 +74,7 @@ void MakeDatabase(const QString& path, int rows, int entries)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);  // actions of the session need it
+    QCoreApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int entries = argc > 2 ? std::atoi(argv[2]) : 100;
     const int repeats = argc > 3 ? std::atoi(argv[3]) : 5;

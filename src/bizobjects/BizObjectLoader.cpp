@@ -1,5 +1,6 @@
 #include "bizobjects/BizObjectLoader.h"
 
+#include "bizobjects/BusyCursor.h"
 #include "bizobjects/DurationText.h"
 #include "meta/MetaSchema.h"
 #include "bizobjects/RunScript.h"
@@ -11,7 +12,6 @@
 #include "util/UserInteraction.h"
 
 #include <QCoreApplication>
-#include <QKeySequence>
 #include <QMetaObject>
 
 namespace {
@@ -134,41 +134,6 @@ QString FormatStatement(const QString& statement, const QString& clause)
         result += c;
     }
     return result;
-}
-
-// Key names of the usual shortcut texts that Qt spells differently; Enter there is the main
-// Enter key, which Qt calls Return.
-QString QtKeyName(const QString& key)
-{
-    static const struct {
-        QLatin1StringView Usual;
-        QLatin1StringView Qt;
-    } names[] = {
-        {QLatin1StringView("PgDn"), QLatin1StringView("PgDown")},
-        {QLatin1StringView("BkSp"), QLatin1StringView("Backspace")},
-        {QLatin1StringView("Enter"), QLatin1StringView("Return")},
-    };
-    for (const auto& name : names)
-        if (key.compare(name.Usual, Qt::CaseInsensitive) == 0)
-            return name.Qt;
-    return key;
-}
-
-// A key combination in its usual text form ("Ctrl+F5", "Shift+Ctrl+F12", "Ctrl+PgDn"); a text
-// that names no single combination gives none.
-QKeySequence ShortCutFromText(const QString& text)
-{
-    QString portable = text.trimmed();
-    const qsizetype keyStart = portable.lastIndexOf(u'+') + 1;
-    if (keyStart < portable.size())
-        portable = portable.left(keyStart) + QtKeyName(portable.mid(keyStart));
-    const QKeySequence sequence = QKeySequence::fromString(portable, QKeySequence::PortableText);
-    if (sequence.count() != 1)
-        return {};
-    const Qt::Key key = sequence[0].key();
-    if (key == Qt::Key_unknown || key == 0 || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt)
-        return {};
-    return sequence;
 }
 
 // Closes the loader's data sets however the load ends.
@@ -338,8 +303,7 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
 
     // 11. The columns, read without rows, become persistent fields.
     ShowHint(LoadingHintText + o.FCaption);
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    ProcessPendingEvents();
     try {
         const QList<TFieldDef> defs = ReadColumnDefinitions(dataSet);
         if (defs.isEmpty())
@@ -465,7 +429,7 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
                 action->setStatusTip(hint);
                 action->SetName(actionName);
                 if (!linkField.isEmpty())
-                    action->setShortcut(ShortCutFromText(linkField));
+                    action->SetShortCutText(linkField);
                 action->SetImageIndex(controlFlags == 0 ? -1 : controlFlags);
             } catch (...) {
                 delete action;
@@ -474,7 +438,7 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
             dm.ALUserFinctions().Add(action);
             createdActions.Add(action);
             TDM* module = &dm;
-            QObject::connect(action, &QAction::triggered, action, [module, action]() {
+            QObject::connect(action, &TBOUserFuncAction::triggered, action, [module, action]() {
                 try {
                     UserScriptActionExecute(*module, *action);
                 } catch (const EAbort&) {

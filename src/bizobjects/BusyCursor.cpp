@@ -1,26 +1,45 @@
 #include "bizobjects/BusyCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 namespace {
 int Depth = 0;
+TBusyIndicator* Indicator = nullptr;
+}  // namespace
+
+void SetBusyIndicator(TBusyIndicator* indicator)
+{
+    if (indicator == Indicator)
+        return;
+    if (Indicator && Depth > 0)
+        Indicator->HideBusy();
+    Indicator = indicator;
+    if (Indicator && Depth > 0)
+        Indicator->ShowBusy();
 }
+
+TBusyIndicator* BusyIndicator() { return Indicator; }
 
 void BeginBusyCursor()
 {
-    ++Depth;
-    if (qGuiApp)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (++Depth == 1 && Indicator)
+        Indicator->ShowBusy();
 }
 
 void EndBusyCursor()
 {
     if (Depth == 0)
         return;
-    --Depth;
-    if (qGuiApp)
-        QGuiApplication::restoreOverrideCursor();
+    if (--Depth == 0 && Indicator)
+        Indicator->HideBusy();
 }
 
 int BusyCursorDepth() { return Depth; }
+
+void ProcessPendingEvents()
+{
+    if (Indicator)
+        Indicator->ProcessEvents();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}

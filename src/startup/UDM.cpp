@@ -335,7 +335,7 @@ void TDM::CreateSidebarActions(TDataSet& work)
         action->SetActionKind(TBOUserFuncAction::SidebarOperation);
         action->SetName(MakeComponentName(QStringLiteral("sidebar_") + objectName + QString::number(viewId)));
         TBOUserFuncAction* added = action.release();
-        connect(added, &QAction::triggered, this, [this, added] { SideBarActionExecute(added); });
+        connect(added, &TBOUserFuncAction::triggered, this, [this, added] { SideBarActionExecute(added); });
         FALBar.Add(added);
     }
     work.Close();

@@ -1,18 +1,8 @@
 #include "startup/UserFuncAction.h"
 
-#include <QGuiApplication>
+#include <utility>
 
-namespace {
-// QAction is made by the GUI application object; without one it would crash instead.
-QObject* CheckedOwner(QObject* owner)
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw Exception(QStringLiteral("Actions need a GUI application object (QGuiApplication); none has been created"));
-    return owner;
-}
-}  // namespace
-
-TBOUserFuncAction::TBOUserFuncAction(QObject* owner) : QAction(CheckedOwner(owner)) {}
+TBOUserFuncAction::TBOUserFuncAction(QObject* owner) : QObject(owner) {}
 
 void TBOUserFuncAction::SetName(const QString& name)
 {

@@ -2,10 +2,13 @@
 // TBOUserFuncAction: the action of a sidebar operation (a navigation item that opens an object)
 // or of a user operation of a business object (a script function). TActionList: the data module's
 // lists of them. The data module owns every action; a list only orders them.
+//
+// The action is a plain QObject, so the session and the business objects make and run actions
+// without a GUI: what the user clicks is the window's QAction of it (ui/UserFuncActions.h), made
+// by the window as a child of the action and triggering it.
 
 #include "util/Exceptions.h"
 
-#include <QAction>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,7 +16,7 @@
 // A component name that is not an identifier, or that its owner already has.
 GMD_DECLARE_EXCEPTION(EComponentError, Exception)
 
-class TBOUserFuncAction : public QAction {
+class TBOUserFuncAction : public QObject {
     Q_OBJECT
 public:
     enum : quint32 { SidebarOperation = 0, UserOperation = 2 };
@@ -39,7 +42,29 @@ public:
     // Checks the name (see SetComponentName) and sets it.
     void SetName(const QString& name);
 
+    // What the window shows of the action: its caption, tool tip and status bar hint, and its key
+    // combination in the usual text form of the metadata ("Ctrl+F5", "Shift+Ctrl+PgDn"; empty for
+    // none), which the window reads into a key sequence.
+    const QString& text() const { return FText; }
+    void setText(const QString& text) { FText = text; }
+    const QString& toolTip() const { return FToolTip; }
+    void setToolTip(const QString& tip) { FToolTip = tip; }
+    const QString& statusTip() const { return FStatusTip; }
+    void setStatusTip(const QString& tip) { FStatusTip = tip; }
+    const QString& ShortCutText() const { return FShortCutText; }
+    void SetShortCutText(const QString& text) { FShortCutText = text; }
+
+    // Runs the operation: whatever its maker connected to triggered.
+    void trigger() { emit triggered(); }
+
+signals:
+    void triggered();
+
 private:
+    QString FText;
+    QString FToolTip;
+    QString FStatusTip;
+    QString FShortCutText;
     QString FObjectName;
     QString FGroupName;
     quint32 FActionKind = SidebarOperation;

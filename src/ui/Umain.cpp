@@ -1,6 +1,7 @@
 #include "ui/Umain.h"
 
 #include "bizobjects/BizObjectLoader.h"
+#include "bizobjects/BusyCursor.h"
 #include "startup/AppProfile.h"
 #include "startup/StartupTimes.h"
 #include "startup/UDM.h"
@@ -11,6 +12,7 @@
 #include "ui/UAbout.h"
 #include "ui/UAppVersion.h"
 #include "ui/UfilterDlg.h"
+#include "ui/UserFuncActions.h"
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ImageList.h"
 #include "ui/widgets/NavBar.h"
@@ -27,6 +29,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,12 +137,30 @@ void TLongOperation::KeepPainting()
 
 TFmain* Fmain() { return GFmain; }
 
+// ---- Busy indicator -------------------------------------------------------------------------------
+
+void TFmain::TBusyCursor::ShowBusy()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void TFmain::TBusyCursor::HideBusy()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TFmain::TBusyCursor::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
 // ---- Creation -------------------------------------------------------------------------------------
 
 TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
 {
     setObjectName(QString::fromLatin1(PropertiesSection));
     GFmain = this;
+    SetBusyIndicator(&FBusyCursor);
     try {
         FormCreate(setup);
     } catch (...) {
@@ -149,6 +170,8 @@ TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
         SetApplicationExceptionHandler({});
         SetApplicationHintHook({});
         SetTerminationRequestHook({});
+        if (BusyIndicator() == &FBusyCursor)
+            SetBusyIndicator(nullptr);
         GFmain = nullptr;
         throw;
     }
@@ -160,6 +183,8 @@ TFmain::~TFmain()
     SetApplicationExceptionHandler({});
     SetApplicationHintHook({});
     SetTerminationRequestHook({});
+    if (BusyIndicator() == &FBusyCursor)
+        SetBusyIndicator(nullptr);
     if (GFmain == this)
         GFmain = nullptr;
 }
@@ -622,15 +647,16 @@ void TFmain::AddSidebarAction(TBOUserFuncAction* action)
     }
     group->SetCaption(groupName);
 
-    action->setIcon(FILBar24->Icon(action->ImageIndex()));
-    action->setStatusTip(action->text());
-    TNavBarItem* item = group->AddItem(action->Name(), action);
+    QAction& shown = WindowAction(*action);
+    shown.setIcon(FILBar24->Icon(action->ImageIndex()));
+    shown.setStatusTip(action->text());
+    TNavBarItem* item = group->AddItem(action->Name(), &shown);
     item->SetImageIndex(action->ImageIndex());
     if (action->ObjectName() == FDM->StartObjectName())
         FNavBar->SetActiveGroup(group);
     group->SetVisible(true);
 
-    FBars->AddButton(QStringLiteral("tbbtn_") + action->Name(), action, CategoryObjects, TBarPaintStyle::Caption);
+    FBars->AddButton(QStringLiteral("tbbtn_") + action->Name(), &shown, CategoryObjects, TBarPaintStyle::Caption);
 }
 
 // ---- Pages and panels ------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // The object views, the parameter editor, printing and export fill the hooks of
 // MainWindowHooks(); without them the shell shows the pages empty.
 
+#include "bizobjects/BusyCursor.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QHash>
@@ -189,6 +191,15 @@ private:
     void ReadProperties(const QString& path);
     void WriteProperties(const QString& path) const;
 
+    // The wait cursor the business objects show while they reload rows or run scripts.
+    class TBusyCursor : public TBusyIndicator {
+    public:
+        void ShowBusy() override;
+        void HideBusy() override;
+        void ProcessEvents() override;
+    };
+
+    TBusyCursor FBusyCursor;
     std::unique_ptr<TDM> FDM;
     std::vector<std::shared_ptr<void>> FSessionServices;
     std::unique_ptr<TFFilterDlg> FFilterDlg;

@@ -10,6 +10,7 @@
 #include "ui/RecordEditor.h"
 #include "ui/UfilterDlg.h"
 #include "ui/Umain.h"
+#include "ui/UserFuncActions.h"
 #include "ui/widgets/CardView.h"
 #include "ui/widgets/EditorDelegate.h"
 #include "ui/widgets/Grid.h"
@@ -310,8 +311,8 @@ void TObjectViews::AddUserOperations(TBizObject& object)
         if (actionName.isEmpty())
             continue;
         for (TBOUserFuncAction* action : dm->ALUserFinctions())
-            if (action->Name() == actionName && !menu->actions().contains(action))
-                menu->addAction(action);
+            if (action->Name() == actionName && !menu->actions().contains(&WindowAction(*action)))
+                menu->addAction(&WindowAction(*action));
     }
 }
 
@@ -516,7 +517,7 @@ void TObjectViews::SyncActiveLevel()
     UpdateNavigator();
     if (TDM* dm = FWindow.DM()) {
         for (TBOUserFuncAction* action : dm->ALUserFinctions())
-            action->setVisible(action->ObjectName().compare(level->Name(), Qt::CaseInsensitive) == 0);
+            WindowAction(*action).setVisible(action->ObjectName().compare(level->Name(), Qt::CaseInsensitive) == 0);
         if (FActiveObject) {
             const bool filtered = !FActiveObject->Filter().ConditionText().isEmpty();
             if (TStatusPanels* bar = FWindow.SBar())
@@ -656,8 +657,8 @@ void TObjectViews::CloseObjectViews(const QString& objectName)
             continue;
         if (menu && dm)
             for (QAction* action : menu->actions())
-                if (qobject_cast<TBOUserFuncAction*>(action) &&
-                    (objectName.isEmpty() || static_cast<TBOUserFuncAction*>(action)->ObjectName() == objectName))
+                if (const TBOUserFuncAction* operation = UserFuncActionOf(action);
+                    operation && (objectName.isEmpty() || operation->ObjectName() == objectName))
                     menu->removeAction(action);
         if (TGridTableView* view = level->TableView(); view && dm) {
             try {

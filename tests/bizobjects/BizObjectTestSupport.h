@@ -3,7 +3,7 @@
 // with a small installation (users, roles, views) and a data table "clients", opened in place by
 // a real data module session. Tests add field entries and rows, then ask for the object.
 
-#include "support/GuiApplication.h"
+#include "support/CoreApplication.h"
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
 #include "meta/MetaSchemaDdl.h"
@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -120,7 +119,7 @@ class TBizObjectFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureGuiApplication();
+        EnsureCoreApplication();
         ASSERT_TRUE(Dir.isValid());
         Database = Dir.filePath(QStringLiteral("meta.sqlite"));
         SettingsFile = Dir.filePath(QStringLiteral("gmd.ini"));

@@ -7,7 +7,6 @@
 #include "bizobjects/QueryFilter.h"
 #include "startup/UserFuncAction.h"
 
-#include <QKeySequence>
 
 using namespace BizTest;
 
@@ -322,13 +321,13 @@ TEST_F(LoaderTest, UserOperationsBecomeActions)
     EXPECT_EQ(mark->ActionKind(), TBOUserFuncAction::UserOperation);
     EXPECT_EQ(mark->text(), QStringLiteral("Операция Отметка"));
     EXPECT_EQ(mark->toolTip(), QStringLiteral("Подсказка Отметка"));
-    EXPECT_EQ(mark->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    EXPECT_EQ(mark->ShortCutText(), QStringLiteral("Ctrl+F5"));
     EXPECT_EQ(mark->ImageIndex(), 7);
     EXPECT_EQ(mark->parent(), DMod.get());
     EXPECT_EQ(o.GetFieldProperty(QStringLiteral("Отметка"), QStringLiteral("action_name")), TVariant(mark->Name()));
     TBOUserFuncAction* clear = DMod->ALUserFinctions().Action(1);
     EXPECT_EQ(clear->ImageIndex(), -1);
-    EXPECT_TRUE(clear->shortcut().isEmpty());
+    EXPECT_TRUE(clear->ShortCutText().isEmpty());
 
     // Executing the action runs the entry's script on the current row.
     mark->trigger();
@@ -342,17 +341,18 @@ TEST_F(LoaderTest, UserOperationsBecomeActions)
     EXPECT_EQ(DMod->ALUserFinctions().Count(), 2);
 }
 
+// The key texts go to the actions as the metadata writes them; the window reads them into key
+// sequences (tests/ui/UserFuncActionsTest.cpp).
 TEST_F(LoaderTest, ShortcutTexts)
 {
     const struct {
         const char* Text;
-        QKeySequence Expected;
     } cases[] = {
-        {"Ctrl+F5", QKeySequence(Qt::CTRL | Qt::Key_F5)},
-        {"Shift+Ctrl+F12", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F12)},
-        {"Alt+X", QKeySequence(Qt::ALT | Qt::Key_X)},
-        {"F2", QKeySequence(Qt::Key_F2)},
-        {"nonsense+", QKeySequence()},
+        {"Ctrl+F5"},
+        {"Shift+Ctrl+F12"},
+        {"Alt+X"},
+        {"F2"},
+        {"nonsense+"},
     };
     QList<TEntrySpec> entries;
     int id = 1;
@@ -367,7 +367,7 @@ TEST_F(LoaderTest, ShortcutTexts)
     Clients();
     ASSERT_EQ(DMod->ALUserFinctions().Count(), int(std::size(cases)));
     for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(DMod->ALUserFinctions().Action(i)->shortcut(), cases[i].Expected) << cases[i].Text;
+        EXPECT_EQ(DMod->ALUserFinctions().Action(i)->ShortCutText(), QString::fromLatin1(cases[i].Text));
 }
 
 TEST_F(LoaderTest, SharedDefinitionsTakeDataEntriesOfOtherObjectsForOwnColumns)
@@ -552,44 +552,6 @@ TEntrySpec UserOperation(int id, const QString& identifier)
 }  // namespace
 
 class LoaderEdgesTest : public TBizObjectFixture {};
-
-TEST_F(LoaderEdgesTest, ShortcutTextsInTheirUsualNames)
-{
-    // The key names of the usual shortcut texts ("Ctrl+PgDn", "Shift+BkSp"), in any case; Enter
-    // is the main Enter key.
-    const struct {
-        const char* Text;
-        QKeySequence Expected;
-    } cases[] = {
-        {"Ctrl+PgDn", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
-        {"Ctrl+PgUp", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
-        {"Shift+BkSp", QKeySequence(Qt::SHIFT | Qt::Key_Backspace)},
-        {"Ctrl+Enter", QKeySequence(Qt::CTRL | Qt::Key_Return)},
-        {"Ctrl+Ins", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-        {"Shift+Del", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-        {"Alt+Space", QKeySequence(Qt::ALT | Qt::Key_Space)},
-        {"Esc", QKeySequence(Qt::Key_Escape)},
-        {"ctrl+f5", QKeySequence(Qt::CTRL | Qt::Key_F5)},
-        {"Ctrl+Alt+Home", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Home)},
-        {"Ctrl+", QKeySequence()},
-        {"Ctrl+F5, Ctrl+F6", QKeySequence()},
-    };
-    QList<TEntrySpec> entries;
-    int id = 1;
-    for (const auto& c : cases) {
-        TEntrySpec e = UserOperation(id, QStringLiteral("op%1").arg(id));
-        e.LinkField = QString::fromLatin1(c.Text);
-        entries << e;
-        ++id;
-    }
-    MakeDatabase(entries);
-    Open();
-    Clients();
-    ASSERT_EQ(DMod->ALUserFinctions().Count(), int(std::size(cases)));
-    for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(DMod->ALUserFinctions().Action(i)->shortcut(), cases[i].Expected)
-            << cases[i].Text << " gave " << DMod->ALUserFinctions().Action(i)->shortcut().toString().toStdString();
-}
 
 TEST_F(LoaderEdgesTest, UserOperationsWhoseActionNamesCollideFailTheLoad)
 {

@@ -2,7 +2,7 @@
 // and the branch, each opened by a session of its own; the office exports for the branch through
 // the session's exchange module, the packet is carried to the branch's inbox and imported there.
 
-#include "support/GuiApplication.h"
+#include "support/CoreApplication.h"
 #include "ExchangeTestSupport.h"
 
 #include "db/Connection.h"
@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,7 +92,7 @@ private:
 TEST(DemoExchange, TheOfficeExportsItsReferenceBooksAndTheBranchImportsThem)
 {
     ASSERT_TRUE(QFileInfo::exists(kDemoDatabase)) << "build the gmd_demo target first";
-    EnsureGuiApplication();
+    EnsureCoreApplication();
     TScopedDialogs dialogs;
     TDemoInstallation office(QStringLiteral("office"), QStringLiteral("exchange-office.sql"));
     TDemoInstallation branch(QStringLiteral("branch"), QStringLiteral("exchange-branch.sql"));

@@ -3,7 +3,7 @@
 // schema with a small installation and a data table "goods", opened in place by a real data
 // module session with the script host installed. Tests add script entries, includes and rows.
 
-#include "support/GuiApplication.h"
+#include "support/CoreApplication.h"
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
 #include "meta/MetaSchemaDdl.h"
@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,7 +61,7 @@ class TScriptFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureGuiApplication();
+        EnsureCoreApplication();
         ASSERT_TRUE(Dir.isValid());
         Database = Dir.filePath(QStringLiteral("meta.sqlite"));
         SettingsFile = Dir.filePath(QStringLiteral("gmd.ini"));

@@ -116,7 +116,7 @@ TEST(DMComponentNameTest, OnlyIdentifiersAreComponentNames)
 
 TEST(DMComponentNameTest, NamesAreUniqueWithinTheirOwner)
 {
-    EnsureGuiApplication();
+    EnsureCoreApplication();
     QObject owner;
     auto* first = new TBOUserFuncAction(&owner);
     first->SetName(QStringLiteral("sidebar_a1"));
@@ -135,7 +135,7 @@ TEST(DMComponentNameTest, NamesAreUniqueWithinTheirOwner)
 
 TEST(DMActionListTest, ListOrdersFindsAndFreesItsActions)
 {
-    EnsureGuiApplication();
+    EnsureCoreApplication();
     QObject owner;
     TActionList list;
     QPointer<TBOUserFuncAction> a = new TBOUserFuncAction(&owner);

@@ -3,7 +3,7 @@
 // few rows of a small installation, encoded into a real data file, a settings file with its pass
 // phrase, TEMP pointed at a folder of the test, and a data module wired to all of that.
 
-#include "support/GuiApplication.h"
+#include "support/CoreApplication.h"
 #include "meta/MetaSchema.h"
 #include "meta/MetaSchemaDdl.h"
 #include "db/Connection.h"
@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,7 +56,7 @@ class TSessionFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureGuiApplication();
+        EnsureCoreApplication();
         ASSERT_TRUE(Dir.isValid());
         TempFolder = Dir.filePath(QStringLiteral("temp"));
         ASSERT_TRUE(QDir().mkpath(TempFolder));

@@ -4,6 +4,7 @@
 
 #include "UiTestSupport.h"
 
+#include "ui/UserFuncActions.h"
 #include "ui/widgets/NavBar.h"
 #include "ui/widgets/ToolBarManager.h"
 
@@ -104,7 +105,7 @@ TEST_F(NavigationTest, EveryOperationGetsAButtonForCustomisationButNoBarShowsIt)
         ASSERT_NE(item, nullptr) << action->Name().toStdString();
         EXPECT_EQ(item->Category(), 2);
         EXPECT_EQ(item->PaintStyle(), TBarPaintStyle::Caption);
-        EXPECT_EQ(item->Action(), action);
+        EXPECT_EQ(item->Action(), &WindowAction(*action));
         ++buttons;
     }
     EXPECT_EQ(buttons, 3);

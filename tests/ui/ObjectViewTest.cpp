@@ -3,6 +3,7 @@
 
 #include "ObjectViewTestSupport.h"
 
+#include "ui/UserFuncActions.h"
 #include "ui/widgets/CardView.h"
 #include "ui/widgets/ComponentText.h"
 #include "ui/widgets/EditorDelegate.h"
@@ -379,17 +380,17 @@ TEST_F(ObjectViews, UserOperationsSitInTheOperationsMenuAndShowForTheirLevelOnly
     ASSERT_NE(markDone, nullptr);
     QMenu* menu = Window().BarManager()->FindItem(QStringLiteral("dxBarUserFunctions"))->Menu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->actions().contains(markDone));
-    EXPECT_TRUE(markDone->isVisible());
+    EXPECT_TRUE(menu->actions().contains(&WindowAction(*markDone)));
+    EXPECT_TRUE(WindowAction(*markDone).isVisible());
     Open(QStringLiteral("journal"));
-    EXPECT_FALSE(markDone->isVisible());
+    EXPECT_FALSE(WindowAction(*markDone).isVisible());
     Open(QStringLiteral("orders"));
-    EXPECT_TRUE(markDone->isVisible());
-    EXPECT_EQ(menu->actions().count(markDone), 1) << "re-opening adds no second button";
-    markDone->trigger();
+    EXPECT_TRUE(WindowAction(*markDone).isVisible());
+    EXPECT_EQ(menu->actions().count(&WindowAction(*markDone)), 1) << "re-opening adds no second button";
+    WindowAction(*markDone).trigger();
     EXPECT_EQ(Scalar(QStringLiteral("select note from orders where id=1")).AsString(), u"готово");
     Window().CloseObjectViews();
-    EXPECT_FALSE(menu->actions().contains(markDone));
+    EXPECT_FALSE(menu->actions().contains(&WindowAction(*markDone)));
 }
 
 TEST_F(ObjectViews, EditingInTheGridPostsThroughTheBusinessObject)
