@@ -866,6 +866,11 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                         n->Low = low;
                         e = n;
                     }
+                } else if (t->Kind == TKind::Variant) {
+                    auto* n = New<TVariantItem>(pos, TVariantT);
+                    n->Variant = e;
+                    n->Index = Convert(i, TInteger, i->Pos);
+                    e = n;
                 } else if (t->Kind == TKind::String) {
                     auto* n = New<TStringChar>(pos, TChar);
                     n->String = e;

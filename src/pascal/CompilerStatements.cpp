@@ -397,6 +397,7 @@ bool InsideConstant(TExpr* e) {
         if (dynamic_cast<TConstExpr*>(e) || e->ReadOnlyPlace) return true;
         if (auto* a = dynamic_cast<TArrayItem*>(e)) { e = a->Array; continue; }
         if (auto* r = dynamic_cast<TRecordField*>(e)) { e = r->Record; continue; }
+        if (auto* v = dynamic_cast<TVariantItem*>(e)) { e = v->Variant; continue; }
         return false;
     }
 }

@@ -103,6 +103,18 @@ struct TRecordField : TLValueNode<TRecordField> {
 
 [[noreturn]] void IndexError(qint64 index, qint64 low, qint64 high, TPos pos);
 
+// v[i] of a variant array. Reading takes the item; a place to write gets the items of its own
+// first when another variant shares them.
+struct TVariantItem : TExpr {
+    TExpr* Variant = nullptr;
+    TExpr* Index = nullptr;
+    TValue* Item(TCompound* items, qint64 low, TContext& c);
+    void EvalValue(TContext& c, TValue& out) override;
+    TValue* Ref(TContext& c) override { TRef<THeap> keep; return RefKeep(c, keep); }
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override;
+    bool IsLValue() const override { return Variant->IsLValue(); }
+};
+
 struct TArrayItem : TLValueNode<TArrayItem> {
     TExpr* Array = nullptr;
     TExpr* Index = nullptr;

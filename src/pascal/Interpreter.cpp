@@ -51,6 +51,7 @@ TVariant ToVariant(const TValue& v) {
     case TVarTag::String: return TVariant(v.S);
     case TVarTag::Date: return TVariant::FromDateTime(v.F);
     case TVarTag::Object: return TVariant();
+    case TVarTag::Array: return TVariant();
     }
     return TVariant();
 }
@@ -102,9 +103,47 @@ namespace {
 // A Variant cell as a TVariant, objects kept aside.
 TVariant CellVariant(const TValue& v) { return ToVariant(v); }
 
-QString VariantTypeName(const TValue& v) { return TVariant::TypeName(CellVariant(v).Type()); }
+QString VariantTypeName(const TValue& v) {
+    if (v.Tag == TVarTag::Array) return QStringLiteral("Array of Variant");
+    return TVariant::TypeName(CellVariant(v).Type());
+}
 
 }  // namespace
+
+static void NotAnArray(TPos pos) { RuntimeError(QStringLiteral("Variant is not an array"), pos, "EVariantError"); }
+
+TValue* TVariantItem::Item(TCompound* items, qint64 low, TContext& c) {
+    qint64 i = Index->EvalInt(c);
+    qint64 n = qint64(items->Items.size());
+    if (i < low || i - low >= n) {
+        RuntimeError(QStringLiteral("Variant array index %1 out of bounds %2..%3").arg(i).arg(low).arg(low + n - 1), Pos, "EVariantError");
+    }
+    return &items->Items[size_t(i - low)];
+}
+
+void TVariantItem::EvalValue(TContext& c, TValue& out) {
+    TValue hold;
+    const TValue* v;
+    if (Variant->IsLValue()) v = Variant->Ref(c);
+    else { Variant->EvalValue(c, hold); v = &hold; }
+    if (v->Tag != TVarTag::Array) NotAnArray(Pos);
+    TRef<THeap> keep = v->H;  // the item stays while it is copied out
+    const TValue& item = *Item(static_cast<TCompound*>(keep.Get()), v->I, c);
+    out.I = item.I; out.S = item.S; out.H = item.H; out.Tag = item.Tag;
+}
+
+TValue* TVariantItem::RefKeep(TContext& c, TRef<THeap>& keep) {
+    TValue* v = Variant->RefKeep(c, keep);
+    if (!v) RuntimeError(QStringLiteral("Variable expected"), Pos);
+    if (v->Tag != TVarTag::Array) NotAnArray(Pos);
+    if (v->H->RefCount > 1) {
+        auto* own = new TCompound();
+        own->Items = static_cast<TCompound*>(v->H.Get())->Items;
+        v->H = own;
+    }
+    keep = v->H;
+    return Item(static_cast<TCompound*>(v->H.Get()), v->I, c);
+}
 
 void TToVariant::EvalValue(TContext& c, TValue& out) {
     TType* t = Operand->Type;
@@ -153,6 +192,8 @@ void TFromVariant::EvalValue(TContext& c, TValue& out) {
         return;
     }
     if (v.Tag == TVarTag::Object) RuntimeError(QStringLiteral("Could not convert variant of type (Object) into type (%1)").arg(Type->Name), Pos);
+    if (v.Tag == TVarTag::Array)
+        RuntimeError(QStringLiteral("Could not convert variant of type (Array of Variant) into type (%1)").arg(Type->Name), Pos, "EVariantError");
     VariantToTyped(CellVariant(v), out, Type, Pos);
 }
 
@@ -169,6 +210,7 @@ void TVariantBinary::EvalValue(TContext& c, TValue& out) {
         if (cmp) {
             int r = 0;
             bool equal;
+            if (a.Tag == TVarTag::Array || b.Tag == TVarTag::Array) fail();
             if (a.Tag == TVarTag::Object || b.Tag == TVarTag::Object) {
                 equal = a.Tag == b.Tag && a.H.Get() == b.H.Get();
                 if (op != TTok::Eq && op != TTok::Ne) fail();
@@ -200,6 +242,7 @@ void TVariantBinary::EvalValue(TContext& c, TValue& out) {
             out.Tag = TVarTag::Boolean;
             return;
         }
+        if (a.Tag == TVarTag::Array || b.Tag == TVarTag::Array) fail();
         if (a.Tag == TVarTag::Null || b.Tag == TVarTag::Null) { out.Clear(); out.Tag = TVarTag::Null; return; }
         if (a.Tag == TVarTag::Object || b.Tag == TVarTag::Object) fail();
         if (op == TTok::Plus && (a.Tag == TVarTag::String || b.Tag == TVarTag::String) &&

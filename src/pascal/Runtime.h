@@ -49,7 +49,9 @@ private:
 };
 
 // Tags of Variant cells.
-enum class TVarTag : quint8 { Unassigned, Null, Integer, Float, Boolean, String, Date, Object };
+// Array: a variant array, its items (Variant cells) in H (a TCompound), its low bound in I; the
+// items are copied before a write when another cell shares them, so variant arrays stay values.
+enum class TVarTag : quint8 { Unassigned, Null, Integer, Float, Boolean, String, Date, Object, Array };
 
 struct TValue {
     union {

@@ -30,6 +30,14 @@ std::mt19937_64& Rng() {
 
 constexpr qint64 MaxArrayLength = 8 * 1024 * 1024;
 
+// VarArrayLowBound / VarArrayHighBound: variant arrays have one dimension.
+qint64 VariantBound(TNativeArgs& a, bool high) {
+    if (a.A[0].Tag != TVarTag::Array) Fail(a, QStringLiteral("Variant is not an array"), "EVariantError");
+    if (a.A[1].I != 1) Fail(a, QStringLiteral("Variant array has no dimension %1").arg(a.A[1].I), "EVariantError");
+    qint64 n = qint64(static_cast<TCompound*>(a.A[0].H.Get())->Items.size());
+    return high ? a.A[0].I + n - 1 : a.A[0].I;
+}
+
 // ---- typed nodes of the generic routines -----------------------------------------------------
 
 struct TStrLength : TExpr {
@@ -561,7 +569,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound").split(' ');
     return names;
 }
 
@@ -936,9 +944,23 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         {"varisnull", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Null; }, {}},
         {"varisempty", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Unassigned; }, {}},
         {"varisnumeric", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = Pascal::ToVariant(a.A[0]).IsNumeric(); }, {}},
-        {"vartostr", {V}, 1, S, [](TNativeArgs& a) { a.Result.S = a.A[0].Tag == TVarTag::Object ? QString() : Pascal::ToVariant(a.A[0]).AsString(); }, {}},
-        {"vartype", {V}, 1, I, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Object ? 9 : int(Pascal::ToVariant(a.A[0]).Type()); }, {}},
+        {"vartostr", {V}, 1, S, [](TNativeArgs& a) {
+             if (a.A[0].Tag == TVarTag::Array) Fail(a, QStringLiteral("Could not convert variant of type (Array of Variant) into type (String)"), "EVariantError");
+             a.Result.S = a.A[0].Tag == TVarTag::Object ? QString() : Pascal::ToVariant(a.A[0]).AsString(); }, {}},
+        {"vartype", {V}, 1, I, [](TNativeArgs& a) {
+             // varArray | varVariant for variant arrays, varDispatch for objects
+             a.Result.I = a.A[0].Tag == TVarTag::Array ? 0x200C : a.A[0].Tag == TVarTag::Object ? 9 : int(Pascal::ToVariant(a.A[0]).Type()); }, {}},
         {"varastype", {V, I}, 2, V, [](TNativeArgs& a) { FromVariant(Pascal::ToVariant(a.A[0]).ConvertedTo(TVarType(a.A[1].I)), a.Result); }, {}},
+        {"vararrayof", {TOpenArray}, 1, V, [](TNativeArgs& a) {
+             auto* items = new TCompound();
+             a.Result.Clear();
+             a.Result.H = items;
+             a.Result.Tag = TVarTag::Array;
+             if (auto* arr = static_cast<TCompound*>(a.A[0].H.Get())) items->Items = arr->Items; }, {}},
+        {"varisarray", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Array; }, {}},
+        {"vararraydimcount", {V}, 1, I, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Array ? 1 : 0; }, {}},
+        {"vararraylowbound", {V, I}, 2, I, [](TNativeArgs& a) { a.Result.I = VariantBound(a, false); }, {}},
+        {"vararrayhighbound", {V, I}, 2, I, [](TNativeArgs& a) { a.Result.I = VariantBound(a, true); }, {}},
         {"varclear", {V}, 1, nullptr, [](TNativeArgs& a) { a.A[0].Ref->Clear(); }, {true}},
         {"now", {}, 0, D, [](TNativeArgs& a) { a.Result.F = Now(); }, {}},
         {"date", {}, 0, D, [](TNativeArgs& a) { a.Result.F = std::floor(Now()); }, {}},
