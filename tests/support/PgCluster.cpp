@@ -303,3 +303,23 @@ void TPgCluster::Execute(const QString& database, const QString& sql) const
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         Fail(QStringLiteral("%1: %2").arg(sql.left(200), error));
 }
+
+QStringList TPgCluster::QueryRows(const QString& uri, const QString& sql)
+{
+    TConnectionPtr connection = ConnectTo(uri);
+    PGresult* result = PQexec(connection.get(), sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        QString error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+        Fail(QStringLiteral("%1: %2").arg(sql.left(200), error));
+    }
+    QStringList rows;
+    for (int r = 0; r < PQntuples(result); ++r) {
+        QStringList values;
+        for (int c = 0; c < PQnfields(result); ++c)
+            values << (PQgetisnull(result, r, c) ? QStringLiteral("NULL") : QString::fromUtf8(PQgetvalue(result, r, c)));
+        rows << values.join(u'|');
+    }
+    PQclear(result);
+    return rows;
+}

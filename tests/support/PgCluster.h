@@ -9,6 +9,7 @@
 // benchmark) starts a cluster of its own on first use and removes it when it ends.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -52,6 +53,10 @@ public:
     // Runs one statement (or several separated by semicolons) on a database of the cluster
     // through libpq; throws std::runtime_error with the server's message.
     void Execute(const QString& database, const QString& sql) const;
+
+    // The rows of a query on a database given by its URI, each as its values joined by "|" (a
+    // null as "NULL"); throws std::runtime_error with the server's message.
+    static QStringList QueryRows(const QString& uri, const QString& sql);
 
     // The folder of the server programs: GMD_PG_BINDIR when set, else the newest
     // /usr/lib/postgresql/<version>/bin holding initdb. Empty when none is installed.
