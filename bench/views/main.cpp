@@ -85,6 +85,7 @@ std::unique_ptr<TApplicationWindows> StartWindow(const TBench& bench)
 {
     TStartupOptions options;
     options.ShowSplash = false;
+    options.Setup.CreateObjectViews = CreateObjectViews;
     const QString settings = bench.Settings;
     options.Setup.PrepareSession = [settings](TDM& dm) {
         dm.SetSettings(TSettings::FromFile(settings));
@@ -179,7 +180,6 @@ int main(int argc, char** argv)
     const int analytics = argc > 3 ? std::atoi(argv[3]) : 100000;
     const int repeats = std::max(1, argc > 4 ? std::atoi(argv[4]) : 3);
     TScopedDialogs dialogs;
-    InstallObjectViews();
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("userdata"))));
 

@@ -8,7 +8,6 @@
 #include "ui/ErrorHandler.h"
 #include "ui/GmdApplication.h"
 #include "ui/QtInteraction.h"
-#include "ui/ScriptServices.h"
 #include "ui/UAbout.h"
 #include "ui/UILView.h"
 #include "ui/Uogrid.h"
@@ -86,15 +85,8 @@ std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOpti
     guard.reset();
     splash.reset();
     if (windows->MainWindow && windows->ImageListView) {
-        TFmain* main = windows->MainWindow.get();
-        TFImageListView* viewer = windows->ImageListView.get();
-        viewer->setObjectName(QStringLiteral("FImageListView"));
-        MainWindowHooks().Actions.insert(QStringLiteral("ActionShowImageList"), [viewer](TFmain&) {
-            viewer->show();
-            viewer->raise();
-            viewer->activateWindow();
-        });
-        QObject::connect(main, &QObject::destroyed, [] { MainWindowHooks().Actions.remove(QStringLiteral("ActionShowImageList")); });
+        windows->ImageListView->setObjectName(QStringLiteral("FImageListView"));
+        windows->MainWindow->SetImageListWindow(windows->ImageListView.get());
     }
     return windows;
 }
@@ -178,9 +170,6 @@ int RunApplication(int argc, char** argv)
     SetApplicationTitle(QStringLiteral("TAVRO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     InstallQtInteraction();
-    // The object views take the window's hooks before it opens the start object.
-    InstallObjectViews();
-    StartupMark("object views installed");
 
     const QStringList args = QCoreApplication::arguments();
     const qsizetype shotIndex = args.indexOf(QStringLiteral("--screenshot"));
@@ -190,7 +179,8 @@ int RunApplication(int argc, char** argv)
 
     // 3.-6.
     TStartupOptions options;
-    options.Setup.CreateSessionServices = CreateScriptServices;
+    options.Setup.CreateObjectViews = CreateObjectViews;
+    options.Setup.ScriptServices = true;
     std::unique_ptr<TApplicationWindows> windows = CreateApplicationWindows(options);
     if (windows->Terminated)
         return 1;

@@ -172,19 +172,6 @@ void PrintObjectsGrid(TFmain& window)
     }
 }
 
-bool RunGridService(TFmain& window, const QString& actionName)
-{
-    if (actionName == QLatin1StringView("ActionPrint"))
-        PrintObjectsGrid(window);
-    else if (actionName == QLatin1StringView("ActionExportToExcel"))
-        ExportObjectsGrid(window, TExportFormat::Xls);
-    else if (actionName == QLatin1StringView("ActionExportToHTML"))
-        ExportObjectsGrid(window, TExportFormat::Html);
-    else
-        return false;
-    return true;
-}
-
 QString ExportFileName(const QString& chosen, TExportFormat format)
 {
     const QFileInfo info(chosen);

@@ -28,10 +28,6 @@ void PrintObjectsGrid(TFmain& window);
 // then the export. A cancelled dialog writes nothing; a failed export shows its reason.
 void ExportObjectsGrid(TFmain& window, TExportFormat format);
 
-// The service of an action of the window ("ActionPrint", "ActionExportToExcel",
-// "ActionExportToHTML"); false for another name.
-bool RunGridService(TFmain& window, const QString& actionName);
-
 // The file name with its extension replaced by the format's ("report.XLS" -> "report.xls").
 QString ExportFileName(const QString& chosen, TExportFormat format);
 // The save dialog's filter of a format (the files' extension in capitals and small letters).

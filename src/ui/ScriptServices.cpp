@@ -10,18 +10,12 @@
 #include <QFileDialog>
 #include <QPointer>
 
-namespace {
-const QString kCreateFuncList = QStringLiteral("ActionCreateFuncList");
-const QString kIncFromFile = QStringLiteral("ActionIncFromFile");
-}
-
-std::vector<std::shared_ptr<void>> CreateScriptServices(TFmain& main, TDM& dm)
+TScriptServices::TScriptServices(TFmain& main, TDM& dm) : FHost(std::make_unique<TScriptSession>(dm))
 {
-    auto host = std::make_shared<TScriptSession>(dm);
     QPointer<TFmain> window(&main);
     // Two seconds into a script run the window offers to stop it.
-    auto stopWindow = std::make_shared<TScriptStopWindow>(&main);
-    host->SetStopControl(stopWindow.get());
+    FStopWindow = std::make_unique<TScriptStopWindow>(&main);
+    FHost->SetStopControl(FStopWindow.get());
 
     TScriptWindow services;
     services.CurrentBizObject = [window] { return window ? window->ActiveLevelName() : QString(); };
@@ -40,19 +34,16 @@ std::vector<std::shared_ptr<void>> CreateScriptServices(TFmain& main, TDM& dm)
         return folder;
     };
     SetScriptWindow(std::move(services));
+    FDialogs = std::make_unique<TScriptDialogServices>(main);
+}
 
-    TScriptSession* raw = host.get();
-    MainWindowHooks().Actions.insert(kCreateFuncList, [raw](TFmain&) { raw->ActionCreateFuncListExecute(); });
-    MainWindowHooks().Actions.insert(kIncFromFile, [raw](TFmain&) { raw->ActionIncFromFileExecute(); });
-
-    // Released first (services go last in, first out): the window services and the action
-    // handlers must not outlive the host they call.
-    std::shared_ptr<void> unhook(nullptr, [raw](void*) {
-        MainWindowHooks().Actions.remove(kCreateFuncList);
-        MainWindowHooks().Actions.remove(kIncFromFile);
-        SetScriptWindow({});
-        raw->SetStopControl(nullptr);
-    });
-    // The dialogs go first of all: a wait window still shown closes before the host goes.
-    return {host, stopWindow, unhook, CreateScriptDialogServices(main)};
+TScriptServices::~TScriptServices()
+{
+    // The dialogs go first of all: a wait window still shown closes before the host goes. The
+    // window services and the stop window must not outlive the host they call.
+    FDialogs.reset();
+    SetScriptWindow({});
+    FHost->SetStopControl(nullptr);
+    FStopWindow.reset();
+    FHost.reset();
 }

@@ -301,31 +301,3 @@ void SyncFilterControls(TFmain& window)
         button->setVisible(dm->UserIsAdmin() || object->IsLargeTable() || filtered);
     SetFilterButtonHint(window, object->Filter());
 }
-
-void InstallFilterDialog()
-{
-    TMainWindowHooks& hooks = MainWindowHooks();
-    // The clicks come through Qt's signal emission, which does not let an exception pass cleanly:
-    // failures go to the application exception handler from here.
-    auto handled = [](void (*action)(TFmain&)) {
-        return [action](TFmain& window) {
-            try {
-                action(window);
-            } catch (...) {
-                HandleApplicationException(std::current_exception());
-            }
-        };
-    };
-    hooks.Actions.insert(QStringLiteral("btnSetFilter"), handled(&EditServerFilter));
-    hooks.Actions.insert(QStringLiteral("SBarFilterPanel"), handled(&ShowCurrentFilter));
-    // A filter applied elsewhere (a script's SetFilter) shows in the window when it is the
-    // active object's.
-    SetServerFilterAppliedHook([](TBizObject& object) {
-        TFmain* window = Fmain();
-        if (!window)
-            return;
-        TObjectViews* views = TObjectViews::Find(*window);
-        if (views && views->ActiveBizObject() == &object)
-            SyncFilterControls(*window);
-    });
-}

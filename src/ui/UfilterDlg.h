@@ -6,8 +6,8 @@
 //
 // EditServerFilter is the click of btnSetFilter: the active object's filter edited in the dialog,
 // applied to its data set, shown in status panel 3 and, for an administrator who asks for it,
-// stored as the object's default filter. InstallFilterDialog puts it, the click on status panel 3
-// and the following of filters applied elsewhere (scripts) into the main window's hooks.
+// stored as the object's default filter. The main window runs it and ShowCurrentFilter (the
+// click on status panel 3); the object views follow filters applied elsewhere (scripts).
 
 #include <QDialog>
 
@@ -81,6 +81,3 @@ void SyncFilterControls(TFmain& window);
 // saves nothing and says nothing.
 void SaveDefaultFilter(TBizObject& object);
 
-// Connects btnSetFilter, status panel 3 and the filters applied by scripts to the window; errors of
-// the two clicks go to the application exception handler.
-void InstallFilterDialog();

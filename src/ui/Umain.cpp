@@ -2,6 +2,7 @@
 
 #include "bizobjects/BizObjectLoader.h"
 #include "bizobjects/BusyCursor.h"
+#include "scripting/ScriptHost.h"
 #include "startup/AppProfile.h"
 #include "startup/StartupTimes.h"
 #include "startup/UDM.h"
@@ -9,6 +10,7 @@
 #include "ui/FieldDefEditor.h"
 #include "ui/GridPrintExport.h"
 #include "ui/KeyboardAccess.h"
+#include "ui/ScriptServices.h"
 #include "ui/UAbout.h"
 #include "ui/UAppVersion.h"
 #include "ui/UfilterDlg.h"
@@ -85,6 +87,18 @@ private:
     QPointer<QWidget> FGrid;
 };
 
+// The clicks come through Qt's signal emission, which does not let an exception pass cleanly:
+// failures go to the application exception handler from here.
+template <typename TWork>
+void RunHandled(TWork work)
+{
+    try {
+        work();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
+}
+
 QString ExceptionMessage(std::exception_ptr error)
 {
     return DescribeException(error).Message;
@@ -104,12 +118,6 @@ bool OnSomeScreen(const QRect& rect)
 QString PerUserFolder()
 {
     return AppDataPath(QStringLiteral("tavro\\") + AppName(), TCreateFolder::Yes);
-}
-
-TMainWindowHooks& MainWindowHooks()
-{
-    static TMainWindowHooks hooks;
-    return hooks;
 }
 
 bool ObjectViewBusy() { return GBusyDepth > 0; }
@@ -156,6 +164,8 @@ void TFmain::TBusyCursor::ProcessEvents()
 
 // ---- Creation -------------------------------------------------------------------------------------
 
+TFmain::TFmain() : TFmain(TSetup()) {}
+
 TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
 {
     setObjectName(QString::fromLatin1(PropertiesSection));
@@ -192,6 +202,7 @@ TFmain::~TFmain()
 void TFmain::FormCreate(const TSetup& setup)
 {
     const QString exeFolder = ExecutableFolder();
+    FCreateObjectViews = setup.CreateObjectViews;
     FActionsImages = CreateActionsImages(this);
     FActionsImages->setObjectName(QStringLiteral("ActionsImages"));
     FILBar24 = CreateBar24Images(this);
@@ -249,8 +260,8 @@ void TFmain::FormCreate(const TSetup& setup)
     // connection-error box here. Either way nothing further of the start-up runs.
     if (setup.PrepareSession)
         setup.PrepareSession(*FDM);
-    if (setup.CreateSessionServices)
-        FSessionServices = setup.CreateSessionServices(*this, *FDM);
+    if (setup.ScriptServices)
+        FScriptServices = std::make_unique<TScriptServices>(*this, *FDM);
     try {
         FDM->OpenSession();
     } catch (...) {
@@ -339,11 +350,21 @@ void TFmain::CreateActions()
             return;
         TFieldDefEditor::Open(*this);
     });
-    for (const char* name : {"ActionPrint", "ActionExportToExcel", "ActionExportToHTML", "ActionShowImageList", "ActionCreateFuncList",
-                             "ActionLargeTableMode", "ActionIncFromFile"}) {
-        const QString actionName = QString::fromLatin1(name);
-        connect(Action(actionName), &QAction::triggered, this, [this, actionName] { RunActionHook(actionName); });
-    }
+    connect(Action(QStringLiteral("ActionPrint")), &QAction::triggered, this, [this] { PrintObjectsGrid(*this); });
+    connect(Action(QStringLiteral("ActionExportToExcel")), &QAction::triggered, this,
+            [this] { ExportObjectsGrid(*this, TExportFormat::Xls); });
+    connect(Action(QStringLiteral("ActionExportToHTML")), &QAction::triggered, this,
+            [this] { ExportObjectsGrid(*this, TExportFormat::Html); });
+    connect(Action(QStringLiteral("ActionShowImageList")), &QAction::triggered, this, [this] { ActionShowImageListExecute(); });
+    connect(Action(QStringLiteral("ActionLargeTableMode")), &QAction::triggered, this, [this] { ActionLargeTableModeExecute(); });
+    connect(Action(QStringLiteral("ActionCreateFuncList")), &QAction::triggered, this, [this] {
+        if (FScriptServices)
+            FScriptServices->Host().ActionCreateFuncListExecute();
+    });
+    connect(Action(QStringLiteral("ActionIncFromFile")), &QAction::triggered, this, [this] {
+        if (FScriptServices)
+            FScriptServices->Host().ActionIncFromFileExecute();
+    });
 }
 
 QAction* TFmain::Action(const QString& name) const
@@ -354,13 +375,19 @@ QAction* TFmain::Action(const QString& name) const
     return nullptr;
 }
 
-void TFmain::RunActionHook(const QString& name)
+void TFmain::ActionShowImageListExecute()
 {
-    const auto hook = MainWindowHooks().Actions.value(name);
-    if (hook)
-        hook(*this);
-    else
-        RunGridService(*this, name);
+    if (!FImageListWindow)
+        return;
+    FImageListWindow->show();
+    FImageListWindow->raise();
+    FImageListWindow->activateWindow();
+}
+
+void TFmain::ActionLargeTableModeExecute()
+{
+    if (FObjectViews)
+        FObjectViews->SwitchLargeTableMode();
 }
 
 void TFmain::CreatePanels()
@@ -419,7 +446,7 @@ void TFmain::CreatePanels()
     FSetFilterButton->setToolTip(QStringLiteral("Фильтр не установлен"));
     FSetFilterButton->setStatusTip(QStringLiteral("Фильтр не установлен"));
     FSetFilterButton->setIcon(FActionsImages->Icon(ActionImage::Filter));
-    connect(FSetFilterButton, &QPushButton::clicked, this, [this] { RunActionHook(QStringLiteral("btnSetFilter")); });
+    connect(FSetFilterButton, &QPushButton::clicked, this, [this] { RunHandled([this] { EditServerFilter(*this); }); });
     panel3Layout->addWidget(FLabelCurrentLevel, 1);
     panel3Layout->addWidget(FSetFilterButton);
     listsLayout->addWidget(panel3);
@@ -496,7 +523,7 @@ void TFmain::CreatePanels()
     FSBar->SetImages(FActionsImages);
     setStatusBar(FSBar);
     connect(FSBar, &TStatusPanels::ErrorIndicatorClicked, this, &TFmain::SBarErrorPanelClick);
-    connect(FSBar, &TStatusPanels::FilterPanelClicked, this, [this] { RunActionHook(QStringLiteral("SBarFilterPanel")); });
+    connect(FSBar, &TStatusPanels::FilterPanelClicked, this, [this] { RunHandled([this] { ShowCurrentFilter(*this); }); });
 
     // The design size, within the screen and centred on it; props.ini replaces it.
     QSize size(1240, 760);
@@ -705,8 +732,8 @@ void TFmain::OpenObjectView(const QString& objectName, const QString& extraCapti
         return;
     TObjectViewBusyScope busy;
     TLongOperation operation;
-    if (const auto& open = MainWindowHooks().OpenObjectView) {
-        open(*this, objectName, extraCaption);
+    if (TObjectViewsPage* views = MakeObjectViews()) {
+        views->OpenObjectView(objectName, extraCaption);
         return;
     }
     // Without the object views: the object is loaded, the page shows its caption over an empty
@@ -734,15 +761,22 @@ void TFmain::CloseObjectViews()
     // The named layout shown is kept as it is now, as leaving it for another would keep it.
     if (FGridViewStore)
         FGridViewStore->StoreCurrentLayout();
-    if (const auto& close = MainWindowHooks().CloseObjectViews)
-        close(*this);
+    if (FObjectViews)
+        FObjectViews->CloseObjectViews(QString());
     FActiveLevelName.clear();
+}
+
+TObjectViewsPage* TFmain::MakeObjectViews()
+{
+    if (!FObjectViews && FCreateObjectViews)
+        FObjectViews = FCreateObjectViews(*this);
+    return FObjectViews.get();
 }
 
 void TFmain::SyncActiveLevel()
 {
-    if (const auto& sync = MainWindowHooks().SyncActiveLevel)
-        sync(*this);
+    if (FObjectViews)
+        FObjectViews->SyncActiveLevel();
 }
 
 bool TFmain::ConfirmPendingEdits()
@@ -1021,9 +1055,7 @@ void TFmain::Shutdown()
         } catch (...) {
             HandleApplicationException(std::current_exception());
         }
-        // Last in, first out: a later service may lean on an earlier one.
-        while (!FSessionServices.empty())
-            FSessionServices.pop_back();
+        FScriptServices.reset();
         FDM.reset();
     }
     if (FGridViewStore) {

@@ -6,14 +6,15 @@
 // session and the population of the navigation bar and tool bars from the role's operations,
 // then the user's layout from bar.ini and props.ini and the role's start object.
 //
-// The object views, the parameter editor, printing and export fill the hooks of
-// MainWindowHooks(); without them the shell shows the pages empty.
+// Each action runs a member of the window or a function of the file that does its work (printing
+// and export in GridPrintExport.h, the server filter in UfilterDlg.h). The window owns its object
+// views (TObjectViewsPage, the program's in Uogrid.h) and its script services (ScriptServices.h);
+// a window made without them shows the pages empty and runs no scripts.
 
 #include "bizobjects/BusyCursor.h"
 
 #include <QAction>
 #include <QFrame>
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -21,7 +22,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -34,6 +34,7 @@ class TFFilterDlg;
 class TGridViewStore;
 class TImageList;
 class TNavBar;
+class TScriptServices;
 class TNavBarGroup;
 class TStatusPanels;
 class TToolBarManager;
@@ -43,21 +44,21 @@ class TFmain;
 // trailing "/". bar.ini and props.ini live there.
 QString PerUserFolder();
 
-// What the later parts of the window give it. Every hook is optional.
-struct TMainWindowHooks {
-    // Shows an object's records in the object-views page (grid level, record editor, operations).
-    std::function<void(TFmain&, const QString& objectName, const QString& extraCaption)> OpenObjectView;
-    // Lets every object view go (before the object cache is cleared).
-    std::function<void(TFmain&)> CloseObjectViews;
+// The object-views page as the window drives it: TObjectViews (Uogrid.h) in the program.
+class TObjectViewsPage {
+public:
+    virtual ~TObjectViewsPage() = default;
+    // Shows an object's records in the object-views page (grid level, record editor, operations);
+    // the window has checked the busy flag and the pending edits.
+    virtual void OpenObjectView(const QString& objectName, const QString& extraCaption) = 0;
+    // Lets the views of that object go, or every view for an empty name (before the object
+    // cache is cleared).
+    virtual void CloseObjectViews(const QString& objectName) = 0;
     // Follows the active level: its record editor, with the layout of the record editor position.
-    std::function<void(TFmain&)> SyncActiveLevel;
-    // Handlers of the actions whose work lives elsewhere, by action name ("ActionPrint",
-    // "ActionExportToExcel", "ActionEditObjects", "ActionSetAppVersion", ...), and of the click
-    // on the status bar's filter panel ("SBarFilterPanel") and on the server filter button
-    // ("btnSetFilter").
-    QHash<QString, std::function<void(TFmain&)>> Actions;
+    virtual void SyncActiveLevel() = 0;
+    // ActionLargeTableMode: the switch between operator mode and analytics mode.
+    virtual void SwitchLargeTableMode() = 0;
 };
-TMainWindowHooks& MainWindowHooks();
 
 // The process-wide busy flag: set while an object view is being opened. While it is set, opening
 // another object and opening the parameter editor do nothing.
@@ -89,15 +90,20 @@ class TFmain : public QMainWindow {
     Q_PROPERTY(int VGPosition READ VGPosition WRITE SetVGPosition)
     Q_PROPERTY(bool NavBarVisible READ NavBarVisible WRITE SetNavBarVisible)
 public:
-    // Tests prepare the data module (data file, settings, user) before the session opens.
+    // What the window is made with. Tests prepare the data module (data file, settings, user)
+    // before the session opens.
     struct TSetup {
         std::function<void(TDM&)> PrepareSession;
-        // Services that live exactly as long as the session (the script host): made before the
-        // session opens, released before the data module goes.
-        std::function<std::vector<std::shared_ptr<void>>(TFmain&, TDM&)> CreateSessionServices;
+        // The object views, made when the first object is opened; without them the page shows
+        // the object's caption over an empty grid.
+        std::function<std::unique_ptr<TObjectViewsPage>(TFmain&)> CreateObjectViews;
+        // The script host and the window's services for scripts (ScriptServices.h): made before
+        // the session opens, released before the data module goes.
+        bool ScriptServices = false;
     };
 
-    explicit TFmain(const TSetup& setup = {});
+    TFmain();
+    explicit TFmain(const TSetup& setup);
     ~TFmain() override;
 
     // True when the start-up failed (its error box was shown); the program then ends.
@@ -148,6 +154,15 @@ public:
     // Does nothing while the busy flag is set or when the user keeps a pending edit.
     void OpenObjectView(const QString& objectName, const QString& extraCaption = {});
     void CloseObjectViews();
+    // The object views once made (the first object opened); nullptr before that and in a window
+    // made without them. MakeObjectViews makes them now when the window has them.
+    TObjectViewsPage* ObjectViews() const { return FObjectViews.get(); }
+    TObjectViewsPage* MakeObjectViews();
+    // The script host of the session and the window's services for scripts; nullptr in a window
+    // made without them and once the session has gone.
+    TScriptServices* ScriptServices() const { return FScriptServices.get(); }
+    // The window ActionShowImageList shows (the image-list window of the start-up).
+    void SetImageListWindow(QWidget* window) { FImageListWindow = window; }
     // The level the object views show as active (its business object's name); empty for none.
     const QString& ActiveLevelName() const { return FActiveLevelName; }
     void SetActiveLevelName(const QString& name) { FActiveLevelName = name; }
@@ -184,8 +199,9 @@ private:
     void CreateNavBarDesignContent();
     void PopulateFromSession();
     void AddSidebarAction(class TBOUserFuncAction* action);
-    void RunActionHook(const QString& name);
     void ActionRefreshExecute(QAction* sender);
+    void ActionShowImageListExecute();
+    void ActionLargeTableModeExecute();
     void ShowHelpExecute();
     void NavigatorExecute(int button);
     void ReadProperties(const QString& path);
@@ -201,7 +217,10 @@ private:
 
     TBusyCursor FBusyCursor;
     std::unique_ptr<TDM> FDM;
-    std::vector<std::shared_ptr<void>> FSessionServices;
+    std::unique_ptr<TScriptServices> FScriptServices;
+    std::function<std::unique_ptr<TObjectViewsPage>(TFmain&)> FCreateObjectViews;
+    std::unique_ptr<TObjectViewsPage> FObjectViews;
+    QPointer<QWidget> FImageListWindow;
     std::unique_ptr<TFFilterDlg> FFilterDlg;
     TGridViewStore* FGridViewStore = nullptr;
     TImageList* FActionsImages = nullptr;

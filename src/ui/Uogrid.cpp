@@ -182,20 +182,35 @@ TObjectViews::TObjectViews(TFmain& window) : QObject(&window), FWindow(window)
         layout->addWidget(FGrid);
     connect(FGrid, &TGrid::ActiveLevelChanged, this, [this](TGridLevel*) { SyncActiveLevel(); });
     CreateNavigator();
+    // A filter applied elsewhere (a script's SetFilter) shows in the window when it is the
+    // active object's.
+    SetServerFilterAppliedHook([this](TBizObject& object) {
+        if (FActiveObject == &object)
+            SyncFilterControls(FWindow);
+    });
 }
 
-TObjectViews::~TObjectViews() = default;
+TObjectViews::~TObjectViews()
+{
+    SetServerFilterAppliedHook(nullptr);
+}
 
 TObjectViews& TObjectViews::Of(TFmain& window)
 {
-    if (TObjectViews* views = Find(window))
-        return *views;
-    return *new TObjectViews(window);
+    TObjectViews* views = dynamic_cast<TObjectViews*>(window.MakeObjectViews());
+    if (!views)
+        throw Exception(QStringLiteral("The window was made without object views"));
+    return *views;
 }
 
-TObjectViews* TObjectViews::Find(TFmain& window)
+TObjectViews* TObjectViews::Find(const TFmain& window)
 {
-    return window.findChild<TObjectViews*>(QStringLiteral("ObjectViews"), Qt::FindDirectChildrenOnly);
+    return dynamic_cast<TObjectViews*>(window.ObjectViews());
+}
+
+std::unique_ptr<TObjectViewsPage> CreateObjectViews(TFmain& window)
+{
+    return std::make_unique<TObjectViews>(window);
 }
 
 QVector<TColumnConfig>& TObjectViews::ConfigsOf(QObject* view)
@@ -678,27 +693,4 @@ void TObjectViews::CloseObjectViews(const QString& objectName)
     FActiveTableView = nullptr;
     FActiveObject = nullptr;
     UpdateNavigator();
-}
-
-// ---- Hooks ------------------------------------------------------------------------------------------------
-
-void InstallObjectViews()
-{
-    TMainWindowHooks& hooks = MainWindowHooks();
-    hooks.OpenObjectView = [](TFmain& window, const QString& name, const QString& extraCaption) {
-        TObjectViews::Of(window).OpenObjectView(name, extraCaption);
-    };
-    hooks.CloseObjectViews = [](TFmain& window) {
-        if (TObjectViews* views = TObjectViews::Find(window))
-            views->CloseObjectViews();
-    };
-    hooks.SyncActiveLevel = [](TFmain& window) {
-        if (TObjectViews* views = TObjectViews::Find(window))
-            views->SyncActiveLevel();
-    };
-    InstallFilterDialog();
-    hooks.Actions.insert(QStringLiteral("ActionLargeTableMode"), [](TFmain& window) {
-        if (TObjectViews* views = TObjectViews::Find(window))
-            views->SwitchLargeTableMode();
-    });
 }

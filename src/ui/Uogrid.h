@@ -4,10 +4,12 @@
 // levels are generated from the object's field list, and a record editor beside the grid. The
 // views are built once per object and kept until CloseObjectViews.
 //
-// InstallObjectViews fills the main window's hooks (opening, closing, following the active
-// level, the large-table mode action) so TFmain works through this file.
+// The main window makes them through CreateObjectViews at its first object opened and drives
+// them as its TObjectViewsPage (opening, closing, following the active level, the large-table
+// mode action); they also follow filters that scripts apply to the active object.
 
 #include "ui/ColumnConfig.h"
+#include "ui/Umain.h"
 #include "ui/widgets/TableView.h"
 #include "ui/widgets/VerticalGrid.h"
 
@@ -24,29 +26,30 @@ class TGrid;
 class TGridCardView;
 class TGridLevel;
 
-class TObjectViews : public QObject {
+class TObjectViews : public QObject, public TObjectViewsPage {
     Q_OBJECT
 public:
     explicit TObjectViews(TFmain& window);
     ~TObjectViews() override;
 
-    // The views of a window; Of makes them on first use, Find does not.
+    // The views of a window made with them; Of makes them on first use, Find does not (nullptr
+    // before the first object is opened and for a window without them).
     static TObjectViews& Of(TFmain& window);
-    static TObjectViews* Find(TFmain& window);
+    static TObjectViews* Find(const TFmain& window);
 
     TGrid* Grid() const { return FGrid; }
 
     // Opens or re-activates the object's level (the window has checked the busy flag and the
     // pending edits). An error of the component text form aborts the opening.
-    void OpenObjectView(const QString& objectName, const QString& extraCaption = {});
+    void OpenObjectView(const QString& objectName, const QString& extraCaption = {}) override;
     TGridTableView* BuildTableView(TGridLevel* level, const QString& objectName, const QString& skippedField);
     TGridCardView* BuildCardView(TGridLevel* level, const QString& objectName, const QString& skippedField);
     void ApplyViewMode(TBizObject& object, TGridTableView& view);
     // ActionLargeTableMode: the switch between operator mode and analytics mode, with its question.
-    void SwitchLargeTableMode();
-    void SyncActiveLevel();
+    void SwitchLargeTableMode() override;
+    void SyncActiveLevel() override;
     // Closes the levels of that name, or every level for an empty name.
-    void CloseObjectViews(const QString& objectName = {});
+    void CloseObjectViews(const QString& objectName = {}) override;
 
     TGridTableView* ActiveTableView() const { return FActiveTableView; }
     TBizObject* ActiveBizObject() const { return FActiveObject; }
@@ -77,5 +80,5 @@ private:
     QList<QAction*> FNavigatorActions;
 };
 
-// Puts the object views into the main window's hooks.
-void InstallObjectViews();
+// The object views of a window, as TFmain::TSetup::CreateObjectViews makes them.
+std::unique_ptr<TObjectViewsPage> CreateObjectViews(TFmain& window);

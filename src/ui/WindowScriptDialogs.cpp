@@ -87,27 +87,23 @@ void TStatusBarProgress::ProcessMessages() { QCoreApplication::processEvents(); 
 
 // ---- Installation ------------------------------------------------------------------------------
 
-std::shared_ptr<void> CreateScriptDialogServices(TFmain& main)
+TScriptDialogServices::TScriptDialogServices(TFmain& main)
+    : FDialogs(&main), FDisplay(main.SBar()), FProgress(&SessionProgress())
 {
-    struct TServices {
-        TServices(TFmain& main) : Dialogs(&main), Display(main.SBar()), Progress(&SessionProgress()) {}
-        TWindowScriptDialogs Dialogs;
-        TStatusBarProgress Display;
-        TProgress* Progress;
-    };
-    auto services = std::make_shared<TServices>(main);
-    SetScriptDialogs(&services->Dialogs);
-    services->Progress->SetDisplay(&services->Display);
-    TProgress* progress = services->Progress;
+    SetScriptDialogs(&FDialogs);
+    FProgress->SetDisplay(&FDisplay);
+    TProgress* progress = FProgress;
     SetHideScriptProgressHook([progress] {
         progress->Hide();
         ReleaseWaitWindow();
     });
-    return std::shared_ptr<void>(nullptr, [services](void*) {
-        SetHideScriptProgressHook(nullptr);
-        ReleaseWaitWindow();
-        if (services->Progress->Display() == &services->Display)
-            services->Progress->SetDisplay(nullptr);
-        SetScriptDialogs(nullptr);
-    });
+}
+
+TScriptDialogServices::~TScriptDialogServices()
+{
+    SetHideScriptProgressHook(nullptr);
+    ReleaseWaitWindow();
+    if (FProgress->Display() == &FDisplay)
+        FProgress->SetDisplay(nullptr);
+    SetScriptDialogs(nullptr);
 }

@@ -49,7 +49,18 @@ private:
     QPointer<TStatusPanels> FStatusBar;
 };
 
-// Installs both for the window's session: the script dialogs, the status-bar display of the
-// session's progress holder and the hook that hides them after a script. Releasing the result
-// removes them again (before the data module goes).
-std::shared_ptr<void> CreateScriptDialogServices(TFmain& main);
+// Both for the window's session, installed while it lives: the script dialogs, the status-bar
+// display of the session's progress holder and the hook that hides them after a script. It goes
+// before the data module.
+class TScriptDialogServices {
+public:
+    explicit TScriptDialogServices(TFmain& main);
+    ~TScriptDialogServices();
+    TScriptDialogServices(const TScriptDialogServices&) = delete;
+    TScriptDialogServices& operator=(const TScriptDialogServices&) = delete;
+
+private:
+    TWindowScriptDialogs FDialogs;
+    TStatusBarProgress FDisplay;
+    TProgress* FProgress;
+};

@@ -178,7 +178,7 @@ protected:
         EXPECT_TRUE(QFile::exists(bin + QStringLiteral("gmd.mdb"))) << "the demo data file is built with the program";
         DataFile = bin + QStringLiteral("gmd.mdb");
         SettingsFile = bin + QStringLiteral("gmd.ini");
-        InstallObjectViews();
+        ObjectViews = CreateObjectViews;
         TFmain* window = Start(QStringLiteral("admin"));
         if (window) {
             window->show();
@@ -395,14 +395,15 @@ TEST_F(AccessibilityTest, MainWindowFunctionsHaveKeysShownInTheirToolTips)
         QAction* action = window->Action(QString::fromLatin1(c.Action));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.ToolTip));
+        // The window's own work of the action (a modal print preview, a save dialog) is let go:
+        // what is checked is that the keys reach the action.
+        QObject::disconnect(action, &QAction::triggered, window, nullptr);
         int triggered = 0;
-        MainWindowHooks().Actions.insert(QString::fromLatin1(c.Action), [&](TFmain&) { ++triggered; });
         const QMetaObject::Connection counted = QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
         EXPECT_TRUE(PressKeys(window, c.Keys));
         QApplication::processEvents();
         QObject::disconnect(counted);
-        MainWindowHooks().Actions.remove(QString::fromLatin1(c.Action));
-        EXPECT_GE(triggered, 1) << "the keys run the action";
+        EXPECT_EQ(triggered, 1) << "the keys run the action";
     }
     auto* views = window->findChild<QComboBox*>(QStringLiteral("cxMRUEdit1"));
     ASSERT_NE(views, nullptr);

@@ -354,7 +354,7 @@ TEST_F(DemoFieldDefEditorTest, AdministratorAddsAndDeletesFieldsOfTheDemoClients
     ASSERT_TRUE(QFile::exists(bin + QStringLiteral("gmd.mdb")));
     DataFile = bin + QStringLiteral("gmd.mdb");
     SettingsFile = bin + QStringLiteral("gmd.ini");
-    InstallObjectViews();
+    ObjectViews = CreateObjectViews;
     TFmain* window = Start(QStringLiteral("admin"));
     ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
     TDM& dm = *window->DM();

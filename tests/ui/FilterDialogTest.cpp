@@ -171,7 +171,7 @@ TEST_F(FilterDialog, OnTheDemoDataTheNewOrdersOverAHundredThousandAreShown)
     ASSERT_TRUE(QFile::exists(bin + QStringLiteral("gmd.mdb"))) << "the demo data file is built with the program";
     DataFile = bin + QStringLiteral("gmd.mdb");
     SettingsFile = bin + QStringLiteral("gmd.ini");
-    InstallObjectViews();
+    ObjectViews = CreateObjectViews;
     TFmain* window = Start(QStringLiteral("admin"));
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();

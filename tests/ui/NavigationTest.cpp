@@ -126,12 +126,16 @@ TEST_F(NavigationTest, ItemOpensItsObjectUnlessAnObjectIsBeingOpened)
 {
     MakeDataFile();
     QStringList opened;
-    MainWindowHooks().OpenObjectView = [&](TFmain& window, const QString& name, const QString&) {
-        opened << name;
-        // A click that arrives while this object is being opened is ignored.
-        EXPECT_TRUE(ObjectViewBusy());
-        window.NavBar()->FindItem(window.DM()->ALBar().Action(0)->Name())->Action()->trigger();
-        window.SetActiveLevelName(name);
+    ObjectViews = [&opened](TFmain& window) {
+        auto views = std::make_unique<TWatchedObjectViews>();
+        views->Opened = [&opened, &window](const QString& name) {
+            opened << name;
+            // A click that arrives while this object is being opened is ignored.
+            EXPECT_TRUE(ObjectViewBusy());
+            window.NavBar()->FindItem(window.DM()->ALBar().Action(0)->Name())->Action()->trigger();
+            window.SetActiveLevelName(name);
+        };
+        return views;
     };
     TFmain* window = Start(QStringLiteral("admin"));
     ASSERT_FALSE(Windows->Terminated);

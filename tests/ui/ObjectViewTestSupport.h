@@ -155,7 +155,7 @@ protected:
         WriteSettings(QStringLiteral("DatabaseFile=") + Database);
     }
 
-    // The window of an administrator with the object views in its hooks.
+    // The window of an administrator with its object views.
     TFmain& StartWindow(const QStringList& more = {}, const QString& login = QStringLiteral("ANONIMOUS"))
     {
         MakeDatabase(more);
@@ -166,7 +166,7 @@ protected:
             dm.SetSettings(TSettings::FromFile(settings));
             dm.SetUserNameSource([login] { return login; });
         });
-        InstallObjectViews();
+        options.Setup.CreateObjectViews = CreateObjectViews;
         Windows = CreateApplicationWindows(options);
         EXPECT_TRUE(Windows->MainWindow) << "the window did not start";
         Windows->MainWindow->SetErrorLogPath(ErrorLog);

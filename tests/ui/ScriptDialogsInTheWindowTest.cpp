@@ -33,7 +33,7 @@ protected:
     {
         TStartupOptions options;
         options.Setup = Setup(QStringLiteral("ivanova"));
-        options.Setup.CreateSessionServices = CreateScriptServices;
+        options.Setup.ScriptServices = true;
         Windows = CreateApplicationWindows(options);
         TFmain* window = Windows->MainWindow.get();
         EXPECT_NE(window, nullptr);

@@ -16,7 +16,7 @@ protected:
         TStartupOptions options;
         options.Setup = Setup(QStringLiteral("ivanova"));
         options.ShowSplash = false;
-        options.Setup.CreateSessionServices = CreateScriptServices;
+        options.Setup.ScriptServices = true;
         bool hostBeforeSession = false;
         options.Setup.PrepareSession = [prepare = options.Setup.PrepareSession, &hostBeforeSession](TDM& dm) {
             prepare(dm);
@@ -45,12 +45,20 @@ TEST_F(ScriptServicesTest, HostComesWithTheSessionAndGoesBeforeTheDataModule)
     EXPECT_EQ(ScriptWindow().CurrentBizObject(), QStringLiteral("ORDERS"));
     ScriptWindow().SetStatusText(QStringLiteral("Готово"));
     EXPECT_EQ(window->SBar()->HintText(), QStringLiteral("Готово"));
-    EXPECT_TRUE(MainWindowHooks().Actions.contains(QStringLiteral("ActionIncFromFile")));
+    // The window's script actions reach the host it owns.
+    ASSERT_NE(window->ScriptServices(), nullptr);
+    EXPECT_EQ(&window->ScriptServices()->Host(), host);
+    EXPECT_FALSE(host->IncludesFromFiles());
+    window->Action(QStringLiteral("ActionIncFromFile"))->trigger();
+    EXPECT_TRUE(host->IncludesFromFiles());
 
+    // The shutdown lets the services go with the session (the destructor runs it once more).
+    window->Shutdown();
+    EXPECT_EQ(window->ScriptServices(), nullptr);
+    EXPECT_EQ(TScriptSession::Current(), nullptr);
     Stop();
     EXPECT_EQ(TScriptSession::Current(), nullptr);
     EXPECT_FALSE(ScriptWindow().CurrentBizObject);
-    EXPECT_FALSE(MainWindowHooks().Actions.contains(QStringLiteral("ActionIncFromFile")));
 }
 
 TEST_F(ScriptServicesTest, FailedSessionReleasesTheHostToo)

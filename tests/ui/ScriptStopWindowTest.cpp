@@ -22,7 +22,7 @@ protected:
         TStartupOptions options;
         options.Setup = Setup(QStringLiteral("ivanova"));
         options.ShowSplash = false;
-        options.Setup.CreateSessionServices = CreateScriptServices;
+        options.Setup.ScriptServices = true;
         Windows = CreateApplicationWindows(options);
         return Windows->MainWindow.get();
     }

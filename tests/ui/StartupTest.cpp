@@ -219,19 +219,26 @@ TEST_F(StartupTest, DemoDataFileOpensOnTheStartObject)
 TEST_F(StartupTest, ShutdownSavesTheLayoutAndDeletesTheWorkingCopy)
 {
     MakeDataFile();
+    TGridViewStore* store = nullptr;
+    int savesBefore = 0;
+    bool viewsClosed = false;
+    bool layoutSavedBeforeViewsClosed = false;
+    ObjectViews = [&](TFmain&) {
+        auto views = std::make_unique<TWatchedObjectViews>();
+        views->Closed = [&] {
+            viewsClosed = true;
+            layoutSavedBeforeViewsClosed = QFile::exists(PerUserFile(QStringLiteral("props.ini")))
+                                        && QFile::exists(PerUserFile(QStringLiteral("bar.ini")));
+            EXPECT_EQ(store->SaveCount(), savesBefore);  // the view store is saved last
+        };
+        return views;
+    };
     TFmain* window = Start(QStringLiteral("ivanova"));
     ASSERT_FALSE(Windows->Terminated);
     ASSERT_FALSE(TempEntries().isEmpty());  // the working copy while the session is open
-    TGridViewStore* store = window->GridViewStore();
-    int savesBefore = store->SaveCount();
-    bool viewsClosed = false;
-    bool layoutSavedBeforeViewsClosed = false;
-    MainWindowHooks().CloseObjectViews = [&](TFmain&) {
-        viewsClosed = true;
-        layoutSavedBeforeViewsClosed = QFile::exists(PerUserFile(QStringLiteral("props.ini")))
-                                    && QFile::exists(PerUserFile(QStringLiteral("bar.ini")));
-        EXPECT_EQ(store->SaveCount(), savesBefore);  // the view store is saved last
-    };
+    ASSERT_NE(window->MakeObjectViews(), nullptr);
+    store = window->GridViewStore();
+    savesBefore = store->SaveCount();
     Stop();
     EXPECT_TRUE(viewsClosed);
     EXPECT_TRUE(layoutSavedBeforeViewsClosed);

@@ -103,6 +103,26 @@ inline QVector<TView> StandardViews()
     };
 }
 
+// Object views that show nothing and let a test see what the window asks of them.
+class TWatchedObjectViews : public TObjectViewsPage {
+public:
+    std::function<void(const QString& objectName)> Opened;
+    std::function<void()> Closed;
+
+    void OpenObjectView(const QString& objectName, const QString&) override
+    {
+        if (Opened)
+            Opened(objectName);
+    }
+    void CloseObjectViews(const QString&) override
+    {
+        if (Closed)
+            Closed();
+    }
+    void SyncActiveLevel() override {}
+    void SwitchLargeTableMode() override {}
+};
+
 class TWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,13 +139,11 @@ protected:
         ErrorLog = Dir.filePath(QStringLiteral("gmd.errorlog"));
         WriteSettings(QStringLiteral("DataFilePassPhrase=") + PassPhrase);
         ResetAppVersion();
-        MainWindowHooks() = TMainWindowHooks();
     }
 
     void TearDown() override
     {
         Windows.reset();
-        MainWindowHooks() = TMainWindowHooks();
         for (auto it = FSavedEnvironment.rbegin(); it != FSavedEnvironment.rend(); ++it) {
             if (it->wasSet)
                 qputenv(it->name.constData(), it->value);
@@ -167,6 +185,7 @@ protected:
     TFmain::TSetup Setup(const QString& login)
     {
         TFmain::TSetup setup;
+        setup.CreateObjectViews = ObjectViews;
         const QString settings = SettingsFile;
         const QString dataFile = DataFile;
         setup.PrepareSession = [settings, dataFile, login](TDM& dm) {
@@ -223,6 +242,9 @@ protected:
     QString SettingsFile;
     QString ErrorLog;
     TScopedDialogs Dialogs;
+    // The object views the windows of Start are made with (CreateObjectViews of the program, or
+    // a test's own page); none leaves the object-views page empty.
+    std::function<std::unique_ptr<TObjectViewsPage>(TFmain&)> ObjectViews;
     std::unique_ptr<TApplicationWindows> Windows;
 
 private:

@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/UAbout.h"
+#include "ui/UILView.h"
 #include "ui/widgets/StatusPanels.h"
 #include "ui/widgets/ToolBarManager.h"
 #include "util/Shell.h"
@@ -66,11 +67,15 @@ TEST_F(WindowServicesTest, ActionsCarryTheirCaptionsHintsAndShortcuts)
         // Shortcuts work from anywhere in the window, also for actions on no bar.
         EXPECT_TRUE(Window->actions().contains(action));
     }
-    // Actions whose work comes with later parts run the hook installed for them.
-    int printed = 0;
-    MainWindowHooks().Actions.insert(QStringLiteral("ActionPrint"), [&](TFmain&) { ++printed; });
+    // Actions whose work lives in other parts of the program run it: the image-list window of the
+    // start-up comes up; printing with no object view open shows nothing.
+    QWidget* imageList = Windows->ImageListView.get();
+    ASSERT_NE(imageList, nullptr);
+    EXPECT_FALSE(imageList->isVisible());
+    Window->Action(QStringLiteral("ActionShowImageList"))->trigger();
+    EXPECT_TRUE(imageList->isVisible());
     Window->Action(QStringLiteral("ActionPrint"))->trigger();
-    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(Dialogs->Records().isEmpty()) << Dialogs->Texts().join(u'|').toStdString();
 }
 
 TEST_F(WindowServicesTest, ToolBarsHoldTheirItemsInOrder)

@@ -137,8 +137,8 @@ int RunExportCommand(int argc, char** argv)
     }
     qputenv("XDG_DATA_HOME", QFile::encodeName(userFolder.path()));
 
-    InstallObjectViews();
     TFmain::TSetup setup;
+    setup.CreateObjectViews = CreateObjectViews;
     setup.PrepareSession = [settings](TDM& dm) {
         dm.SetSettings(settings);
         dm.SetDataFilePath(ExecutableFolder() + QStringLiteral("gmd.mdb"));
