@@ -4,6 +4,8 @@
 
 #include "UiTestSupport.h"
 
+#include "bizobjects/BusyCursor.h"
+
 #include "ui/UAbout.h"
 #include "ui/UILView.h"
 #include "ui/widgets/StatusPanels.h"
@@ -12,6 +14,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -166,6 +170,30 @@ TEST_F(WindowServicesTest, AddOfTheFieldNavigatorIsEnabledOnlyWhileBrowsing)
     EXPECT_EQ(fieldDefs.State(), TDataSetState::Browse);
     Window->ApplicationEventsIdle();
     EXPECT_TRUE(add->isEnabled());
+}
+
+TEST_F(WindowServicesTest, BusinessObjectsShowTheWindowsWaitCursorWhileTheyWork)
+{
+    // The window is the busy indicator of the business objects while it lives; nested begins show
+    // one wait cursor until the last end.
+    ASSERT_NE(BusyIndicator(), nullptr);
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    BeginBusyCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    BeginBusyCursor();
+    EndBusyCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << "the outer begin still waits for its end";
+    EndBusyCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A window that goes while they work takes its cursor with it.
+    BeginBusyCursor();
+    Stop();
+    EXPECT_EQ(BusyIndicator(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EndBusyCursor();
+    EXPECT_EQ(BusyCursorDepth(), 0);
 }
 
 TEST_F(WindowServicesTest, AboutBoxShowsTheCaptionAndTheSessionsVersion)
