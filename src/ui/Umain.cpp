@@ -190,6 +190,8 @@ TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
 TFmain::~TFmain()
 {
     Shutdown();
+    // The object views go while the window is whole: what they made lives in its widgets.
+    FObjectViews.reset();
     SetApplicationExceptionHandler({});
     SetApplicationHintHook({});
     SetTerminationRequestHook({});
