@@ -460,12 +460,17 @@ void TGridTableView::SetGrouping(const QVector<int>& columns)
         return;
     }
     FRows->SetGrouping(columns);
-    FTree->setRootIsDecorated(FOptions.RecordIndicator || HasDetails() || !columns.isEmpty());
+    HideGroupedColumns();
+    FGroupBox->Refresh();
+    emit LayoutChanged();
+}
+
+void TGridTableView::HideGroupedColumns()
+{
+    FTree->setRootIsDecorated(FOptions.RecordIndicator || HasDetails() || !FRows->Grouping().isEmpty());
     // Grouped columns are shown by their group rows.
     for (int i = 0; i < FColumns.size(); ++i)
         FTree->setColumnHidden(i, !FColumns[i].Visible || FRows->Grouping().contains(i));
-    FGroupBox->Refresh();
-    emit LayoutChanged();
 }
 
 QVector<int> TGridTableView::Grouping() const
@@ -1000,11 +1005,20 @@ void TGridTableView::ApplyLayout(const TGridLayout& layout)
     for (const TGridLayoutSummary& s : layout.Summaries)
         if (int column = ColumnByField(s.FieldName); column >= 0)
             summaries << TGridSummaryItem{column, s.Kind, s.Position, s.Format};
-    SetSummaries(summaries);
-    FRows->SetFilterActive(layout.FilterActive);
-    SetFilters(filters);
-    SetSorting(sorting);
-    SetGrouping(grouping);
+    // Each change lays the rows out anew (over every record in analytics mode): what the layout
+    // leaves as it is is not applied again.
+    if (summaries != Summaries())
+        SetSummaries(summaries);
+    if (layout.FilterActive != FRows->FilterActive())
+        FRows->SetFilterActive(layout.FilterActive);
+    if (filters != Filters())
+        SetFilters(filters);
+    if (sorting != Sorting())
+        SetSorting(sorting);
+    if (grouping != Grouping())
+        SetGrouping(grouping);
+    else if (!FGridMode)
+        HideGroupedColumns();  // the column settings above showed the grouped ones again
     SetFooterVisible(layout.FooterVisible);
     FFilterBar->Refresh();
 }

@@ -178,6 +178,7 @@ private:
     void UpdateFooter();
     void UpdateNavigator();
     void UpdateSortIndicator();
+    void HideGroupedColumns();
     void HeaderClicked(int column);
     void HeaderMenu(const QPoint& at);
     void ShowFilterPopup(int column);
