@@ -1,6 +1,7 @@
 // Data set benchmark: reading a large table through a client cursor against the sqlite3 shell,
-// the cost of a server cursor's first window over a small and a huge table, and edit-and-post
-// against a prepared UPDATE loop. Ends with one "ratio" line per goal.
+// the resident memory of its rows against their raw bytes, the cost of a server cursor's first
+// window over a small and a huge table, and edit-and-post against a prepared UPDATE loop. Ends
+// with one "ratio" line per goal.
 //
 //   bench_dataset [rows=1000000] [hugeRows=10000000] [editRows=100000]
 
@@ -89,28 +90,54 @@ void MakeNarrowTable(const QString& path, const char* table, qint64 rows)
     sqlite3_close(db);
 }
 
-// Median time of opening a server cursor and reading the first rows of every column.
-double FirstWindowSeconds(TConnection& conn, const char* table, int rows, int repeats)
+// Opening a server cursor and reading the first rows of every column, once.
+void FirstWindow(TConnection& conn, const QString& sql, int rows)
 {
-    std::vector<double> times;
-    for (int r = 0; r < repeats; ++r) {
-        auto start = TClock::now();
-        TDataSet ds(&conn);
-        ds.SetCursorLocation(TCursorLocation::Server);
-        ds.SetCacheSize(100);
-        ds.SetCommandText(QStringLiteral("select * from %1").arg(QString::fromLatin1(table)));
-        ds.Open();
-        qint64 sum = 0;
-        for (int i = 0; i < rows && !ds.Eof(); ++i, ds.Next())
-            for (int f = 0; f < ds.FieldCount(); ++f)
-                sum += ds.Fields(f).Value().IsNull() ? 0 : 1;
-        ds.Close();
-        times.push_back(Seconds(start));
-        if (sum == 0)
-            std::printf("no values read\n");
+    TDataSet ds(&conn);
+    ds.SetCursorLocation(TCursorLocation::Server);
+    ds.SetCacheSize(100);
+    ds.SetCommandText(sql);
+    ds.Open();
+    qint64 sum = 0;
+    for (int i = 0; i < rows && !ds.Eof(); ++i, ds.Next())
+        for (int f = 0; f < ds.FieldCount(); ++f)
+            sum += ds.Fields(f).Value().IsNull() ? 0 : 1;
+    ds.Close();
+    if (sum == 0)
+        std::printf("no values read\n");
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The first window over the small and over the huge table, in turns of batches so that a drift
+// of the machine's speed falls on both alike, until each figure rests on at least minSeconds of
+// measured time; each figure is the median of its batches' mean time per window.
+std::pair<double, double> FirstWindowSeconds(TConnection& conn, const char* small, const char* huge, int rows, double minSeconds)
+{
+    const QString smallSql = QStringLiteral("select * from %1").arg(QString::fromLatin1(small));
+    const QString hugeSql = QStringLiteral("select * from %1").arg(QString::fromLatin1(huge));
+    constexpr int Batch = 25;
+    std::vector<double> smallTimes, hugeTimes;
+    double smallTotal = 0, hugeTotal = 0;
+    auto batch = [&](const QString& sql, std::vector<double>& times, double& total) {
+        const auto start = TClock::now();
+        for (int i = 0; i < Batch; ++i)
+            FirstWindow(conn, sql, rows);
+        const double seconds = Seconds(start);
+        total += seconds;
+        times.push_back(seconds / Batch);
+    };
+    while (smallTotal < minSeconds || hugeTotal < minSeconds || smallTimes.size() < 11) {
+        batch(smallSql, smallTimes, smallTotal);
+        batch(hugeSql, hugeTimes, hugeTotal);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::printf("server cursor: %zu batches of %d windows each, %.2f s and %.2f s measured\n", smallTimes.size(), Batch,
+                smallTotal, hugeTotal);
+    return {Median(smallTimes), Median(hugeTimes)};
 }
 
 }  // namespace
@@ -144,7 +171,7 @@ int main(int argc, char** argv)
     conn.Open();
     long before = ResidentBytes();
     start = TClock::now();
-    double ourTime = 0;
+    double ourTime = 0, residentPerRow = 0, rawPerRow = 0;
     {
         TDataSet ds(&conn);
         ds.SetCommandText(QStringLiteral("select * from t"));
@@ -165,7 +192,9 @@ int main(int argc, char** argv)
         sqlite3_finalize(stmt);
         std::printf("client cursor: open and read %d rows in %.3f s (open %.3f s), sqlite3 shell %.3f s, checksum %.0f\n",
                     ds.RecordCount(), ourTime, openTime, shellTime, check);
-        std::printf("resident memory per row %.1f bytes, raw bytes per row %.1f\n", double(after - before) / rows, raw);
+        residentPerRow = double(after - before) / rows;
+        rawPerRow = raw;
+        std::printf("resident memory per row %.1f bytes, raw bytes per row %.1f\n", residentPerRow, raw);
     }
     conn.Close();
 
@@ -177,10 +206,8 @@ int main(int argc, char** argv)
     TConnection windowConn;
     windowConn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + windowPath);
     windowConn.Open();
-    FirstWindowSeconds(windowConn, "small", 300, 5);  // warm the page cache
-    FirstWindowSeconds(windowConn, "huge", 300, 5);
-    double small = FirstWindowSeconds(windowConn, "small", 300, 41);
-    double huge = FirstWindowSeconds(windowConn, "huge", 300, 41);
+    FirstWindowSeconds(windowConn, "small", "huge", 300, 0.05);  // warm the page cache
+    const auto [small, huge] = FirstWindowSeconds(windowConn, "small", "huge", 300, 0.3);
     std::printf("server cursor, first 300 rows: %.1f us over 10000 rows, %.1f us over %lld rows\n", small * 1e6, huge * 1e6, hugeRows);
 
     // 3. Edit and post against a prepared UPDATE loop, each in one transaction.
@@ -231,7 +258,8 @@ int main(int argc, char** argv)
     windowConn.Close();
 
     std::printf("ratio client-read-vs-sqlite3-shell %.2f goal 1.00\n", shellRan ? ourTime / shellTime : 0.0);
-    std::printf("ratio server-window-huge-vs-small %.2f goal 1.20\n", std::max(small, huge) / std::min(small, huge));
+    std::printf("ratio client-memory-vs-raw %.2f goal 1.20\n", rawPerRow > 0 ? residentPerRow / rawPerRow : 0.0);
+    std::printf("ratio server-window-huge-vs-small %.2f goal 1.20\n", huge / small);
     std::printf("ratio edit-post-vs-prepared-update %.2f goal 2.00\n", postTime / apiTime);
     return 0;
 }

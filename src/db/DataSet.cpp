@@ -552,6 +552,15 @@ bool TDataSet::ReadRecord(int recNo, TVariantArray& values) const
     return true;
 }
 
+bool TDataSet::ReadRecordValue(int recNo, int fieldIndex, TVariant& value) const
+{
+    CheckActive();
+    if (fieldIndex < 0 || fieldIndex >= int(FFields.size()) || recNo < 1 || !FRows->EnsureRow(recNo - 1))
+        return false;
+    value = RecordCodec::DecodeColumn(FRows->Rows[size_t(recNo - 1)].Data, FRows->Columns, FFields[size_t(fieldIndex)]->FColumn);
+    return true;
+}
+
 int TDataSet::FetchedRecordCount() const { return FRows ? int(FRows->Rows.size()) : 0; }
 
 bool TDataSet::AllFetched() const { return !FRows || FRows->Complete; }

@@ -103,6 +103,8 @@ public:
     // Values of any record by number (1-based), in field order, without moving the cursor or
     // sending events: what a grid paints. A server cursor fetches up to that record.
     bool ReadRecord(int recNo, TVariantArray& values) const;
+    // One field's value of a record the same way, only that field decoded.
+    bool ReadRecordValue(int recNo, int fieldIndex, TVariant& value) const;
     // Rows read so far, and whether the statement has no more (always true for a client cursor).
     int FetchedRecordCount() const;
     bool AllFetched() const;

@@ -256,69 +256,217 @@ TVariant RecordCodec::ValueForKind(TFieldKind kind, const TVariant& stored)
     }
 }
 
+namespace {
+
+using namespace RecordCodec;
+
+void PutCount(std::string& out, quint32 n)
+{
+    while (n >= 0x80) {
+        out.push_back(char(0x80 | (n & 0x7f)));
+        n >>= 7;
+    }
+    out.push_back(char(n));
+}
+
+quint32 GetCount(const char*& p)
+{
+    quint32 n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = quint8(*p++);
+        n |= quint32(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return n;
+    }
+}
+
+// The stored integer of an integer tag, p past it.
+qint64 GetInteger(char tag, const char*& p)
+{
+    switch (tag) {
+    case Int8: return GetRaw<qint8>(p);
+    case Int16: return GetRaw<qint16>(p);
+    case Int32: return GetRaw<qint32>(p);
+    default: return GetRaw<qint64>(p);
+    }
+}
+
+QString OneByteText(char tag, const char* p, quint32 n)
+{
+    if (tag == Latin1)
+        return QString::fromLatin1(p, qsizetype(n));
+    QString text(qsizetype(n), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (quint32 i = 0; i < n; ++i) {
+        const auto byte = quint8(p[i]);
+        out[i] = QChar(byte < 0x80 ? char16_t(byte) : char16_t(0x400 + (byte - 0x80)));
+    }
+    return text;
+}
+
+// Texts of one byte a character: ASCII and Latin-1 as they are, or ASCII with U+0400-U+045F.
+// Anything else (other letters, three- or four-byte sequences, bytes that are not UTF-8) stays
+// UTF-8.
+bool PutOneByteText(std::string& out, const char* text, quint32 size)
+{
+    const auto* p = reinterpret_cast<const quint8*>(text);
+    const quint8* end = p + size;
+    bool latin1 = true, cyrillic = true;
+    quint32 chars = 0;
+    for (const quint8* q = p; q < end; ++chars) {
+        if (*q < 0x80) {
+            ++q;
+            continue;
+        }
+        if (*q < 0xc2 || *q > 0xdf || q + 1 >= end || (q[1] & 0xc0) != 0x80)
+            return false;
+        const unsigned cp = (unsigned(*q & 0x1f) << 6) | unsigned(q[1] & 0x3f);
+        latin1 = latin1 && cp < 0x100;
+        cyrillic = cyrillic && cp >= 0x400 && cp < 0x460;
+        if (!latin1 && !cyrillic)
+            return false;
+        q += 2;
+    }
+    out.push_back(latin1 ? Latin1 : Cyrillic8);
+    PutCount(out, chars);
+    for (const quint8* q = p; q < end;) {
+        if (*q < 0x80) {
+            out.push_back(char(*q++));
+            continue;
+        }
+        const unsigned cp = (unsigned(*q & 0x1f) << 6) | unsigned(q[1] & 0x3f);
+        out.push_back(char(latin1 ? cp : 0x80 + (cp - 0x400)));
+        q += 2;
+    }
+    return true;
+}
+
+// One stored value read as its column's kind; p moves past it.
+TVariant DecodeValue(const char*& p, TFieldKind kind)
+{
+    const char tag = *p++;
+    switch (tag) {
+    case Integer:
+    case Int8:
+    case Int16:
+    case Int32: {
+        const qint64 v = GetInteger(tag, p);
+        switch (kind) {
+        case TFieldKind::Integer:
+        case TFieldKind::AutoInc:
+            return (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) ? TVariant(int(v)) : TVariant(v);
+        case TFieldKind::Variant:
+        case TFieldKind::LargeInt: return TVariant(v);
+        case TFieldKind::Float: return TVariant(double(v));
+        case TFieldKind::Boolean: return TVariant(v != 0);
+        default: return RecordCodec::ValueForKind(kind, TVariant(v));
+        }
+    }
+    case Float: {
+        const double v = GetRaw<double>(p);
+        return kind == TFieldKind::Float || kind == TFieldKind::Variant ? TVariant(v) : RecordCodec::ValueForKind(kind, TVariant(v));
+    }
+    case DateTime: {
+        const double v = GetRaw<double>(p);
+        return IsDateTimeKind(kind) ? TVariant::FromDateTime(v) : RecordCodec::ValueForKind(kind, TVariant::FromDateTime(v));
+    }
+    case Text:
+    case Latin1:
+    case Cyrillic8: {
+        const quint32 n = tag == Text ? GetRaw<quint32>(p) : GetCount(p);
+        TVariant text(tag == Text ? QString::fromUtf8(p, qsizetype(n)) : OneByteText(tag, p, n));
+        p += n;
+        if (IsTextKind(kind) || kind == TFieldKind::Variant)
+            return text;
+        return RecordCodec::ValueForKind(kind, text);
+    }
+    case Blob: {
+        const quint32 n = GetRaw<quint32>(p);
+        TVariant bytes(QByteArray(p, qsizetype(n)));
+        p += n;
+        if (kind == TFieldKind::Blob || kind == TFieldKind::Variant)
+            return bytes;
+        return RecordCodec::ValueForKind(kind, bytes);
+    }
+    default:
+        return TVariant::Null();
+    }
+}
+
+void SkipValue(const char*& p)
+{
+    const char tag = *p++;
+    switch (tag) {
+    case Integer:
+    case Float:
+    case DateTime: p += 8; break;
+    case Int8: p += 1; break;
+    case Int16: p += 2; break;
+    case Int32: p += 4; break;
+    case Text:
+    case Blob: p += GetRaw<quint32>(p); break;
+    case Latin1:
+    case Cyrillic8: p += GetCount(p); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
 void RecordCodec::Decode(TRowBytes row, const QVector<TColumnInfo>& columns, TVariantArray& values)
 {
     const int count = int(columns.size());
     values.resize(count);
     const char* p = row.Bytes;
     const char* end = p + row.Size;
-    for (int i = 0; i < count; ++i) {
-        if (p >= end) {
-            values[i] = TVariant::Null();
+    for (int i = 0; i < count; ++i)
+        values[i] = p < end ? DecodeValue(p, columns[i].Kind) : TVariant::Null();
+}
+
+TVariant RecordCodec::DecodeColumn(TRowBytes row, const QVector<TColumnInfo>& columns, int column)
+{
+    if (column < 0 || column >= columns.size())
+        return TVariant::Null();
+    const char* p = row.Bytes;
+    const char* end = p + row.Size;
+    for (int i = 0; i < column && p < end; ++i)
+        SkipValue(p);
+    return p < end ? DecodeValue(p, columns[column].Kind) : TVariant::Null();
+}
+
+void RecordCodec::Compact(TRowBytes row, std::string& out)
+{
+    out.clear();
+    const char* p = row.Bytes;
+    const char* end = p + row.Size;
+    while (p < end) {
+        const char* value = p;
+        const char tag = *p;
+        SkipValue(p);
+        if (tag == Integer) {
+            const char* q = value + 1;
+            const qint64 v = GetRaw<qint64>(q);
+            if (v >= std::numeric_limits<qint8>::min() && v <= std::numeric_limits<qint8>::max()) {
+                PutTag(out, Int8);
+                PutRaw(out, qint8(v));
+            } else if (v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max()) {
+                PutTag(out, Int16);
+                PutRaw(out, qint16(v));
+            } else if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+                PutTag(out, Int32);
+                PutRaw(out, qint32(v));
+            } else {
+                out.append(value, size_t(p - value));
+            }
             continue;
         }
-        const TFieldKind kind = columns[i].Kind;
-        char tag = *p++;
-        switch (tag) {
-        case Integer: {
-            qint64 v = GetRaw<qint64>(p);
-            switch (kind) {
-            case TFieldKind::Integer:
-            case TFieldKind::AutoInc:
-                values[i] = (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) ? TVariant(int(v)) : TVariant(v);
-                break;
-            case TFieldKind::Variant:
-            case TFieldKind::LargeInt: values[i] = TVariant(v); break;
-            case TFieldKind::Float: values[i] = TVariant(double(v)); break;
-            case TFieldKind::Boolean: values[i] = TVariant(v != 0); break;
-            default: values[i] = RecordCodec::ValueForKind(kind, TVariant(v)); break;
-            }
-            break;
+        if (tag == Text) {
+            const char* q = value + 1;
+            const quint32 n = GetRaw<quint32>(q);
+            if (PutOneByteText(out, q, n))
+                continue;
         }
-        case Float: {
-            double v = GetRaw<double>(p);
-            values[i] = kind == TFieldKind::Float || kind == TFieldKind::Variant ? TVariant(v) : RecordCodec::ValueForKind(kind, TVariant(v));
-            break;
-        }
-        case DateTime: {
-            double v = GetRaw<double>(p);
-            values[i] = IsDateTimeKind(kind) ? TVariant::FromDateTime(v) : RecordCodec::ValueForKind(kind, TVariant::FromDateTime(v));
-            break;
-        }
-        case Text: {
-            quint32 n = GetRaw<quint32>(p);
-            TVariant text(QString::fromUtf8(p, qsizetype(n)));
-            p += n;
-            if (IsTextKind(kind) || kind == TFieldKind::Variant)
-                values[i] = std::move(text);
-            else
-                values[i] = RecordCodec::ValueForKind(kind, text);
-            break;
-        }
-        case Blob: {
-            quint32 n = GetRaw<quint32>(p);
-            TVariant bytes(QByteArray(p, qsizetype(n)));
-            p += n;
-            if (kind == TFieldKind::Blob || kind == TFieldKind::Variant)
-                values[i] = std::move(bytes);
-            else
-                values[i] = RecordCodec::ValueForKind(kind, bytes);
-            break;
-        }
-        default:
-            values[i] = TVariant::Null();
-            break;
-        }
+        out.append(value, size_t(p - value));
     }
 }
 

@@ -63,8 +63,16 @@ private:
 
 // A row's bytes: per column one tag byte, then 8 bytes for numbers and dates, or a 32-bit length
 // and the UTF-8 or binary bytes for texts and blobs. Native byte order; rows never leave memory.
+// Rows kept in a row set are stored compacted (see Compact): integers in as few bytes as hold
+// them, and texts of one byte a character (ASCII, Latin-1, or ASCII with the Cyrillic letters)
+// with a short length. Decode reads both forms.
 namespace RecordCodec {
-enum TTag : char { Null = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, DateTime = 5 };
+enum TTag : char {
+    Null = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, DateTime = 5,
+    Int8 = 6, Int16 = 7, Int32 = 8,  // integers that fit 1, 2 or 4 bytes
+    Latin1 = 9,                      // variable-length count, then one byte per character
+    Cyrillic8 = 10,                  // the same; bytes 0x80-0xDF stand for U+0400-U+045F
+};
 void FromStatement(sqlite3_stmt* statement, const QVector<TColumnInfo>& columns, std::string& row);
 void FromValues(const TVariantArray& values, std::string& row);
 void Decode(TRowBytes row, const QVector<TColumnInfo>& columns, TVariantArray& values);
@@ -72,6 +80,10 @@ inline void Decode(const std::string& row, const QVector<TColumnInfo>& columns, 
 {
     Decode(TRowBytes{row.data(), quint32(row.size())}, columns, values);
 }
+// The value of one column, the columns before it passed over without being decoded.
+TVariant DecodeColumn(TRowBytes row, const QVector<TColumnInfo>& columns, int column);
+// The same row in its compact form (out is replaced).
+void Compact(TRowBytes row, std::string& out);
 TVariant ValueForKind(TFieldKind kind, const TVariant& stored);
 }  // namespace RecordCodec
 
@@ -110,7 +122,11 @@ public:
     std::vector<TDataSet*> Cursors;
 
     TRowArena Arena;
-    TRowBytes Store(const std::string& row) { return Arena.Store(row.data(), row.size()); }
+    TRowBytes Store(const std::string& row)
+    {
+        RecordCodec::Compact(TRowBytes{row.data(), quint32(row.size())}, FCompact);
+        return Arena.Store(FCompact.data(), FCompact.size());
+    }
     TRowBytes Store(const TVariantArray& values)
     {
         RecordCodec::FromValues(values, FScratch);
@@ -137,5 +153,6 @@ public:
 
 private:
     std::string FScratch;
+    std::string FCompact;
     QHash<QByteArray, sqlite3_stmt*> FWriteStatements;
 };

@@ -302,6 +302,27 @@ QString TDataSetModel::RecordText(int row, int column) const
     }
 }
 
+bool TDataSetModel::RowValue(int row, int column, TVariant& value) const
+{
+    if (!FDataSet || !FDataSet->Active() || row < 0 || row >= rowCount())
+        return false;
+    const int recNo = RecordOfRow(row);
+    const bool live = row == FInsertRow || (FDataSet->State() == TDataSetState::Edit && recNo == FDataSet->RecNo());
+    const int field = column >= 0 && column < FFields.size() ? FFieldIndexes[column] : -1;
+    if (!live) {
+        if (field >= 0)
+            return FDataSet->ReadRecordValue(recNo, field, value);
+        value = TVariant::Null();
+        return FDataSet->ReadRecord(recNo, FScratch);
+    }
+    const TDataSet* cursor = CursorAt(row);
+    if (!cursor)
+        return false;
+    TField* f = CursorField(cursor, column);
+    value = f ? f->Value() : TVariant::Null();
+    return true;
+}
+
 bool TDataSetModel::RowValues(int row, TVariantArray& values) const
 {
     if (!FDataSet || !FDataSet->Active() || row < 0 || row >= rowCount())

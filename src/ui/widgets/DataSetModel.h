@@ -91,6 +91,8 @@ public:
     QString RecordText(int row, int column) const;
     // Stored values of every bound column of a row; false past the end.
     bool RowValues(int row, TVariantArray& values) const;
+    // The stored value of one bound column of a row, only that column read; false past the end.
+    bool RowValue(int row, int column, TVariant& value) const;
     // Reads every row (a server cursor fetches to the end); sorting, grouping and filters need it.
     void FetchAllRows();
 

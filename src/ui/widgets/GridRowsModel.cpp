@@ -341,12 +341,12 @@ void TGridRowsModel::Rebuild()
         for (int k = 0; k < keys.size(); ++k)
             if (auto it = FShownTexts.constFind(keys[k].Column); it != FShownTexts.constEnd())
                 shown[size_t(k)] = &it.value();
-        TVariantArray rowValues;
+        // Only the key columns of each row are read.
+        TVariant v;
         for (int row : order) {
-            if (!FSource->RowValues(row, rowValues))
-                continue;
             for (int k = 0; k < keys.size(); ++k) {
-                const TVariant& v = rowValues.value(keys[k].Column);
+                if (!FSource->RowValue(row, keys[k].Column, v))
+                    break;
                 TSortKey& key = values.Keys[size_t(row) * size_t(values.Width) + size_t(k)];
                 if (v.IsEmptyOrNull())
                     continue;
