@@ -82,6 +82,20 @@ QString LuaSource(int lines) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--compile-only") {
+        // for a profiler: only the compiles of the 10,000-line script, the given number of times
+        const QString source = PascalSource(10000);
+        Pascal::TPascalEngine engine;
+        double best = 1e9;
+        for (int i = 0, n = QByteArray(argv[2]).toInt(); i < n; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto program = engine.Compile(source);
+            best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf("best compile %.2f ms\n", best);
+        return 0;
+    }
     const QString runner = QCoreApplication::applicationDirPath() + "/gmd-pascal";
     const QString dir = QStringLiteral(GMD_BENCH_PROGRAMS);
     const QStringList names{"fib", "intloop", "strcat", "sort", "methods", "floatloop", "stringlist"};

@@ -65,6 +65,8 @@ struct TCallExprBase : TExpr {
 
 // A global routine or a nested routine (with its static link).
 struct TCall : TCallExprBase {
+    static constexpr TExprTag KTag = TExprTag::Call;
+    TCall() { Tag = KTag; }
     TFunction* F = nullptr;
     int LinkHops = -1;  // >= 0: nested routine, number of links to follow from the caller's frame
     TValue* Setup(TContext& c, TCallScope& s) {
@@ -94,6 +96,8 @@ struct TCall : TCallExprBase {
 
 // obj.Method(...), Self.Method(...), inherited Method(...); virtual ones through the VMT.
 struct TMethodCall : TCallExprBase {
+    static constexpr TExprTag KTag = TExprTag::MethodCall;
+    TMethodCall() { Tag = KTag; }
     TExpr* Object = nullptr;  // nullptr: Self of the current method
     TFunction* F = nullptr;
     bool Virtual = false;
@@ -142,6 +146,8 @@ struct TRecordConstructorCall : TCallExprBase {
 
 // A routine as a value: @P, or a method of an object (the method the object's class runs).
 struct TRoutineRef : TExpr {
+    static constexpr TExprTag KTag = TExprTag::RoutineRef;
+    TRoutineRef() { Tag = KTag; }
     TFunction* F = nullptr;
     TExpr* Object = nullptr;  // methods
     bool Virtual = false;
@@ -203,6 +209,8 @@ struct TNativeArgs {
 using TNativeFn = void (*)(TNativeArgs&);
 
 struct TNativeCall : TCallExprBase {
+    static constexpr TExprTag KTag = TExprTag::NativeCall;
+    TNativeCall() { Tag = KTag; }
     TNativeFn Fn = nullptr;
     void Call(TContext& c, TValue& result) override;
 };

@@ -68,17 +68,17 @@ void TCompiler::PushScope(TClassInfo* cls) {
 
 void TCompiler::PopScope() { FScope = FScope->Parent; }
 
-TSymbol* TCompiler::LookupLocalScope(const QString& name) { return FScope->Map.value(Lower(name)); }
+TSymbol* TCompiler::LookupLocalScope(const QString& name) { return FScope->Map.value(LowerOf(name)); }
 
 TSymbol* TCompiler::Lookup(const QString& name) {
-    QString l = Lower(name);
+    QString l = LowerOf(name);
     for (TScope* s = FScope; s; s = s->Parent)
         if (TSymbol* sym = s->Map.value(l)) return sym;
     return nullptr;
 }
 
 TSymbol* TCompiler::Declare(const QString& name, TSymbol::TKind kind, TPos pos) {
-    QString l = Lower(name);
+    QString l = LowerOf(name);
     // Units may declare a name again; the later unit's declaration is the one scripts see.
     if (FScope->Map.contains(l) && !FDeclaringUnits) Error(QStringLiteral("Name \"%1\" already exists").arg(name), pos);
     auto s = std::make_unique<TSymbol>();
@@ -398,7 +398,7 @@ void TCompiler::ParseVarDecl(TBlock* block) {
         if (!type) {
             type = init->Type;
             if (type->Kind == TKind::Char) type = TString;
-            if (auto* ac = dynamic_cast<TArrayConstructor*>(init)) type = ArrayConstructorType(ac, initPos);
+            if (auto* ac = As<TArrayConstructor>(init)) type = ArrayConstructorType(ac, initPos);
             if (type->Kind == TKind::Nil || type->Kind == TKind::Void) Error("Cannot infer the type of the variable", initPos);
         }
     }
@@ -486,7 +486,7 @@ void TCompiler::ParseConstSection() {
         } else {
             e = ParseExpr();
         }
-        if (auto* ac = dynamic_cast<TArrayConstructor*>(e); ac && !type && !ac->Items.empty()) {
+        if (auto* ac = As<TArrayConstructor>(e); ac && !type && !ac->Items.empty()) {
             // ['a'..'z', '_'] and [Mon, Tue] as constants are sets
             TType* first = ac->Items[0]->Type;
             bool all = first->Kind == TKind::Char || (first->Kind == TKind::Enum && first->Low >= 0 && first->High <= 255);
@@ -613,7 +613,7 @@ TType* TCompiler::ParseType(const QString& name) {
                 if (lo->Type->Kind == TKind::Enum && !Is(TTok::DotDot)) {
                     Error("'..' expected", Cur().Pos);
                 }
-                if (auto* tr = dynamic_cast<TTypeRefExpr*>(lo); tr && tr->Named->IsOrdinal()) {
+                if (auto* tr = As<TTypeRefExpr>(lo); tr && tr->Named->IsOrdinal()) {
                     low = tr->Named->Low; high = tr->Named->High;
                 } else {
                     Expect(TTok::DotDot);

@@ -126,6 +126,18 @@ private:
     [[noreturn]] void Unexpected(const QString& expected);
 
     // scopes and symbols
+    // Lower-case form of a name. Names mostly come from the tokens, which share one text per
+    // spelling, so the form is worked out once per spelling and looked up by the text's address
+    // (the cache keeps the texts it has seen, so an address cannot come back for another text).
+    QString LowerOf(const QString& name) {
+        auto key = std::pair<const void*, qsizetype>(name.constData(), name.size());
+        auto it = FLowerCache.constFind(key);
+        if (it != FLowerCache.cend()) return it->second;
+        QString lower = name.toLower();
+        FLowerCache.insert(key, {name, lower});
+        return lower;
+    }
+    QHash<std::pair<const void*, qsizetype>, std::pair<QString, QString>> FLowerCache;
     TSymbol* Lookup(const QString& name);
     TSymbol* LookupLocalScope(const QString& name);
     TSymbol* Declare(const QString& name, TSymbol::TKind kind, TPos pos);
@@ -248,10 +260,14 @@ TExpr* SpecializedGlobalItem(TCompiler& c, int global, TExpr* index, qint64 low,
 // A type-name node: what an identifier naming a type evaluates to inside expressions
 // (casts, TClass.Create, Low(TEnum)).
 struct TTypeRefExpr : TExpr {
+    static constexpr TExprTag KTag = TExprTag::TypeRefExpr;
+    TTypeRefExpr() { Tag = KTag; }
     TType* Named = nullptr;
 };
 // A property with a getter or with index parameters, kept so an assignment can call the setter.
 struct TPropertyExpr : TCallExprBase {
+    static constexpr TExprTag KTag = TExprTag::PropertyExpr;
+    TPropertyExpr() { Tag = KTag; }
     TExpr* Object = nullptr;     // nullptr: Self
     TPropertyInfo* Prop = nullptr;
     std::vector<TExpr*> Indexes;
@@ -263,6 +279,8 @@ struct TPropertyExpr : TCallExprBase {
 };
 // [a, b, c]: an open array or a dynamic array.
 struct TArrayConstructor : TExpr {
+    static constexpr TExprTag KTag = TExprTag::ArrayConstructor;
+    TArrayConstructor() { Tag = KTag; }
     std::vector<TExpr*> Items;
     std::vector<TExpr*> Highs;  // [a..b] in a set: the upper bound of Items[i], nullptr for one value
     TType* Elem = nullptr;
@@ -280,6 +298,8 @@ struct TArrayConstructor : TExpr {
 
 // A host variable: read and written through its handlers.
 struct THostVarExpr : TExpr {
+    static constexpr TExprTag KTag = TExprTag::HostVarExpr;
+    THostVarExpr() { Tag = KTag; }
     THostVarInfo* Var = nullptr;
     void EvalValue(TContext& c, TValue& out) override;
 };

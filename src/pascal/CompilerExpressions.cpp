@@ -195,8 +195,8 @@ bool TCompiler::Assignable(TType* from, TType* to) const {
 TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     if (to->Kind == TKind::Proc && FBareCalls.contains(e)) {
         // a routine named without parentheses where a procedural value is due
-        if (auto* call = dynamic_cast<TCall*>(e)) e = RoutineRef(call->F, nullptr, false, pos);
-        else if (auto* mc = dynamic_cast<TMethodCall*>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
+        if (auto* call = As<TCall>(e)) e = RoutineRef(call->F, nullptr, false, pos);
+        else if (auto* mc = As<TMethodCall>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
     }
     TType* from = e->Type;
     if (from == to) return e;
@@ -205,7 +205,7 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     if (IsPrimitive(f) && f == t && t != TKind::Variant) return e;
     if (t == TKind::Set) {
         if (f == TKind::Set && SameSetKind(from, to)) return e;
-        if (auto* ac = dynamic_cast<TArrayConstructor*>(e)) {
+        if (auto* ac = As<TArrayConstructor>(e)) {
             std::vector<std::pair<TExpr*, TExpr*>> ranges;
             for (size_t i = 0; i < ac->Items.size(); ++i) ranges.push_back({ac->Items[i], ac->Highs[i]});
             return MakeSet(ranges, to, pos);
@@ -241,7 +241,7 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
     }
     if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc)) return e;
     if (t == TKind::Proc) {
-        if (auto* ref = dynamic_cast<TRoutineRef*>(e); ref && ref->Overloads.size() > 1 && !ref->Object) {
+        if (auto* ref = As<TRoutineRef>(e); ref && ref->Overloads.size() > 1 && !ref->Object) {
             // the overload whose parameters and result are those of the procedural type
             for (TFunction* o : ref->Overloads) {
                 TType probe;
@@ -263,7 +263,7 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
         if (from->Class->InheritsFrom(to->Class)) return e;
     }
     if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray)) {
-        if (auto* ac = dynamic_cast<TArrayConstructor*>(e)) {
+        if (auto* ac = As<TArrayConstructor>(e)) {
             for (TExpr* hi : ac->Highs)
                 if (hi) Error("A range of values belongs in a set", hi->Pos);
             auto* n = New<TArrayConstructor>(pos, to);
@@ -432,8 +432,8 @@ TExpr* TCompiler::ParseFactor() {
         TExpr* e = ParseDesignator();
         FAddressOf = saved;
         if (FBareCalls.contains(e)) {
-            if (auto* call = dynamic_cast<TCall*>(e)) e = RoutineRef(call->F, nullptr, false, pos);
-            else if (auto* mc = dynamic_cast<TMethodCall*>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
+            if (auto* call = As<TCall>(e)) e = RoutineRef(call->F, nullptr, false, pos);
+            else if (auto* mc = As<TMethodCall>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
         }
         if (e->Type->Kind != TKind::Proc) Error("'@' takes a routine or a procedural variable", pos);
         FNonConst = true;
@@ -442,11 +442,11 @@ TExpr* TCompiler::ParseFactor() {
     case TTok::LBracket: return ParseArrayConstructor(pos);
     case TTok::Ident: case TTok::Inherited: {
         TExpr* e = ParseDesignator();
-        if (auto* hv = dynamic_cast<THostVarExpr*>(e); hv && !hv->Var->Reader)
+        if (auto* hv = As<THostVarExpr>(e); hv && !hv->Var->Reader)
             Error(QStringLiteral("Cannot read the write-only variable \"%1\"").arg(hv->Var->Name), pos);
-        if (auto* pe = dynamic_cast<TPropertyExpr*>(e); pe && !pe->Getter)
+        if (auto* pe = As<TPropertyExpr>(e); pe && !pe->Getter)
             Error(QStringLiteral("Property \"%1\" is write-only").arg(pe->Prop->Name), pos);
-        if (dynamic_cast<TTypeRefExpr*>(e)) {
+        if (As<TTypeRefExpr>(e)) {
             TType* named = static_cast<TTypeRefExpr*>(e)->Named;
             if (named->Kind == TKind::Class) {
                 auto* c = New<TClassRefConst>(pos, named->Class->RefType);
@@ -483,7 +483,7 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
     if (lk == TKind::OpenArray && rk == TKind::OpenArray) {
         // [Mon..Fri] * [Thu..Sun]: constructors of enumeration values are sets of that enumeration
         auto enumOf = [](TExpr* e) -> TType* {
-            auto* ac = dynamic_cast<TArrayConstructor*>(e);
+            auto* ac = As<TArrayConstructor>(e);
             if (!ac || ac->Items.empty() || ac->Items[0]->Type->Kind != TKind::Enum) return nullptr;
             TType* t = ac->Items[0]->Type;
             return t->Low >= 0 && t->High <= 63 ? t : nullptr;
@@ -537,7 +537,7 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
             if (l->IsConstant() && r->IsConstant())
                 return ConstStr(static_cast<TConstExpr*>(l)->Value.S + static_cast<TConstExpr*>(r)->Value.S, pos);
             auto* n = New<TConcat>(pos, TString);
-            if (auto* lc = dynamic_cast<TConcat*>(l)) n->Parts = lc->Parts; else n->Parts.push_back(l);
+            if (auto* lc = As<TConcat>(l)) n->Parts = lc->Parts; else n->Parts.push_back(l);
             n->Parts.push_back(r);
             return n;
         }
@@ -558,7 +558,7 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         return typeError();
     case TTok::Mod:
         if (bothInt) {
-            if (r->IsConstant() && !(dynamic_cast<TLocalVar*>(l) || dynamic_cast<TGlobalVar*>(l))) {
+            if (r->IsConstant() && !(As<TLocalVar>(l) || As<TGlobalVar>(l))) {
                 qint64 k = static_cast<TConstExpr*>(r)->Value.I;
                 if (k != 0 && k != -1) {
                     auto* n = New<TIntModConst>(pos, TInteger);
@@ -657,7 +657,7 @@ TExpr* TCompiler::ParseDesignator() {
             // bare "inherited": the same method of the parent, same arguments
             name.Text = FRoutine->F->Name;
             name.Pos = pos;
-            TFunction* pf = parent ? parent->FindMethod(name.Text.toLower()) : nullptr;
+            TFunction* pf = parent ? parent->FindMethod(LowerOf(name.Text)) : nullptr;
             if (!pf) return New<TNilExpr>(pos, TVoid);  // nothing to inherit: a no-op
             std::vector<TExpr*> args;
             for (auto& p : FRoutine->F->Params) args.push_back(VarNode(Lookup(p.Name), pos));
@@ -678,7 +678,7 @@ TExpr* TCompiler::SelfExpr(TPos pos) {
 }
 
 TExpr* TCompiler::ParseIdentifier(const TToken& id) {
-    QString l = id.Text.toLower();
+    QString l = LowerOf(id.Text);
     TPos pos = id.Pos;
     // walk the scopes; a method's scope answers the members of Self
     for (TScope* s = FScope; s; s = s->Parent) {
@@ -794,7 +794,7 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
             Next();
             TToken name = Cur();
             ExpectIdent("member name");
-            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e); tr && tr->Named->Kind == TKind::Enum) {
+            if (auto* tr = As<TTypeRefExpr>(e); tr && tr->Named->Kind == TKind::Enum) {
                 // TColor.Red: an enumeration value named with its type
                 TType* et = tr->Named;
                 int at = -1;
@@ -806,12 +806,12 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                 e = c;
                 continue;
             }
-            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e); tr && tr->Named->Kind == TKind::Record && tr->Named->Members) {
+            if (auto* tr = As<TTypeRefExpr>(e); tr && tr->Named->Kind == TKind::Record && tr->Named->Members) {
                 // TRec.Create(...), TRec.ClassFunction, TRec.ClassVar
                 e = ParseMember(nullptr, tr->Named->Members, true, name);
                 continue;
             }
-            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e)) {
+            if (auto* tr = As<TTypeRefExpr>(e)) {
                 if (tr->Named->Kind != TKind::Class) Error("Class type expected", pos);
                 auto* ref = New<TClassRefConst>(pos, tr->Named->Class->RefType);
                 ref->Class = tr->Named->Class;
@@ -822,7 +822,7 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
             if (t->Kind == TKind::Class) { e = ParseMember(e, t->Class, false, name); continue; }
             if (t->Kind == TKind::ClassRef) { e = ParseMember(e, t->Class, true, name); continue; }
             if (t->Kind == TKind::Record) {
-                const TFieldInfo* f = t->FindField(name.Text.toLower());
+                const TFieldInfo* f = t->FindField(LowerOf(name.Text));
                 if (!f && t->Members) { e = ParseMember(e, t->Members, false, name); continue; }
                 if (!f) Error(QStringLiteral("Unknown field \"%1\"").arg(name.Text), name.Pos);
                 auto* n = New<TRecordField>(name.Pos, f->Type);
@@ -857,7 +857,7 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                     if (ix->Type->Kind == TKind::Variant) ix = Convert(ix, TInteger, ix->Pos);
                     if (!ix->Type->IsOrdinal()) Error("Ordinal index expected", i->Pos);
                     qint64 low = t->Kind == TKind::StaticArray ? t->Low : 0;
-                    if (auto* gv = dynamic_cast<TGlobalVar*>(e); gv && t->Kind == TKind::StaticArray) {
+                    if (auto* gv = As<TGlobalVar>(e); gv && t->Kind == TKind::StaticArray) {
                         e = SpecializedGlobalItem(*this, gv->Index, ix, low, t->Elem, pos);
                     } else {
                         auto* n = New<TArrayItem>(pos, t->Elem);
@@ -887,7 +887,7 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
             continue;
         }
         if (Is(TTok::LParen)) {
-            if (auto* tr = dynamic_cast<TTypeRefExpr*>(e)) {
+            if (auto* tr = As<TTypeRefExpr>(e)) {
                 TPos open = Next().Pos;
                 TExpr* v = ParseExpr();
                 ExpectClose(TTok::RParen, TTok::LParen, open);
@@ -920,7 +920,7 @@ TExpr* TCompiler::Cast(TType* to, TExpr* e, TPos pos) {
 }
 
 TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, const TToken& name, bool inherited) {
-    QString l = name.Text.toLower();
+    QString l = LowerOf(name.Text);
     TPos pos = name.Pos;
     FNonConst = true;
     if (cls->RecordType) return ParseRecordMember(object, cls, isClassRef, name);
@@ -947,7 +947,7 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
     if (l == "inheritsfrom" && !cls->FindMethod(l)) {
         std::vector<TExpr*> args = ParseArgs();
         if (args.size() != 1) Error("InheritsFrom takes one class", pos);
-        if (auto* tr = dynamic_cast<TTypeRefExpr*>(args[0]); tr && tr->Named->Kind == TKind::Class) {
+        if (auto* tr = As<TTypeRefExpr>(args[0]); tr && tr->Named->Kind == TKind::Class) {
             auto* ref = New<TClassRefConst>(args[0]->Pos, tr->Named->Class->RefType);
             ref->Class = tr->Named->Class;
             args[0] = ref;
@@ -1005,7 +1005,7 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         }
         auto* n = New<TConstructorCall>(pos, cls->Type);
         n->F = f;
-        if (auto* rc = dynamic_cast<TClassRefConst*>(object)) n->Class = rc->Class;
+        if (auto* rc = As<TClassRefConst>(object)) n->Class = rc->Class;
         else { n->ClassRef = object; n->Type = cls->Type; }
         BindArgs(f, args, n->Args, pos);
         return n;
@@ -1019,7 +1019,7 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
 
 // A member of a record: object is the record (nullptr when named through its type).
 TExpr* TCompiler::ParseRecordMember(TExpr* object, TClassInfo* cls, bool isTypeName, const TToken& name) {
-    QString l = name.Text.toLower();
+    QString l = LowerOf(name.Text);
     TPos pos = name.Pos;
     if (TSymbol* cv = FindClassVar(cls, l)) return VarNode(cv, pos);
     if (const TFieldInfo* f = cls->FindField(l)) {
@@ -1133,7 +1133,7 @@ TExpr* TCompiler::FieldAccess(TExpr* object, const TFieldInfo* f, TPos pos) {
         n->Index = f->Index;
         return n;
     }
-    auto* lv = dynamic_cast<TLocalVar*>(object);
+    auto* lv = As<TLocalVar>(object);
     if (lv && lv->Index == 0 && FRoutine->F && FRoutine->F->Class && !FRoutine->ClassMethod) {
         auto* n = New<TSelfField>(pos, f->Type);
         n->Index = f->Index;

@@ -47,7 +47,7 @@ TStmt* TCompiler::ParseStatement() {
     case TTok::Const: ParseConstSection(); return New<TBlock>(Cur().Pos);
     case TTok::With: return ParseWith();
     case TTok::Ident: {
-        QString l = Cur().Text.toLower();
+        QString l = LowerOf(Cur().Text);
         TSymbol* s = Lookup(l);
         if (!s) {
             TPos pos = Cur().Pos;
@@ -176,7 +176,7 @@ TStmt* TCompiler::ParseFor() {
         TPos vp = Cur().Pos;
         n->Var = ParseDesignator();
         if (Is(TTok::In)) return ParseForIn(pos, n->Var, {}, nullptr);
-        if (!dynamic_cast<TLocalVar*>(n->Var) && !dynamic_cast<TGlobalVar*>(n->Var))
+        if (!As<TLocalVar>(n->Var) && !As<TGlobalVar>(n->Var))
             Error("For loop control variable must be a simple local variable", vp);
     }
     if (!n->Var->Type->IsOrdinal()) Error("Ordinal loop variable expected", n->Var->Pos);
@@ -189,7 +189,7 @@ TStmt* TCompiler::ParseFor() {
     n->To = Convert(ParseExpr(), n->Var->Type, tp);
     Expect(TTok::Do);
     ++FLoopDepth;
-    if (auto* lv = dynamic_cast<TLocalVar*>(n->Var)) FLoopVars.push_back({FRoutine, lv->Index});
+    if (auto* lv = As<TLocalVar>(n->Var)) FLoopVars.push_back({FRoutine, lv->Index});
     else FLoopVars.push_back({nullptr, static_cast<TGlobalVar*>(n->Var)->Index});
     struct TPopLoopVar { std::vector<std::pair<TRoutine*, int>>& V; ~TPopLoopVar() { V.pop_back(); } } pop{FLoopVars};
     if (!Is(TTok::Semicolon) && !Is(TTok::End)) n->Body = ParseStatement();
@@ -203,7 +203,7 @@ TStmt* TCompiler::ParseForIn(TPos pos, TExpr* var, const TToken& newName, TType*
     Next();  // in
     TPos cp = Cur().Pos;
     TExpr* coll = ParseExpr();
-    if (auto* ac = dynamic_cast<TArrayConstructor*>(coll)) coll = Convert(coll, ArrayConstructorType(ac, cp), cp);
+    if (auto* ac = As<TArrayConstructor>(coll)) coll = Convert(coll, ArrayConstructorType(ac, cp), cp);
     TType* ct = coll->Type;
     TPropertyInfo* countProp = nullptr;
     TPropertyInfo* itemsProp = nullptr;
@@ -394,10 +394,10 @@ TStmt* TCompiler::ParseRaise() {
 // Items and fields of a typed constant are places in the program itself: not writable.
 bool InsideConstant(TExpr* e) {
     for (;;) {
-        if (dynamic_cast<TConstExpr*>(e) || e->ReadOnlyPlace) return true;
-        if (auto* a = dynamic_cast<TArrayItem*>(e)) { e = a->Array; continue; }
-        if (auto* r = dynamic_cast<TRecordField*>(e)) { e = r->Record; continue; }
-        if (auto* v = dynamic_cast<TVariantItem*>(e)) { e = v->Variant; continue; }
+        if (As<TConstExpr>(e) || e->ReadOnlyPlace) return true;
+        if (auto* a = As<TArrayItem>(e)) { e = a->Array; continue; }
+        if (auto* r = As<TRecordField>(e)) { e = r->Record; continue; }
+        if (auto* v = As<TVariantItem>(e)) { e = v->Variant; continue; }
         return false;
     }
 }
@@ -407,8 +407,8 @@ void TCompiler::RequireLValue(TExpr* e, TPos pos) {
     if (InsideConstant(e)) Error("Cannot assign to a constant", pos);
     // the loop decides the values of its control variable
     for (const auto& [routine, index] : FLoopVars) {
-        auto* lv = dynamic_cast<TLocalVar*>(e);
-        auto* gv = dynamic_cast<TGlobalVar*>(e);
+        auto* lv = As<TLocalVar>(e);
+        auto* gv = As<TGlobalVar>(e);
         if ((lv && routine == FRoutine && lv->Index == index) || (gv && !routine && gv->Index == index))
             Error("Illegal assignment to for-loop variable", pos);
     }
@@ -427,10 +427,10 @@ TStmt* TCompiler::ParseAssignOrCall() {
         }
         return MakeAssign(l, r, ap);
     }
-    if (auto* hv = dynamic_cast<THostVarExpr*>(l); hv && !hv->Var->Reader)
+    if (auto* hv = As<THostVarExpr>(l); hv && !hv->Var->Reader)
         Error(QStringLiteral("Cannot read the write-only variable \"%1\"").arg(hv->Var->Name), pos);
     if (l->Type->Kind == TKind::Proc && !dynamic_cast<TCallExprBase*>(l)) l = ProcCall(l, {}, pos);  // "P;" through a variable
-    if (dynamic_cast<TCallExprBase*>(l) || dynamic_cast<THostVarExpr*>(l) || (l->Type == TVoid && !dynamic_cast<TTypeRefExpr*>(l))) {
+    if (dynamic_cast<TCallExprBase*>(l) || As<THostVarExpr>(l) || (l->Type == TVoid && !As<TTypeRefExpr>(l))) {
         auto* s = New<TExprStmt>(pos);
         s->E = l;
         return s;
@@ -440,7 +440,7 @@ TStmt* TCompiler::ParseAssignOrCall() {
 }
 
 TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
-    if (auto* pe = dynamic_cast<TPropertyExpr*>(l)) {
+    if (auto* pe = As<TPropertyExpr>(l)) {
         TPropertyInfo* prop = pe->Prop;
         if (prop->HostWrite) {
             auto* call = New<THostCall>(pos, TVoid);
@@ -471,14 +471,14 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
         s->E = call;
         return s;
     }
-    if (auto* hv = dynamic_cast<THostVarExpr*>(l)) {
+    if (auto* hv = As<THostVarExpr>(l)) {
         if (!hv->Var->Writer) Error(QStringLiteral("Variable \"%1\" is read-only").arg(hv->Var->Name), pos);
         auto* s = New<THostVarWrite>(pos);
         s->Var = hv->Var;
         s->Value = Convert(r, hv->Var->Type, pos);
         return s;
     }
-    if (auto* sc = dynamic_cast<TStringChar*>(l)) {
+    if (auto* sc = As<TStringChar>(l)) {
         RequireLValue(sc->String, pos);
         auto* s = New<TAssignStrChar>(pos);
         s->String = sc->String;
@@ -491,22 +491,22 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
     r = Convert(r, t, pos);
     switch (t->Kind == TKind::Set && t->Wide ? TKind::Variant : t->Kind) {  // wide sets: a value like any other
     case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: case TKind::Set:
-        if (auto* lv = dynamic_cast<TLocalVar*>(l)) { auto* s = New<TAssignLocalInt>(pos); s->Index = lv->Index; s->R = r; return s; }
-        if (auto* gv = dynamic_cast<TGlobalVar*>(l)) { auto* s = New<TAssignGlobalInt>(pos); s->Index = gv->Index; s->R = r; return s; }
+        if (auto* lv = As<TLocalVar>(l)) { auto* s = New<TAssignLocalInt>(pos); s->Index = lv->Index; s->R = r; return s; }
+        if (auto* gv = As<TGlobalVar>(l)) { auto* s = New<TAssignGlobalInt>(pos); s->Index = gv->Index; s->R = r; return s; }
         { auto* s = New<TAssignInt>(pos); s->L = l; s->R = r; return s; }
     case TKind::Float:
-        if (auto* lv = dynamic_cast<TLocalVar*>(l)) { auto* s = New<TAssignLocalFloat>(pos); s->Index = lv->Index; s->R = r; return s; }
-        if (auto* gv = dynamic_cast<TGlobalVar*>(l)) { auto* s = New<TAssignGlobalFloat>(pos); s->Index = gv->Index; s->R = r; return s; }
+        if (auto* lv = As<TLocalVar>(l)) { auto* s = New<TAssignLocalFloat>(pos); s->Index = lv->Index; s->R = r; return s; }
+        if (auto* gv = As<TGlobalVar>(l)) { auto* s = New<TAssignGlobalFloat>(pos); s->Index = gv->Index; s->R = r; return s; }
         { auto* s = New<TAssignFloat>(pos); s->L = l; s->R = r; return s; }
     case TKind::String: {
         // s := s + a + b: append in place
         auto sameVar = [&](TExpr* e) {
-            if (auto* a = dynamic_cast<TLocalVar*>(l)) { auto* b = dynamic_cast<TLocalVar*>(e); return b && b->Index == a->Index; }
-            if (auto* a = dynamic_cast<TGlobalVar*>(l)) { auto* b = dynamic_cast<TGlobalVar*>(e); return b && b->Index == a->Index; }
-            if (auto* a = dynamic_cast<TVarParam*>(l)) { auto* b = dynamic_cast<TVarParam*>(e); return b && b->Index == a->Index; }
+            if (auto* a = As<TLocalVar>(l)) { auto* b = As<TLocalVar>(e); return b && b->Index == a->Index; }
+            if (auto* a = As<TGlobalVar>(l)) { auto* b = As<TGlobalVar>(e); return b && b->Index == a->Index; }
+            if (auto* a = As<TVarParam>(l)) { auto* b = As<TVarParam>(e); return b && b->Index == a->Index; }
             return false;
         };
-        if (auto* cat = dynamic_cast<TConcat*>(r); cat && sameVar(cat->Parts[0])) {
+        if (auto* cat = As<TConcat>(r); cat && sameVar(cat->Parts[0])) {
             auto* s = New<TStrAppend>(pos);
             s->L = l;
             s->Pure = true;
@@ -514,9 +514,9 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
             // constants, variables and built-ins of those run no script code
             std::function<bool(TExpr*)> pure = [&](TExpr* e) {
                 if (sameVar(e)) s->ReadsSelf = true;
-                if (e->IsConstant() || dynamic_cast<TLocalVar*>(e) || dynamic_cast<TGlobalVar*>(e) || dynamic_cast<TVarParam*>(e)) return true;
-                if (auto* cs = dynamic_cast<TCharToStr*>(e)) return pure(cs->Operand);
-                if (auto* n = dynamic_cast<TNativeCall*>(e)) {
+                if (e->IsConstant() || As<TLocalVar>(e) || As<TGlobalVar>(e) || As<TVarParam>(e)) return true;
+                if (auto* cs = As<TCharToStr>(e)) return pure(cs->Operand);
+                if (auto* n = As<TNativeCall>(e)) {
                     bool all = true;
                     for (const TArg& a : n->Args) all = pure(a.Expr) && all;
                     return all;
@@ -525,7 +525,7 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
             };
             for (size_t i = 1; i < cat->Parts.size(); ++i) {
                 TExpr* part = cat->Parts[i];
-                if (auto* cs = dynamic_cast<TCharToStr*>(part)) { s->Parts.push_back(cs->Operand); s->IsChar.push_back(true); }
+                if (auto* cs = As<TCharToStr>(part)) { s->Parts.push_back(cs->Operand); s->IsChar.push_back(true); }
                 else { s->Parts.push_back(part); s->IsChar.push_back(false); }
                 if (!pure(s->Parts.back())) { s->Pure = false; s->ReadsSelf = true; }
             }
@@ -537,7 +537,7 @@ TStmt* TCompiler::MakeAssign(TExpr* l, TExpr* r, TPos pos) {
         return s;
     }
     case TKind::Record: case TKind::StaticArray: {
-        if (auto* lv = dynamic_cast<TLocalVar*>(l); lv && lv->Index == 0 && FRoutine->SelfClass && FRoutine->SelfClass->RecordType &&
+        if (auto* lv = As<TLocalVar>(l); lv && lv->Index == 0 && FRoutine->SelfClass && FRoutine->SelfClass->RecordType &&
                                                      !FRoutine->ClassMethod && l->Type == FRoutine->SelfClass->RecordType) {
             // Self := ...: the caller's record takes the new value
             auto* s = New<TAssignInPlace>(pos);

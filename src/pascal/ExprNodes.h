@@ -14,6 +14,8 @@ inline qint64 WrapMul(qint64 a, qint64 b) { return qint64(quint64(a) * quint64(b
 // ---- constants ------------------------------------------------------------------------------
 
 struct TConstExpr : TExpr {
+    static constexpr TExprTag KTag = TExprTag::ConstExpr;
+    TConstExpr() { Tag = KTag; }
     TValue Value;
     qint64 EvalInt(TContext&) override { return Value.I; }
     double EvalFloat(TContext&) override { return Value.F; }
@@ -39,11 +41,15 @@ struct TLValueNode : TExpr {
 };
 
 struct TLocalVar : TLValueNode<TLocalVar> {
+    static constexpr TExprTag KTag = TExprTag::LocalVar;
+    TLocalVar() { Tag = KTag; }
     int Index = 0;
     TValue* Addr(TContext& c) { return c.Frame + Index; }
 };
 
 struct TGlobalVar : TLValueNode<TGlobalVar> {
+    static constexpr TExprTag KTag = TExprTag::GlobalVar;
+    TGlobalVar() { Tag = KTag; }
     int Index = 0;
     TValue* Addr(TContext& c) { return c.Globals + Index; }
 };
@@ -61,6 +67,8 @@ struct TOuterVar : TLValueNode<TOuterVar> {
 };
 
 struct TVarParam : TLValueNode<TVarParam> {
+    static constexpr TExprTag KTag = TExprTag::VarParam;
+    TVarParam() { Tag = KTag; }
     int Index = 0;
     TValue* Addr(TContext& c) { return c.Frame[Index].Ref; }
 };
@@ -90,6 +98,8 @@ struct TObjectField : TLValueNode<TObjectField> {
 };
 
 struct TRecordField : TLValueNode<TRecordField> {
+    static constexpr TExprTag KTag = TExprTag::RecordField;
+    TRecordField() { Tag = KTag; }
     TExpr* Record = nullptr;
     int Index = 0;
     TValue Hold;
@@ -106,6 +116,8 @@ struct TRecordField : TLValueNode<TRecordField> {
 // v[i] of a variant array. Reading takes the item; a place to write gets the items of its own
 // first when another variant shares them.
 struct TVariantItem : TExpr {
+    static constexpr TExprTag KTag = TExprTag::VariantItem;
+    TVariantItem() { Tag = KTag; }
     TExpr* Variant = nullptr;
     TExpr* Index = nullptr;
     TValue* Item(TCompound* items, qint64 low, TContext& c);
@@ -116,6 +128,8 @@ struct TVariantItem : TExpr {
 };
 
 struct TArrayItem : TLValueNode<TArrayItem> {
+    static constexpr TExprTag KTag = TExprTag::ArrayItem;
+    TArrayItem() { Tag = KTag; }
     TExpr* Array = nullptr;
     TExpr* Index = nullptr;
     qint64 Low = 0;
@@ -153,6 +167,8 @@ struct TGlobalArrayItem : TLValueNode<TGlobalArrayItem> {
 
 // s[i] read as a Char.
 struct TStringChar : TExpr {
+    static constexpr TExprTag KTag = TExprTag::StringChar;
+    TStringChar() { Tag = KTag; }
     TExpr* String = nullptr;
     TExpr* Index = nullptr;
     qint64 EvalInt(TContext& c) override {
@@ -302,6 +318,8 @@ constexpr qint64 MaxStringLength = 64 * 1024 * 1024;
 [[noreturn]] void StringTooLong(TPos pos);
 
 struct TConcat : TExpr {
+    static constexpr TExprTag KTag = TExprTag::Concat;
+    TConcat() { Tag = KTag; }
     std::vector<TExpr*> Parts;
     QString EvalStr(TContext& c) override {
         QString r = Parts[0]->EvalStr(c);
@@ -320,6 +338,8 @@ struct TIntToFloat : TExpr {
     double EvalFloat(TContext& c) override { return double(Operand->EvalInt(c)); }
 };
 struct TCharToStr : TExpr {
+    static constexpr TExprTag KTag = TExprTag::CharToStr;
+    TCharToStr() { Tag = KTag; }
     TExpr* Operand = nullptr;
     QString EvalStr(TContext& c) override { return QString(QChar(char16_t(Operand->EvalInt(c)))); }
 };
@@ -372,6 +392,8 @@ struct TAsExpr : TExpr {
     void EvalValue(TContext& c, TValue& out) override;
 };
 struct TClassRefConst : TExpr {
+    static constexpr TExprTag KTag = TExprTag::ClassRefConst;
+    TClassRefConst() { Tag = KTag; }
     TClassInfo* Class = nullptr;
     void EvalValue(TContext&, TValue& out) override { out.Ptr = Class; }
 };

@@ -10,9 +10,9 @@ namespace {
 
 template <class F>
 TExpr* WithOperand(TExpr* e, bool isFloat, F&& f) {
-    if (auto* l = dynamic_cast<TLocalVar*>(e)) return f(ALocal{l->Index});
-    if (auto* g = dynamic_cast<TGlobalVar*>(e)) return f(AGlobal{g->Index});
-    if (auto* k = dynamic_cast<TConstExpr*>(e)) return f(AConst{k->Value.I, isFloat ? k->Value.F : double(k->Value.I)});
+    if (auto* l = As<TLocalVar>(e)) return f(ALocal{l->Index});
+    if (auto* g = As<TGlobalVar>(e)) return f(AGlobal{g->Index});
+    if (auto* k = As<TConstExpr>(e)) return f(AConst{k->Value.I, isFloat ? k->Value.F : double(k->Value.I)});
     return f(AAny{e});
 }
 
@@ -66,12 +66,12 @@ TExpr* SpecializedBinary(TCompiler& c, TTok op, TExpr* l, TExpr* r, TPos pos, bo
 }
 
 TExpr* SpecializedGlobalItem(TCompiler& c, int global, TExpr* index, qint64 low, TType* elem, TPos pos) {
-    if (auto* l = dynamic_cast<TLocalVar*>(index)) {
+    if (auto* l = As<TLocalVar>(index)) {
         auto* n = c.New<TGlobalArrayItemT<ALocal>>(pos, elem);
         n->Global = global; n->Index = ALocal{l->Index}; n->Low = low;
         return n;
     }
-    if (auto* g = dynamic_cast<TGlobalVar*>(index)) {
+    if (auto* g = As<TGlobalVar>(index)) {
         auto* n = c.New<TGlobalArrayItemT<AGlobal>>(pos, elem);
         n->Global = global; n->Index = AGlobal{g->Index}; n->Low = low;
         return n;

@@ -58,7 +58,7 @@ QString TokenText(TTok kind) {
 
 void TLexer::Tokenize(const QString& text, const QString& name, std::vector<TToken>& out) {
     FFiles.append(name);
-    out.reserve(out.size() + size_t(text.size() / 4) + 16);
+    out.reserve(out.size() + size_t(text.size() / 3) + 16);
     Scan(text, FFiles.size() - 1, out, 0);
     if (!FConditions.empty()) throw TLexError{QStringLiteral("{$ENDIF} expected"), FConditions.back().Pos};
     TToken eof;
@@ -155,9 +155,18 @@ void TLexer::Scan(const QString& text, int file, std::vector<TToken>& out, int d
         if (ch.isLetter() || ch == '_') {
             int b = i;
             while (i < n && (s[i].isLetterOrNumber() || s[i] == '_')) ++i;
-            t.Text = text.mid(b, i - b);
-            auto kw = Keywords().constFind(t.Text.toLower());
-            t.Kind = kw == Keywords().constEnd() ? TTok::Ident : kw.value();
+            std::u16string_view spelling(reinterpret_cast<const char16_t*>(s + b), size_t(i - b));
+            auto known = FNames.find(spelling);
+            if (known == FNames.end()) {
+                QString name = text.mid(b, i - b);
+                auto kw = Keywords().constFind(name.toLower());
+                TTok kind = kw == Keywords().constEnd() ? TTok::Ident : kw.value();
+                // the key views the kept text, which stays where it is while the map holds it
+                std::u16string_view key(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size()));
+                known = FNames.emplace(key, TName{name, kind}).first;
+            }
+            t.Text = known->second.Text;
+            t.Kind = known->second.Kind;
             out.push_back(std::move(t));
             continue;
         }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <QSet>
 #include <vector>
 
@@ -67,6 +69,9 @@ private:
     };
     std::vector<TCondition> FConditions;
     bool Skipping() const { return !FConditions.empty() && !FConditions.back().Active; }
+    // Each identifier spelling once: its tokens share the text, and the keyword test runs once.
+    struct TName { QString Text; TTok Kind; };
+    std::unordered_map<std::u16string_view, TName> FNames;
 };
 
 }  // namespace Pascal

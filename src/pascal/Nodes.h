@@ -43,9 +43,16 @@ struct TNode {
     TPos Pos;
 };
 
+// The node classes the compiler tells apart while building the tree, named so it need not ask
+// the run-time type information (a failing dynamic_cast compares type names).
+enum class TExprTag : quint8 {
+    Other, TypeRefExpr, LocalVar, GlobalVar, VarParam, ConstExpr, ArrayItem, RecordField, VariantItem, ArrayConstructor, HostVarExpr, PropertyExpr, Call, MethodCall, Concat, CharToStr, StringChar, NativeCall, RoutineRef, ClassRefConst
+};
+
 struct TExpr : TNode {
     TType* Type = nullptr;
     bool ReadOnlyPlace = false;  // a const parameter or Self: readable, not assignable
+    TExprTag Tag = TExprTag::Other;
     virtual qint64 EvalInt(TContext& c);
     virtual double EvalFloat(TContext& c);
     virtual QString EvalStr(TContext& c);
@@ -62,6 +69,9 @@ struct TExpr : TNode {
     // Constant folding: true with the value when the expression is a compile-time constant.
     virtual bool IsConstant() const { return false; }
 };
+
+// e as the node class T when it is one (or derives from one), like dynamic_cast.
+template <class T> T* As(TExpr* e) { return e && e->Tag == T::KTag ? static_cast<T*>(e) : nullptr; }
 
 enum class TFlow : quint8 { Normal, Break, Continue, Exit };
 

@@ -624,7 +624,7 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         argc(1, 1);
         bool high = l == "high";
         TType* t = args[0]->Type;
-        if (auto* tr = dynamic_cast<TTypeRefExpr*>(args[0])) t = tr->Named;
+        if (auto* tr = As<TTypeRefExpr>(args[0])) t = tr->Named;
         if (t->Kind == TKind::StaticArray || t->Kind == TKind::Enum || t->Kind == TKind::Boolean) {
             auto* c = New<TConstExpr>(pos, t->Kind == TKind::StaticArray ? TInteger : t);
             c->Value.I = high ? t->High : t->Low;
@@ -814,7 +814,7 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     }
     if (l == "stringreplace" && args.size() == 4) {
         // the flags as a set of rfReplaceAll and rfIgnoreCase, or as their sum
-        if (auto* set = dynamic_cast<TArrayConstructor*>(args[3])) {
+        if (auto* set = As<TArrayConstructor>(args[3])) {
             qint64 flags = 0;
             for (TExpr* item : set->Items) {
                 if (!item->IsConstant() || item->Type->Kind != TKind::Integer) Error("rfReplaceAll or rfIgnoreCase expected", item->Pos);
