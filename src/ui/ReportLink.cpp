@@ -1,16 +1,20 @@
 #include "ui/ReportLink.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "util/DateTime.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGraphicsView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSettings>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -326,6 +330,34 @@ void TReportLink::Print(const TExportTable& table, QPrinter& printer, const TExp
     painter.end();
 }
 
+namespace {
+
+// The preview's own tool bar names its buttons by their actions; its zoom box, page number and
+// overflow button have no words of their own.
+void NamePreviewControls(QPrintPreviewDialog& preview)
+{
+    auto* toolBar = preview.findChild<QToolBar*>();
+    if (!toolBar)
+        return;
+    for (QComboBox* box : toolBar->findChildren<QComboBox*>())
+        if (box->isEditable()) {
+            box->setAccessibleName(QStringLiteral("Масштаб"));
+            box->lineEdit()->setAccessibleName(QStringLiteral("Масштаб"));
+        }
+    for (QLineEdit* edit : toolBar->findChildren<QLineEdit*>())
+        if (edit->accessibleName().isEmpty())
+            edit->setAccessibleName(QStringLiteral("Номер страницы"));
+    // The pages take the keys (scrolling, paging) where the preview is given the focus.
+    if (auto* pages = preview.findChild<QPrintPreviewWidget*>())
+        if (auto* view = pages->findChild<QGraphicsView*>())
+            pages->setFocusProxy(view);
+    if (auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("Другие кнопки панели"));
+    NameDialogControls(preview);
+}
+
+}  // namespace
+
 void ShowPrintPreview(TReportLink& link, const TExportTable& table, QWidget* parent, const TExportProgress& progress)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -350,6 +382,7 @@ void ShowPrintPreview(TReportLink& link, const TExportTable& table, QWidget* par
             previewWidget->updatePreview();
         });
     }
+    NamePreviewControls(preview);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
         link.Print(table, *target, progress);
         // Page set-up made in the preview stays with the link for the next printout.

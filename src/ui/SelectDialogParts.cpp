@@ -22,6 +22,12 @@ QLabel* AddPromptStrip(QDialog& dialog, QVBoxLayout& layout, const QString& pane
     return prompt;
 }
 
+void NameListByPrompt(QWidget& list, const QString& prompt, const QDialog& dialog)
+{
+    const QString text = prompt.simplified();
+    list.setAccessibleName(text.isEmpty() ? dialog.windowTitle() : text);
+}
+
 TOkCancelButtons AddOkCancelStrip(QDialog& dialog, QVBoxLayout& layout, const QString& panelName)
 {
     auto* strip = new QWidget(&dialog);

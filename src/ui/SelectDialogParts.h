@@ -7,10 +7,15 @@ class QLabel;
 class QPushButton;
 class QString;
 class QVBoxLayout;
+class QWidget;
 
 // A strip named panelName of at least minimumHeight holding a word-wrapped plain-text label
 // ("cxLabel1"), added to layout; returns the label.
 QLabel* AddPromptStrip(QDialog& dialog, QVBoxLayout& layout, const QString& panelName, int minimumHeight);
+
+// The list of a selection dialog says the prompt above it (the window's title when there is
+// none), as a field says its label.
+void NameListByPrompt(QWidget& list, const QString& prompt, const QDialog& dialog);
 
 struct TOkCancelButtons {
     QPushButton* Ok;      // "btnOk", the default button, accepts the dialog

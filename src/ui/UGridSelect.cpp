@@ -65,6 +65,7 @@ void TFGridSelect::Bind(TDataSet& dataSet, const QString& prompt, bool showHeade
     QHeaderView* header = FGrid->TreeView()->header();
     header->setSectionResizeMode(QHeaderView::Stretch);  // columns fitted to the width
     header->setVisible(showHeader);
+    NameListByPrompt(*FGrid->TreeView(), prompt, *this);
     FGrid->TreeView()->setFocus(Qt::OtherFocusReason);
     setFocusProxy(FGrid->TreeView());
 }

@@ -1,5 +1,6 @@
 #include "ui/UILView.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ImageListBox.h"
 
 #include <QGridLayout>
@@ -22,10 +23,15 @@ TFImageListView::TFImageListView(TImageList* bar24, TImageList* actionsImages, Q
     FActions->SetImages(actionsImages);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("ILBar24 (24x24)"), this), 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("ActionsImages (16x16)"), this), 0, 1);
+    auto* bar24Label = new QLabel(QStringLiteral("ILBar24 (24x24)"), this);
+    bar24Label->setBuddy(FBar24);
+    auto* actionsLabel = new QLabel(QStringLiteral("ActionsImages (16x16)"), this);
+    actionsLabel->setBuddy(FActions);
+    layout->addWidget(bar24Label, 0, 0);
+    layout->addWidget(actionsLabel, 0, 1);
     layout->addWidget(FBar24, 1, 0);
     layout->addWidget(FActions, 1, 1);
+    NameDialogControls(*this);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
     resize(820, 560);

@@ -64,7 +64,8 @@ TFMCD::TFMCD(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint
     FGrid->setObjectName(QStringLiteral("VG"));
     FGrid->setFrameShape(QFrame::NoFrame);
     FGrid->setWidgetResizable(true);
-    FGrid->setFocusPolicy(Qt::StrongFocus);
+    // The grid takes the focus a row gives up, but Tab goes from field to field, not to it.
+    FGrid->setFocusPolicy(Qt::ClickFocus);
     FGridContent = new QWidget(FGrid);
     auto* rows = new QGridLayout(FGridContent);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +131,11 @@ void TFMCD::AppendRow(const TDialogRow& row)
     grid->addWidget(entry.Caption, index, 0, Qt::AlignTop);
     grid->addWidget(entry.Editor, index, 1);
     grid->setRowStretch(index + 1, 1);
+    // Tab: the fields from the top, then the buttons.
     if (index > 0)
         setTabOrder(FRows.last().Editor, entry.Editor);
+    setTabOrder(entry.Editor, FOkButton);
+    setTabOrder(FOkButton, FCancelButton);
     connect(entry.Editor, &TEditorWidget::ValueEdited, this, [this, index] { RowEdited(index); });
     // Enter confirms the dialog and Escape cancels it, as they do outside the editors.
     connect(entry.Editor, &TEditorWidget::EditingFinished, FOkButton, &QPushButton::click);
@@ -164,6 +168,7 @@ int TFMCD::FocusedRowIndex() const
 void TFMCD::FocusRowAt(int index)
 {
     FFocusedRow = index;
+    FFocusGivenUp = false;
     FRows[index].Editor->setFocus(Qt::OtherFocusReason);
 }
 
@@ -172,6 +177,7 @@ void TFMCD::UnfocusRowAt(int index)
     if (FocusedRowIndex() != index)
         return;
     FFocusedRow = -1;
+    FFocusGivenUp = true;
     FGrid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -180,4 +186,6 @@ void TFMCD::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (FFocusedRow >= 0 && FFocusedRow < FRows.size())
         FRows[FFocusedRow].Editor->setFocus(Qt::OtherFocusReason);
+    else if (!FFocusGivenUp && !FRows.isEmpty())
+        FRows.first().Editor->setFocus(Qt::OtherFocusReason);  // a dialog opens on its first field
 }

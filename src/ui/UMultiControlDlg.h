@@ -68,4 +68,5 @@ private:
     QPushButton* FCancelButton;
     QVector<TRow> FRows;
     int FFocusedRow = -1;
+    bool FFocusGivenUp = false;  // a row was made to give the focus up: the dialog focuses none
 };

@@ -72,6 +72,7 @@ void TFTreeSelect::Bind(TDataSet& dataSet, const QString& keyField, const QStrin
                         const TVariant& rootValue)
 {
     FPrompt->setText(prompt);
+    NameListByPrompt(*FTree, prompt, *this);
     FDataSet = &dataSet;
     FRecords = std::make_unique<TRecordTree>(dataSet, keyField, parentField, rootValue);
     FColumnFields.clear();

@@ -88,6 +88,7 @@ TFFilterDlg::TFFilterDlg(QWidget* parent) : QDialog(parent)
                                            "Используйте символ \"%\" для представления группы символов"),
                             this);
     FHintLabel->setObjectName(QStringLiteral("cxLabel1"));
+    FFilterWin->setAccessibleDescription(FHintLabel->text().simplified());
 
     FSaveToBase = new QCheckBox(QStringLiteral("Сохранить в качестве фильтра по умолчанию"), this);
     FSaveToBase->setObjectName(QStringLiteral("CBSaveToBase"));

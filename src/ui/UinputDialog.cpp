@@ -1,5 +1,6 @@
 #include "ui/UinputDialog.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/EditorFactory.h"
 #include "ui/widgets/EditorKinds.h"
 #include "scripting/ScriptDialogs.h"
@@ -138,6 +139,9 @@ void TFInputDialog::Prepare(const QString& prompt, TKind kind)
     FPrompt->setText(prompt);
     for (int i = 0; i < 4; ++i)
         FPanels[i]->setVisible(i == int(kind));
+    TEditorWidget* editors[] = {FMemo, FSpin, FCalc, FDate};
+    NameEditorControls(*editors[int(kind)], prompt.simplified());
+    FPrompt->setBuddy(editors[int(kind)]);
     // The height: the wrapped prompt, its top, the value panel, the buttons and 100 pixels.
     const int promptHeight = FPrompt->heightForWidth(ClientWidth);
     const int panelHeight = FPanels[int(kind)]->height();

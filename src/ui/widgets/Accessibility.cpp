@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLocale>
 
 bool IsGlyphText(const QString& text)
@@ -47,6 +50,54 @@ void DescribeByHints(QWidget& root)
         Describe(*child);
 }
 
+QString LabelSpokenText(const QString& labelText)
+{
+    QString text;
+    text.reserve(labelText.size());
+    for (qsizetype i = 0; i < labelText.size(); ++i) {
+        if (labelText[i] != u'&')
+            text += labelText[i];
+        else if (i + 1 < labelText.size() && labelText[i + 1] == u'&')
+            text += labelText[++i];  // "&&" shows one "&"
+    }
+    text = text.trimmed();
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+void NameDialogControls(QWidget& root)
+{
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        const QString text = LabelSpokenText(label->text());
+        if (!buddy || text.isEmpty() || !buddy->accessibleName().isEmpty())
+            continue;
+        if (qobject_cast<TEditorWidget*>(buddy))
+            NameEditorControls(*buddy, text);
+        else
+            buddy->setAccessibleName(text);
+    }
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
+        if (IsGlyphText(button->text()) && button->accessibleName().isEmpty() && !IsGlyphText(button->toolTip()))
+            button->setAccessibleName(button->toolTip());
+    DescribeByHints(root);
+}
+
+QList<QWidget*> TabStopsOf(QWidget& root)
+{
+    // An editor handing its focus to the widget inside it is one stop, the editor.
+    QList<QWidget*> stops;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        if (!stops.isEmpty() && stops.last()->focusProxy() && stops.last()->isAncestorOf(widget))
+            continue;
+        stops << widget;
+    }
+    return stops;
+}
+
 void NameEditorControls(QWidget& editor, const QString& caption)
 {
     editor.setAccessibleName(caption);
@@ -58,6 +109,12 @@ void NameEditorControls(QWidget& editor, const QString& caption)
             // The line edit inside a combo box or a spin box speaks for it.
             if (child->focusPolicy() != Qt::NoFocus && child->accessibleName().isEmpty())
                 child->setAccessibleName(caption);
+            continue;
+        }
+        // A check box is the field itself: it says the caption, not what a button beside it does.
+        if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+            if (IsGlyphText(button->text()))
+                button->setAccessibleName(caption);
             continue;
         }
         if (!IsGlyphText(button->text()))

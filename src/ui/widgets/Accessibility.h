@@ -19,6 +19,19 @@ bool IsGlyphText(const QString& text);
 // an image says "Выбрать" and the caption; every hint becomes the description of its widget.
 void NameEditorControls(QWidget& editor, const QString& caption);
 
+// What a label says of the field it stands for: its text without the mnemonic's "&" and the
+// closing colon ("&Город:" says "Город").
+QString LabelSpokenText(const QString& labelText);
+
+// Names the controls of a dialog (or any window) under root that have no name of words: a
+// label's buddy says the label, a button showing only a glyph or an image says its hint, and
+// every hint becomes a description.
+void NameDialogControls(QWidget& root);
+
+// The widgets under root that Tab stops at, in the order they were made; an editor that hands
+// its focus to a widget inside it counts once, as the editor.
+QList<QWidget*> TabStopsOf(QWidget& root);
+
 // Tab moves through widgets in the order given (the order they are read in), whatever order
 // they were made or moved in; widgets taking no focus are passed over by Tab as before.
 void ChainTabOrder(const QList<QWidget*>& widgets);

@@ -1,5 +1,6 @@
 #include "ui/widgets/BarCustomizeDialog.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ToolBarManager.h"
 
 #include <QAction>
@@ -48,13 +49,17 @@ TFBarCustomize::TFBarCustomize(TToolBarManager* manager, QWidget* parent) : QDia
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
 
-    grid->addWidget(new QLabel(QStringLiteral("Панели:")), 0, 0);
+    auto* barsLabel = new QLabel(QStringLiteral("&Панели:"));
+    grid->addWidget(barsLabel, 0, 0);
     FBars = new QListWidget;
+    barsLabel->setBuddy(FBars);
     FBars->setObjectName(QStringLiteral("lbBars"));
     grid->addWidget(FBars, 1, 0);
 
-    grid->addWidget(new QLabel(QStringLiteral("Элементы панели:")), 0, 1);
+    auto* linksLabel = new QLabel(QStringLiteral("&Элементы панели:"));
+    grid->addWidget(linksLabel, 0, 1);
     FLinks = new QListWidget;
+    linksLabel->setBuddy(FLinks);
     FLinks->setObjectName(QStringLiteral("lbLinks"));
     FLinks->setItemDelegate(new TLinkDelegate(FLinks));
     grid->addWidget(FLinks, 1, 1);
@@ -71,13 +76,16 @@ TFBarCustomize::TFBarCustomize(TToolBarManager* manager, QWidget* parent) : QDia
     grid->addLayout(linkButtons, 1, 2);
 
     auto* commandsTitle = new QHBoxLayout;
-    commandsTitle->addWidget(new QLabel(QStringLiteral("Команды категории:")));
+    auto* categoryLabel = new QLabel(QStringLiteral("&Команды категории:"));
+    commandsTitle->addWidget(categoryLabel);
     FCategory = new QComboBox;
+    categoryLabel->setBuddy(FCategory);
     FCategory->setObjectName(QStringLiteral("cbCategory"));
     commandsTitle->addWidget(FCategory, 1);
     grid->addLayout(commandsTitle, 0, 3);
     FCommands = new QListWidget;
     FCommands->setObjectName(QStringLiteral("lbCommands"));
+    FCommands->setAccessibleName(QStringLiteral("Команды"));
     grid->addWidget(FCommands, 1, 3);
     FAdd = new QPushButton(QStringLiteral("Добавить на панель"));
     grid->addWidget(FAdd, 2, 3);
@@ -88,6 +96,10 @@ TFBarCustomize::TFBarCustomize(TToolBarManager* manager, QWidget* parent) : QDia
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+    // Enter closes the dialog; it never moves or removes the item under the cursor.
+    for (QPushButton* button : {FUp, FDown, FGroup, FRemove, FAdd})
+        button->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Close)->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
@@ -136,6 +148,7 @@ TFBarCustomize::TFBarCustomize(TToolBarManager* manager, QWidget* parent) : QDia
 
     FillBars();
     FillCommands();
+    NameDialogControls(*this);
 }
 
 TBar* TFBarCustomize::CurrentBar() const

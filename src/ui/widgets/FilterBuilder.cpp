@@ -1,5 +1,6 @@
 #include "ui/widgets/FilterBuilder.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/EditorFactory.h"
 #include "ui/widgets/EditorWidget.h"
 #include "ui/widgets/FilterCriteriaFormat.h"
@@ -24,6 +25,8 @@ QToolButton* NewButton(QWidget* parent, const QString& name, const QString& text
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(hint);
+    if (IsGlyphText(text))
+        button->setAccessibleName(hint);  // "✕" says "Удалить условие"
     button->setAutoRaise(true);
     return button;
 }
@@ -61,6 +64,8 @@ TFilterBuilder::TFilterBuilder(QWidget* parent) : QWidget(parent)
     scroll->setObjectName(QStringLiteral("FilterRows"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::StyledPanel);
+    // Tab goes to the rows' controls, not to their frame.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     FRowsHost = new QWidget(scroll);
     FRowsLayout = new QVBoxLayout(FRowsHost);
     FRowsLayout->setContentsMargins(4, 4, 4, 4);
@@ -253,6 +258,12 @@ void TFilterBuilder::Rebuild()
     }
     FRows.clear();
     AddRows(FRoot, {});
+    // Rows are made after the controls around the builder: Tab reaches them first, from the top,
+    // where their frame stands in the window's order.
+    QList<QWidget*> stops{findChild<QScrollArea*>(QStringLiteral("FilterRows"))};
+    for (TFilterBuilderRow* row : FRows)
+        stops << TabStopsOf(*row);
+    ChainTabOrder(stops);
 }
 
 void TFilterBuilder::AddRows(const TFilterNode& node, std::vector<int> path)
@@ -349,6 +360,7 @@ TFilterBuilderRow* TFilterBuilder::MakeConditionRow(const TFilterNode& node, con
             }
             TEditorWidget* editor = CreateEditor(field->Properties, row);
             editor->setObjectName(QStringLiteral("ConditionValue%1").arg(i + 1));
+            NameEditorControls(*editor, field->Caption.isEmpty() ? field->FieldName : field->Caption);
             editor->setMinimumWidth(120);
             if (!node.Values[i].IsEmptyOrNull())
                 editor->SetValue(node.Values[i]);

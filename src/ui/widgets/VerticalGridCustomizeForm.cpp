@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -71,6 +72,12 @@ TVerticalGridCustomizeForm::TVerticalGridCustomizeForm(TVerticalGrid& grid)
     FTree->setDefaultDropAction(Qt::MoveAction);
     FTree->setSelectionMode(QAbstractItemView::SingleSelection);
     FTree->setAlternatingRowColors(true);
+    FTree->setAccessibleName(QStringLiteral("Строки редактора"));
+    FTree->setAccessibleDescription(hint->text());
+    // Esc closes the form as it closes a dialog; Enter on the tree changes nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::hide);
 
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     connect(FNewButton, &QPushButton::clicked, this, [this] {
@@ -231,6 +238,8 @@ void TVerticalGridCustomizeForm::UpdateButtons()
 void TVerticalGridCustomizeForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The form opens on its rows, so the keyboard can go on where the mouse opened it.
+    FTree->setFocus(Qt::OtherFocusReason);
     emit VisibilityChanged(true);
 }
 
