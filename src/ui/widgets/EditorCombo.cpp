@@ -329,8 +329,10 @@ void TLookupComboEditor::ChooseRow(int row)
         return;
     FKey = FromQVariant(FModel->item(row, 0)->data(Qt::UserRole));
     ShowKey();
-    FPopup->hide();
+    // The choice is written before the list closes: the focus coming back to the editor shows the
+    // record's value again, which would otherwise still be the old one.
     ReportEdit();
+    FPopup->hide();
 }
 
 bool TLookupComboEditor::eventFilter(QObject* watched, QEvent* event)

@@ -1,0 +1,158 @@
+// A day's work without the mouse, on the demo data in the real window: from the navigation bar to
+// the clients, finding one by typing its name, changing its city through the lookup of the record
+// editor, saving it, and going on to the orders, by keys alone. At each step the focus is on a
+// visible control whose accessible name says what it is.
+
+#include "AccessibilityTestSupport.h"
+#include "UiTestSupport.h"
+
+#include "bizobjects/BOClasses.h"
+#include "bizobjects/BizObjectLoader.h"
+#include "db/DataSet.h"
+#include "ui/Uogrid.h"
+#include "ui/widgets/TableView.h"
+#include "ui/widgets/VerticalGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace AccessibilityWalk;
+
+namespace {
+
+class KeyboardWalkTest : public UiTest::TWindowFixture {
+protected:
+    TFmain* StartDemo()
+    {
+        const QString bin = QStringLiteral(GMD_BINARY_DIR "/bin/");
+        DataFile = bin + QStringLiteral("gmd.mdb");
+        SettingsFile = bin + QStringLiteral("gmd.ini");
+        ObjectViews = CreateObjectViews;
+        TFmain* window = Start(QStringLiteral("admin"));
+        if (window) {
+            window->show();
+            window->activateWindow();
+            QApplication::processEvents();
+        }
+        return window;
+    }
+
+    QString Scalar(const QString& sql)
+    {
+        std::unique_ptr<TDataSet> rows = Windows->MainWindow->DM()->CreateDataSet();
+        rows->SetCommandText(sql);
+        rows->Open();
+        return rows->IsEmpty() ? QString() : rows->Fields(0).AsString();
+    }
+
+    // The widget with the keyboard's focus, which must be a visible control of the window.
+    QWidget* Focus()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr) << "the focus is lost";
+        if (focus)
+            EXPECT_TRUE(focus->isVisible()) << "the focus is on a hidden control: " << FocusName(focus).toStdString();
+        return focus;
+    }
+
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : Windows->MainWindow.get(), key, modifiers);
+        QApplication::processEvents();
+    }
+
+    // Tab (or Shift+Tab) until the focus is on the stop named so; the stops passed on the way.
+    bool TabTo(const QString& stop, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int limit = 40)
+    {
+        QStringList passed;
+        for (int i = 0; i < limit; ++i) {
+            QWidget* focus = Focus();
+            const QString name = FocusName(focus);
+            if (name == stop)
+                return true;
+            passed << name;
+            Press(Qt::Key_Tab, modifiers);
+        }
+        ADD_FAILURE() << stop.toStdString() << " is never reached by Tab; passed\n" << passed.join(u'\n').toStdString();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyboardWalkTest, AClerkFindsAClientChangesItsCityThroughTheLookupSavesAndGoesOnToTheOrders)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    TObjectViews& views = TObjectViews::Of(*window);
+
+    const QString client = QStringLiteral("ИП Громов А. В.");
+    const QString clientId = Scalar(QStringLiteral("select id from clients where name = 'ИП Громов А. В.'"));
+    const QString cityBefore = Scalar(QStringLiteral("select c.name from clients k join cities c on c.id = k.city_id where k.id = %1").arg(clientId));
+    ASSERT_FALSE(cityBefore.isEmpty());
+    // The city after it in the lookup's list, which holds the cities in the order of their rows.
+    const QString cityAfter = Scalar(QStringLiteral("select name from cities where id > (select city_id from clients where id = %1) "
+                                                    "order by id limit 1").arg(clientId));
+    ASSERT_FALSE(cityAfter.isEmpty());
+
+    // 1. The navigation bar's item opens the clients.
+    ASSERT_TRUE(TabTo(QStringLiteral("QAbstractButton Клиенты")));
+    Press(Qt::Key_Return);
+    TGridTableView* clients = views.ActiveTableView();
+    ASSERT_NE(clients, nullptr);
+    ASSERT_EQ(clients->objectName(), QStringLiteral("gv_clients"));
+
+    // 2. Into the grid, and the client found by typing the first letters of its name.
+    ASSERT_TRUE(TabTo(QStringLiteral("TGridTree gv_clients")));
+    for (const QChar letter : QStringLiteral("ИП Гр"))
+        QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    QApplication::processEvents();
+    const int nameColumn = clients->ColumnByField(QStringLiteral("name"));
+    ASSERT_GE(nameColumn, 0);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(clients->TreeView());
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex current = clients->TreeView()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.siblingAtColumn(nameColumn).data(Qt::DisplayRole).toString(), client);
+    ASSERT_NE(grid->tableInterface(), nullptr);
+    QAccessibleInterface* cell = grid->tableInterface()->cellAt(current.row(), nameColumn);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), client) << "the found record's name is what a screen reader says";
+
+    // 3. Tab goes on into the record editor, to the city row, which says its caption and city.
+    ASSERT_TRUE(TabTo(QStringLiteral("QLineEdit Город")));
+    QWidget* city = Focus();
+    auto* cityEdit = qobject_cast<QLineEdit*>(city);
+    ASSERT_NE(cityEdit, nullptr);
+    EXPECT_EQ(cityEdit->text(), cityBefore);
+    auto* editor = window->findChild<TVerticalGrid*>(QStringLiteral("dvg_clients"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isAncestorOf(city));
+
+    // 4. F4 opens the lookup's list, Down moves to the next city, Enter takes it.
+    Press(Qt::Key_F4);
+    QWidget* list = Focus();
+    ASSERT_NE(list, city) << "the list opens and takes the keys";
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Focus(), city) << "the focus comes back to the row";
+    EXPECT_EQ(cityEdit->text(), cityAfter);
+
+    // 5. Ctrl+Enter saves the record.
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(GetBizObject(*window->DM(), QStringLiteral("clients"))->DataSet().State(), TDataSetState::Browse);
+    EXPECT_EQ(Scalar(QStringLiteral("select c.name from clients k join cities c on c.id = k.city_id where k.id = %1").arg(clientId)),
+              cityAfter);
+
+    // 6. Back to the navigation bar and on to the orders.
+    ASSERT_TRUE(TabTo(QStringLiteral("QAbstractButton Заказы"), Qt::ShiftModifier));
+    Press(Qt::Key_Space);
+    TGridTableView* orders = views.ActiveTableView();
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->objectName(), QStringLiteral("gv_orders"));
+    ASSERT_TRUE(TabTo(QStringLiteral("TGridTree gv_orders")));
+    Stop();
+}
