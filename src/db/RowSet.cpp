@@ -260,15 +260,6 @@ namespace {
 
 using namespace RecordCodec;
 
-void PutCount(std::string& out, quint32 n)
-{
-    while (n >= 0x80) {
-        out.push_back(char(0x80 | (n & 0x7f)));
-        n >>= 7;
-    }
-    out.push_back(char(n));
-}
-
 quint32 GetCount(const char*& p)
 {
     quint32 n = 0;
@@ -304,41 +295,77 @@ QString OneByteText(char tag, const char* p, quint32 n)
     return text;
 }
 
-// Texts of one byte a character: ASCII and Latin-1 as they are, or ASCII with U+0400-U+045F.
-// Anything else (other letters, three- or four-byte sequences, bytes that are not UTF-8) stays
-// UTF-8.
-bool PutOneByteText(std::string& out, const char* text, quint32 size)
+char* PutCountAt(char* w, quint32 n)
 {
-    const auto* p = reinterpret_cast<const quint8*>(text);
-    const quint8* end = p + size;
-    bool latin1 = true, cyrillic = true;
-    quint32 chars = 0;
-    for (const quint8* q = p; q < end; ++chars) {
-        if (*q < 0x80) {
+    while (n >= 0x80) {
+        *w++ = char(0x80 | (n & 0x7f));
+        n >>= 7;
+    }
+    *w++ = char(n);
+    return w;
+}
+
+int CountBytes(quint32 n)
+{
+    int bytes = 1;
+    while (n >= 0x80) {
+        n >>= 7;
+        ++bytes;
+    }
+    return bytes;
+}
+
+// Texts of one byte a character: ASCII and Latin-1 as they are, or ASCII with U+0400-U+045F,
+// written at w (room for 6 + size bytes); the end of what was written, or nullptr when the text
+// stays UTF-8 (other letters, three- or four-byte sequences, bytes that are not UTF-8).
+char* PutOneByteText(char* w, const char* text, quint32 size)
+{
+    enum { Ascii, Latin, Cyrillic } script = Ascii;
+    const auto* q = reinterpret_cast<const quint8*>(text);
+    const quint8* end = q + size;
+    // The characters go after the longest count they may need, and move up when it is shorter.
+    const int room = CountBytes(size);
+    char* const chars = w + 1 + room;
+    char* o = chars;
+    while (q < end) {
+        const quint8 lead = *q;
+        if (lead < 0x80) {
+            *o++ = char(lead);
             ++q;
             continue;
         }
-        if (*q < 0xc2 || *q > 0xdf || q + 1 >= end || (q[1] & 0xc0) != 0x80)
-            return false;
-        const unsigned cp = (unsigned(*q & 0x1f) << 6) | unsigned(q[1] & 0x3f);
-        latin1 = latin1 && cp < 0x100;
-        cyrillic = cyrillic && cp >= 0x400 && cp < 0x460;
-        if (!latin1 && !cyrillic)
-            return false;
-        q += 2;
-    }
-    out.push_back(latin1 ? Latin1 : Cyrillic8);
-    PutCount(out, chars);
-    for (const quint8* q = p; q < end;) {
-        if (*q < 0x80) {
-            out.push_back(char(*q++));
-            continue;
+        if (q + 1 >= end || (q[1] & 0xc0) != 0x80)
+            return nullptr;
+        const quint8 low = q[1] & 0x3f;
+        if (lead == 0xd0 || (lead == 0xd1 && low < 0x20)) {  // U+0400-U+043F, U+0440-U+045F
+            if (script == Latin)
+                return nullptr;
+            script = Cyrillic;
+            *o++ = char((lead == 0xd0 ? 0x80 : 0xc0) + low);
+        } else if (lead == 0xc2 || lead == 0xc3) {  // U+0080-U+00FF
+            if (script == Cyrillic)
+                return nullptr;
+            script = Latin;
+            *o++ = char((lead == 0xc2 ? 0x80 : 0xc0) + low);
+        } else {
+            return nullptr;
         }
-        const unsigned cp = (unsigned(*q & 0x1f) << 6) | unsigned(q[1] & 0x3f);
-        out.push_back(char(latin1 ? cp : 0x80 + (cp - 0x400)));
         q += 2;
     }
-    return true;
+    const auto count = quint32(o - chars);
+    *w++ = script == Cyrillic ? Cyrillic8 : Latin1;
+    w = PutCountAt(w, count);
+    if (w != chars)
+        std::memmove(w, chars, count);
+    return w + count;
+}
+
+template <typename T>
+char* PutRawAt(char* w, char tag, T value)
+{
+    *w++ = tag;
+    std::memcpy(w, &value, sizeof(T));
+    return w + sizeof(T);
 }
 
 // One stored value read as its column's kind; p moves past it.
@@ -436,7 +463,10 @@ TVariant RecordCodec::DecodeColumn(TRowBytes row, const QVector<TColumnInfo>& co
 
 void RecordCodec::Compact(TRowBytes row, std::string& out)
 {
-    out.clear();
+    // No value grows but a text's count, by at most two bytes over its 32-bit length.
+    out.resize(size_t(row.Size) + 2 * (size_t(row.Size) / 5 + 1));
+    char* const begin = out.data();
+    char* w = begin;
     const char* p = row.Bytes;
     const char* end = p + row.Size;
     while (p < end) {
@@ -446,28 +476,28 @@ void RecordCodec::Compact(TRowBytes row, std::string& out)
         if (tag == Integer) {
             const char* q = value + 1;
             const qint64 v = GetRaw<qint64>(q);
-            if (v >= std::numeric_limits<qint8>::min() && v <= std::numeric_limits<qint8>::max()) {
-                PutTag(out, Int8);
-                PutRaw(out, qint8(v));
-            } else if (v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max()) {
-                PutTag(out, Int16);
-                PutRaw(out, qint16(v));
-            } else if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
-                PutTag(out, Int32);
-                PutRaw(out, qint32(v));
-            } else {
-                out.append(value, size_t(p - value));
-            }
+            if (v >= std::numeric_limits<qint8>::min() && v <= std::numeric_limits<qint8>::max())
+                w = PutRawAt(w, Int8, qint8(v));
+            else if (v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max())
+                w = PutRawAt(w, Int16, qint16(v));
+            else if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+                w = PutRawAt(w, Int32, qint32(v));
+            else
+                w = PutRawAt(w, Integer, v);
             continue;
         }
         if (tag == Text) {
             const char* q = value + 1;
             const quint32 n = GetRaw<quint32>(q);
-            if (PutOneByteText(out, q, n))
+            if (char* after = PutOneByteText(w, q, n)) {
+                w = after;
                 continue;
+            }
         }
-        out.append(value, size_t(p - value));
+        std::memcpy(w, value, size_t(p - value));
+        w += p - value;
     }
+    out.resize(size_t(w - begin));
 }
 
 TRowSet::~TRowSet()

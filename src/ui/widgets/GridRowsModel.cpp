@@ -686,9 +686,10 @@ QVariant TGridRowsModel::Summary(const TGridSummaryItem& item, int begin, int en
     qint64 count = 0;
     double sum = 0;
     TVariant best;
+    TVariant v;
     auto visit = [&](int source) {
-        TVariant v = FSource->RecordValue(source, item.Column);
-        if (v.IsEmptyOrNull())
+        // The stored value alone, without moving a cursor to the record and decoding all of it.
+        if (!FSource->RowValue(source, item.Column, v) || v.IsEmptyOrNull())
             return;
         ++count;
         if (item.Kind == TGridSummaryKind::Count)
