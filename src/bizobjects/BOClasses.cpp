@@ -337,6 +337,41 @@ void TBizObject::DataSetBeforeDelete(TDataSet&)
     RunEventKind(int(Meta::TEventKind::BeforeDelete));
 }
 
+void TBizObject::SetIdentity(const QString& objectName, const QString& caption, int objectId, int flags)
+{
+    FObjectName = objectName;
+    FCaption = caption;
+    FObjectId = objectId;
+    FFlags = flags;
+}
+
+void TBizObject::SetRights(bool canAdd, bool canEdit, bool canDelete)
+{
+    FCanAdd = canAdd;
+    FCanEdit = canEdit;
+    FCanDelete = canDelete;
+}
+
+void TBizObject::SetSource(const QString& tableName, const QString& query)
+{
+    FTableName = tableName;
+    FQuery = query;
+}
+
+void TBizObject::EnableEventKind(int eventKind)
+{
+    switch (Meta::TEventKind(eventKind)) {
+    case Meta::TEventKind::AfterPost: FRunAfterPost = true; break;
+    case Meta::TEventKind::Insert: FRunInsert = true; break;
+    case Meta::TEventKind::AfterInsertPost: FRunAfterInsertPost = true; break;
+    case Meta::TEventKind::BeforePost: FRunBeforePost = true; break;
+    case Meta::TEventKind::AfterDelete: BindAfterDelete(); break;
+    case Meta::TEventKind::BeforeEdit: BindBeforeEdit(); break;
+    case Meta::TEventKind::AfterEdit: BindAfterEdit(); break;
+    default: break;
+    }
+}
+
 void TBizObject::BindAfterDelete()
 {
     FDataSet->AfterDelete = [this](TDataSet&) { RunEventKind(int(Meta::TEventKind::AfterDelete)); };

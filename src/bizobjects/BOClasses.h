@@ -162,14 +162,23 @@ public:
     // for a field it did not name.
     QString FieldComponentName(const TField& field) const { return FFieldComponentNames.value(&field); }
 
-    // Bound by the loader for the event kinds the object has.
+    // Construction by the loader (BizObjectLoader.h), from the object's metadata rows.
+    void SetIdentity(const QString& objectName, const QString& caption, int objectId, int flags);
+    void SetRights(bool canAdd, bool canEdit, bool canDelete);
+    // The table the object edits and its own statement; either may be empty.
+    void SetSource(const QString& tableName, const QString& query);
+    // The question the delete confirmation asks (the BeforeDelete entry's description).
+    void SetDeleteQuestion(const QString& question) { FDeleteQuestion = question; }
+    // The record life cycle runs the object's event entries of that kind from now on: AfterPost,
+    // Insert, AfterInsertPost, BeforePost, AfterDelete, BeforeEdit and AfterEdit; any other kind
+    // is ignored (the delete question and the column events have calls of their own).
+    void EnableEventKind(int eventKind);
     void BindAfterDelete();
     void BindBeforeEdit();
     void BindAfterEdit();
     void BindFieldEvent(TField& field, const QString& entryName, bool validation);
 
 private:
-    friend std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName);
 
     struct TEntry {
         QString Name;

@@ -220,13 +220,20 @@ void UserScriptActionExecute(TDM& dm, TBOUserFuncAction& action)
     HideScriptProgress();
 }
 
-std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
-{
-    TLoaderDataSetsGuard closeLoaderDataSets(dm);
-    TCreatedActions createdActions(dm);
-    std::unique_ptr<TDataSet> work = dm.CreateDataSet();
+namespace {
 
-    // 1. The object row.
+// What the steps of one load share.
+struct TLoad {
+    TDM& DM;
+    const QString& ObjectName;
+    TBizObject& Object;
+    TDataSet& Work;  // for the look-ups of rights
+    TCreatedActions& CreatedActions;
+};
+
+// 1. The object row, current in the data module's object list.
+TDataSet& LocateObjectRow(TDM& dm, const QString& objectName)
+{
     TDataSet& objects = dm.ADSObjects();
     objects.Close();
     objects.SetCommandText(QStringLiteral("select * from tavro_objects"));
@@ -235,74 +242,97 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
         objects.Close();
         throw Exception(ObjectNotFoundText.arg(objectName));
     }
+    return objects;
+}
 
-    // 2. The object.
+// 2. The object: its name, caption, id and flags.
+std::unique_ptr<TBizObject> NewObject(TDM& dm, const TDataSet& objects, const QString& objectName)
+{
     auto object = std::make_unique<TBizObject>(dm);
-    TBizObject& o = *object;
-    o.FObjectName = objectName;
-    o.FCaption = RequiredObjectValue(objects, ObjectsColumn::Caption, TVarType::String).AsString();
-    o.FObjectId = int(RequiredObjectValue(objects, ObjectsColumn::Id, TVarType::Integer).AsInteger());
-    o.FFlags = int(RequiredObjectValue(objects, ObjectsColumn::Flags, TVarType::Integer).AsInteger());
-    TBoADODataSet& dataSet = o.DataSet();
-    dataSet.SetName(objectName);
+    object->SetIdentity(objectName, RequiredObjectValue(objects, ObjectsColumn::Caption, TVarType::String).AsString(),
+                        int(RequiredObjectValue(objects, ObjectsColumn::Id, TVarType::Integer).AsInteger()),
+                        int(RequiredObjectValue(objects, ObjectsColumn::Flags, TVarType::Integer).AsInteger()));
+    object->DataSet().SetName(objectName);
+    return object;
+}
 
-    // 3. The stored server filter; a damaged one is reported and left out.
+// 3. The stored server filter; a damaged one is reported and left out.
+void LoadStoredFilter(TBizObject& o, const TDataSet& objects)
+{
     const TVariant storedFilter = ColumnValue(objects, ObjectsColumn::Filter);
-    if (!storedFilter.IsEmptyOrNull()) {
-        const QByteArray bytes = storedFilter.AsBytes();
-        if (!bytes.isEmpty()) {
-            try {
-                o.FFilter.LoadFromBytes(bytes);
-            } catch (const Exception&) {
-                ShowErrorBox(o.FCaption + FilterNotLoadedText);
-            }
-        }
+    if (storedFilter.IsEmptyOrNull())
+        return;
+    const QByteArray bytes = storedFilter.AsBytes();
+    if (bytes.isEmpty())
+        return;
+    try {
+        o.Filter().LoadFromBytes(bytes);
+    } catch (const Exception&) {
+        ShowErrorBox(o.GetCaption() + FilterNotLoadedText);
     }
+}
 
-    // 4. The role's rights; granted without a view row and for a null or missing column.
-    work->SetCommandText(QStringLiteral("select * from tavro_views where obj_id=:p1 and role=:p2"));
-    work->Parameters().ParamByName(QStringLiteral("p1")).SetValue(TVariant(o.FObjectId));
-    work->Parameters().ParamByName(QStringLiteral("p2")).SetValue(TVariant(dm.UserRoleId()));
-    work->Open();
-    if (!work->IsEmpty()) {
+// 4. The role's rights; granted without a view row and for a null or missing column.
+void LoadRights(const TLoad& load)
+{
+    TDataSet& work = load.Work;
+    TBizObject& o = load.Object;
+    work.SetCommandText(QStringLiteral("select * from tavro_views where obj_id=:p1 and role=:p2"));
+    work.Parameters().ParamByName(QStringLiteral("p1")).SetValue(TVariant(o.ObjectId()));
+    work.Parameters().ParamByName(QStringLiteral("p2")).SetValue(TVariant(load.DM.UserRoleId()));
+    work.Open();
+    bool canAdd = o.CanAdd(), canEdit = o.CanEdit(), canDelete = o.CanDelete();
+    if (!work.IsEmpty()) {
         auto right = [&](QLatin1StringView column, bool& granted) {
-            if (const TField* field = work->FindField(column); field && !field->IsNull())
+            if (const TField* field = work.FindField(column); field && !field->IsNull())
                 granted = field->AsBoolean();
         };
-        right(ViewsColumn::AcAdd, o.FCanAdd);
-        right(ViewsColumn::AcEdit, o.FCanEdit);
-        right(ViewsColumn::AcDelete, o.FCanDelete);
+        right(ViewsColumn::AcAdd, canAdd);
+        right(ViewsColumn::AcEdit, canEdit);
+        right(ViewsColumn::AcDelete, canDelete);
     }
-    work->Close();
+    o.SetRights(canAdd, canEdit, canDelete);
+    work.Close();
+}
 
-    // 5.-9. The statement.
-    o.FTableName = RowText(objects, ObjectsColumn::TableName);
-    o.FQuery = RowText(objects, ObjectsColumn::Query);
+// 5.-9. The statement: the object's own, else all of its table, with the clause of a special
+// object pasted in; split into its parts, and the system parameters filled in.
+void SetStatement(TBizObject& o, const TDataSet& objects, const QString& objectName)
+{
+    o.SetSource(RowText(objects, ObjectsColumn::TableName), RowText(objects, ObjectsColumn::Query));
     QString statement;
-    if (!o.FQuery.isEmpty())
-        statement = o.FQuery;
-    else if (!o.FTableName.isEmpty())
-        statement = QStringLiteral("select * from ") + o.FTableName;
-    const bool sharedDefinitions = HasFlags(o.FFlags, ObjectFlag::SharedFieldDefinitions);
-    const QString fieldList = sharedDefinitions
+    if (!o.GetQuery().isEmpty())
+        statement = o.GetQuery();
+    else if (!o.GetTableName().isEmpty())
+        statement = QStringLiteral("select * from ") + o.GetTableName();
+    const QString commandText = FormatStatement(statement, SpecialObjectClause(objectName));
+    o.DataSet().SetCommandText(commandText);
+    // Without a statement there is nothing to split; reading its columns reports it.
+    if (!commandText.trimmed().isEmpty())
+        o.SetExpression(std::make_unique<TSelectSqlExpression>(commandText));
+    FillSystemParameters(o);
+}
+
+// 10. The field list: the object's entries, with the shared definitions when its flags ask.
+TDataSet& OpenFieldList(TDM& dm, const TBizObject& o)
+{
+    const QString fieldList = HasFlags(o.Flags(), ObjectFlag::SharedFieldDefinitions)
         ? QStringLiteral("select * from tavro_objects_fields where (fld_type=0) or (obj_id=:id) order by v_order")
         : QStringLiteral("select * from tavro_objects_fields where (obj_id=:id)  order by v_order");
-    const QString commandText = FormatStatement(statement, SpecialObjectClause(objectName));
-    dataSet.SetCommandText(commandText);
-    // Without a statement there is nothing to split; reading its columns below reports it.
-    if (!commandText.trimmed().isEmpty())
-        o.FExpression = std::make_unique<TSelectSqlExpression>(commandText);
-    FillSystemParameters(o);
-
-    // 10. The field list.
     TDataSet& fieldDefs = dm.ADSFieldDefs();
     fieldDefs.Close();
     fieldDefs.SetCommandText(fieldList);
-    fieldDefs.Parameters().ParamByName(QStringLiteral("id")).SetValue(TVariant(o.FObjectId));
+    fieldDefs.Parameters().ParamByName(QStringLiteral("id")).SetValue(TVariant(o.ObjectId()));
     fieldDefs.Open();
+    return fieldDefs;
+}
 
-    // 11. The columns, read without rows, become persistent fields.
-    ShowHint(LoadingHintText + o.FCaption);
+// 11. The columns, read without rows, become persistent fields; a statement that gives none
+// fails the load with the data structure error.
+void CreateFields(TBizObject& o, const QString& objectName)
+{
+    TBoADODataSet& dataSet = o.DataSet();
+    ShowHint(LoadingHintText + o.GetCaption());
     ProcessPendingEvents();
     try {
         const QList<TFieldDef> defs = ReadColumnDefinitions(dataSet);
@@ -316,172 +346,240 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
         }
     } catch (const Exception& e) {
         ShowHint({});
-        object.reset();
         throw Exception(StructureErrorText.arg(objectName) + QStringLiteral("\n\r") + e.Message());
     }
     ShowHint({});
+}
 
-    // 12. Columns no entry describes stay hidden; a read-only object makes them read-only.
-    const bool readOnlyObject = HasFlags(o.FFlags, ObjectFlag::ReadOnly);
+// 12. Columns no entry describes stay hidden; a read-only object makes them read-only.
+void HideUndescribedColumns(TBizObject& o)
+{
+    TBoADODataSet& dataSet = o.DataSet();
+    const bool readOnlyObject = HasFlags(o.Flags(), ObjectFlag::ReadOnly);
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
         dataSet.Fields(i).SetVisible(false);
         if (readOnlyObject)
             dataSet.Fields(i).SetReadOnly(true);
     }
+}
 
-    // 13. The field entries.
+// One row of the field list, read once.
+struct TEntryRow {
+    QString Entry;  // the identifier, else the column name
+    QString FldName;
+    int Id = 0;
+    int FieldType = 0;
+    int DataType = 0;
+    int ControlFlags = 0;
+    QString LinkField;
+    int Precession = 0;
+    TVariant MaxValue, MinValue, DefaultValue;
+};
+
+TEntryRow ReadEntryRow(const TDataSet& fieldDefs)
+{
+    TEntryRow row;
+    row.FldName = RowText(fieldDefs, FieldsColumn::FldName);
+    const QString identifier = RowText(fieldDefs, FieldsColumn::Identifier);
+    row.Entry = identifier.isEmpty() ? row.FldName : identifier;
+    row.Id = RowInteger(fieldDefs, FieldsColumn::Id);
+    row.FieldType = RowInteger(fieldDefs, FieldsColumn::FldType);
+    row.DataType = RowInteger(fieldDefs, FieldsColumn::DataType);
+    row.ControlFlags = RowInteger(fieldDefs, FieldsColumn::EditControlFlags);
+    row.LinkField = RowText(fieldDefs, FieldsColumn::LinkField);
+    row.Precession = RowInteger(fieldDefs, FieldsColumn::Precession);
+    row.MaxValue = ColumnValue(fieldDefs, FieldsColumn::MaxValue);
+    row.MinValue = ColumnValue(fieldDefs, FieldsColumn::MinValue);
+    row.DefaultValue = ColumnValue(fieldDefs, FieldsColumn::DefaultValue);
+    return row;
+}
+
+// 13a. The entry's properties, with the role's view and edit rights on it.
+void StoreEntryProperties(const TLoad& load, const TDataSet& fieldDefs, const TEntryRow& row)
+{
     using namespace PropertyKey;
-    auto set = [&](const QString& entry, QLatin1StringView key, const TVariant& value) {
-        o.SetFieldProperty(entry, QString(key), value);
-    };
+    TBizObject& o = load.Object;
+    auto set = [&](QLatin1StringView key, const TVariant& value) { o.SetFieldProperty(row.Entry, QString(key), value); };
+    if (!ColumnValue(fieldDefs, FieldsColumn::FldName).IsEmptyOrNull())
+        set(DbFieldName, TVariant(row.FldName));
+    set(Hidden, TVariant(false));
+    set(ReadOnly, TVariant(false));
+
+    TDataSet& work = load.Work;
+    work.SetCommandText(QStringLiteral("select * from tavro_fields_access where field_id=:p1 and role_id=:p2"));
+    work.Parameters().ParamByName(QStringLiteral("p1")).SetValue(TVariant(row.Id));
+    work.Parameters().ParamByName(QStringLiteral("p2")).SetValue(TVariant(load.DM.UserRoleId()));
+    work.Open();
+    if (!work.IsEmpty()) {
+        if (const TField* view = work.FindField(FieldsAccessColumn::AcView); view && !view->IsNull())
+            set(Hidden, TVariant(!view->AsBoolean()));
+        if (const TField* edit = work.FindField(FieldsAccessColumn::AcEdit); edit && !edit->IsNull())
+            set(ReadOnly, TVariant(!edit->AsBoolean()));
+    }
+    work.Close();
+
+    set(Id, TVariant(row.Id));
+    set(FieldType, TVariant(row.FieldType));
+    set(DataType, TVariant(row.DataType));
+    set(DisplayLabel, TVariant(RowText(fieldDefs, FieldsColumn::DisplayLabel)));
+    set(DisplayWidth, TVariant(RowInteger(fieldDefs, FieldsColumn::DisplayWidth)));
+    set(LinkObject, TVariant(RowText(fieldDefs, FieldsColumn::LinkObject)));
+    set(LinkField, TVariant(row.LinkField));
+    set(Precession, TVariant(row.Precession));
+    set(Required, TVariant(RowInteger(fieldDefs, FieldsColumn::Requied)));
+    set(HistList, TVariant(RowText(fieldDefs, FieldsColumn::HistList)));
+    set(Properties, TVariant(RowText(fieldDefs, FieldsColumn::FldProperties)));
+    set(EditProperties, TVariant(RowText(fieldDefs, FieldsColumn::EditProperties)));
+    set(ControlFlags, TVariant(row.ControlFlags));
+    set(MaxValue, TVariant(row.MaxValue.IsEmptyOrNull() ? 0.0 : row.MaxValue.AsFloat()));
+    set(MinValue, TVariant(row.MinValue.IsEmptyOrNull() ? 0.0 : row.MinValue.AsFloat()));
+    if (!row.DefaultValue.IsEmptyOrNull())
+        set(DefaultValue, row.DefaultValue);
+}
+
+// 13b. An event entry switches on the moment it runs at.
+void EnableEventEntry(TBizObject& o, const TDataSet& fieldDefs, const TEntryRow& row)
+{
+    if (row.FieldType != int(TEntryKind::EventScript))
+        return;
+    switch (TEventKind(row.DataType)) {
+    case TEventKind::BeforeDelete: o.SetDeleteQuestion(RowText(fieldDefs, FieldsColumn::Description)); break;
+    case TEventKind::FieldChange:
+    case TEventKind::FieldValidate:
+        if (TField* watched = row.LinkField.isEmpty() ? nullptr : o.DataSet().FindField(row.LinkField))
+            o.BindFieldEvent(*watched, row.Entry, TEventKind(row.DataType) == TEventKind::FieldValidate);
+        break;
+    default: o.EnableEventKind(row.DataType); break;
+    }
+}
+
+// 13c. A user operation that the role may see becomes an action of the data module.
+void CreateUserOperation(const TLoad& load, const TDataSet& fieldDefs, const TEntryRow& row)
+{
+    TBizObject& o = load.Object;
+    TDM& dm = load.DM;
+    const QString& objectName = load.ObjectName;
+    const TVariant hidden = o.GetFieldProperty(row.Entry, QString(PropertyKey::Hidden));
+    if (row.FieldType != int(TEntryKind::Code) || row.DataType != int(TCodeKind::UserOperation)
+        || (hidden.IsEmptyOrNull() ? false : hidden.AsBoolean()))
+        return;
+    const QString actionName = MakeComponentName(QStringLiteral("useraction_") + objectName + u'_' + row.Entry);
+    // An action left from an earlier load of this object (the cache was cleared while it stayed)
+    // is replaced rather than blocking the name. One made by this load is another entry whose
+    // name comes out the same: naming the new one fails the load.
+    if (TBOUserFuncAction* stale = dm.ALUserFinctions().Find(actionName);
+        stale && !load.CreatedActions.Contains(stale) && stale->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0)
+        dm.ALUserFinctions().Remove(stale);
+    auto* action = new TBOUserFuncAction(&dm);
+    try {
+        action->SetObjectName(objectName);
+        action->SetGroupName(row.Entry);
+        action->SetActionKind(TBOUserFuncAction::UserOperation);
+        action->setText(RowText(fieldDefs, FieldsColumn::DisplayLabel));
+        const QString hint = RowText(fieldDefs, FieldsColumn::Description);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        action->SetName(actionName);
+        if (!row.LinkField.isEmpty())
+            action->SetShortCutText(row.LinkField);
+        action->SetImageIndex(row.ControlFlags == 0 ? -1 : row.ControlFlags);
+    } catch (...) {
+        delete action;
+        throw;
+    }
+    dm.ALUserFinctions().Add(action);
+    load.CreatedActions.Add(action);
+    TDM* module = &dm;
+    QObject::connect(action, &TBOUserFuncAction::triggered, action, [module, action]() {
+        try {
+            UserScriptActionExecute(*module, *action);
+        } catch (const EAbort&) {
+        } catch (const Exception& e) {
+            if (UserOperationErrorHook())
+                UserOperationErrorHook()(e);
+            else
+                ShowErrorBox(e.Message());
+        }
+    });
+    o.SetFieldProperty(row.Entry, QString(PropertyKey::ActionName), TVariant(action->Name()));
+}
+
+// 13d. Presentation of the column the entry describes: durations, number formats and ranges.
+void PresentColumn(TBizObject& o, const TEntryRow& row)
+{
+    TField* field = row.FldName.isEmpty() ? nullptr : o.DataSet().FindField(row.FldName);
+    if (!field)
+        return;
+    // The duration bit has the value of the image-list code: a column whose editor code is
+    // exactly the image list shows its descriptions, never a duration (its group rows and
+    // exports read "Новый", not "1 год 0 мес. 0 дн.").
+    if (row.DataType == int(TDataType::Number) && HasFlags(row.ControlFlags, ControlFlag::Duration)
+        && NumberEditorCode(row.ControlFlags) != ControlFlag::ImageList)
+        field->OnGetText = LengthFieldGetText;
+    if (IsNumericKind(field->Kind())) {
+        if (row.FieldType == int(TEntryKind::DataColumn) && row.DataType == int(TDataType::Number))
+            field->SetDisplayFormat(row.Precession > 0 ? QStringLiteral(",0.") + QString(row.Precession, u'0') : QString());
+        field->SetMaxValue(row.MaxValue.IsEmptyOrNull() ? 0.0 : row.MaxValue.AsFloat());
+        field->SetMinValue(row.MinValue.IsEmptyOrNull() ? 0.0 : row.MinValue.AsFloat());
+    }
+}
+
+// 13. The field entries. With shared definitions, a shared entry counts only where the object's
+// statement has its column.
+void LoadEntries(const TLoad& load, TDataSet& fieldDefs)
+{
+    TBizObject& o = load.Object;
+    const bool sharedDefinitions = HasFlags(o.Flags(), ObjectFlag::SharedFieldDefinitions);
     for (fieldDefs.First(); !fieldDefs.Eof(); fieldDefs.Next()) {
-        const QString fldName = RowText(fieldDefs, FieldsColumn::FldName);
-        const QString identifier = RowText(fieldDefs, FieldsColumn::Identifier);
-        const QString entry = identifier.isEmpty() ? fldName : identifier;
-        if (entry.isEmpty())
+        const TEntryRow row = ReadEntryRow(fieldDefs);
+        if (row.Entry.isEmpty())
             continue;
-        const int entryId = RowInteger(fieldDefs, FieldsColumn::Id);
-        if (sharedDefinitions && RowInteger(fieldDefs, FieldsColumn::ObjId) != o.FObjectId && !dataSet.FindField(fldName))
+        if (sharedDefinitions && RowInteger(fieldDefs, FieldsColumn::ObjId) != o.ObjectId() && !o.DataSet().FindField(row.FldName))
             continue;
-
-        if (!ColumnValue(fieldDefs, FieldsColumn::FldName).IsEmptyOrNull())
-            set(entry, DbFieldName, TVariant(fldName));
-        set(entry, Hidden, TVariant(false));
-        set(entry, ReadOnly, TVariant(false));
-
-        work->SetCommandText(QStringLiteral("select * from tavro_fields_access where field_id=:p1 and role_id=:p2"));
-        work->Parameters().ParamByName(QStringLiteral("p1")).SetValue(TVariant(entryId));
-        work->Parameters().ParamByName(QStringLiteral("p2")).SetValue(TVariant(dm.UserRoleId()));
-        work->Open();
-        if (!work->IsEmpty()) {
-            if (const TField* view = work->FindField(FieldsAccessColumn::AcView); view && !view->IsNull())
-                set(entry, Hidden, TVariant(!view->AsBoolean()));
-            if (const TField* edit = work->FindField(FieldsAccessColumn::AcEdit); edit && !edit->IsNull())
-                set(entry, ReadOnly, TVariant(!edit->AsBoolean()));
-        }
-        work->Close();
-
-        const int fieldType = RowInteger(fieldDefs, FieldsColumn::FldType);
-        const int dataType = RowInteger(fieldDefs, FieldsColumn::DataType);
-        const int controlFlags = RowInteger(fieldDefs, FieldsColumn::EditControlFlags);
-        const QString linkField = RowText(fieldDefs, FieldsColumn::LinkField);
-        const int precession = RowInteger(fieldDefs, FieldsColumn::Precession);
-        const TVariant maxValue = ColumnValue(fieldDefs, FieldsColumn::MaxValue);
-        const TVariant minValue = ColumnValue(fieldDefs, FieldsColumn::MinValue);
-        const TVariant defaultValue = ColumnValue(fieldDefs, FieldsColumn::DefaultValue);
-        set(entry, Id, TVariant(entryId));
-        set(entry, FieldType, TVariant(fieldType));
-        set(entry, DataType, TVariant(dataType));
-        set(entry, DisplayLabel, TVariant(RowText(fieldDefs, FieldsColumn::DisplayLabel)));
-        set(entry, DisplayWidth, TVariant(RowInteger(fieldDefs, FieldsColumn::DisplayWidth)));
-        set(entry, LinkObject, TVariant(RowText(fieldDefs, FieldsColumn::LinkObject)));
-        set(entry, LinkField, TVariant(linkField));
-        set(entry, Precession, TVariant(precession));
-        set(entry, Required, TVariant(RowInteger(fieldDefs, FieldsColumn::Requied)));
-        set(entry, HistList, TVariant(RowText(fieldDefs, FieldsColumn::HistList)));
-        set(entry, Properties, TVariant(RowText(fieldDefs, FieldsColumn::FldProperties)));
-        set(entry, EditProperties, TVariant(RowText(fieldDefs, FieldsColumn::EditProperties)));
-        set(entry, ControlFlags, TVariant(controlFlags));
-        set(entry, MaxValue, TVariant(maxValue.IsEmptyOrNull() ? 0.0 : maxValue.AsFloat()));
-        set(entry, MinValue, TVariant(minValue.IsEmptyOrNull() ? 0.0 : minValue.AsFloat()));
-        if (!defaultValue.IsEmptyOrNull())
-            set(entry, DefaultValue, defaultValue);
-
-        // Event entries switch on the moments they run at.
-        if (fieldType == int(TEntryKind::EventScript)) {
-            switch (TEventKind(dataType)) {
-            case TEventKind::BeforeDelete: o.FDeleteQuestion = RowText(fieldDefs, FieldsColumn::Description); break;
-            case TEventKind::AfterPost: o.FRunAfterPost = true; break;
-            case TEventKind::Insert: o.FRunInsert = true; break;
-            case TEventKind::AfterInsertPost: o.FRunAfterInsertPost = true; break;
-            case TEventKind::BeforePost: o.FRunBeforePost = true; break;
-            case TEventKind::AfterDelete: o.BindAfterDelete(); break;
-            case TEventKind::BeforeEdit: o.BindBeforeEdit(); break;
-            case TEventKind::AfterEdit: o.BindAfterEdit(); break;
-            case TEventKind::FieldChange:
-            case TEventKind::FieldValidate:
-                if (TField* watched = linkField.isEmpty() ? nullptr : dataSet.FindField(linkField))
-                    o.BindFieldEvent(*watched, entry, TEventKind(dataType) == TEventKind::FieldValidate);
-                break;
-            default: break;
-            }
-        }
-
-        // User operations become actions of the data module.
-        const TVariant hidden = o.GetFieldProperty(entry, QString(Hidden));
-        if (fieldType == int(TEntryKind::Code) && dataType == int(TCodeKind::UserOperation)
-            && !(hidden.IsEmptyOrNull() ? false : hidden.AsBoolean())) {
-            const QString actionName = MakeComponentName(QStringLiteral("useraction_") + objectName + u'_' + entry);
-            // An action left from an earlier load of this object (the cache was cleared while
-            // it stayed) is replaced rather than blocking the name. One made by this load is
-            // another entry whose name comes out the same: naming the new one fails the load.
-            if (TBOUserFuncAction* stale = dm.ALUserFinctions().Find(actionName);
-                stale && !createdActions.Contains(stale) && stale->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0)
-                dm.ALUserFinctions().Remove(stale);
-            auto* action = new TBOUserFuncAction(&dm);
-            try {
-                action->SetObjectName(objectName);
-                action->SetGroupName(entry);
-                action->SetActionKind(TBOUserFuncAction::UserOperation);
-                action->setText(RowText(fieldDefs, FieldsColumn::DisplayLabel));
-                const QString hint = RowText(fieldDefs, FieldsColumn::Description);
-                action->setToolTip(hint);
-                action->setStatusTip(hint);
-                action->SetName(actionName);
-                if (!linkField.isEmpty())
-                    action->SetShortCutText(linkField);
-                action->SetImageIndex(controlFlags == 0 ? -1 : controlFlags);
-            } catch (...) {
-                delete action;
-                throw;
-            }
-            dm.ALUserFinctions().Add(action);
-            createdActions.Add(action);
-            TDM* module = &dm;
-            QObject::connect(action, &TBOUserFuncAction::triggered, action, [module, action]() {
-                try {
-                    UserScriptActionExecute(*module, *action);
-                } catch (const EAbort&) {
-                } catch (const Exception& e) {
-                    if (UserOperationErrorHook())
-                        UserOperationErrorHook()(e);
-                    else
-                        ShowErrorBox(e.Message());
-                }
-            });
-            set(entry, ActionName, TVariant(action->Name()));
-        }
-
-        // Presentation of the column the entry describes.
-        if (TField* field = fldName.isEmpty() ? nullptr : dataSet.FindField(fldName)) {
-            // The duration bit has the value of the image-list code: a column whose editor code is
-            // exactly the image list shows its descriptions, never a duration (its group rows and
-            // exports read "Новый", not "1 год 0 мес. 0 дн.").
-            if (dataType == int(TDataType::Number) && HasFlags(controlFlags, ControlFlag::Duration)
-                && NumberEditorCode(controlFlags) != ControlFlag::ImageList)
-                field->OnGetText = LengthFieldGetText;
-            if (IsNumericKind(field->Kind())) {
-                if (fieldType == int(TEntryKind::DataColumn) && dataType == int(TDataType::Number))
-                    field->SetDisplayFormat(precession > 0 ? QStringLiteral(",0.") + QString(precession, u'0') : QString());
-                field->SetMaxValue(maxValue.IsEmptyOrNull() ? 0.0 : maxValue.AsFloat());
-                field->SetMinValue(minValue.IsEmptyOrNull() ? 0.0 : minValue.AsFloat());
-            }
-        }
+        StoreEntryProperties(load, fieldDefs, row);
+        EnableEventEntry(o, fieldDefs, row);
+        CreateUserOperation(load, fieldDefs, row);
+        PresentColumn(o, row);
     }
+}
 
-    // 14. The large-table mode of the flags.
-    if (HasFlags(o.FFlags, ObjectFlag::AlwaysLargeTable))
-        o.FLargeTableMode = TLargeTableMode::Always;
-    if (HasFlags(o.FFlags, ObjectFlag::NeverLargeTable)) {
-        if (o.FLargeTableMode == TLargeTableMode::Always)
+// 14. The large-table mode of the flags; both modes at once fail the load.
+void SetLargeTableModeOfFlags(TBizObject& o)
+{
+    if (HasFlags(o.Flags(), ObjectFlag::AlwaysLargeTable))
+        o.SetLargeTableMode(TLargeTableMode::Always);
+    if (HasFlags(o.Flags(), ObjectFlag::NeverLargeTable)) {
+        if (o.LargeTableMode() == TLargeTableMode::Always)
             throw Exception(IncompatibleModesText);
-        o.FLargeTableMode = TLargeTableMode::Never;
+        o.SetLargeTableMode(TLargeTableMode::Never);
     }
+}
+
+}  // namespace
+
+std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
+{
+    TLoaderDataSetsGuard closeLoaderDataSets(dm);
+    TCreatedActions createdActions(dm);
+    std::unique_ptr<TDataSet> work = dm.CreateDataSet();
+
+    const TDataSet& objects = LocateObjectRow(dm, objectName);                  // 1.
+    std::unique_ptr<TBizObject> object = NewObject(dm, objects, objectName);  // 2.
+    TBizObject& o = *object;
+    const TLoad load{dm, objectName, o, *work, createdActions};
+    LoadStoredFilter(o, objects);            // 3.
+    LoadRights(load);                        // 4.
+    SetStatement(o, objects, objectName);    // 5.-9.
+    TDataSet& fieldDefs = OpenFieldList(dm, o);  // 10.
+    CreateFields(o, objectName);             // 11.
+    HideUndescribedColumns(o);               // 12.
+    LoadEntries(load, fieldDefs);            // 13.
+    SetLargeTableModeOfFlags(o);             // 14.
 
     // 15.-16. Properties onto the fields, the server filter and the decision, then the rows.
     o.ApplyFieldProperties();
     o.ApplyServerFilter({});
-    dataSet.Open();
+    o.DataSet().Open();
     createdActions.Keep();
     return object;
 }
