@@ -1,16 +1,13 @@
 #include "scripting/JScriptGmd.h"
-#include "bizobjects/PropertyValue.h"
 
+#include "bizobjects/PropertyValue.h"
 #include "bizobjects/BizObjectLoader.h"
 #include "jscript/ScriptControl.h"
+#include "scripting/HostFunctions.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptMessages.h"
 #include "scripting/ScriptObjects.h"
-#include "startup/AppProfile.h"
 #include "startup/UDM.h"
-#include "util/AmountInWords.h"
-#include "util/Environment.h"
-#include "util/UserInteraction.h"
 
 namespace {
 
@@ -112,15 +109,6 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
             return TScriptValue(TVariant::Null());
         return TScriptValue(BizObjectFor(h->Runs().back().Object));
     });
-    gmd->AddMethod(QStringLiteral("ParamCount"), [h](const TScriptArgs&) {
-        return TScriptValue(h->Runs().empty() ? 0 : int(h->Runs().back().Params.size()));
-    });
-    gmd->AddMethod(QStringLiteral("Param"), [h](const TScriptArgs& a) {
-        const qint64 index = a[0].IsEmptyOrNull() ? 0 : a[0].AsInteger();
-        if (h->Runs().empty() || index < 0 || index >= h->Runs().back().Params.size())
-            throw Exception(QStringLiteral("Parameter index %1 out of range").arg(index));
-        return TScriptValue(h->Runs().back().Params.at(int(index)));
-    });
     gmd->AddMethod(QStringLiteral("SQL"), [h](const TScriptArgs& a) {
         auto sql = std::make_shared<TScriptSQL>(h->DM());
         if (!PropertyText(a[0]).isEmpty()) {
@@ -137,36 +125,6 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
         command.Execute();
         return TScriptValue();
     });
-    gmd->AddMethod(QStringLiteral("Abort"), [](const TScriptArgs&) -> TScriptValue { throw EAbort(ScriptText::AbortMarker()); });
-    gmd->AddMethod(QStringLiteral("Gen_ID"), [h](const TScriptArgs& a) {
-        return TScriptValue(h->DM().GenId(PropertyText(a[0]), a[1].IsEmptyOrNull() ? 0 : int(a[1].AsInteger())));
-    });
-    gmd->AddMethod(QStringLiteral("UserID"), [h](const TScriptArgs&) { return TScriptValue(h->DM().UserId()); });
-    gmd->AddMethod(QStringLiteral("AppID"), [](const TScriptArgs&) { return TScriptValue(AppName()); });
-    gmd->AddMethod(QStringLiteral("TableExists"),
-                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().TableExists(PropertyText(a[0]).toUpper())); });
-    gmd->AddMethod(QStringLiteral("ColumnExists"),
-                   [h](const TScriptArgs& a) { return TScriptValue(h->DM().ColumnExists(PropertyText(a[0]), PropertyText(a[1]))); });
-    gmd->AddMethod(QStringLiteral("GenerateNewGUID"), [](const TScriptArgs&) { return TScriptValue(NewGuidString()); });
-    gmd->AddMethod(QStringLiteral("StringReplace"), [](const TScriptArgs& a) {
-        QString text = PropertyText(a[0]);
-        const QString oldPattern = PropertyText(a[1]);
-        if (!oldPattern.isEmpty())
-            text.replace(oldPattern, PropertyText(a[2]), Qt::CaseInsensitive);
-        return TScriptValue(text);
-    });
-    gmd->AddMethod(QStringLiteral("SumToStrRUB"), [](const TScriptArgs& a) {
-        return TScriptValue(RoubleAmountInWords(a[0].AsFloat()));
-    });
-    gmd->AddMethod(QStringLiteral("SumToStrUSD"), [](const TScriptArgs& a) {
-        return TScriptValue(DollarAmountInWords(a[0].AsFloat()));
-    });
-    gmd->AddMethod(QStringLiteral("SumToStrEUR"), [](const TScriptArgs& a) {
-        return TScriptValue(EuroAmountInWords(a[0].AsFloat()));
-    });
-    gmd->AddMethod(QStringLiteral("ShowMessage"), [](const TScriptArgs& a) {
-        Dialogs().ShowMessage(PropertyText(a[0]));
-        return TScriptValue();
-    });
+    AddHostFunctions(*gmd, host);
     control.AddObject(QStringLiteral("GMD"), gmd);
 }

@@ -13,6 +13,8 @@
 //   GMD.Abort()                the silent refusal of the operation that started the script
 //   GMD.Gen_ID, UserID, AppID, TableExists, ColumnExists, GenerateNewGUID, StringReplace,
 //   SumToStrRUB, SumToStrUSD, SumToStrEUR, ShowMessage
+// ParamCount, Param, Abort and the functions of the last two lines come from the list of host
+// functions the Pascal unit shares (HostFunctions.h); the others are added here.
 
 class TScriptControl;
 class TScriptSession;

@@ -245,3 +245,41 @@ TEST_F(GmdFunctionsTest, StatusTextCanOnlyBeWritten)
     EXPECT_TRUE(Dialogs->Records()[0].text.startsWith(QStringLiteral("Ошибка компиляции скрипта:"))) << Boxes();
     EXPECT_TRUE(Output.isEmpty());
 }
+
+// The functions both languages have answer alike in each: the same call in PASCAL and through
+// GMD in JavaScript gives the same text; a JavaScript call that leaves an optional argument out
+// gets its default, as PASCAL does.
+TEST_F(GmdFunctionsTest, FunctionsOfBothLanguagesAnswerAlikeInEach)
+{
+    MakeDatabase();
+    Open();
+    const struct {
+        const char* Call;  // without the GMD. of JavaScript
+        bool Boolean;
+    } calls[] = {
+        {"StringReplace('ab AB aB xy', 'ab', '-')", false},
+        {"SumToStrRUB(1234.5)", false},
+        {"SumToStrUSD(21)", false},
+        {"SumToStrEUR(5)", false},
+        {"UserID()", false},
+        {"AppID()", false},
+        {"TableExists('Goods')", true},
+        {"ColumnExists('GOODS', 'Qty')", true},
+        {"ColumnExists('goods', 'colour')", true},
+    };
+    QString javaScript;
+    QStringList pascal;
+    for (const auto& c : calls) {
+        const QString call = QString::fromUtf8(c.Call);
+        const QString js = QStringLiteral("GMD.") + call;
+        javaScript += QStringLiteral("GMD.ExecSQL('insert into script_log (what) values (:w)', String(%1));\n")
+                          .arg(c.Boolean ? QStringLiteral("(%1 ? 'True' : 'False')").arg(js) : js);
+        pascal << Printed(c.Boolean ? QStringLiteral("BoolToStr(%1, True)").arg(call) : call);
+    }
+    // The first reservation makes the counter; the next reserve one and, with 5 extra, six ids.
+    javaScript += QStringLiteral("GMD.Gen_ID('js'); var a = GMD.Gen_ID('js'); var b = GMD.Gen_ID('JS', 5); var c = GMD.Gen_ID('js');\n"
+                                 "GMD.ExecSQL('insert into script_log (what) values (:w)', (b - a) + ' ' + (c - b));\n");
+    RunText(javaScript, QStringLiteral("JScript"));
+    EXPECT_TRUE(Dialogs->Records().isEmpty()) << Boxes();
+    EXPECT_EQ(Log(), pascal + QStringList{QStringLiteral("1 6")});
+}
