@@ -189,8 +189,7 @@ TEST_F(DataFileCopy, OddNamesValuesAndCountersSurviveTheRoundTrip)
     // A new row continues after the deleted identifier 10, and gets the copied defaults.
     EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("insert into clients (\"Full Name\") values ('new') returning id, ok, qty")),
               QStringList{QStringLiteral("11|0|-1")});
-    cluster.Execute(TPgCluster::QueryRows(uri, QStringLiteral("select current_database()")).first(),
-                    QStringLiteral("delete from clients where id = 11"));
+    cluster.Execute(uri, QStringLiteral("delete from clients where id = 11"));
     EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select count(*) from pg_indexes where indexname in ('Clients by name', 'clients_user')")),
               QStringList{QStringLiteral("2")});
 
@@ -209,8 +208,7 @@ TEST_F(DataFileCopy, RefusesWhatItCannotDoAndLeavesEverythingAsItWas)
 {
     TPgCluster& cluster = TPgCluster::Shared();
     const QString full = cluster.CreateDatabase(QStringLiteral("full"));
-    const QString fullName = TPgCluster::QueryRows(full, QStringLiteral("select current_database()")).first();
-    cluster.Execute(fullName, QStringLiteral("create table keep (x integer); insert into keep values (42)"));
+    cluster.Execute(full, QStringLiteral("create table keep (x integer); insert into keep values (42)"));
     const QString empty = cluster.CreateDatabase(QStringLiteral("empty"));
     // A text in an integer column, which SQLite keeps and the server refuses, after a good table.
     const QString bad = Path(QStringLiteral("bad.sqlite"));

@@ -54,8 +54,7 @@ TEST(PgCluster, EachDatabaseStartsEmptyAndApart)
     const QString first = cluster.CreateDatabase(QStringLiteral("apart"));
     const QString second = cluster.CreateDatabase(QStringLiteral("apart"));
     ASSERT_NE(first, second);
-    const QString firstName = QString::fromStdString(QueryValue(first, "select current_database()"));
-    cluster.Execute(firstName, QStringLiteral("create table \"Orders\" (id integer primary key)"));
+    cluster.Execute(first, QStringLiteral("create table \"Orders\" (id integer primary key)"));
     EXPECT_EQ(QueryValue(first, "select count(*) from information_schema.tables where table_schema = 'public'"), "1");
     EXPECT_EQ(QueryValue(second, "select count(*) from information_schema.tables where table_schema = 'public'"), "0");
     EXPECT_THROW(cluster.CreateDatabase(QStringLiteral("bad\"name")), std::runtime_error);

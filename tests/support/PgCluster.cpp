@@ -295,7 +295,7 @@ QString TPgCluster::CreateDatabase(const QString& prefix)
 
 void TPgCluster::Execute(const QString& database, const QString& sql) const
 {
-    TConnectionPtr connection = ConnectTo(Uri(database));
+    TConnectionPtr connection = ConnectTo(database.startsWith(QLatin1String("postgresql://")) ? database : Uri(database));
     PGresult* result = PQexec(connection.get(), sql.toUtf8().constData());
     ExecStatusType status = PQresultStatus(result);
     QString error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();

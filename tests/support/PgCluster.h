@@ -50,8 +50,9 @@ public:
     // Creates a fresh, empty database with a name of its own (the prefix, the process id and a
     // running number) and returns its URI. Throws std::runtime_error with the server's message.
     QString CreateDatabase(const QString& prefix = QStringLiteral("t"));
-    // Runs one statement (or several separated by semicolons) on a database of the cluster
-    // through libpq; throws std::runtime_error with the server's message.
+    // Runs one statement (or several separated by semicolons) on a database of the cluster,
+    // named by its name or its URI, through libpq; throws std::runtime_error with the server's
+    // message.
     void Execute(const QString& database, const QString& sql) const;
 
     // The rows of a query on a database given by its URI, each as its values joined by "|" (a
