@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
         ++counted;
     }
 
-    // Compile time of a 10,000-line script.
+    // Compile time of a 10,000-line script; best of 15 on both sides, since the start-up of luac
+    // is taken off its time and a loaded machine scatters both.
     QTemporaryDir tmp;
     const int lines = 10000;
     QString pascal = PascalSource(lines), lua = LuaSource(lines);
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     WriteText(tmp.filePath("empty.lua"), "");
     Pascal::TPascalEngine engine;
     double compileBest = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 15; ++i) {
         QElapsedTimer t;
         t.start();
         auto program = engine.Compile(pascal);
@@ -141,8 +142,8 @@ int main(int argc, char** argv) {
         }
         compileBest = std::min(compileBest, s);
     }
-    TRun luac = Best("luac5.4", {"-p", tmp.filePath("big.lua")}, 5);
-    TRun luacEmpty = Best("luac5.4", {"-p", tmp.filePath("empty.lua")}, 5);
+    TRun luac = Best("luac5.4", {"-p", tmp.filePath("big.lua")}, 15);
+    TRun luacEmpty = Best("luac5.4", {"-p", tmp.filePath("empty.lua")}, 15);
     double luacNet = std::max(1e-6, luac.Seconds - luacEmpty.Seconds);
     std::printf("compile %d lines: gmd %.3f s in process; luac5.4 -p %.3f s (%.3f s without its start-up)\n", lines, compileBest,
                 luac.Seconds, luacNet);

@@ -59,35 +59,32 @@ QString TCompiler::ExpectIdent(const QString& what) {
 // ---- scopes ---------------------------------------------------------------------------------
 
 void TCompiler::PushScope(TClassInfo* cls) {
-    auto s = std::make_unique<TScope>();
-    s->Parent = FScope;
-    s->Class = cls;
-    FScope = s.get();
-    FScopes.push_back(std::move(s));
+    TScope& s = FScopes.emplace_back();
+    s.Parent = FScope;
+    s.Class = cls;
+    FScope = &s;
 }
 
 void TCompiler::PopScope() { FScope = FScope->Parent; }
 
-TSymbol* TCompiler::LookupLocalScope(const QString& name) { return FScope->Map.value(LowerOf(name)); }
+TSymbol* TCompiler::LookupLocalScope(const QString& name) { return FScope->Map.value(KeyOf(name)); }
 
 TSymbol* TCompiler::Lookup(const QString& name) {
-    QString l = LowerOf(name);
+    TNameKey k = KeyOf(name);
     for (TScope* s = FScope; s; s = s->Parent)
-        if (TSymbol* sym = s->Map.value(l)) return sym;
+        if (TSymbol* sym = s->Map.value(k)) return sym;
     return nullptr;
 }
 
 TSymbol* TCompiler::Declare(const QString& name, TSymbol::TKind kind, TPos pos) {
-    QString l = LowerOf(name);
+    TNameKey k = KeyOf(name);
     // Units may declare a name again; the later unit's declaration is the one scripts see.
-    if (FScope->Map.contains(l) && !FDeclaringUnits) Error(QStringLiteral("Name \"%1\" already exists").arg(name), pos);
-    auto s = std::make_unique<TSymbol>();
-    s->Name = name;
-    s->Kind = kind;
-    TSymbol* r = s.get();
-    FScope->Map.insert(l, r);
-    FSymbols.push_back(std::move(s));
-    return r;
+    if (FScope->Map.contains(k) && !FDeclaringUnits) Error(QStringLiteral("Name \"%1\" already exists").arg(name), pos);
+    TSymbol& s = FSymbols.emplace_back();
+    s.Name = name;
+    s.Kind = kind;
+    FScope->Map.insert(k, &s);
+    return &s;
 }
 
 int TCompiler::AllocSlot(TType* type) {
@@ -1189,7 +1186,7 @@ void TCompiler::CompileBody(TFunction* f, TClassInfo* cls, bool classMethod) {
     if (cls && !(cls->RecordType && classMethod)) {
         // a record's Self is the record the method was called on (its cell shared, so changes
         // reach the caller); a record's class methods have no Self
-        TSymbol* self = Declare("Self", TSymbol::TKind::Var, f->Pos);
+        TSymbol* self = Declare(QStringLiteral("Self"), TSymbol::TKind::Var, f->Pos);
         self->Type = classMethod ? cls->RefType : cls->Type;
         self->Level = f->Level;
         self->Index = 0;
@@ -1205,7 +1202,7 @@ void TCompiler::CompileBody(TFunction* f, TClassInfo* cls, bool classMethod) {
         s->ReadOnly = p.Mode == TParamInfo::TMode::Const;
     }
     if (f->ResultType) {
-        TSymbol* s = Declare("Result", TSymbol::TKind::Var, f->Pos);
+        TSymbol* s = Declare(QStringLiteral("Result"), TSymbol::TKind::Var, f->Pos);
         s->Type = f->ResultType;
         s->Level = f->Level;
         s->Index = f->ResultSlot;

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <deque>
 #include <functional>
 
 namespace Pascal {
@@ -44,8 +45,11 @@ struct TSymbol {
     THostVarInfo* HostVar = nullptr;
 };
 
+// A name as the scopes know it: the one lower-case text the compiler keeps for that spelling.
+using TNameKey = const QString*;
+
 struct TScope {
-    QHash<QString, TSymbol*> Map;
+    QHash<TNameKey, TSymbol*> Map;
     TScope* Parent = nullptr;
     TClassInfo* Class = nullptr;  // method bodies: members of Self; with-statements: members of WithVar
     TSymbol* WithVar = nullptr;   // the object of a with-statement, or the record it names
@@ -73,10 +77,9 @@ public:
 
     // ---- helpers shared with the built-in routines -----------------------------------------
     template <class N> N* New(TPos pos, TType* type = nullptr) {
-        auto* n = new N();
+        auto* n = P.Nodes.New<N>();
         n->Pos = pos;
         if constexpr (std::is_base_of_v<TExpr, N>) n->Type = type;
-        P.Nodes.emplace_back(n);
         return n;
     }
     [[noreturn]] void Error(const QString& message, TPos pos) { throw TCompileError{message, pos}; }
@@ -129,15 +132,26 @@ private:
     // Lower-case form of a name. Names mostly come from the tokens, which share one text per
     // spelling, so the form is worked out once per spelling and looked up by the text's address
     // (the cache keeps the texts it has seen, so an address cannot come back for another text).
-    QString LowerOf(const QString& name) {
+    // Every spelling of one name gives the same key.
+    TNameKey KeyOf(const QString& name) {
         auto key = std::pair<const void*, qsizetype>(name.constData(), name.size());
-        auto it = FLowerCache.constFind(key);
-        if (it != FLowerCache.cend()) return it->second;
+        if (TNameKey k = FLowerCache.value(key)) return k;
         QString lower = name.toLower();
-        FLowerCache.insert(key, {name, lower});
-        return lower;
+        TNameKey k = FKeyByText.value(lower);
+        if (!k) {
+            FKeyTexts.push_back(lower);
+            k = &FKeyTexts.back();
+            FKeyByText.insert(lower, k);
+        }
+        FSeenSpellings.push_back(name);
+        FLowerCache.insert(key, k);
+        return k;
     }
-    QHash<std::pair<const void*, qsizetype>, std::pair<QString, QString>> FLowerCache;
+    QString LowerOf(const QString& name) { return *KeyOf(name); }
+    QHash<std::pair<const void*, qsizetype>, TNameKey> FLowerCache;
+    QHash<QString, TNameKey> FKeyByText;
+    std::deque<QString> FKeyTexts;       // the keys: they stay where they are
+    std::deque<QString> FSeenSpellings;  // keeps the addresses FLowerCache knows taken
     TSymbol* Lookup(const QString& name);
     TSymbol* LookupLocalScope(const QString& name);
     TSymbol* Declare(const QString& name, TSymbol::TKind kind, TPos pos);
@@ -222,8 +236,8 @@ private:
     std::vector<TToken> T;
     int FPos = 0;
     TScope* FScope = nullptr;
-    std::vector<std::unique_ptr<TScope>> FScopes;
-    std::vector<std::unique_ptr<TSymbol>> FSymbols;
+    std::deque<TScope> FScopes;
+    std::deque<TSymbol> FSymbols;
     TRoutine* FRoutine = nullptr;
     TRoutine FMain;
     int FLoopDepth = 0;

@@ -661,10 +661,10 @@ TExpr* TCompiler::ParseDesignator() {
             if (!pf) return New<TNilExpr>(pos, TVoid);  // nothing to inherit: a no-op
             std::vector<TExpr*> args;
             for (auto& p : FRoutine->F->Params) args.push_back(VarNode(Lookup(p.Name), pos));
-            return CallRoutine(pf, args, pos, VarNode(Lookup("Self"), pos), false, true);
+            return CallRoutine(pf, args, pos, VarNode(Lookup(QStringLiteral("Self")), pos), false, true);
         }
         Next();
-        return ParsePostfix(ParseMember(VarNode(Lookup("Self"), pos), parent, FRoutine->ClassMethod, name, true));
+        return ParsePostfix(ParseMember(VarNode(Lookup(QStringLiteral("Self")), pos), parent, FRoutine->ClassMethod, name, true));
     }
     if (Is(TTok::LParen)) return ParseFactor();  // (o as TC).F := 5
     TToken id = Cur();
@@ -673,16 +673,17 @@ TExpr* TCompiler::ParseDesignator() {
 }
 
 TExpr* TCompiler::SelfExpr(TPos pos) {
-    TSymbol* s = Lookup("Self");
+    TSymbol* s = Lookup(QStringLiteral("Self"));
     return VarNode(s, pos);
 }
 
 TExpr* TCompiler::ParseIdentifier(const TToken& id) {
-    QString l = LowerOf(id.Text);
+    TNameKey key = KeyOf(id.Text);
+    const QString& l = *key;
     TPos pos = id.Pos;
     // walk the scopes; a method's scope answers the members of Self
     for (TScope* s = FScope; s; s = s->Parent) {
-        if (TSymbol* sym = s->Map.value(l)) {
+        if (TSymbol* sym = s->Map.value(key)) {
             switch (sym->Kind) {
             case TSymbol::TKind::Var: return VarNode(sym, pos);
             case TSymbol::TKind::Const: {

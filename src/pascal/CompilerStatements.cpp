@@ -115,7 +115,7 @@ TStmt* TCompiler::ParseExit(TPos pos) {
             TPos vp = Cur().Pos;
             TExpr* v = ParseExpr();
             if (!FRoutine->F || !FRoutine->F->ResultType) Error("Exit with a value outside of a function", vp);
-            TSymbol* res = Lookup("Result");
+            TSymbol* res = Lookup(QStringLiteral("Result"));
             f->Before = MakeAssign(VarNode(res, vp), v, vp);
         }
         Expect(TTok::RParen);

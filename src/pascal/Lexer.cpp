@@ -83,6 +83,33 @@ QString TLexer::LoadInclude(const QString& name, TPos pos) {
     throw TLexError{QStringLiteral("Couldn't find file \"%1\" on input paths").arg(name), pos};
 }
 
+const TLexer::TName& TLexer::Name(const QChar* s, int length, quint32 hash) {
+    if (FSlots.empty()) FSlots.assign(1024, nullptr);
+    size_t mask = FSlots.size() - 1;
+    for (size_t k = hash & mask;; k = (k + 1) & mask) {
+        TName* name = FSlots[k];
+        if (!name) break;
+        if (name->Hash == hash && name->Text.size() == length && std::equal(s, s + length, name->Text.constData())) return *name;
+    }
+    QString text(s, length);
+    auto kw = Keywords().constFind(text.toLower());
+    TName& name = FNames.emplace_back(TName{text, kw == Keywords().constEnd() ? TTok::Ident : kw.value(), hash});
+    if (FNames.size() * 2 > FSlots.size()) {
+        std::vector<TName*> grown(FSlots.size() * 2, nullptr);
+        for (TName& n : FNames) {
+            size_t k = n.Hash & (grown.size() - 1);
+            while (grown[k]) k = (k + 1) & (grown.size() - 1);
+            grown[k] = &n;
+        }
+        FSlots.swap(grown);
+        return name;
+    }
+    size_t k = hash & mask;
+    while (FSlots[k]) k = (k + 1) & mask;
+    FSlots[k] = &name;
+    return name;
+}
+
 void TLexer::Scan(const QString& text, int file, std::vector<TToken>& out, int depth) {
     const int n = text.size();
     const QChar* s = text.constData();
@@ -154,19 +181,11 @@ void TLexer::Scan(const QString& text, int file, std::vector<TToken>& out, int d
         t.Pos = start;
         if (ch.isLetter() || ch == '_') {
             int b = i;
-            while (i < n && (s[i].isLetterOrNumber() || s[i] == '_')) ++i;
-            std::u16string_view spelling(reinterpret_cast<const char16_t*>(s + b), size_t(i - b));
-            auto known = FNames.find(spelling);
-            if (known == FNames.end()) {
-                QString name = text.mid(b, i - b);
-                auto kw = Keywords().constFind(name.toLower());
-                TTok kind = kw == Keywords().constEnd() ? TTok::Ident : kw.value();
-                // the key views the kept text, which stays where it is while the map holds it
-                std::u16string_view key(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size()));
-                known = FNames.emplace(key, TName{name, kind}).first;
-            }
-            t.Text = known->second.Text;
-            t.Kind = known->second.Kind;
+            quint32 hash = 2166136261u;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == '_')) { hash = (hash ^ s[i].unicode()) * 16777619u; ++i; }
+            const TName& known = Name(s + b, i - b, hash);
+            t.Text = known.Text;
+            t.Kind = known.Kind;
             out.push_back(std::move(t));
             continue;
         }

@@ -6,9 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
-#include <string_view>
-#include <unordered_map>
 #include <QSet>
 #include <vector>
 
@@ -70,8 +69,11 @@ private:
     std::vector<TCondition> FConditions;
     bool Skipping() const { return !FConditions.empty() && !FConditions.back().Active; }
     // Each identifier spelling once: its tokens share the text, and the keyword test runs once.
-    struct TName { QString Text; TTok Kind; };
-    std::unordered_map<std::u16string_view, TName> FNames;
+    // An open-addressing table on a hash taken while the identifier is scanned.
+    struct TName { QString Text; TTok Kind; quint32 Hash; };
+    const TName& Name(const QChar* s, int length, quint32 hash);
+    std::deque<TName> FNames;
+    std::vector<TName*> FSlots;  // a power of two long, at most half full
 };
 
 }  // namespace Pascal
