@@ -3,7 +3,7 @@
 #include "db/SqlText.h"
 #include "util/Exceptions.h"
 
-#include <sqlite3.h>
+#include "db/DbDriver.h"
 
 TCommand::TCommand(TConnection* connection) { SetConnection(connection); }
 
@@ -35,9 +35,7 @@ void TCommand::SetCommandText(const QString& text)
 
 void TCommand::Unprepare()
 {
-    for (sqlite3_stmt* s : FStatements)
-        sqlite3_finalize(s);
-    FStatements.clear();
+    FStatement.reset();
     FMultiple = false;
 }
 
@@ -49,39 +47,27 @@ void TCommand::Prepare()
         return;
     if (!FConnection)
         throw EDatabaseError(DbMessages::NoConnection());
-    sqlite3* db = FConnection->CheckedHandle();
+    FConnection->Driver();
     if (FCommandText.trimmed().isEmpty())
         throw EDatabaseError(DbMessages::NoCommandText());
-    FText = SqlText::RewriteJetDialect(FCommandText).toUtf8();
-    const char* tail = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db, FText.constData(), int(FText.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
-    if (rc != SQLITE_OK)
-        FConnection->RaiseError(rc);
-    if (!QByteArray(tail).trimmed().isEmpty()) {
-        sqlite3_finalize(stmt);
+    FText = SqlText::RewriteJetDialect(FCommandText);
+    QString rest;
+    std::unique_ptr<TDbStatement> statement = FConnection->Prepare(FText, TPrepareUse::Kept, &rest);
+    if (!SqlText::IsBlank(rest)) {
         FMultiple = true;
         return;
     }
-    if (stmt)
-        FStatements.push_back(stmt);
+    FStatement = std::move(statement);
 }
 
 namespace {
-int RunStatement(TConnection& connection, sqlite3_stmt* stmt, const TParams& params)
+int RunStatement(TDbStatement& statement, const TParams& params)
 {
-    sqlite3_reset(stmt);
-    params.Bind(stmt);
-    sqlite3* db = connection.Handle();
-    const qint64 before = sqlite3_total_changes64(db);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    statement.Reset();
+    params.Bind(statement);
+    while (statement.Step()) {
     }
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE)
-        connection.RaiseError(rc);
-    // A statement that changed no rows (DDL among them) counts 0, not the previous statement's rows.
-    return sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
+    return statement.Changes();
 }
 }  // namespace
 
@@ -90,25 +76,16 @@ int TCommand::Execute()
     Prepare();
     TConnection::TTimeoutGuard guard(*FConnection, FTimeout < 0 ? FConnection->CommandTimeout() : FTimeout);
     if (!FMultiple)
-        return FStatements.empty() ? 0 : RunStatement(*FConnection, FStatements.front(), FParams);
-    sqlite3* db = FConnection->CheckedHandle();
-    const char* tail = FText.constData();
-    const char* end = tail + FText.size();
+        return FStatement ? RunStatement(*FStatement, FParams) : 0;
+    QString text = FText;
     int changes = 0;
-    while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &stmt, &tail);
-        if (rc != SQLITE_OK)
-            FConnection->RaiseError(rc);
-        if (!stmt)
+    while (!SqlText::IsBlank(text)) {
+        QString rest;
+        std::unique_ptr<TDbStatement> statement = FConnection->Prepare(text, TPrepareUse::Once, &rest);
+        if (!statement)
             break;
-        try {
-            changes = RunStatement(*FConnection, stmt, FParams);
-        } catch (...) {
-            sqlite3_finalize(stmt);
-            throw;
-        }
-        sqlite3_finalize(stmt);
+        changes = RunStatement(*statement, FParams);
+        text = rest;
     }
     return changes;
 }
@@ -116,31 +93,28 @@ int TCommand::Execute()
 TVariant TCommand::ExecuteScalar()
 {
     Prepare();
-    if (FMultiple || FStatements.empty()) {
+    if (FMultiple || !FStatement) {
         Execute();
         return TVariant::Null();
     }
     TConnection::TTimeoutGuard guard(*FConnection, FTimeout < 0 ? FConnection->CommandTimeout() : FTimeout);
-    sqlite3_stmt* stmt = FStatements.front();
-    sqlite3_reset(stmt);
-    FParams.Bind(stmt);
-    int rc = sqlite3_step(stmt);
+    TDbStatement& statement = *FStatement;
+    statement.Reset();
+    FParams.Bind(statement);
     TVariant result = TVariant::Null();
-    if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0) {
-        switch (sqlite3_column_type(stmt, 0)) {
-        case SQLITE_INTEGER: result = TVariant(qint64(sqlite3_column_int64(stmt, 0))); break;
-        case SQLITE_FLOAT: result = TVariant(sqlite3_column_double(stmt, 0)); break;
-        case SQLITE_TEXT:
-            result = TVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0)));
+    if (statement.Step() && statement.ColumnCount() > 0) {
+        switch (statement.ColumnStorage(0)) {
+        case TStorage::Integer: result = TVariant(statement.ColumnInteger(0)); break;
+        case TStorage::Float: result = TVariant(statement.ColumnFloat(0)); break;
+        case TStorage::Text: result = TVariant(QString::fromUtf8(statement.ColumnBytes(0))); break;
+        case TStorage::Blob: {
+            const std::string_view bytes = statement.ColumnBytes(0);
+            result = TVariant(QByteArray(bytes.data(), qsizetype(bytes.size())));
             break;
-        case SQLITE_BLOB:
-            result = TVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0)));
-            break;
-        default: break;
+        }
+        case TStorage::Null: break;
         }
     }
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        FConnection->RaiseError(rc);
+    statement.Reset();
     return result;
 }

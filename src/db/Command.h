@@ -5,14 +5,16 @@
 #include "db/Connection.h"
 #include "db/Params.h"
 
-#include <vector>
+#include <memory>
 
-struct sqlite3_stmt;
+class TDbStatement;
 
 class TCommand : public TConnectionClient {
 public:
     explicit TCommand(TConnection* connection = nullptr);
     ~TCommand() override;
+    TCommand(const TCommand&) = delete;
+    TCommand& operator=(const TCommand&) = delete;
 
     void SetConnection(TConnection* connection);
     TConnection* Connection() const { return FConnection; }
@@ -24,7 +26,7 @@ public:
     int CommandTimeout() const { return FTimeout; }
 
     void Prepare();
-    bool Prepared() const { return !FStatements.empty(); }
+    bool Prepared() const { return FStatement != nullptr; }
     // Runs the text with the current parameter values; returns the rows changed by the last statement.
     int Execute();
     // Runs the text and returns the first column of its first row; Null when there is no row.
@@ -44,7 +46,7 @@ private:
     QString FCommandText;
     TParams FParams;
     int FTimeout = -1;
-    std::vector<sqlite3_stmt*> FStatements;
-    QByteArray FText;
+    std::unique_ptr<TDbStatement> FStatement;
+    QString FText;  // rewritten into the system's form ("top N" as "limit N")
     bool FMultiple = false;
 };

@@ -1,10 +1,10 @@
 #include "db/Connection.h"
+#include "db/DbDriver.h"
 #include "db/DbMessages.h"
-#include "db/JetCompatibility.h"
+#include "db/SqlDialect.h"
 #include "util/Exceptions.h"
-#include "util/FileErrors.h"
 
-#include <QFile>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -68,6 +68,38 @@ QString ConnectionStringValue(const QString& value)
 
 }  // namespace
 
+bool IsServerUri(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString MaskedServerUri(const QString& uri)
+{
+    QString masked = uri;
+    // "scheme://user:password@host": the part between the first ":" after the scheme and the
+    // last "@" before the path.
+    const qsizetype scheme = masked.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const qsizetype authorityStart = scheme + 3;
+        qsizetype authorityEnd = masked.indexOf(u'/', authorityStart);
+        const qsizetype query = masked.indexOf(u'?', authorityStart);
+        if (authorityEnd < 0 || (query >= 0 && query < authorityEnd))
+            authorityEnd = query;
+        if (authorityEnd < 0)
+            authorityEnd = masked.size();
+        const qsizetype at = masked.lastIndexOf(u'@', authorityEnd - 1);
+        if (at >= authorityStart) {
+            const qsizetype colon = masked.indexOf(u':', authorityStart);
+            if (colon >= 0 && colon < at)
+                masked.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+        }
+    }
+    static const QRegularExpression option(QStringLiteral("([?&]password=)[^&]*"), QRegularExpression::CaseInsensitiveOption);
+    masked.replace(option, QStringLiteral("\\1***"));
+    return masked;
+}
+
 TConnection::TConnection() = default;
 
 TConnection::~TConnection()
@@ -86,8 +118,19 @@ void TConnection::SetConnectionString(const QString& text)
 {
     if (Connected())
         throw EDatabaseError(DbMessages::DataSetOpen());
-    FConnectionString = text;
     FDatabaseFile.clear();
+    FServerUri.clear();
+    if (IsServerUri(text)) {
+        SetDatabaseServer(text.trimmed());
+        return;
+    }
+    FConnectionString = text;
+    QString provider, path;
+    ParseConnectionString(text, provider, path);
+    if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0 && IsServerUri(path)) {
+        FServerUri = path;
+        FConnectionString = QStringLiteral("Provider=PostgreSQL;Data Source=") + ConnectionStringValue(MaskedServerUri(path));
+    }
 }
 
 void TConnection::SetDatabaseFile(const QString& path)
@@ -96,9 +139,33 @@ void TConnection::SetDatabaseFile(const QString& path)
         throw EDatabaseError(DbMessages::DataSetOpen());
     FConnectionString = QStringLiteral("Provider=SQLite;Data Source=") + ConnectionStringValue(path);
     FDatabaseFile = path;
+    FServerUri.clear();
+}
+
+void TConnection::SetDatabaseServer(const QString& uri)
+{
+    if (Connected())
+        throw EDatabaseError(DbMessages::DataSetOpen());
+    FServerUri = uri;
+    FDatabaseFile.clear();
+    FConnectionString = QStringLiteral("Provider=PostgreSQL;Data Source=") + ConnectionStringValue(MaskedServerUri(uri));
 }
 
 QString TConnection::DatabasePath() const { return FPath; }
+
+TConnectionKind TConnection::Kind() const
+{
+    if (FDriver)
+        return FDriver->Kind();
+    return FServerUri.isEmpty() ? TConnectionKind::Embedded : TConnectionKind::Server;
+}
+
+const TSqlDialect& TConnection::Dialect() const
+{
+    if (FDriver)
+        return FDriver->Dialect();
+    return FServerUri.isEmpty() ? TSqlDialect::Sqlite() : TSqlDialect::PostgreSql();
+}
 
 sqlite3* TConnection::CheckedHandle() const
 {
@@ -107,10 +174,28 @@ sqlite3* TConnection::CheckedHandle() const
     return FDb;
 }
 
+TDbDriver& TConnection::Driver() const
+{
+    if (!FDriver)
+        throw EDatabaseError(DbMessages::NoConnection());
+    return *FDriver;
+}
+
+std::unique_ptr<TDbStatement> TConnection::Prepare(const QString& sql, TPrepareUse use, QString* rest)
+{
+    return Driver().Prepare(sql, use, rest);
+}
+
 void TConnection::Open()
 {
-    if (FDb)
+    if (FDriver)
         return;
+    if (!FServerUri.isEmpty()) {
+        FDriver = OpenPgDriver(*this, FServerUri);
+        FPath = MaskedServerUri(FServerUri);
+        FDb = nullptr;
+        return;
+    }
     QString provider, path = FDatabaseFile;
     if (path.isEmpty())
         ParseConnectionString(FConnectionString, provider, path);
@@ -121,56 +206,29 @@ void TConnection::Open()
                                                 : DbMessages::UnknownProvider().arg(provider));
     if (path.isEmpty())
         throw EDatabaseError(DbMessages::BadConnectionString().arg(FConnectionString));
-    // SQLite reads a name beginning with "file:" as a URI with options; a file of that name is
-    // opened as the file it is.
-    QByteArray native = QFile::encodeName(path);
-    if (native.toLower().startsWith("file:"))
-        native.prepend("./");
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close_v2(db);
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(path, message));
-    }
-    sqlite3_extended_result_codes(db, 0);
-    InstallJetCompatibility(db);
-    sqlite3_progress_handler(db, 1000, &TConnection::ProgressHandler, this);
-    FDb = db;
     FPath = path;
-    try {
-        Execute(QStringLiteral("PRAGMA foreign_keys=OFF"), 0);
-        if (FShareMode == TShareMode::Exclusive) {
-            // The lock is taken by the first write and then kept until the connection closes.
-            Execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT"), 0);
-        }
-    } catch (...) {
-        sqlite3_close_v2(FDb);
-        FDb = nullptr;
-        throw;
-    }
+    FDriver = OpenSqliteDriver(*this, path, FShareMode);
+    FDb = SqliteHandleOf(*FDriver);
 }
 
 void TConnection::Close()
 {
-    if (!FDb)
+    if (!FDriver)
         return;
     std::vector<TConnectionClient*> clients = FClients;
     for (TConnectionClient* client : clients)
         client->ConnectionClosing();
-    if (!sqlite3_get_autocommit(FDb))
-        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(FDb);
+    FDriver.reset();  // an open transaction is rolled back
     FDb = nullptr;
     for (auto& handler : FAfterDisconnect)
         handler(*this);
 }
 
-bool TConnection::InTransaction() const { return FDb && !sqlite3_get_autocommit(FDb); }
+bool TConnection::InTransaction() const { return FDriver && FDriver->InTransaction(); }
 
 void TConnection::BeginTrans()
 {
-    CheckedHandle();
+    Driver();
     if (InTransaction())
         throw EDatabaseError(DbMessages::TransactionActive());
     Execute(QStringLiteral("BEGIN"), 0);
@@ -192,69 +250,37 @@ void TConnection::RollbackTrans()
 
 int TConnection::Execute(const QString& sql, int timeoutSeconds)
 {
-    sqlite3* db = CheckedHandle();
+    TDbDriver& driver = Driver();
     TTimeoutGuard guard(*this, timeoutSeconds < 0 ? FCommandTimeout : timeoutSeconds);
-    QByteArray text = sql.toUtf8();
-    const char* tail = text.constData();
-    const char* end = tail + text.size();
+    QString text = sql;
     int changes = 0;
-    while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &stmt, &tail);
-        Check(rc, sql);
-        if (!stmt)
+    while (!text.trimmed().isEmpty()) {
+        QString rest;
+        std::unique_ptr<TDbStatement> statement = driver.Prepare(text, TPrepareUse::Once, &rest);
+        if (!statement)
             break;  // only blanks or comments were left
-        const qint64 before = sqlite3_total_changes64(db);
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        while (statement->Step()) {
         }
-        sqlite3_finalize(stmt);
-        Check(rc, sql);
-        // A statement that changed no rows (DDL among them) counts 0, not the previous statement's rows.
-        changes = sqlite3_total_changes64(db) == before ? 0 : sqlite3_changes(db);
+        changes = statement->Changes();
+        text = rest;
     }
     return changes;
 }
 
-QStringList TConnection::TableNames()
+void TConnection::RebuildTextIndexes()
 {
-    sqlite3* db = CheckedHandle();
-    QStringList names;
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' and substr(name,1,7)<>'sqlite_' order by name",
-                             -1, &stmt, nullptr));
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    Check(rc);
-    return names;
+    if (Kind() == TConnectionKind::Embedded)
+        Execute(QStringLiteral("REINDEX NOCASE"), 0);
 }
+
+QStringList TConnection::TableNames() { return Driver().TableNames(); }
 
 QStringList TConnection::ColumnNames(const QString& table)
 {
-    sqlite3* db = CheckedHandle();
     QStringList names;
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db, "select name from pragma_table_info(?1)", -1, &stmt, nullptr));
-    QByteArray name = table.toUtf8();
-    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    Check(rc);
+    for (const TTableColumn& column : Driver().TableColumns(table))
+        names << column.Name;
     return names;
-}
-
-int TConnection::ProgressHandler(void* self)
-{
-    auto* connection = static_cast<TConnection*>(self);
-    if (!connection->FHasDeadline)
-        return 0;
-    if (std::chrono::steady_clock::now() < connection->FDeadline)
-        return 0;
-    connection->FTimedOut = true;
-    return 1;
 }
 
 TConnection::TTimeoutGuard::TTimeoutGuard(TConnection& connection, int seconds)
@@ -285,20 +311,7 @@ void TConnection::Check(int resultCode, const QString& context) const
 
 void TConnection::RaiseError(int resultCode, const QString& context) const
 {
-    if ((resultCode & 0xff) == SQLITE_INTERRUPT && FTimedOut)
-        throw EDatabaseError(DbMessages::Timeout());
-    QString message = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(resultCode));
-    Q_UNUSED(context);
-    // A full disk or a failing file names the database file and the system's reason, as every
-    // other file error does, rather than SQLite's "database or disk is full".
-    const int primary = resultCode & 0xff;
-    const int systemError = FDb ? sqlite3_system_errno(FDb) : 0;
-    if (primary == SQLITE_FULL)
-        throw EDatabaseError(QStringLiteral("Cannot write to \"%1\". %2").arg(FPath, systemError ? SystemReason(systemError) : message));
-    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
-        message = systemError ? QStringLiteral("%1: \"%2\". %3").arg(message, FPath, SystemReason(systemError))
-                              : QStringLiteral("%1: \"%2\"").arg(message, FPath);
-    throw EDatabaseError(message);
+    RaiseSqliteError(FDb, resultCode, FPath, FTimedOut);
 }
 
 void TConnection::RegisterClient(TConnectionClient* client)

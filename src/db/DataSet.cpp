@@ -8,7 +8,8 @@
 #include "db/SqlText.h"
 #include "util/Exceptions.h"
 
-#include <sqlite3.h>
+#include "db/DataSetPending.h"
+#include "db/DbDriver.h"
 
 #include <algorithm>
 
@@ -43,7 +44,9 @@ QString IndexKey(const TVariantArray& values)
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-TDataSet::TDataSet(TConnection* connection) { SetConnection(connection); }
+TDataSet::TDataSet(TConnection* connection) : FPending(std::make_unique<TPendingChange>()) { SetConnection(connection); }
+
+bool TDataSet::Modified() const { return FPending->Modified; }
 
 TDataSet::~TDataSet()
 {
@@ -233,8 +236,7 @@ void TDataSet::DetachRows()
     FUpdateStatement = nullptr;
     FCurrent = -1;
     FCacheRow = -2;
-    FBuffer.clear();
-    FOldBuffer.clear();
+    FPending->Clear();
     FIndex.clear();
 }
 
@@ -279,7 +281,7 @@ void TDataSet::Close()
         DetachRows();
         if (!FPersistentFields)
             FFields.clear();
-        FModified = false;
+        FPending->Modified = false;
         FState = TDataSetState::Inactive;
         FBof = FEof = true;
         Notify(TDataEvent::DataSetClosed);
@@ -350,7 +352,7 @@ QStringList TDataSet::FieldNames() const
 const TVariant& TDataSet::ColumnValue(int column) const
 {
     if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
-        return column < FBuffer.size() ? FBuffer[column] : NullValue();
+        return column < FPending->Values.size() ? FPending->Values[column] : NullValue();
     if (!FRows || FCurrent < 0 || FCurrent >= int(FRows->Rows.size()))
         return NullValue();
     if (FCacheRow != FCurrent || FCacheGeneration != FRows->Generation) {
@@ -364,7 +366,7 @@ const TVariant& TDataSet::ColumnValue(int column) const
 TVariant TDataSet::ColumnOldValue(int column) const
 {
     if (FState == TDataSetState::Edit)
-        return FOldBuffer[column];
+        return FPending->Original[column];
     if (FState == TDataSetState::Insert)
         return TVariant::Null();
     return ColumnValue(column);
@@ -378,20 +380,20 @@ void TDataSet::SetColumnValue(TField& field, const TVariant& value)
     const int column = field.FColumn;
     TVariant converted = field.Converted(value);
     field.CheckLength(converted);
-    TVariant previous = FBuffer[column];
-    bool wasAssigned = FAssigned[size_t(column)];
-    FBuffer[column] = converted;
-    FAssigned[size_t(column)] = true;
+    TVariant previous = FPending->Values[column];
+    bool wasAssigned = FPending->Assigned[size_t(column)];
+    FPending->Values[column] = converted;
+    FPending->Assigned[size_t(column)] = true;
     if (field.OnValidate) {
         try {
             field.OnValidate(field);
         } catch (...) {
-            FBuffer[column] = previous;
-            FAssigned[size_t(column)] = wasAssigned;
+            FPending->Values[column] = previous;
+            FPending->Assigned[size_t(column)] = wasAssigned;
             throw;
         }
     }
-    FModified = true;
+    FPending->Modified = true;
     Notify(TDataEvent::FieldChanged, &field);
     if (field.OnChange)
         field.OnChange(field);
@@ -412,7 +414,7 @@ bool TDataSet::IsEmpty() const
 int TDataSet::RecNo() const
 {
     if (FState == TDataSetState::Insert)
-        return FInsertAt + 1;
+        return FPending->InsertAt + 1;
     return FCurrent + 1;
 }
 
@@ -424,22 +426,16 @@ int TDataSet::RecordCount() const
     if (FRows->KnownCount >= 0)
         return int(FRows->KnownCount);
     // A server cursor counts without fetching: the same statement, counted by the engine.
-    sqlite3* db = FConnection->CheckedHandle();
-    QByteArray text = (QStringLiteral("select count(*) from (") + FRows->Sql + u')').toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+    std::unique_ptr<TDbStatement> count =
+        FConnection->Driver().TryPrepare(QStringLiteral("select count(*) from (") + FRows->Sql + QStringLiteral(") as counted"), TPrepareUse::Once);
+    if (!count) {
         FRows->FetchAll();
         return int(FRows->Rows.size());
     }
-    FRows->Params.Bind(stmt);
+    FRows->Params.Bind(*count);
     TConnection::TTimeoutGuard guard(*FConnection, FCommandTimeout < 0 ? FConnection->CommandTimeout() : FCommandTimeout);
-    int rc = sqlite3_step(stmt);
-    qint64 count = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW)
-        FConnection->RaiseError(rc);
-    FRows->KnownCount = count;
-    return int(count);
+    FRows->KnownCount = count->Step() ? count->ColumnInteger(0) : 0;
+    return int(FRows->KnownCount);
 }
 
 void TDataSet::InternalFirst()
@@ -721,7 +717,7 @@ void TDataSet::CheckBrowseMode()
 {
     CheckActive();
     if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) {
-        if (FModified) {
+        if (FPending->Modified) {
             Fire(BeforePost);
             CheckRequiredFields();
             InternalPost();
@@ -746,14 +742,12 @@ void TDataSet::Edit()
     CheckCanModify();
     // A refusal of the before-edit handler (EAbort) reaches the caller with the data set unchanged.
     Fire(BeforeEdit);
-    const int columns = int(FRows->Columns.size());
+    TVariantArray values;
     if (FCacheRow == FCurrent && FCacheGeneration == FRows->Generation)
-        FBuffer = FCache;
+        values = FCache;
     else
-        RecordCodec::Decode(FRows->Rows[size_t(FCurrent)].Data, FRows->Columns, FBuffer);
-    FOldBuffer = FBuffer;
-    FAssigned.assign(size_t(columns), false);
-    FModified = false;
+        RecordCodec::Decode(FRows->Rows[size_t(FCurrent)].Data, FRows->Columns, values);
+    FPending->Start(TPendingChange::TOperation::Update, std::move(values));
     SetState(TDataSetState::Edit);
     Fire(AfterEdit);
 }
@@ -778,21 +772,19 @@ void TDataSet::InternalInsert(TInsertPlace place)
     Fire(BeforeScroll);
     if (place == TInsertPlace::AtEnd)
         FRows->FetchAll();
-    FBeforeInsert = FCurrent;
-    FInsertAt = place == TInsertPlace::AtEnd ? int(FRows->Rows.size()) : (FCurrent < 0 ? 0 : FCurrent);
+    FPending->RowBefore = FCurrent;
+    FPending->InsertAt = place == TInsertPlace::AtEnd ? int(FRows->Rows.size()) : (FCurrent < 0 ? 0 : FCurrent);
     const int columns = int(FRows->Columns.size());
-    FBuffer = TVariantArray(columns, TVariant::Null());
-    FOldBuffer = FBuffer;
-    FAssigned.assign(size_t(columns), false);
+    FPending->Start(TPendingChange::TOperation::Insert, TVariantArray(columns, TVariant::Null()));
     SetState(TDataSetState::Insert);
     try {
         Fire(OnNewRecord);
     } catch (...) {
-        FCurrent = FBeforeInsert;
+        FCurrent = FPending->RowBefore;
         SetState(TDataSetState::Browse);
         throw;
     }
-    FModified = false;
+    FPending->Modified = false;
     Notify(TDataEvent::DataSetReread);
     Fire(AfterInsert);
     Fire(AfterScroll);
@@ -801,7 +793,7 @@ void TDataSet::InternalInsert(TInsertPlace place)
 void TDataSet::CheckRequiredFields()
 {
     for (const auto& field : FFields)
-        if (field->Required() && !field->ReadOnly() && FBuffer[field->FColumn].IsEmptyOrNull())
+        if (field->Required() && !field->ReadOnly() && FPending->Values[field->FColumn].IsEmptyOrNull())
             throw EDatabaseError(DbMessages::FieldRequired().arg(field->DisplayLabel()));
 }
 
@@ -823,27 +815,28 @@ void TDataSet::InternalPost()
 {
     if (FState == TDataSetState::Edit) {
         WriteUpdate();
-        FRows->Rows[size_t(FCurrent)].Data = FRows->Store(FBuffer);
+        FRows->Rows[size_t(FCurrent)].Data = FRows->Store(FPending->Values);
         ++FRows->Generation;
         if (FRows->Cursors.size() > 1)
             TellOtherCursors(FRows, this, [](TDataSet* other) { other->RowsChanged(); });
     } else {
         WriteInsert();
         // Another cursor may have re-read or shortened the rows meanwhile.
-        FInsertAt = std::clamp(FInsertAt, 0, int(FRows->Rows.size()));
-        TRecord record{FRows->Store(FBuffer), FRows->NextSerial++};
-        FRows->Rows.insert(FRows->Rows.begin() + FInsertAt, std::move(record));
+        FPending->InsertAt = std::clamp(FPending->InsertAt, 0, int(FRows->Rows.size()));
+        TRecord record{FRows->Store(FPending->Values), FRows->NextSerial++};
+        FRows->Rows.insert(FRows->Rows.begin() + FPending->InsertAt, std::move(record));
         if (FRows->KnownCount >= 0)
             ++FRows->KnownCount;
         if (!FRows->Complete && FRows->Connection && FRows->KeyColumn >= 0)
-            FRows->InsertedKeys.insert(FBuffer[FRows->KeyColumn].AsString());
-        FCurrent = FInsertAt;
+            FRows->InsertedKeys.insert(FPending->Values[FRows->KeyColumn].AsString());
+        FCurrent = FPending->InsertAt;
         ++FRows->Generation;
-        const int insertedAt = FInsertAt;
+        const int insertedAt = FPending->InsertAt;
         TellOtherCursors(FRows, this, [insertedAt](TDataSet* other) { other->RowInserted(insertedAt); });
     }
     FBof = FEof = false;
-    FModified = false;
+    FPending->Modified = false;
+    FPending->Operation = TPendingChange::TOperation::None;
 }
 
 void TDataSet::Cancel()
@@ -853,13 +846,11 @@ void TDataSet::Cancel()
     try {
         Fire(BeforeCancel);
         if (FState == TDataSetState::Insert) {
-            FCurrent = FBeforeInsert;
+            FCurrent = FPending->RowBefore;
             if (FCurrent >= int(FRows->Rows.size()))
                 FCurrent = int(FRows->Rows.size()) - 1;
         }
-        FBuffer.clear();
-        FOldBuffer.clear();
-        FModified = false;
+        FPending->Clear();
         SetState(TDataSetState::Browse);
         Notify(TDataEvent::DataSetReread);
         Fire(AfterCancel);
@@ -892,9 +883,7 @@ void TDataSet::Delete()
         FCurrent = int(FRows->Rows.size()) - 1;
     FBof = FCurrent < 0;
     FEof = FCurrent < 0;
-    FBuffer.clear();
-    FOldBuffer.clear();
-    FModified = false;
+    FPending->Clear();
     SetState(TDataSetState::Browse);
     Notify(TDataEvent::DataSetReread);
     Fire(AfterDelete);
@@ -939,10 +928,9 @@ void TDataSet::Refresh()
             rows.FinishFetch();
             rows.Rows = std::move(fresh->Rows);
             rows.Arena.Adopt(fresh->Arena);
-            rows.Pending = fresh->Pending;
+            rows.Pending = std::move(fresh->Pending);
             rows.Complete = fresh->Complete;
             rows.KnownCount = -1;
-            fresh->Pending = nullptr;
             fresh->Complete = true;
             rows.CarrySerials(std::move(serials));
             ++rows.Generation;
@@ -975,9 +963,7 @@ void TDataSet::RowsReplaced(quint64 serial)
     FBof = FEof = FCurrent < 0;
     // A pending edit stays when its record is still there; it cannot go on without it.
     if (FState == TDataSetState::Edit && !found) {
-        FBuffer.clear();
-        FOldBuffer.clear();
-        FModified = false;
+        FPending->Clear();
         SetState(TDataSetState::Browse);
     }
     Notify(TDataEvent::DataSetReread);
@@ -986,10 +972,10 @@ void TDataSet::RowsReplaced(quint64 serial)
 void TDataSet::RowInserted(int index)
 {
     if (FState == TDataSetState::Insert) {
-        if (FInsertAt >= index)
-            ++FInsertAt;
-        if (FBeforeInsert >= index)
-            ++FBeforeInsert;
+        if (FPending->InsertAt >= index)
+            ++FPending->InsertAt;
+        if (FPending->RowBefore >= index)
+            ++FPending->RowBefore;
     }
     if (FCurrent >= index)
         ++FCurrent;
@@ -1003,16 +989,14 @@ void TDataSet::RowInserted(int index)
 void TDataSet::RowRemoved(int index)
 {
     if (FState == TDataSetState::Edit && FCurrent == index) {
-        FBuffer.clear();
-        FOldBuffer.clear();
-        FModified = false;
+        FPending->Clear();
         SetState(TDataSetState::Browse);
     }
     if (FState == TDataSetState::Insert) {
-        if (FInsertAt > index)
-            --FInsertAt;
-        if (FBeforeInsert > index)
-            --FBeforeInsert;
+        if (FPending->InsertAt > index)
+            --FPending->InsertAt;
+        if (FPending->RowBefore > index)
+            --FPending->RowBefore;
     }
     if (FCurrent > index)
         --FCurrent;

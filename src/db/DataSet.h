@@ -21,7 +21,9 @@
 #include <vector>
 
 class TRowSet;
+class TDbStatement;
 struct TColumnInfo;
+struct TPendingChange;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 enum class TCursorLocation { Client, Server };
@@ -128,7 +130,7 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    bool Modified() const { return FModified; }
+    bool Modified() const;
     // Posts a pending edit when fields changed, cancels it otherwise.
     void CheckBrowseMode();
 
@@ -218,21 +220,16 @@ private:
     std::vector<std::unique_ptr<TField>> FFields;
     bool FPersistentFields = false;
 
-    // Current record cache and the edit buffer, by column.
+    // Current record cache, by column, and the change in progress.
     mutable TVariantArray FCache;
     mutable quint64 FCacheGeneration = 0;
     mutable int FCacheRow = -2;
-    TVariantArray FBuffer;
-    TVariantArray FOldBuffer;
-    std::vector<bool> FAssigned;
-    bool FModified = false;
-    int FInsertAt = 0;
-    int FBeforeInsert = -1;
+    std::unique_ptr<TPendingChange> FPending;
 
     // The last update statement, kept to spare a look-up when a loop changes the same columns.
     QVector<int> FBound;
     QVector<int> FUpdateColumns;
-    struct sqlite3_stmt* FUpdateStatement = nullptr;
+    TDbStatement* FUpdateStatement = nullptr;
 
     QString FIndexFieldNames;
     QHash<QString, QVector<int>> FIndex;

@@ -7,23 +7,15 @@
 #include "db/SqlText.h"
 #include "util/Exceptions.h"
 
-#include <sqlite3.h>
-
-namespace {
-
-QString Quoted(const QString& name)
-{
-    QString n = name;
-    return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-}  // namespace
+#include "db/DbDriver.h"
+#include "db/SqlDialect.h"
 
 std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
 {
     if (!FConnection)
         throw EDatabaseError(DbMessages::NoConnection());
-    sqlite3* db = FConnection->CheckedHandle();
+    TDbDriver& driver = FConnection->Driver();
+    const TSqlDialect& dialect = driver.Dialect();
     if (FCommandText.trimmed().isEmpty())
         throw EDatabaseError(DbMessages::NoCommandText());
     auto rows = std::make_shared<TRowSet>();
@@ -32,38 +24,30 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
     rows->CommandTimeout = FCommandTimeout;
     rows->FetchSize = FCacheSize;
 
-    auto prepare = [&](const QString& sql, sqlite3_stmt** stmt) {
-        QByteArray text = sql.toUtf8();
-        return sqlite3_prepare_v2(db, text.constData(), int(text.size()), stmt, nullptr);
-    };
+    const TPrepareUse use = fetchRows && FCursorLocation == TCursorLocation::Server ? TPrepareUse::Cursor : TPrepareUse::Once;
     QString sql = SqlText::RewriteJetDialect(FCommandText);
-    sqlite3_stmt* stmt = nullptr;
-    int rc = prepare(sql, &stmt);
-    if (rc != SQLITE_OK)
-        FConnection->RaiseError(rc);
-    if (sqlite3_column_count(stmt) == 0) {
-        sqlite3_finalize(stmt);
+    std::unique_ptr<TDbStatement> stmt = driver.Prepare(sql, use);
+    if (!stmt || stmt->ColumnCount() == 0)
         throw EDatabaseError(DbMessages::NoResultSet());
-    }
 
     // The table the rows go back to: the origin of the first column that has one, provided the
     // statement keeps rows apart (no grouping, no distinct, no compound select).
-    auto readColumns = [&](sqlite3_stmt* s) {
+    auto readColumns = [&](TDbStatement& s) {
         QVector<TColumnInfo> columns;
-        for (int i = 0, n = sqlite3_column_count(s); i < n; ++i) {
+        for (int i = 0, n = s.ColumnCount(); i < n; ++i) {
             TColumnInfo c;
-            c.Name = QString::fromUtf8(sqlite3_column_name(s, i));
-            c.DeclaredType = QString::fromUtf8(sqlite3_column_decltype(s, i));
+            c.Name = s.ColumnName(i);
+            c.DeclaredType = s.ColumnDeclaredType(i);
             TColumnType type = ColumnTypeFromDeclaredType(c.DeclaredType);
             c.Kind = type.Kind;
             c.Size = type.Size;
-            c.BaseTable = QString::fromUtf8(sqlite3_column_table_name(s, i));
-            c.BaseColumn = QString::fromUtf8(sqlite3_column_origin_name(s, i));
+            c.BaseTable = s.ColumnTable(i);
+            c.BaseColumn = s.ColumnOrigin(i);
             columns.push_back(c);
         }
         return columns;
     };
-    QVector<TColumnInfo> columns = readColumns(stmt);
+    QVector<TColumnInfo> columns = readColumns(*stmt);
     QString baseTable;
     for (const TColumnInfo& c : columns)
         if (!c.BaseTable.isEmpty()) {
@@ -74,26 +58,56 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
                                                 QStringLiteral("intersect"), QStringLiteral("except")});
     int keyColumn = -1;
     bool keyIsRowid = false;
+    int versionColumn = -1;
+    QVector<TTableColumn> tableColumns;
     if (!baseTable.isEmpty() && keepsRows) {
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i].BaseTable == baseTable && columns[i].BaseColumn.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
-                keyColumn = i;
-                break;
-            }
-        if (keyColumn < 0) {
-            QString withRowid = SqlText::InsertLeadingColumn(sql, Quoted(baseTable) + QStringLiteral(".rowid AS \"__rowid\""));
-            sqlite3_stmt* keyed = nullptr;
-            if (!withRowid.isEmpty() && prepare(withRowid, &keyed) == SQLITE_OK && keyed) {
-                sqlite3_finalize(stmt);
-                stmt = keyed;
-                sql = withRowid;
-                columns = readColumns(stmt);
-                columns[0].Hidden = true;
-                columns[0].Kind = TFieldKind::LargeInt;
-                keyColumn = 0;
-                keyIsRowid = true;
-            } else if (keyed) {
-                sqlite3_finalize(keyed);
+        tableColumns = driver.TableColumns(baseTable);
+        auto findKey = [&](const QVector<TColumnInfo>& in) {
+            for (int i = 0; i < in.size(); ++i)
+                if (in[i].BaseTable == baseTable && in[i].BaseColumn.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                    return i;
+            // Without an id column, a single-column primary key the statement reads.
+            QString primary;
+            int primaryColumns = 0;
+            for (const TTableColumn& t : tableColumns)
+                if (t.PrimaryKey) {
+                    primary = t.Name;
+                    ++primaryColumns;
+                }
+            for (int i = 0; i < in.size() && primaryColumns == 1 && dialect.RowIdColumn().isEmpty(); ++i)
+                if (in[i].BaseTable == baseTable && in[i].BaseColumn == primary)
+                    return i;
+            return -1;
+        };
+        keyColumn = findKey(columns);
+        // Hidden columns go first: the row id where the table has no key of its own, the row
+        // version where the engine keeps one.
+        QStringList hidden;
+        if (keyColumn < 0 && !dialect.RowIdColumn().isEmpty())
+            hidden << dialect.QuoteName(baseTable) + u'.' + dialect.RowIdColumn() + QStringLiteral(" AS \"__rowid\"");
+        if ((keyColumn >= 0 || !hidden.isEmpty()) && !dialect.RowVersionColumn().isEmpty())
+            hidden << dialect.QuoteName(baseTable) + u'.' + dialect.RowVersionColumn() + QStringLiteral(" AS \"__version\"");
+        if (!hidden.isEmpty()) {
+            const QString withHidden = SqlText::InsertLeadingColumn(sql, hidden.join(QStringLiteral(", ")));
+            std::unique_ptr<TDbStatement> keyed = withHidden.isEmpty() ? nullptr : driver.TryPrepare(withHidden, use);
+            if (keyed) {
+                stmt = std::move(keyed);
+                sql = withHidden;
+                columns = readColumns(*stmt);
+                int at = 0;
+                if (keyColumn < 0) {
+                    columns[at].Hidden = true;
+                    columns[at].Kind = TFieldKind::LargeInt;
+                    keyColumn = at++;
+                    keyIsRowid = true;
+                } else {
+                    keyColumn += hidden.size();
+                }
+                if (at < hidden.size()) {
+                    columns[at].Hidden = true;
+                    columns[at].Kind = TFieldKind::LargeInt;
+                    versionColumn = at;
+                }
             }
         }
     }
@@ -101,59 +115,40 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
         rows->BaseTable = baseTable;
         rows->KeyColumn = keyColumn;
         rows->KeyIsRowid = keyIsRowid;
+        rows->VersionColumn = versionColumn;
         // Column rules of the base table: NOT NULL without default makes a field required.
-        QHash<QString, bool> hasDefault;
-        sqlite3_stmt* info = nullptr;
-        if (sqlite3_prepare_v2(db, "select name, dflt_value from pragma_table_info(?1)", -1, &info, nullptr) == SQLITE_OK) {
-            QByteArray name = baseTable.toUtf8();
-            sqlite3_bind_text(info, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(info) == SQLITE_ROW)
-                hasDefault.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toLower(),
-                                  sqlite3_column_type(info, 1) != SQLITE_NULL);
-        }
-        sqlite3_finalize(info);
-        QByteArray table = baseTable.toUtf8();
         for (TColumnInfo& c : columns) {
             if (c.Hidden || c.BaseTable != baseTable)
                 continue;
             c.Writable = true;
-            const char* declared = nullptr;
-            const char* collation = nullptr;
-            int notNull = 0, primaryKey = 0, autoIncrement = 0;
-            QByteArray column = c.BaseColumn.toUtf8();
-            if (sqlite3_table_column_metadata(db, nullptr, table.constData(), column.constData(), &declared, &collation, &notNull,
-                                              &primaryKey, &autoIncrement) == SQLITE_OK) {
-                bool rowidAlias = primaryKey && QByteArray(declared ? declared : "").trimmed().compare("integer", Qt::CaseInsensitive) == 0;
-                c.AutoIncrement = autoIncrement || rowidAlias || c.Kind == TFieldKind::AutoInc;
-                if (autoIncrement)
+            for (const TTableColumn& t : tableColumns) {
+                if (t.Name.compare(c.BaseColumn, Qt::CaseInsensitive) != 0)
+                    continue;
+                c.AutoIncrement = t.AutoIncrement || c.Kind == TFieldKind::AutoInc;
+                if (t.Counter)
                     c.Kind = TFieldKind::AutoInc;
-                c.Required = notNull && !c.AutoIncrement && !hasDefault.value(c.BaseColumn.toLower());
+                c.Required = t.NotNull && !c.AutoIncrement && !t.HasDefault;
+                break;
             }
         }
     }
     rows->Columns = columns;
     rows->Sql = sql;
 
-    if (!fetchRows) {
-        sqlite3_finalize(stmt);
+    if (!fetchRows)
         return rows;
-    }
-    FParams.Bind(stmt);
+    FParams.Bind(*stmt);
     if (FCursorLocation == TCursorLocation::Server) {
-        rows->Pending = stmt;
+        rows->Pending = std::move(stmt);
         rows->Complete = false;
         rows->FetchMore(FCacheSize);
         return rows;
     }
     TConnection::TTimeoutGuard guard(*FConnection, FCommandTimeout < 0 ? FConnection->CommandTimeout() : FCommandTimeout);
     std::string scratch;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        RecordCodec::FromStatement(stmt, rows->Columns, scratch);
+    while (stmt->Step()) {
+        RecordCodec::FromStatement(*stmt, rows->Columns, scratch);
         rows->AppendRow(scratch);
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        FConnection->RaiseError(rc);
     return rows;
 }
-

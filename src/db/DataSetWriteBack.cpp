@@ -8,15 +8,11 @@
 
 #include <QLocale>
 
-#include <sqlite3.h>
+#include "db/DataSetPending.h"
+#include "db/DbDriver.h"
+#include "db/SqlDialect.h"
 
 namespace {
-
-QString Quoted(const QString& name)
-{
-    QString n = name;
-    return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 // The ISO text a date, time or date-time column keeps.
 QString DateTextOfKind(const TVariant& value, TFieldKind kind)
@@ -32,18 +28,18 @@ QString DateTextOfKind(const TVariant& value, TFieldKind kind)
 }
 
 // A value as its column keeps it: dates as ISO text by kind, booleans 0/1.
-void BindColumnValue(sqlite3_stmt* stmt, int index, const TVariant& value, TFieldKind kind)
+void BindColumnValue(TDbStatement& stmt, int index, const TVariant& value, TFieldKind kind)
 {
     if (value.IsEmptyOrNull()) {
-        sqlite3_bind_null(stmt, index);
+        stmt.BindNull(index);
         return;
     }
     switch (kind) {
     case TFieldKind::Date:
     case TFieldKind::Time:
     case TFieldKind::DateTime: {
-        QByteArray utf8 = DateTextOfKind(value, kind).toUtf8();
-        sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const QByteArray utf8 = DateTextOfKind(value, kind).toUtf8();
+        stmt.BindText(index, utf8.constData(), utf8.size(), TBoundBytes::Copied);
         return;
     }
     case TFieldKind::Boolean: BindValue(stmt, index, TVariant(value.AsBoolean())); return;
@@ -53,26 +49,25 @@ void BindColumnValue(sqlite3_stmt* stmt, int index, const TVariant& value, TFiel
 
 // Runs a write-back statement of the rows' cache, with values bound from ?1 on; reset after use.
 struct TWriteStatement {
-    TConnection& Connection;
-    sqlite3_stmt* Stmt = nullptr;
+    TDbStatement& Stmt;
     TWriteStatement(TRowSet& rows, const QByteArray& signature, const std::function<QString()>& sql)
-        : Connection(*rows.Connection), Stmt(rows.WriteStatement(signature, sql))
+        : Stmt(rows.WriteStatement(signature, sql))
     {
+        Stmt.Reset();
     }
-    TWriteStatement(TRowSet& rows, sqlite3_stmt* stmt) : Connection(*rows.Connection), Stmt(stmt) {}
+    explicit TWriteStatement(TDbStatement& stmt) : Stmt(stmt) { Stmt.Reset(); }
     ~TWriteStatement()
     {
-        sqlite3_reset(Stmt);
-        sqlite3_clear_bindings(Stmt);
+        Stmt.Reset();
+        Stmt.ClearBindings();
     }
-    int Step()
+    bool Step() { return Stmt.Step(); }
+    // Runs to the end; true when the statement returned a row (read it before calling Finish).
+    int Finish()
     {
-        int rc = sqlite3_step(Stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            sqlite3_reset(Stmt);
-            Connection.RaiseError(rc);
+        while (Stmt.Step()) {
         }
-        return rc;
+        return Stmt.Changes();
     }
 };
 
@@ -120,6 +115,27 @@ QString StoredValueText(const TVariant& value, TFieldKind kind)
     }
 }
 
+namespace {
+
+// The row a post or delete did not find as it was read: another session changed or deleted it.
+[[noreturn]] void RaiseRecordChanged(const TRowSet& rows, const TVariant& key)
+{
+    const QString keyName = rows.KeyIsRowid ? QStringLiteral("rowid") : rows.Columns[rows.KeyColumn].BaseColumn;
+    throw EDatabaseError(DbMessages::RecordChanged().arg(rows.BaseTable, keyName, key.AsString()));
+}
+
+// "key=?n", and "and version=?n+1" where the rows keep the version they were read with.
+QString RowCondition(const TRowSet& rows, const TSqlDialect& dialect, int firstSlot)
+{
+    QString condition = (rows.KeyIsRowid ? dialect.RowIdColumn() : dialect.QuoteName(rows.Columns[rows.KeyColumn].BaseColumn)) +
+                        QStringLiteral("=?") + QString::number(firstSlot);
+    if (rows.VersionColumn >= 0)
+        condition += QStringLiteral(" AND ") + dialect.RowVersionColumn() + QStringLiteral("=?") + QString::number(firstSlot + 1);
+    return condition;
+}
+
+}  // namespace
+
 void TDataSet::WriteUpdate()
 {
     if (!FRows->Connection)
@@ -128,33 +144,44 @@ void TDataSet::WriteUpdate()
     QVector<int>& bound = FBound;
     bound.clear();
     for (int i = 0; i < columns.size(); ++i)
-        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
+        if (FPending->Assigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
             bound << i;
     if (bound.isEmpty())
         return;
     const TColumnInfo& key = columns[FRows->KeyColumn];
-    const TVariant& keyValue = FOldBuffer[FRows->KeyColumn];
+    const TVariant& keyValue = FPending->Original[FRows->KeyColumn];
     if (keyValue.IsEmptyOrNull())
         throw EDatabaseError(DbMessages::RowNotFound());
+    const TSqlDialect& dialect = FRows->Connection->Dialect();
     if (!FUpdateStatement || bound != FUpdateColumns) {
-        FUpdateStatement = FRows->WriteStatement(Signature('U', bound), [&] {
+        FUpdateStatement = &FRows->WriteStatement(Signature('U', bound), [&] {
             QStringList sets;
             for (int i = 0; i < bound.size(); ++i)
-                sets << Quoted(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
-            return QStringLiteral("UPDATE ") + Quoted(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
-                   QStringLiteral(" WHERE ") + (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) +
-                   QStringLiteral("=?") + QString::number(bound.size() + 1);
+                sets << dialect.QuoteName(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
+            QString sql = QStringLiteral("UPDATE ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
+                          QStringLiteral(" WHERE ") + RowCondition(*FRows, dialect, int(bound.size()) + 1);
+            if (FRows->VersionColumn >= 0)
+                sql += QStringLiteral(" RETURNING ") + dialect.RowVersionColumn();
+            return sql;
         });
         FUpdateColumns = bound;
     }
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    TWriteStatement statement(*FRows, FUpdateStatement);
+    TWriteStatement statement(*FUpdateStatement);
     for (int i = 0; i < bound.size(); ++i)
-        BindColumnValue(statement.Stmt, i + 1, FBuffer[bound[i]], columns[bound[i]].Kind);
+        BindColumnValue(statement.Stmt, i + 1, FPending->Values[bound[i]], columns[bound[i]].Kind);
     BindColumnValue(statement.Stmt, int(bound.size()) + 1, keyValue, key.Kind);
-    statement.Step();
-    if (sqlite3_changes(connection.Handle()) == 0)
+    if (FRows->VersionColumn >= 0) {
+        BindValue(statement.Stmt, int(bound.size()) + 2, FPending->Original[FRows->VersionColumn]);
+        // The row's new version, for the next post of the same record.
+        if (!statement.Step())
+            RaiseRecordChanged(*FRows, keyValue);
+        FPending->Values[FRows->VersionColumn] = TVariant(statement.Stmt.ColumnInteger(0));
+        statement.Finish();
+        return;
+    }
+    if (statement.Finish() == 0)
         throw EDatabaseError(DbMessages::RowNotFound());
 }
 
@@ -163,58 +190,58 @@ void TDataSet::WriteInsert()
     if (!FRows->Connection)
         return;
     const QVector<TColumnInfo>& columns = FRows->Columns;
+    const TSqlDialect& dialect = FRows->Connection->Dialect();
     QVector<int> bound;
     for (int i = 0; i < columns.size(); ++i)
-        if (FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
+        if (FPending->Assigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
             bound << i;
+    // What the table fills in itself (the row id, auto-increment values, defaults, the version)
+    // comes back from the insert.
+    QVector<int> returned;
+    if (FRows->KeyIsRowid)
+        returned << FRows->KeyColumn;
+    if (FRows->VersionColumn >= 0)
+        returned << FRows->VersionColumn;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!FPending->Assigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
+            returned << i;
+    QVector<int> signatureColumns = bound;
+    signatureColumns << -1 << returned;
     auto sql = [&] {
         QStringList names, placeholders;
         for (int i = 0; i < bound.size(); ++i) {
-            names << Quoted(columns[bound[i]].BaseColumn);
+            names << dialect.QuoteName(columns[bound[i]].BaseColumn);
             placeholders << QStringLiteral("?") + QString::number(i + 1);
         }
-        return QStringLiteral("INSERT INTO ") + Quoted(FRows->BaseTable) +
+        QStringList readBack;
+        for (int i : returned)
+            readBack << (i == FRows->KeyColumn && FRows->KeyIsRowid   ? dialect.RowIdColumn()
+                         : i == FRows->VersionColumn                    ? dialect.RowVersionColumn()
+                                                                        : dialect.QuoteName(columns[i].BaseColumn));
+        return QStringLiteral("INSERT INTO ") + dialect.QuoteName(FRows->BaseTable) +
                (bound.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')');
+                                : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')') +
+               (readBack.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + readBack.join(u','));
     };
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
-    qint64 rowid;
-    {
-        TWriteStatement statement(*FRows, Signature('I', bound), sql);
-        for (int i = 0; i < bound.size(); ++i)
-            BindColumnValue(statement.Stmt, i + 1, FBuffer[bound[i]], columns[bound[i]].Kind);
-        statement.Step();
-        rowid = sqlite3_last_insert_rowid(connection.Handle());
+    TWriteStatement statement(*FRows, Signature('I', signatureColumns), sql);
+    for (int i = 0; i < bound.size(); ++i)
+        BindColumnValue(statement.Stmt, i + 1, FPending->Values[bound[i]], columns[bound[i]].Kind);
+    if (returned.isEmpty() || !statement.Step()) {
+        statement.Finish();
+        return;
     }
-    if (FRows->KeyIsRowid)
-        FBuffer[FRows->KeyColumn] = TVariant(rowid);
-    // What the table filled in itself (auto-increment values, defaults) is read back by rowid.
-    QVector<int> unassigned;
-    for (int i = 0; i < columns.size(); ++i)
-        if (!FAssigned[size_t(i)] && columns[i].Writable && !columns[i].Hidden)
-            unassigned << i;
-    if (unassigned.isEmpty())
-        return;
-    TWriteStatement select(*FRows, Signature('S', unassigned), [&] {
-        QStringList readBack;
-        for (int i : unassigned)
-            readBack << Quoted(columns[i].BaseColumn);
-        return QStringLiteral("SELECT ") + readBack.join(u',') + QStringLiteral(" FROM ") + Quoted(FRows->BaseTable) +
-               QStringLiteral(" WHERE rowid=?1");
-    });
-    sqlite3_bind_int64(select.Stmt, 1, rowid);
-    if (select.Step() != SQLITE_ROW)
-        return;
     QVector<TColumnInfo> readColumns;
-    for (int i : unassigned)
+    for (int i : returned)
         readColumns << columns[i];
     std::string scratch;
     TVariantArray values;
-    RecordCodec::FromStatement(select.Stmt, readColumns, scratch);
+    RecordCodec::FromStatement(statement.Stmt, readColumns, scratch);
     RecordCodec::Decode(scratch, readColumns, values);
-    for (int i = 0; i < unassigned.size(); ++i)
-        FBuffer[unassigned[i]] = values[i];
+    for (int i = 0; i < returned.size(); ++i)
+        FPending->Values[returned[i]] = values[i];
+    statement.Finish();
 }
 
 void TDataSet::WriteDelete()
@@ -227,15 +254,18 @@ void TDataSet::WriteDelete()
     const TVariant& keyValue = current[FRows->KeyColumn];
     if (keyValue.IsEmptyOrNull())
         throw EDatabaseError(DbMessages::RowNotFound());
+    const TSqlDialect& dialect = FRows->Connection->Dialect();
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
     TWriteStatement statement(*FRows, QByteArray("D"), [&] {
-        return QStringLiteral("DELETE FROM ") + Quoted(FRows->BaseTable) + QStringLiteral(" WHERE ") +
-               (FRows->KeyIsRowid ? QStringLiteral("rowid") : Quoted(key.BaseColumn)) + QStringLiteral("=?1");
+        return QStringLiteral("DELETE FROM ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" WHERE ") + RowCondition(*FRows, dialect, 1);
     });
     BindColumnValue(statement.Stmt, 1, keyValue, key.Kind);
-    statement.Step();
-    if (sqlite3_changes(connection.Handle()) == 0)
+    if (FRows->VersionColumn >= 0)
+        BindValue(statement.Stmt, 2, current[FRows->VersionColumn]);
+    if (statement.Finish() == 0) {
+        if (FRows->VersionColumn >= 0)
+            RaiseRecordChanged(*FRows, keyValue);
         throw EDatabaseError(DbMessages::RowNotFound());
+    }
 }
-

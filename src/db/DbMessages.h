@@ -19,6 +19,8 @@ inline QString Timeout() { return QStringLiteral("Истекло время ож
 inline QString TransactionActive() { return QStringLiteral("Транзакция уже начата"); }
 inline QString NoTransaction() { return QStringLiteral("Нет активной транзакции"); }
 inline QString RowNotFound() { return QStringLiteral("Не удается найти строку для обновления: значения могли измениться после последнего чтения"); }
+// The table, the key column and its value name the record.
+inline QString RecordChanged() { return QStringLiteral("%1 %2=%3: the record was changed by another user"); }
 inline QString BadConnectionString() { return QStringLiteral("Неверная строка подключения: \"%1\""); }
 inline QString UnknownProvider() { return QStringLiteral("Поставщик \"%1\" не поддерживается"); }
 inline QString InvalidBookmark() { return QStringLiteral("Закладка указывает на несуществующую запись"); }

@@ -3,10 +3,8 @@
 #include "db/SqlText.h"
 #include "util/Exceptions.h"
 
-#include <QStringEncoder>
-#include <sqlite3.h>
-
-#include <new>
+#include "db/DbDriver.h"
+#include "util/DateTime.h"
 
 TParam& TParams::operator[](int index)
 {
@@ -50,75 +48,52 @@ void TParams::ParseSql(const QString& sql)
     FItems = std::move(items);
 }
 
-namespace {
-// The text as UTF-8 in memory the statement takes over: one conversion and no copy, where
-// toUtf8 and a transient bind would allocate and copy twice.
-void BindText(sqlite3_stmt* statement, int index, const QString& text)
-{
-    if (text.isEmpty()) {
-        sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
-        return;
-    }
-    QStringEncoder encoder(QStringConverter::Utf8);
-    const qsizetype space = encoder.requiredSpace(text.size());
-    char* bytes = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(space) + 1));
-    if (!bytes)
-        throw std::bad_alloc();
-    char* end = encoder.appendToBuffer(bytes, text);
-    // sqlite frees the bytes, also when the bind fails.
-    sqlite3_bind_text64(statement, index, bytes, sqlite3_uint64(end - bytes), sqlite3_free, SQLITE_UTF8);
-}
-}  // namespace
-
-void BindValue(sqlite3_stmt* statement, int index, const TVariant& value)
+void BindValue(TDbStatement& statement, int index, const TVariant& value)
 {
     switch (value.Type()) {
     case TVarType::Unassigned:
     case TVarType::Null:
-        sqlite3_bind_null(statement, index);
+        statement.BindNull(index);
         break;
     case TVarType::Single:
     case TVarType::Double:
-        sqlite3_bind_double(statement, index, value.AsFloat());
-        break;
     case TVarType::Currency:
-        sqlite3_bind_double(statement, index, value.AsFloat());
+        statement.BindFloat(index, value.AsFloat());
         break;
     case TVarType::Boolean:
         // Stored as 1 and 0, as every other writer of a bit column stores it; the variant's own
         // integer form of True (-1) would make "= 1" miss the row.
-        sqlite3_bind_int(statement, index, value.AsBoolean() ? 1 : 0);
+        statement.BindInteger(index, value.AsBoolean() ? 1 : 0);
         break;
     case TVarType::Date: {
         char text[kIsoDateTimeBufferSize];
         const int length = DateTimeToIso(value.AsDateTime(), text);
-        sqlite3_bind_text(statement, index, text, length, SQLITE_TRANSIENT);
+        statement.BindText(index, text, length, TBoundBytes::Copied);
         break;
     }
     case TVarType::String:
-        BindText(statement, index, value.AsString());
+        statement.BindString(index, value.AsString());
         break;
     case TVarType::Bytes: {
-        QByteArray bytes = value.AsBytes();
-        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        const QByteArray bytes = value.AsBytes();
+        statement.BindBlob(index, bytes.constData(), bytes.size(), TBoundBytes::Copied);
         break;
     }
     default:
-        sqlite3_bind_int64(statement, index, value.AsInteger());
+        statement.BindInteger(index, value.AsInteger());
         break;
     }
 }
 
-void TParams::Bind(sqlite3_stmt* statement) const
+void TParams::Bind(TDbStatement& statement) const
 {
-    const int count = sqlite3_bind_parameter_count(statement);
+    const int count = statement.ParameterCount();
     for (int i = 1; i <= count; ++i) {
-        const char* slot = sqlite3_bind_parameter_name(statement, i);
-        if (!slot || slot[0] != ':') {
-            sqlite3_bind_null(statement, i);
+        const QString name = statement.ParameterName(i);
+        if (name.isEmpty()) {
+            statement.BindNull(i);
             continue;
         }
-        QString name = QString::fromUtf8(slot + 1);
         const TParam* found = nullptr;
         for (const TParam& p : FItems)
             if (p.Name().compare(name, Qt::CaseInsensitive) == 0) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVector>
 
-struct sqlite3_stmt;
+class TDbStatement;
 
 class TParam {
 public:
@@ -36,11 +36,11 @@ public:
     void Clear() { FItems.clear(); }
 
     // Binds the values to every ":name" slot of a prepared statement; unassigned binds null.
-    void Bind(sqlite3_stmt* statement) const;
+    void Bind(TDbStatement& statement) const;
 
 private:
     QVector<TParam> FItems;
 };
 
 // Binds one value as the database keeps it: dates as ISO 8601 text, booleans as 0/1.
-void BindValue(sqlite3_stmt* statement, int index, const TVariant& value);
+void BindValue(TDbStatement& statement, int index, const TVariant& value);

@@ -3,7 +3,7 @@
 #include "util/DateTime.h"
 #include "util/Exceptions.h"
 
-#include <sqlite3.h>
+#include "db/DbDriver.h"
 
 #include <cmath>
 #include <cstring>
@@ -145,41 +145,40 @@ void TRowArena::Adopt(TRowArena& other)
     other.FLeft = 0;
 }
 
-void RecordCodec::FromStatement(sqlite3_stmt* s, const QVector<TColumnInfo>& columns, std::string& out)
+void RecordCodec::FromStatement(TDbStatement& s, const QVector<TColumnInfo>& columns, std::string& out)
 {
     out.clear();
     const int count = int(columns.size());
     for (int i = 0; i < count; ++i) {
-        switch (sqlite3_column_type(s, i)) {
-        case SQLITE_NULL:
+        switch (s.ColumnStorage(i)) {
+        case TStorage::Null:
             PutTag(out, Null);
             break;
-        case SQLITE_INTEGER:
+        case TStorage::Integer:
             PutTag(out, Integer);
-            PutRaw(out, qint64(sqlite3_column_int64(s, i)));
+            PutRaw(out, qint64(s.ColumnInteger(i)));
             break;
-        case SQLITE_FLOAT:
+        case TStorage::Float:
             PutTag(out, Float);
-            PutRaw(out, sqlite3_column_double(s, i));
+            PutRaw(out, s.ColumnFloat(i));
             break;
-        case SQLITE_TEXT: {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            int size = sqlite3_column_bytes(s, i);
+        case TStorage::Text: {
+            const std::string_view text = s.ColumnBytes(i);
+            const int size = int(text.size());
             if (IsDateTimeKind(columns[i].Kind)) {
                 double value = 0;
-                if (ParseIsoDateTime(text, size, value) ||
-                    IsoToDateTime(QString::fromUtf8(text, size), value)) {
+                if (ParseIsoDateTime(text.data(), size, value) || IsoToDateTime(QString::fromUtf8(text.data(), size), value)) {
                     PutTag(out, DateTime);
                     PutRaw(out, value);
                     break;
                 }
             }
-            PutBytes(out, Text, text, size);
+            PutBytes(out, Text, text.data(), size);
             break;
         }
-        default: {
-            const char* data = static_cast<const char*>(sqlite3_column_blob(s, i));
-            PutBytes(out, Blob, data, sqlite3_column_bytes(s, i));
+        case TStorage::Blob: {
+            const std::string_view data = s.ColumnBytes(i);
+            PutBytes(out, Blob, data.data(), int(data.size()));
             break;
         }
         }
@@ -500,29 +499,27 @@ void RecordCodec::Compact(TRowBytes row, std::string& out)
     out.resize(size_t(w - begin));
 }
 
+TRowSet::TRowSet() = default;
+
 TRowSet::~TRowSet()
 {
     FinishFetch();
     FinishWriteStatements();
 }
 
-sqlite3_stmt* TRowSet::WriteStatement(const QByteArray& signature, const std::function<QString()>& sql)
+TDbStatement& TRowSet::WriteStatement(const QByteArray& signature, const std::function<QString()>& sql)
 {
-    if (sqlite3_stmt* cached = FWriteStatements.value(signature))
-        return cached;
-    QByteArray text = sql().toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(Connection->CheckedHandle(), text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        Connection->RaiseError(rc);
-    FWriteStatements.insert(signature, stmt);
-    return stmt;
+    if (const std::shared_ptr<TDbStatement> cached = FWriteStatements.value(signature))
+        return *cached;
+    std::shared_ptr<TDbStatement> statement = Connection->Prepare(sql(), TPrepareUse::Kept);
+    if (!statement)
+        throw EDatabaseError(QStringLiteral("The statement is empty"));
+    FWriteStatements.insert(signature, statement);
+    return *statement;
 }
 
 void TRowSet::FinishWriteStatements()
 {
-    for (sqlite3_stmt* stmt : std::as_const(FWriteStatements))
-        sqlite3_finalize(stmt);
     FWriteStatements.clear();
 }
 
@@ -572,21 +569,25 @@ bool TRowSet::FetchMore(int count)
     TConnection::TTimeoutGuard guard(*Connection, CommandTimeout < 0 ? Connection->CommandTimeout() : CommandTimeout);
     int fetched = 0;
     while (fetched < count) {
-        int rc = sqlite3_step(Pending);
-        if (rc == SQLITE_ROW) {
-            if (!InsertedKeys.isEmpty() && KeyColumn >= 0) {
-                const char* key = reinterpret_cast<const char*>(sqlite3_column_text(Pending, KeyColumn));
-                if (key && InsertedKeys.remove(QString::fromUtf8(key)))
+        bool row = false;
+        try {
+            row = Pending->Step();
+        } catch (...) {
+            FinishFetch();
+            throw;
+        }
+        if (row) {
+            if (!InsertedKeys.isEmpty() && KeyColumn >= 0 && Pending->ColumnStorage(KeyColumn) != TStorage::Null) {
+                const std::string_view key = Pending->ColumnBytes(KeyColumn);
+                if (InsertedKeys.remove(QString::fromUtf8(key.data(), qsizetype(key.size()))))
                     continue;
             }
-            RecordCodec::FromStatement(Pending, Columns, FScratch);
+            RecordCodec::FromStatement(*Pending, Columns, FScratch);
             AppendRow(FScratch);
             ++fetched;
             continue;
         }
         FinishFetch();
-        if (rc != SQLITE_DONE)
-            Connection->RaiseError(rc);
         break;
     }
     if (fetched)
@@ -609,9 +610,7 @@ bool TRowSet::EnsureRow(int index)
 
 void TRowSet::FinishFetch()
 {
-    if (Pending)
-        sqlite3_finalize(Pending);
-    Pending = nullptr;
+    Pending.reset();
     InsertedKeys.clear();
     CarriedSerials.clear();
     Complete = true;

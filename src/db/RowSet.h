@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-struct sqlite3_stmt;
+class TDbStatement;
 class TConnection;
 class TDataSet;
 
@@ -73,7 +73,7 @@ enum TTag : char {
     Latin1 = 9,                      // variable-length count, then one byte per character
     Cyrillic8 = 10,                  // the same; bytes 0x80-0xDF stand for U+0400-U+045F
 };
-void FromStatement(sqlite3_stmt* statement, const QVector<TColumnInfo>& columns, std::string& row);
+void FromStatement(TDbStatement& statement, const QVector<TColumnInfo>& columns, std::string& row);
 void FromValues(const TVariantArray& values, std::string& row);
 void Decode(TRowBytes row, const QVector<TColumnInfo>& columns, TVariantArray& values);
 inline void Decode(const std::string& row, const QVector<TColumnInfo>& columns, TVariantArray& values)
@@ -92,6 +92,7 @@ bool ParseIsoDateTime(const char* text, int length, double& value);
 
 class TRowSet {
 public:
+    TRowSet();
     ~TRowSet();
 
     QVector<TColumnInfo> Columns;
@@ -107,9 +108,11 @@ public:
     QString BaseTable;
     int KeyColumn = -1;     // column holding the row key, -1: the rows cannot be written back
     bool KeyIsRowid = false;
+    // Hidden column with the row's version as read (see TSqlDialect::RowVersionColumn); -1: none.
+    int VersionColumn = -1;
 
     // Server cursor: the statement still stepping, rows fetched on demand.
-    sqlite3_stmt* Pending = nullptr;
+    std::unique_ptr<TDbStatement> Pending;
     bool Complete = true;
     int FetchSize = 100;
     qint64 KnownCount = -1;
@@ -148,11 +151,11 @@ public:
     int FindSerialFetching(quint64 serial, int hint = 0);
     // The write-back statements, prepared once per text while the rows live.
     // The signature names the statement (operation and columns) so that its text is built only once.
-    sqlite3_stmt* WriteStatement(const QByteArray& signature, const std::function<QString()>& sql);
+    TDbStatement& WriteStatement(const QByteArray& signature, const std::function<QString()>& sql);
     void FinishWriteStatements();
 
 private:
     std::string FScratch;
     std::string FCompact;
-    QHash<QByteArray, sqlite3_stmt*> FWriteStatements;
+    QHash<QByteArray, std::shared_ptr<TDbStatement>> FWriteStatements;
 };

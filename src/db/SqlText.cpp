@@ -180,3 +180,32 @@ QString SqlText::InsertLeadingColumn(const QString& sql, const QString& column)
         afterSelect = scanner.Pos;
     return sql.left(afterSelect) + u' ' + column + u',' + sql.mid(afterSelect);
 }
+
+qsizetype SqlText::FirstStatementEnd(const QString& sql)
+{
+    TSqlScanner scanner(sql);
+    const int n = sql.size();
+    while (scanner.Pos < n) {
+        if (scanner.SkipQuoted())
+            continue;
+        if (sql[scanner.Pos] == u';')
+            return scanner.Pos;
+        ++scanner.Pos;
+    }
+    return n;
+}
+
+bool SqlText::IsBlank(const QString& sql)
+{
+    TSqlScanner scanner(sql);
+    const int n = sql.size();
+    while (scanner.Pos < n) {
+        const QChar c = sql[scanner.Pos];
+        if ((c == u'-' || c == u'/') && scanner.SkipQuoted())
+            continue;
+        if (!c.isSpace() && c != u';')
+            return false;
+        ++scanner.Pos;
+    }
+    return true;
+}

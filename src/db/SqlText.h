@@ -20,4 +20,9 @@ bool HasTopLevelKeyword(const QString& sql, const QStringList& lowerCaseWords);
 // The text with "column," inserted right after the leading "select" (and "all"); empty when the
 // text does not start that way or starts "select distinct".
 QString InsertLeadingColumn(const QString& sql, const QString& column);
+// Where the first statement of the text ends: the index of its ";" outside literals and
+// comments, or the length of the text.
+qsizetype FirstStatementEnd(const QString& sql);
+// True when the text holds only blanks, comments and ";".
+bool IsBlank(const QString& sql);
 }  // namespace SqlText

@@ -12,7 +12,7 @@
 #include <bit>
 #include <cstring>
 
-#include <sqlite3.h>
+#include "db/DbDriver.h"
 
 #include <cmath>
 #include <limits>
@@ -38,10 +38,12 @@ QString DateTextOfKind(double value, TPacketFieldKind kind)
 
 namespace {
 
-struct TStatement {
-    sqlite3_stmt* Handle = nullptr;
-    ~TStatement() { sqlite3_finalize(Handle); }
-};
+// How each value of the raw rows is stored: the tag byte before it.
+constexpr int kStoredNull = int(TStorage::Null);
+constexpr int kStoredInteger = int(TStorage::Integer);
+constexpr int kStoredFloat = int(TStorage::Float);
+constexpr int kStoredText = int(TStorage::Text);
+constexpr int kStoredBlob = int(TStorage::Blob);
 
 constexpr qint64 kExactDoubleLimit = qint64(1) << 53;
 
@@ -95,19 +97,11 @@ bool TextFits(TPacketFieldKind kind, const QString& text)
 
 // Columns of the table by their lower-cased name: required when NOT NULL without a default and
 // not the key (the database fills a key in).
-QHash<QString, bool> RequiredColumns(sqlite3* db, const QString& table)
+QHash<QString, bool> RequiredColumns(TConnection& connection, const QString& table)
 {
     QHash<QString, bool> required;
-    TStatement info;
-    if (sqlite3_prepare_v2(db, "select name, \"notnull\", dflt_value, pk from pragma_table_xinfo(?1)", -1, &info.Handle, nullptr)
-        != SQLITE_OK)
-        return required;
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(info.Handle, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(info.Handle) == SQLITE_ROW)
-        required.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.Handle, 0))).toLower(),
-                        sqlite3_column_int(info.Handle, 1) != 0 && sqlite3_column_type(info.Handle, 2) == SQLITE_NULL
-                            && sqlite3_column_int(info.Handle, 3) == 0);
+    for (const TTableColumn& column : connection.Driver().TableColumns(table))
+        required.insert(column.Name.toLower(), column.NotNull && !column.HasDefault && !column.PrimaryKey && !column.AutoIncrement);
     return required;
 }
 
@@ -142,7 +136,7 @@ bool IsUtf8(const char* bytes, int length)
 
 // One value of the raw rows, read back.
 struct TRawValue {
-    int Storage = SQLITE_NULL;
+    int Storage = kStoredNull;
     qint64 Integer = 0;
     double Float = 0;
     const char* Bytes = nullptr;
@@ -153,9 +147,9 @@ const char* ReadRaw(const char* at, TRawValue& value)
 {
     value.Storage = quint8(*at++);
     switch (value.Storage) {
-    case SQLITE_INTEGER: std::memcpy(&value.Integer, at, 8); return at + 8;
-    case SQLITE_FLOAT: std::memcpy(&value.Float, at, 8); return at + 8;
-    case SQLITE_TEXT: case SQLITE_BLOB: {
+    case kStoredInteger: std::memcpy(&value.Integer, at, 8); return at + 8;
+    case kStoredFloat: std::memcpy(&value.Float, at, 8); return at + 8;
+    case kStoredText: case kStoredBlob: {
         quint32 size;
         std::memcpy(&size, at, 4);
         value.Bytes = at + 4;
@@ -173,26 +167,22 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
     FFields.clear();
     FRaw.clear();
     FRowCount = 0;
-    sqlite3* db = conn.CheckedHandle();
-    TStatement query;
-    const QByteArray text = sql.toUtf8();
-    const int prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &query.Handle, nullptr);
-    if (prepared != SQLITE_OK)
-        conn.RaiseError(prepared);
-    sqlite3_stmt* st = query.Handle;
-    sqlite3_bind_int64(st, 1, low);
-    sqlite3_bind_int64(st, 2, high);
+    std::unique_ptr<TDbStatement> query = conn.Prepare(sql, TPrepareUse::Once);
+    if (!query)
+        throw EDatabaseError(QStringLiteral("The statement is empty: %1").arg(sql));
+    TDbStatement& st = *query;
+    st.BindInteger(1, low);
+    st.BindInteger(2, high);
 
-    const int columnCount = sqlite3_column_count(st);
-    const QHash<QString, bool> required = RequiredColumns(db, table);
+    const int columnCount = st.ColumnCount();
+    const QHash<QString, bool> required = RequiredColumns(conn, table);
     QVector<TPacketField> fields(columnCount);
     QVector<bool> fits(columnCount, true);
     int idColumn = -1;
     for (int i = 0; i < columnCount; ++i) {
         TPacketField& field = fields[i];
-        field.Name = QString::fromUtf8(sqlite3_column_name(st, i));
-        const char* declared = sqlite3_column_decltype(st, i);
-        const TColumnType type = ColumnTypeFromDeclaredType(declared ? QString::fromUtf8(declared) : QString());
+        field.Name = st.ColumnName(i);
+        const TColumnType type = ColumnTypeFromDeclaredType(st.ColumnDeclaredType(i));
         field.Kind = PacketKindOf(type.Kind);
         field.Size = type.Kind == TFieldKind::String ? type.Size : 0;
         field.Required = required.value(field.Name.toLower(), false);
@@ -202,65 +192,64 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
 
     auto unsendable = [&](int column, const char* reason) {
         FRaw.clear();
-        const QString id = idColumn >= 0 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, idColumn)))
-                                         : QStringLiteral("?");
+        const QString id = idColumn >= 0 ? QString::fromUtf8(st.ColumnBytes(idColumn)) : QStringLiteral("?");
         throw Exception(QStringLiteral("Export: the value of column \"%1\" in the row with id %2 of table \"%3\" cannot be sent: %4")
                             .arg(fields[column].Name, id, table, QLatin1String(reason)));
     };
 
     TConnection::TTimeoutGuard guard(conn, conn.CommandTimeout());
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < columnCount; ++i) {
-            const TPacketFieldKind kind = fields[i].Kind;
-            const int storage = sqlite3_column_type(st, i);
-            FRaw.append(char(storage));
-            switch (storage) {
-            case SQLITE_INTEGER: {
-                const qint64 v = sqlite3_column_int64(st, i);
-                AppendNumber(FRaw, quint64(v));
-                if (fits[i] && !IntegerFits(kind, v))
-                    fits[i] = false;
-                break;
+    try {
+        while (st.Step()) {
+            for (int i = 0; i < columnCount; ++i) {
+                const TPacketFieldKind kind = fields[i].Kind;
+                const int storage = int(st.ColumnStorage(i));
+                FRaw.append(char(storage));
+                switch (storage) {
+                case kStoredInteger: {
+                    const qint64 v = st.ColumnInteger(i);
+                    AppendNumber(FRaw, quint64(v));
+                    if (fits[i] && !IntegerFits(kind, v))
+                        fits[i] = false;
+                    break;
+                }
+                case kStoredFloat: {
+                    const double v = st.ColumnFloat(i);
+                    AppendNumber(FRaw, std::bit_cast<quint64>(v));
+                    if (fits[i] && !FloatFits(kind, v))
+                        fits[i] = false;
+                    break;
+                }
+                case kStoredText: {
+                    const std::string_view text = st.ColumnBytes(i);
+                    const char* bytes = text.data();
+                    const int length = int(text.size());
+                    if (!IsUtf8(bytes, length))
+                        unsendable(i, "its text is not valid UTF-8");
+                    if (fits[i] && kind != TPacketFieldKind::String && kind != TPacketFieldKind::Memo
+                        && kind != TPacketFieldKind::Variant && !TextFits(kind, QString::fromUtf8(bytes, length)))
+                        fits[i] = false;
+                    AppendCounted(FRaw, bytes, length);
+                    break;
+                }
+                case kStoredBlob: {
+                    const std::string_view data = st.ColumnBytes(i);
+                    AppendCounted(FRaw, data.data() ? data.data() : "", int(data.size()));
+                    if (fits[i] && kind != TPacketFieldKind::Blob && kind != TPacketFieldKind::Variant)
+                        fits[i] = false;
+                    break;
+                }
+                default:
+                    break;
+                }
             }
-            case SQLITE_FLOAT: {
-                const double v = sqlite3_column_double(st, i);
-                AppendNumber(FRaw, std::bit_cast<quint64>(v));
-                if (fits[i] && !FloatFits(kind, v))
-                    fits[i] = false;
-                break;
-            }
-            case SQLITE_TEXT: {
-                const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                const int length = sqlite3_column_bytes(st, i);
-                if (!IsUtf8(bytes, length))
-                    unsendable(i, "its text is not valid UTF-8");
-                if (fits[i] && kind != TPacketFieldKind::String && kind != TPacketFieldKind::Memo
-                    && kind != TPacketFieldKind::Variant && !TextFits(kind, QString::fromUtf8(bytes, length)))
-                    fits[i] = false;
-                AppendCounted(FRaw, bytes, length);
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
-                const int length = sqlite3_column_bytes(st, i);
-                AppendCounted(FRaw, bytes ? bytes : "", length);
-                if (fits[i] && kind != TPacketFieldKind::Blob && kind != TPacketFieldKind::Variant)
-                    fits[i] = false;
-                break;
-            }
-            default:
-                break;
-            }
+            ++FRowCount;
+            if (FRowCount % kPacketRecords == 0 && OnFetched)
+                OnFetched(FRowCount);
         }
-        ++FRowCount;
-        if (FRowCount % kPacketRecords == 0 && OnFetched)
-            OnFetched(FRowCount);
-    }
-    if (rc != SQLITE_DONE) {
+    } catch (const EDatabaseError&) {
         FRaw.clear();
         FRowCount = 0;
-        conn.RaiseError(rc);
+        throw;
     }
     if (FRowCount % kPacketRecords != 0 && OnFetched)
         OnFetched(FRowCount);
@@ -287,7 +276,7 @@ QByteArray TBIMP::SaveToBytes() const
         nullMap.fill('\0');
         for (int i = 0; i < fieldCount; ++i) {
             at = ReadRaw(at, values[i]);
-            if (values[i].Storage == SQLITE_NULL) {
+            if (values[i].Storage == kStoredNull) {
                 if (FFields[i].Required)
                     throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(FFields[i].Name));
                 nullMap[i / 8] = char(quint8(nullMap[i / 8]) | (1u << (i % 8)));
@@ -296,22 +285,22 @@ QByteArray TBIMP::SaveToBytes() const
         out.PutNullMap(nullMap.constData(), nullMap.size());
         for (int i = 0; i < fieldCount; ++i) {
             const TRawValue& value = values[i];
-            if (value.Storage == SQLITE_NULL)
+            if (value.Storage == kStoredNull)
                 continue;
             TPacketFieldKind kind = FFields[i].Kind;
             if (kind == TPacketFieldKind::Variant) {
-                kind = value.Storage == SQLITE_INTEGER ? TPacketFieldKind::LargeInt
-                     : value.Storage == SQLITE_FLOAT   ? TPacketFieldKind::Float
-                     : value.Storage == SQLITE_TEXT    ? TPacketFieldKind::Memo
+                kind = value.Storage == kStoredInteger ? TPacketFieldKind::LargeInt
+                     : value.Storage == kStoredFloat   ? TPacketFieldKind::Float
+                     : value.Storage == kStoredText    ? TPacketFieldKind::Memo
                                                        : TPacketFieldKind::Blob;
                 out.PutVariantTag(kind);
             }
             switch (kind) {
             case TPacketFieldKind::Float:
-                out.PutDouble(value.Storage == SQLITE_INTEGER ? double(value.Integer) : value.Float);
+                out.PutDouble(value.Storage == kStoredInteger ? double(value.Integer) : value.Float);
                 break;
             case TPacketFieldKind::Currency:
-                out.PutInteger(kind, TVariant::FromCurrency(value.Storage == SQLITE_INTEGER ? double(value.Integer) : value.Float)
+                out.PutInteger(kind, TVariant::FromCurrency(value.Storage == kStoredInteger ? double(value.Integer) : value.Float)
                                          .CurrencyScaled());
                 break;
             case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: {

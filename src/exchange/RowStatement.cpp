@@ -1,37 +1,28 @@
 #include "exchange/RowStatement.h"
 
 #include "db/Connection.h"
+#include "db/DbDriver.h"
 #include "db/Params.h"
 #include "util/DateTime.h"
 #include "util/Exceptions.h"
 
 #include <QStringEncoder>
 
-#include <sqlite3.h>
-
+#include <charconv>
 #include <cstring>
 
 TRowStatement::TRowStatement(TConnection& connection, const QString& sql) : FConnection(connection)
 {
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(connection.CheckedHandle(), text.constData(), int(text.size()), &FStatement, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(FStatement);
-        FStatement = nullptr;
-        connection.RaiseError(rc);
-    }
-    if (FStatement == nullptr)
+    FStatement = connection.Prepare(sql, TPrepareUse::Kept);
+    if (!FStatement)
         throw EDatabaseError(QStringLiteral("The statement is empty: %1").arg(sql));
 }
 
-TRowStatement::~TRowStatement()
-{
-    sqlite3_finalize(FStatement);
-}
+TRowStatement::~TRowStatement() = default;
 
 int TRowStatement::ParameterCount() const
 {
-    return sqlite3_bind_parameter_count(FStatement);
+    return FStatement->ParameterCount();
 }
 
 void TRowStatement::Bind(int position, const TVariant& value)
@@ -51,93 +42,78 @@ void TRowStatement::Bind(int position, const TVariant& value)
         buffer.resize(encoder.requiredSpace(text.size()) + 1);
         char* start = buffer.data();
         const qsizetype length = encoder.appendToBuffer(start, text) - start;
-        sqlite3_bind_text64(FStatement, position + 1, start, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
+        FStatement->BindText(position + 1, start, length, TBoundBytes::Kept);
         return;
     }
-    case TVarType::Date: {
-        if (position < 0)
-            break;
-        if (size_t(position) >= FTexts.size())
-            FTexts.resize(size_t(position) + 1);
-        QByteArray& buffer = FTexts[size_t(position)];
-        char text[kIsoDateTimeBufferSize];
-        const int length = DateTimeToIso(value.AsDateTime(), text);
-        buffer.resize(length + 1);
-        std::memcpy(buffer.data(), text, size_t(length));
-        sqlite3_bind_text(FStatement, position + 1, buffer.constData(), length, SQLITE_STATIC);
+    case TVarType::Date:
+        BindDateTimeText(position, value.AsDateTime());
         return;
-    }
     default:
         break;
     }
-    BindValue(FStatement, position + 1, value);
+    BindValue(*FStatement, position + 1, value);
 }
 
 int TRowStatement::Execute()
 {
     TConnection::TTimeoutGuard guard(FConnection, FConnection.CommandTimeout());
-    int rc;
-    while ((rc = sqlite3_step(FStatement)) == SQLITE_ROW) {
+    FStatement->Reset();
+    while (FStatement->Step()) {
     }
-    sqlite3_reset(FStatement);
-    if (rc != SQLITE_DONE)
-        FConnection.RaiseError(rc);
-    return sqlite3_changes(FConnection.Handle());
+    return FStatement->Changes();
 }
 
 bool TRowStatement::Next()
 {
-    const int rc = sqlite3_step(FStatement);
-    if (rc == SQLITE_ROW)
+    if (FStatement->Step())
         return true;
-    sqlite3_reset(FStatement);
-    if (rc != SQLITE_DONE)
-        FConnection.RaiseError(rc);
+    FStatement->Reset();
     return false;
 }
 
 std::optional<qint64> TRowStatement::ColumnInteger(int column) const
 {
-    if (sqlite3_column_type(FStatement, column) != SQLITE_INTEGER)
+    if (FStatement->ColumnStorage(column) != TStorage::Integer)
         return std::nullopt;
-    return qint64(sqlite3_column_int64(FStatement, column));
+    return FStatement->ColumnInteger(column);
 }
 
 QString TRowStatement::ColumnText(int column) const
 {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(FStatement, column)) : QString();
+    if (FStatement->ColumnStorage(column) == TStorage::Null)
+        return QString();
+    const std::string_view text = FStatement->ColumnBytes(column);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 bool TRowStatement::ColumnIsNull(int column) const
 {
-    return sqlite3_column_type(FStatement, column) == SQLITE_NULL;
+    return FStatement->ColumnStorage(column) == TStorage::Null;
 }
 
 void TRowStatement::BindNull(int position)
 {
-    sqlite3_bind_null(FStatement, position + 1);
+    FStatement->BindNull(position + 1);
 }
 
 void TRowStatement::BindInteger(int position, qint64 value)
 {
-    sqlite3_bind_int64(FStatement, position + 1, value);
+    FStatement->BindInteger(position + 1, value);
 }
 
 void TRowStatement::BindDouble(int position, double value)
 {
-    sqlite3_bind_double(FStatement, position + 1, value);
+    FStatement->BindFloat(position + 1, value);
 }
 
 void TRowStatement::BindStaticText(int position, const char* bytes, qsizetype size)
 {
-    sqlite3_bind_text64(FStatement, position + 1, size > 0 ? bytes : "", sqlite3_uint64(size), SQLITE_STATIC, SQLITE_UTF8);
+    FStatement->BindText(position + 1, bytes, size, TBoundBytes::Kept);
 }
 
 void TRowStatement::BindStaticBlob(int position, const char* bytes, qsizetype size)
 {
-    // A zero-length blob is a blob, not a Null: it gets a pointer that is not null.
-    sqlite3_bind_blob64(FStatement, position + 1, size > 0 ? bytes : "", sqlite3_uint64(size), SQLITE_STATIC);
+    FStatement->BindBlob(position + 1, bytes, size, TBoundBytes::Kept);
 }
 
 void TRowStatement::BindDateTimeText(int position, double value)
@@ -151,5 +127,5 @@ void TRowStatement::BindDateTimeText(int position, double value)
     const int length = DateTimeToIso(value, text);
     buffer.resize(length + 1);
     std::memcpy(buffer.data(), text, size_t(length));
-    sqlite3_bind_text(FStatement, position + 1, buffer.constData(), length, SQLITE_STATIC);
+    FStatement->BindText(position + 1, buffer.constData(), length, TBoundBytes::Kept);
 }

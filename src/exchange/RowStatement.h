@@ -7,12 +7,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class TConnection;
+class TDbStatement;
 class TVariant;
-struct sqlite3_stmt;
 
 class TRowStatement {
 public:
@@ -32,7 +33,7 @@ public:
     // bound again or the statement goes.
     void BindStaticText(int position, const char* bytes, qsizetype size);
     void BindStaticBlob(int position, const char* bytes, qsizetype size);
-    // A date and time as the ISO text SQLite keeps it, in the position's own buffer.
+    // A date and time as the ISO text the database keeps it, in the position's own buffer.
     void BindDateTimeText(int position, double value);
     // Runs the statement once with the values bound (they stay bound for the next run) and
     // returns the number of rows it changed. EDatabaseError on failure.
@@ -48,6 +49,6 @@ public:
 
 private:
     TConnection& FConnection;
-    sqlite3_stmt* FStatement = nullptr;
+    std::unique_ptr<TDbStatement> FStatement;
     std::vector<QByteArray> FTexts;  // bytes of the texts bound, by position
 };
