@@ -37,7 +37,9 @@ QString TSqlDialect::RowVersionColumn() const
 
 QString TSqlDialect::ColumnTypeName(TFieldKind kind, int size) const
 {
-    const bool server = FEngine == TSqlEngine::PostgreSql;
+    if (FEngine == TSqlEngine::Sqlite)
+        return ColumnTypeOfKind(kind, size);
+    const bool server = true;
     switch (kind) {
     case TFieldKind::String: return (server ? QStringLiteral("varchar(%1)") : QStringLiteral("text(%1)")).arg(size > 0 ? size : 255);
     case TFieldKind::Memo: return server ? QStringLiteral("text") : QStringLiteral("memo");
