@@ -33,27 +33,37 @@ void CheckReservation(int extra)
 // inside the caller's transaction, which then decides whether the reservation stays.
 class TCounterSavepoint {
 public:
-    explicit TCounterSavepoint(TConnection& connection) : FConnection(connection)
+    explicit TCounterSavepoint(TConnection& connection) : FConnection(connection), FOwnTransaction(!connection.InTransaction())
     {
-        FConnection.Execute(QStringLiteral("SAVEPOINT gmd_gen_id"), 0);
+        if (FOwnTransaction)
+            FConnection.BeginTrans();
+        else
+            FConnection.Execute(QStringLiteral("SAVEPOINT gmd_gen_id"), 0);
     }
     ~TCounterSavepoint()
     {
         if (FDone)
             return;
         try {
-            FConnection.Execute(QStringLiteral("ROLLBACK TO gmd_gen_id; RELEASE gmd_gen_id"), 0);
+            if (FOwnTransaction)
+                FConnection.RollbackTrans();
+            else
+                FConnection.Execute(QStringLiteral("ROLLBACK TO gmd_gen_id; RELEASE gmd_gen_id"), 0);
         } catch (...) {
         }
     }
     void Release()
     {
-        FConnection.Execute(QStringLiteral("RELEASE gmd_gen_id"), 0);
+        if (FOwnTransaction)
+            FConnection.CommitTrans();
+        else
+            FConnection.Execute(QStringLiteral("RELEASE gmd_gen_id"), 0);
         FDone = true;
     }
 
 private:
     TConnection& FConnection;
+    bool FOwnTransaction;
     bool FDone = false;
 };
 
@@ -80,9 +90,13 @@ int TIdGenerator::GenId(const QString& counterName, int extra)
     const QString key = CounterKey(counterName);
     TCounterSavepoint savepoint(FConnection);
 
+    // The counter is read and advanced by one statement: sessions that take identifiers at the
+    // same time wait for each other at the counter's row, and no two get the same block.
     TDataSet counter(&FConnection);
-    counter.SetCommandText(QStringLiteral("select value, step from tavro_generator where GenName=:name"));
+    counter.SetCommandText(QStringLiteral("update tavro_generator set value=value+step+:extra where GenName=:name "
+                                          "returning value-:extra as first_id, value as last_id"));
     counter.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
+    counter.Parameters().ParamByName(QStringLiteral("extra")).SetValue(TVariant(qint64(extra)));
     counter.Open();
 
     int first = 0;
@@ -94,18 +108,13 @@ int TIdGenerator::GenId(const QString& counterName, int extra)
         FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(qint64(extra > 1 ? extra : 1)));
         FCommand.Execute();
     } else {
-        const TField& value = counter.FieldByName(QStringLiteral("value"));
-        const TField& step = counter.FieldByName(QStringLiteral("step"));
-        if (value.IsNull() || step.IsNull())
+        const TField& firstValue = counter.Fields(0);
+        const TField& lastValue = counter.Fields(1);
+        if (firstValue.IsNull() || lastValue.IsNull())
             throw EConvertError(QStringLiteral("Счётчик \"%1\" не содержит значения или шага").arg(key));
-        const qint64 firstValue = value.AsInteger() + step.AsInteger();
+        first = CheckedIdentifier(firstValue.AsInteger(), key);
+        CheckedIdentifier(lastValue.AsInteger(), key);
         counter.Close();
-        first = CheckedIdentifier(firstValue, key);
-        const int last = CheckedIdentifier(firstValue + extra, key);
-        FCommand.SetCommandText(QStringLiteral("update tavro_generator set value=:value where GenName=:name"));
-        FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(qint64(last)));
-        FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
-        FCommand.Execute();
     }
     savepoint.Release();
     return first;
