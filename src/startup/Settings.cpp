@@ -1,5 +1,7 @@
 #include "startup/Settings.h"
 
+#include "db/Connection.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -162,4 +164,22 @@ QString TSettings::DatabaseFile() const
     if (!path || path->isEmpty())
         return {};
     return QDir(QFileInfo(FFilePath).absolutePath()).absoluteFilePath(*path);
+}
+
+QString TSettings::DatabaseServer() const
+{
+    const std::optional<QString> uri = Value(QStringLiteral("DatabaseServer"));
+    if (!uri || uri->trimmed().isEmpty())
+        return {};
+    if (!IsServerUri(*uri))
+        throw ESettingsError(QStringLiteral("DatabaseServer in \"%1\" is not a postgresql:// URI: \"%2\"")
+                                 .arg(FFilePath, MaskedServerUri(*uri)));
+    return uri->trimmed();
+}
+
+TSettings TSettings::WithValue(const QString& name, const QString& value) const
+{
+    TSettings copy = *this;
+    copy.FValues.insert(name.toUpper(), value);
+    return copy;
 }

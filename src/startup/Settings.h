@@ -8,6 +8,7 @@
 //   VeryLargeTable=1000
 //   DataFilePassPhrase=...
 //   DatabaseFile=/path/to/plain.sqlite
+//   DatabaseServer=postgresql://dbhost/office
 //
 // Lines starting with ";" or "#" are comments; a value is the rest of its line with the blanks
 // around it removed, or the text between double quotes when it is quoted. Keys outside [GDII]
@@ -69,6 +70,14 @@ public:
     // "DatabaseFile": a plain database opened in place instead of the data file's working copy.
     // A relative path is taken from the folder of the settings file. Empty when not set.
     QString DatabaseFile() const;
+    // "DatabaseServer": a PostgreSQL connection URI ("postgresql://host/db") of a database shared
+    // by several users, opened instead of the data file or DatabaseFile. The user and password
+    // come from the URI, the PG* variables or ~/.pgpass. Empty when not set; ESettingsError for a
+    // value that is no such URI (the message shows it with its password masked).
+    QString DatabaseServer() const;
+
+    // A copy with one value set in memory only: a run that names its database itself.
+    TSettings WithValue(const QString& name, const QString& value) const;
 
     // Any value by its name, for values read elsewhere; none when absent.
     std::optional<QString> Value(const QString& name) const;

@@ -173,6 +173,16 @@ void TDM::OpenDatabase(const TSettings& settings)
     // The catalogue of an earlier session goes first, so that a session that fails from here on
     // reports no tables it does not have.
     FTableCatalog.Clear();
+    const QString databaseServer = settings.DatabaseServer();
+    if (!databaseServer.isEmpty()) {
+        // A database shared by several users on a server: nothing to copy or lock here, the
+        // server keeps the sessions apart.
+        FPersistentMode = true;
+        FWorkingCopyPath.clear();
+        FConn.SetDatabaseServer(databaseServer);
+        FConn.Open();
+        return;
+    }
     const QString databaseFile = settings.DatabaseFile();
     if (!databaseFile.isEmpty()) {
         // The persistent mode: a plain database used in place and kept after the session.

@@ -6,12 +6,6 @@
 
 #include <vector>
 
-bool IsServerUri(const QString& text)
-{
-    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
 QString MaskedUri(const QString& uri)
 {
     QString masked = uri;

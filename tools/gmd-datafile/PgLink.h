@@ -3,6 +3,7 @@
 // time out. Every failure raises EDatabaseError with the server's message; messages name the
 // database by its name, host and port, never by the URI (which may hold a password).
 
+#include "db/Connection.h"
 #include "util/Exceptions.h"
 
 #include <QByteArray>
@@ -74,5 +75,4 @@ private:
 
 // The URI without its password (user:secret@ -> user@, password=... dropped), for messages.
 QString MaskedUri(const QString& uri);
-// Whether text names a PostgreSQL database ("postgresql://..." or "postgres://...").
-bool IsServerUri(const QString& text);
+// IsServerUri comes from the data layer (db/Connection.h).

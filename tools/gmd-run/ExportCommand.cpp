@@ -1,3 +1,4 @@
+#include "db/Connection.h"
 #include "ExportCommand.h"
 
 #include "export/ExportWriters.h"
@@ -108,7 +109,10 @@ int RunExportCommand(int argc, char** argv)
     TSettings settings;
     try {
         settings = TSettings::Load();
-        if (!database.isEmpty()) {
+        if (IsServerUri(database)) {
+            // A server database is named in memory only: its URI may carry a password.
+            settings = settings.WithValue(QStringLiteral("DatabaseServer"), database);
+        } else if (!database.isEmpty()) {
             if (!settingsFolder.isValid())
                 throw Exception(QStringLiteral("gmd-run: cannot create a temporary folder"));
             const QString settingsPath = settingsFolder.filePath(QString::fromLatin1(TSettings::FileName));

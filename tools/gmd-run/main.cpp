@@ -9,7 +9,8 @@
 //
 // Without --database the data file beside the program is decoded into a working copy, and
 // changes end with the run, as in the program. With --database FILE the plain SQLite database
-// FILE is opened in place and changes last.
+// FILE is opened in place and changes last; a postgresql:// URI instead of FILE opens that server
+// database (as the setting DatabaseServer does).
 //
 // gmd-run --help prints the usage. gmd-run [--database FILE] --export OBJECT FILE writes the records of the object's grid to FILE
 // (see ExportCommand.h).
@@ -19,6 +20,7 @@
 // Exit codes: 0 done, 1 compile errors (or bad arguments), 2 runtime error, abort, stop or a
 // session that could not open.
 
+#include "db/Connection.h"
 #include "ExportCommand.h"
 
 #include "scripting/ConsoleDialogs.h"
@@ -92,7 +94,8 @@ const char UsageText[] =
     "An interrupt (Ctrl+C) stops the script as an abort and cancels its pending edit.\n"
     "\n"
     "  --database FILE  open the SQLite database FILE in place (changes last); without it the\n"
-    "                   data file beside the program is used and changes end with the run\n"
+    "                   data file beside the program is used and changes end with the run;\n"
+    "                   a postgresql:// URI opens that server database\n"
     "  --export         write the records of the object's grid to FILE\n"
     "  --help           show this text\n"
     "\n"
@@ -196,7 +199,10 @@ int main(int argc, char** argv)
     TRemoveOnTermination settingsGuard;
     try {
         TSettings settings = TSettings::Load();
-        if (!database.isEmpty()) {
+        if (IsServerUri(database)) {
+            // A server database is named in memory only: its URI may carry a password.
+            settings = settings.WithValue(QStringLiteral("DatabaseServer"), database);
+        } else if (!database.isEmpty()) {
             if (!settingsFolder.isValid())
                 throw Exception(QStringLiteral("gmd-run: cannot create a temporary folder"));
             const QString path = settingsFolder.filePath(QString::fromLatin1(TSettings::FileName));
