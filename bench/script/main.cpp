@@ -1,9 +1,10 @@
-// Script benchmark: a PASCAL user operation that walks the rows of a business object with
-// First/Next/EOF/GetFieldValue and sums a column, run through RunScript (composition and compile
-// included), against the same walk over the object's data set in C++, in the same run. Ends with
-// one "ratio" line.
+// Script benchmark: a PASCAL and a JavaScript user operation that walk the rows of a business
+// object with First/Next/EOF/GetFieldValue and sum a column, run through RunScript (composition
+// and compile included), against the same walk over the object's data set in C++, in turns in
+// the same run until each figure rests on at least 0.3 s of measured time; each figure is the
+// median of its runs. Ends with one "ratio" line per language.
 //
-//   bench_script [rows=10000] [repeats=5]
+//   bench_script [rows=10000] [minimum runs=5]
 
 #include "bizobjects/BizObjectLoader.h"
 #include "meta/MetaSchemaDdl.h"
@@ -20,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,18 @@ const char* WalkScript =
     "  Print(FloatToStr(total));\n"
     "end.";
 
+const char* WalkJavaScript =
+    "var o = GMD.BizObject('goods');\n"
+    "var total = 0;\n"
+    "for (o.First(); !o.EOF(); o.Next()) total += o.GetFieldValue('price');\n"
+    "GMD.ShowMessage('' + total);\n";
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void MakeDatabase(const QString& path, int rows)
 {
     TConnection connection;
@@ -60,6 +75,9 @@ void MakeDatabase(const QString& path, int rows)
     connection.Execute(QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
                                       "linkobject, fld_properties) values (1, 20, 'walk', 3, 2, 'Обход', 1, 'PASCAL', '%1')")
                            .arg(QString::fromLatin1(WalkScript).replace(u'\'', QStringLiteral("''"))));
+    connection.Execute(QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
+                                      "linkobject, fld_properties) values (2, 20, 'walkjs', 3, 2, 'Обход JS', 2, 'JScript', '%1')")
+                           .arg(QString::fromLatin1(WalkJavaScript).replace(u'\'', QStringLiteral("''"))));
     TCommand insert(&connection);
     insert.SetCommandText(QStringLiteral("insert into goods (id, name, qty, price) values (:id, :name, :qty, :price)"));
     for (int row = 1; row <= rows; ++row) {
@@ -102,27 +120,49 @@ int main(int argc, char** argv)
     dm.OpenSession();
     TBizObject& goods = *GetBizObject(dm, QStringLiteral("goods"));
 
-    double bestScript = 1e9, bestNative = 1e9, nativeTotal = 0;
-    for (int r = 0; r < repeats; ++r) {
-        TClock::time_point start = TClock::now();
-        goods.RunScript(QStringLiteral("walk"), {TVariant(0)}, 0);
-        bestScript = std::min(bestScript, Seconds(start));
-
-        start = TClock::now();
-        TDataSet& dataSet = goods.DataSet();
+    TDataSet& dataSet = goods.DataSet();
+    double nativeTotal = 0;
+    auto native = [&] {
         double total = 0;
         for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
             total += dataSet.FieldByName(QStringLiteral("price")).Value().AsFloat();
-        bestNative = std::min(bestNative, Seconds(start));
         nativeTotal = total;
+    };
+    auto pascal = [&] { goods.RunScript(QStringLiteral("walk"), {TVariant(0)}, 0); };
+    auto javaScript = [&] { goods.RunScript(QStringLiteral("walkjs"), {TVariant(0)}, 0); };
+    struct TFigure {
+        std::vector<double> Times;
+        double Total = 0;
+    };
+    TFigure nativeTimes, pascalTimes, jsTimes;
+    auto timed = [](const std::function<void()>& walk, TFigure& figure) {
+        const TClock::time_point start = TClock::now();
+        walk();
+        const double seconds = Seconds(start);
+        figure.Times.push_back(seconds);
+        figure.Total += seconds;
+    };
+    pascal();  // one unmeasured run of each warms the caches
+    javaScript();
+    native();
+    while (nativeTimes.Total < 0.3 || pascalTimes.Total < 0.3 || jsTimes.Total < 0.3 || int(nativeTimes.Times.size()) < repeats) {
+        timed(pascal, pascalTimes);
+        timed(native, nativeTimes);
+        timed(javaScript, jsTimes);
     }
-    if (!dialogs->Records().isEmpty()) {
-        std::fprintf(stderr, "script failed: %s\n", dialogs->Texts().join(u'|').toUtf8().constData());
+    QStringList shown = dialogs->Texts();
+    if (shown.size() != int(jsTimes.Times.size()) + 1 || shown.constLast() != printed) {
+        std::fprintf(stderr, "script failed or summed otherwise: %s (Pascal %s)\n", shown.join(u'|').toUtf8().constData(),
+                     printed.toUtf8().constData());
         return 1;
     }
-    std::printf("rows %d, repeats %d, sums script %s native %.2f\n", rows, repeats, printed.toUtf8().constData(), nativeTotal);
-    std::printf("script walk (RunScript, compile included)  %.3f ms\n", bestScript * 1000);
-    std::printf("data set walk in C++                        %.3f ms\n", bestNative * 1000);
-    std::printf("ratio script-walk-vs-native %.2f goal 3.00\n", bestScript / bestNative);
+    const double script = Median(pascalTimes.Times), js = Median(jsTimes.Times), walk = Median(nativeTimes.Times);
+    std::printf("rows %d, %zu runs of each, sums Pascal %s JavaScript %s native %.2f\n", rows, nativeTimes.Times.size(),
+                printed.toUtf8().constData(), shown.constLast().toUtf8().constData(), nativeTotal);
+    std::printf("Pascal walk (RunScript, compile included)      %.3f ms\n", script * 1000);
+    std::printf("JavaScript walk (RunScript, compile included)  %.3f ms\n", js * 1000);
+    std::printf("data set walk in C++                           %.3f ms\n", walk * 1000);
+    std::printf("ratio script-walk-vs-native %.2f goal 2.50\n", script / walk);
+    std::printf("ratio js-walk-vs-native %.2f goal 2.50\n", js / walk);
     return 0;
 }

@@ -6,8 +6,10 @@
 namespace {
 
 const char* const FunctionIndexKey = DUK_HIDDEN_SYMBOL("gmdFunction");
-const char* const OwnerKey = DUK_HIDDEN_SYMBOL("gmdOwner");
-const char* const MemberIndexKey = DUK_HIDDEN_SYMBOL("gmdMember");
+// A literal, so that the engine finds the key's interned string in its literal cache instead of
+// hashing it again at every call of a member.
+#define GMD_OWNER_KEY DUK_HIDDEN_SYMBOL("gmdOwner")
+#define GMD_MEMBER_BOX_KEY DUK_HIDDEN_SYMBOL("gmdMemberBox")
 const char* const ClassTextKey = DUK_HIDDEN_SYMBOL("gmdClassText");
 
 // Throws a script error carrying a host failure; the error is marked so the error object
@@ -103,17 +105,17 @@ duk_ret_t GlobalFunctionTrampoline(duk_context* ctx)
     return CallHost(ctx, function, 0);
 }
 
-// The host object and member index of the method, getter or setter being called.
+// The host object and member index of the method, getter or setter being called: the index is
+// the function's magic number, the host object is read through the owner's box, whose address
+// the function keeps beside its owner (the function keeps the owner, and with it the box, alive).
 THostObjectPtr CurrentMember(duk_context* ctx, int& index)
 {
+    index = int(duk_get_current_magic(ctx));
     duk_push_current_function(ctx);
-    duk_get_prop_string(ctx, -1, MemberIndexKey);
-    index = duk_get_int(ctx, -1);
-    duk_pop(ctx);
-    duk_get_prop_string(ctx, -1, OwnerKey);
-    THostObjectPtr object = HostObjectAt(ctx, -1);
+    duk_get_prop_literal(ctx, -1, GMD_MEMBER_BOX_KEY);
+    auto* box = static_cast<THostObjectPtr*>(duk_get_pointer(ctx, -1));
     duk_pop_2(ctx);
-    return object;
+    return box ? *box : nullptr;
 }
 
 duk_ret_t MethodTrampoline(duk_context* ctx)
@@ -181,11 +183,15 @@ duk_ret_t HostObjectFinalizer(duk_context* ctx)
 
 void PushMemberFunction(duk_context* ctx, duk_idx_t owner, duk_c_function function, int nargs, int index)
 {
+    // The magic number holds 16 bits: more members than that are refused.
+    if (index > 0x7fff)
+        (void)duk_error(ctx, DUK_ERR_RANGE_ERROR, "a host object has too many members");
     duk_push_c_function(ctx, function, nargs);
+    duk_set_magic(ctx, -1, index);
     duk_dup(ctx, owner);
-    duk_put_prop_string(ctx, -2, OwnerKey);
-    duk_push_int(ctx, index);
-    duk_put_prop_string(ctx, -2, MemberIndexKey);
+    duk_put_prop_literal(ctx, -2, GMD_OWNER_KEY);
+    duk_get_prop_literal(ctx, owner, DUK_HIDDEN_SYMBOL("gmdHost"));  // the owner's HostBoxKey
+    duk_put_prop_literal(ctx, -2, GMD_MEMBER_BOX_KEY);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "jscript/ValueConversion.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <cmath>
 #include <cstring>
@@ -66,9 +68,11 @@ QString EngineStringToQString(const char* data, size_t length)
 {
     // The engine keeps strings as extended UTF-8: code points up to U+FFFF (lone surrogates
     // included) in at most three bytes, rarer longer forms for code points above.
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    if (std::all_of(p, p + length, [](unsigned char c) { return c < 0x80; }))
+        return QString::fromLatin1(data, qsizetype(length));  // ASCII: the same characters
     QString out;
     out.reserve(int(length));
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* end = p + length;
     while (p < end) {
         unsigned char lead = *p;
@@ -166,7 +170,7 @@ THostObjectPtr HostObjectAt(duk_context* ctx, duk_idx_t index)
     if (!duk_is_object(ctx, index))
         return nullptr;
     THostObjectPtr object;
-    if (duk_get_prop_string(ctx, index, HostBoxKey)) {
+    if (duk_get_prop_literal(ctx, index, DUK_HIDDEN_SYMBOL("gmdHost"))) {  // HostBoxKey, from the literal cache
         auto* box = static_cast<THostObjectPtr*>(duk_get_pointer(ctx, -1));
         if (box)
             object = *box;

@@ -18,8 +18,10 @@ THostObjectPtr BizObjectFor(TBizObject* object)
     auto o = std::make_shared<THostObject>(QStringLiteral("TBizObject"));
     o->AddProperty(QStringLiteral("Caption"), [object] { return TScriptValue(object->GetCaption()); });
     o->AddProperty(QStringLiteral("ObjectName"), [object] { return TScriptValue(TObjectCache::Key(object->GetObjectName())); });
-    o->AddMethod(QStringLiteral("GetFieldValue"),
-                 [object](const TScriptArgs& a) { return TScriptValue(ScriptBizObject::GetFieldValue(*object, PropertyText(a[0]))); });
+    auto fieldLookup = std::make_shared<ScriptBizObject::TFieldLookup>();
+    o->AddMethod(QStringLiteral("GetFieldValue"), [object, fieldLookup](const TScriptArgs& a) {
+        return TScriptValue(ScriptBizObject::GetFieldValue(*object, PropertyText(a[0]), *fieldLookup));
+    });
     o->AddMethod(QStringLiteral("SetFieldValue"), [object](const TScriptArgs& a) {
         ScriptBizObject::SetFieldValue(*object, PropertyText(a[0]), a[1].IsUnassigned() ? TVariant::Null() : a[1]);
         return TScriptValue();
