@@ -3,6 +3,8 @@
 
 #include "CopySchema.h"
 
+#include "db/SqlDialect.h"
+
 #include "util/DateTime.h"
 #include "util/Exceptions.h"
 #include "util/FreshFile.h"
@@ -48,7 +50,7 @@ QVector<TCopyTable> DatabaseCopy::ReadServerSchema(TPgLink& link, const TCopyNot
         for (int c = 0; c < columns.Rows(); ++c) {
             TCopyColumn column;
             column.Name = columns.Text(c, 0);
-            column.DeclaredType = DeclaredTypeOfServerType(columns.Text(c, 1));
+            column.DeclaredType = TSqlDialect::DeclaredTypeOfServerType(columns.Text(c, 1));
             column.NotNull = columns.Text(c, 2) == QLatin1String("t");
             column.ServerBaseType = columns.Text(c, 4);
             const QString sequence = columns.IsNull(c, 5) ? QString() : columns.Text(c, 5);

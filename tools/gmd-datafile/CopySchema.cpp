@@ -1,5 +1,7 @@
 #include "CopySchema.h"
 
+#include "db/SqlDialect.h"
+
 #include <QRegularExpression>
 
 namespace DatabaseCopy {
@@ -51,72 +53,18 @@ QString PlainDefault(QString text)
 }
 
 
-// The server's type for a column, from the kind its declared type names. Boolean columns get the
-// yesno domain (a small integer, so that statements comparing them with 0 and 1 read alike on
-// both engines); counter columns a serial.
+// The server's type for a column: the dialect's type for the kind its declared type names, as
+// the field editor's table definitions get it; a fixed-width text keeps its fixed width, as the
+// dialect's translation of a table definition keeps it, and a counter column is a serial.
 QString ServerColumnType(const TCopyColumn& column)
 {
     const TColumnType type = KindOf(column);
     if (column.AutoIncrement)
         return type.Kind == TFieldKind::LargeInt ? QStringLiteral("bigserial") : QStringLiteral("serial");
-    switch (type.Kind) {
-    case TFieldKind::String: {
-        const QString lower = column.DeclaredType.trimmed().toLower();
-        const bool fixed = lower.startsWith(QLatin1String("char")) || lower.startsWith(QLatin1String("nchar"));
-        return (fixed ? QStringLiteral("char(%1)") : QStringLiteral("varchar(%1)")).arg(type.Size > 0 ? type.Size : 255);
-    }
-    case TFieldKind::Memo: return QStringLiteral("text");
-    case TFieldKind::Smallint: return QStringLiteral("smallint");
-    case TFieldKind::Integer: return QStringLiteral("integer");
-    case TFieldKind::Word: return QStringLiteral("smallint");
-    case TFieldKind::LargeInt: return QStringLiteral("bigint");
-    case TFieldKind::Boolean: return QStringLiteral("yesno");
-    case TFieldKind::Float: {
-        const QString lower = column.DeclaredType.trimmed().toLower();
-        return lower == QLatin1String("single") || lower == QLatin1String("real") ? QStringLiteral("real")
-                                                                                  : QStringLiteral("double precision");
-    }
-    case TFieldKind::Currency: return QStringLiteral("numeric(19,4)");
-    case TFieldKind::Date: return QStringLiteral("date");
-    case TFieldKind::Time: return QStringLiteral("time(3)");
-    case TFieldKind::DateTime: return QStringLiteral("timestamp(3)");
-    case TFieldKind::Blob: return QStringLiteral("bytea");
-    case TFieldKind::AutoInc: return QStringLiteral("serial");
-    case TFieldKind::Unknown:
-    case TFieldKind::Variant: break;
-    }
-    return QStringLiteral("text");
-}
-
-// The declared type in the system's names for a type the server's catalogue reports.
-QString DeclaredTypeOfServerType(const QString& serverType)
-{
-    const QString type = serverType.trimmed().toLower();
-    static const QRegularExpression sized(QStringLiteral("^(character varying|character|varchar|char|bpchar)\\s*\\((\\d+)\\)$"));
-    const QRegularExpressionMatch m = sized.match(type);
-    if (m.hasMatch()) {
-        const bool fixed = m.captured(1) != QLatin1String("character varying") && m.captured(1) != QLatin1String("varchar");
-        return (fixed ? QStringLiteral("char(%1)") : QStringLiteral("text(%1)")).arg(m.captured(2));
-    }
-    if (type == QLatin1String("character varying") || type == QLatin1String("varchar"))
-        return QStringLiteral("text(255)");
-    if (type == QLatin1String("text") || type == QLatin1String("citext"))
-        return QStringLiteral("memo");
-    if (type == QLatin1String("boolean") || type == QLatin1String("yesno"))
-        return QStringLiteral("bit");
-    if (type == QLatin1String("bytea"))
-        return QStringLiteral("image");
-    if (type == QLatin1String("double precision"))
-        return QStringLiteral("float");
-    if (type == QLatin1String("real"))
-        return QStringLiteral("single");
-    if (type == QLatin1String("numeric(19,4)") || type == QLatin1String("money"))
-        return QStringLiteral("currency");
-    if (type.startsWith(QLatin1String("timestamp")))
-        return QStringLiteral("datetime");
-    if (type.startsWith(QLatin1String("time")))
-        return QStringLiteral("time");
-    return type;
+    const QString lower = column.DeclaredType.trimmed().toLower();
+    if (type.Kind == TFieldKind::String && (lower.startsWith(QLatin1String("char")) || lower.startsWith(QLatin1String("nchar"))))
+        return QStringLiteral("char(%1)").arg(type.Size > 0 ? type.Size : 1);
+    return TSqlDialect::PostgreSql().ColumnTypeName(type.Kind, type.Size);
 }
 
 QString IndexDefinition(const TCopyIndex& index, const QString& table, const std::function<QString(const QString&)>& name)

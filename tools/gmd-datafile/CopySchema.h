@@ -53,8 +53,6 @@ TColumnType KindOf(const TCopyColumn& column);
 QString PlainDefault(QString text);
 // The server's type for a column.
 QString ServerColumnType(const TCopyColumn& column);
-// The declared type in the system's names for a type the server's catalogue reports.
-QString DeclaredTypeOfServerType(const QString& serverType);
 // "create [unique] index ..." for either engine, the names passed through name().
 QString IndexDefinition(const TCopyIndex& index, const QString& table, const std::function<QString(const QString&)>& name);
 

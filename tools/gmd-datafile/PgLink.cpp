@@ -1,24 +1,8 @@
 #include "PgLink.h"
 
-#include <QRegularExpression>
-
 #include <libpq-fe.h>
 
 #include <vector>
-
-QString MaskedUri(const QString& uri)
-{
-    QString masked = uri;
-    // user:password@host
-    static const QRegularExpression inAuthority(QStringLiteral("^(postgres(?:ql)?://[^:@/?]*):[^@/?]*@"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    masked.replace(inAuthority, QStringLiteral("\\1@"));
-    static const QRegularExpression inQuery(QStringLiteral("([?&])password=[^&]*&?"), QRegularExpression::CaseInsensitiveOption);
-    masked.replace(inQuery, QStringLiteral("\\1"));
-    if (masked.endsWith(u'&') || masked.endsWith(u'?'))
-        masked.chop(1);
-    return masked;
-}
 
 TPgResult::~TPgResult()
 {
@@ -67,7 +51,7 @@ TPgLink::TPgLink(const QString& uri)
     if (!options) {
         QString reason = parseError ? QString::fromUtf8(parseError).trimmed() : QStringLiteral("out of memory");
         PQfreemem(parseError);
-        throw EDatabaseError(QStringLiteral("\"%1\" is not a PostgreSQL connection URI: %2").arg(MaskedUri(uri), reason));
+        throw EDatabaseError(QStringLiteral("\"%1\" is not a PostgreSQL connection URI: %2").arg(MaskedServerUri(uri), reason));
     }
     PQconninfoFree(options);
     FConn = PQconnectdb(text.constData());
@@ -77,7 +61,7 @@ TPgLink::TPgLink(const QString& uri)
         QString reason = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
         PQfinish(FConn);
         FConn = nullptr;
-        throw EDatabaseError(QStringLiteral("Cannot connect to %1: %2").arg(MaskedUri(uri), reason));
+        throw EDatabaseError(QStringLiteral("Cannot connect to %1: %2").arg(MaskedServerUri(uri), reason));
     }
     PQsetClientEncoding(FConn, "UTF8");
     FDescription = QStringLiteral("database \"%1\" on %2:%3")

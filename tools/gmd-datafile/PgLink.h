@@ -73,6 +73,4 @@ private:
     QString FDescription;
 };
 
-// The URI without its password (user:secret@ -> user@, password=... dropped), for messages.
-QString MaskedUri(const QString& uri);
-// IsServerUri comes from the data layer (db/Connection.h).
+// IsServerUri and MaskedServerUri come from the data layer (db/Connection.h).
