@@ -203,7 +203,9 @@ int Bench(int argc, char** argv)
 
     // 3. The demo's orders object on the server and on the SQLite demo database.
     const QString demoUri = cluster->CreateDatabase(QStringLiteral("demo"));
-    const QString demoDatabase = BinaryFolder() + QStringLiteral("/gmd-demo.sqlite");
+    // A copy of the build's demo database: a session writes into the database it opens.
+    const QString demoDatabase = dir.filePath(QStringLiteral("demo.sqlite"));
+    QFile::copy(BinaryFolder() + QStringLiteral("/gmd-demo.sqlite"), demoDatabase);
     const bool demoCopied = RunProgram(BinaryFolder() + QStringLiteral("/gmd-datafile"), {QStringLiteral("copy"), demoDatabase, demoUri});
     const QString serverSettings = dir.filePath(QStringLiteral("server.ini"));
     const QString fileSettings = dir.filePath(QStringLiteral("file.ini"));
