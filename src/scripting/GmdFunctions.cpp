@@ -72,8 +72,7 @@ void AddGmdFunctions(Pascal::TPascalUnit& unit, TScriptSession& host)
     AddHostFunctions(unit, host);
     AddDialogFunctions(unit);
     unit.AddVariable(QStringLiteral("StatusText"), S, {}, [](TCallInfo& i) {
-        const auto& set = ScriptWindow().SetStatusText;
-        if (set)
-            set(Text(i, QStringLiteral("Value")));
+        if (TScriptWindow* window = ScriptWindow())
+            window->SetStatusText(Text(i, QStringLiteral("Value")));
     }, QStringLiteral("Текст первой панели строки состояния (только запись)"));
 }

@@ -58,8 +58,8 @@ std::vector<TScriptHostFunction> MakeFunctions()
     return {
         {QStringLiteral("CurrentBizObject"), {}, S,
          [](H&, const A&) {
-             const auto& current = ScriptWindow().CurrentBizObject;
-             return TVariant(current ? current() : QString());
+             const TScriptWindow* window = ScriptWindow();
+             return TVariant(window ? window->CurrentBizObject() : QString());
          },
          QStringLiteral("Имя объекта активной вкладки главного окна"), L::Pascal},
         {QStringLiteral("UserID"), {}, I, [](H& host, const A&) { return TVariant(host.DM().UserId()); },
@@ -145,10 +145,10 @@ std::vector<TScriptHostFunction> MakeFunctions()
          QStringLiteral("Тихое прерывание операции")},
         {QStringLiteral("ShowObject"), {Param("BizObjectName", "String"), Optional("ExtCaption", "String", noText)}, none,
          [](H&, const A& a) {
-             const auto& show = ScriptWindow().ShowObject;
-             if (!show)
+             TScriptWindow* window = ScriptWindow();
+             if (!window)
                  throw Exception(ScriptText::NoMainWindow(QStringLiteral("ShowObject")));
-             show(Text(a[0]), Text(a[1]));
+             window->ShowObject(Text(a[0]), Text(a[1]));
              return TVariant();
          },
          QStringLiteral("Открыть объект в главном окне"), L::Pascal},

@@ -1,14 +1,8 @@
 #include "scripting/ScriptWindow.h"
 
 namespace {
-
-TScriptWindow& Window()
-{
-    static TScriptWindow window;
-    return window;
-}
-
+TScriptWindow* Window = nullptr;
 }  // namespace
 
-const TScriptWindow& ScriptWindow() { return Window(); }
-void SetScriptWindow(TScriptWindow window) { Window() = std::move(window); }
+TScriptWindow* ScriptWindow() { return Window; }
+void SetScriptWindow(TScriptWindow* window) { Window = window; }

@@ -1,25 +1,28 @@
 #pragma once
 // What scripts ask of the main window: the current object, showing an object, the status text
-// and the folder dialog. The main window fills these hooks; without them (the headless runner,
-// tests) CurrentBizObject answers the empty text, StatusText goes nowhere, and ShowObject and
-// SelectFolder fail with a message that there is no window.
+// and the folder dialog. The window's script services implement it and install it for the
+// length of the session; without one (the headless runner, tests) CurrentBizObject answers the
+// empty text, StatusText goes nowhere, and ShowObject and SelectFolder fail with a message that
+// there is no window.
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-struct TScriptWindow {
+class TScriptWindow {
+public:
+    virtual ~TScriptWindow() = default;
     // The object name of the active tab of the main grid; empty when no tab is open.
-    std::function<QString()> CurrentBizObject;
+    virtual QString CurrentBizObject() const = 0;
     // Opens or re-activates the object's tab.
-    std::function<void(const QString& objectName, const QString& extCaption)> ShowObject;
+    virtual void ShowObject(const QString& objectName, const QString& extCaption) = 0;
     // Sets the first panel of the status bar.
-    std::function<void(const QString& text)> SetStatusText;
+    virtual void SetStatusText(const QString& text) = 0;
     // The chosen folder, or no value when the user cancelled.
-    std::function<std::optional<QString>(const QString& title, const QString& path)> SelectFolder;
+    virtual std::optional<QString> SelectFolder(const QString& title, const QString& path) = 0;
 };
 
-// The hooks in force; an installed set replaces the previous one, an empty set removes them.
-const TScriptWindow& ScriptWindow();
-void SetScriptWindow(TScriptWindow window);
+// The window in force, nullptr for none; the installer keeps it alive while installed and
+// removes it (nullptr) before it goes.
+TScriptWindow* ScriptWindow();
+void SetScriptWindow(TScriptWindow* window);

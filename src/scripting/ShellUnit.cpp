@@ -54,10 +54,11 @@ std::shared_ptr<Pascal::TPascalUnit> MakeShellUnit()
                       {ParamDefault(QStringLiteral("Title"), S, TVariant(ScriptText::DefaultFolderTitle())),
                        ParamDefault(QStringLiteral("Path"), S, TVariant(QString()))},
                       S, [](TCallInfo& i) {
-                          const auto& select = ScriptWindow().SelectFolder;
-                          if (!select)
+                          TScriptWindow* window = ScriptWindow();
+                          if (!window)
                               throw Exception(ScriptText::NoMainWindow(QStringLiteral("SelectFolder")));
-                          const std::optional<QString> folder = select(Text(i, QStringLiteral("Title")), Text(i, QStringLiteral("Path")));
+                          const std::optional<QString> folder =
+                              window->SelectFolder(Text(i, QStringLiteral("Title")), Text(i, QStringLiteral("Path")));
                           i.SetResult(TVariant(folder ? *folder : QString()));
                       }, QStringLiteral("Выбор папки"));
     return unit;

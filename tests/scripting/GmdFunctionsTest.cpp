@@ -18,7 +18,7 @@ class GmdFunctionsTest : public TScriptFixture {
 protected:
     void TearDown() override
     {
-        SetScriptWindow({});
+        SetScriptWindow(nullptr);
         SetShellOpener(nullptr);
         TScriptFixture::TearDown();
     }
@@ -198,27 +198,34 @@ TEST_F(GmdFunctionsTest, WindowFunctionsWithoutAWindow)
     }
 }
 
-TEST_F(GmdFunctionsTest, WindowFunctionsThroughTheHooksOfTheMainWindow)
+TEST_F(GmdFunctionsTest, WindowFunctionsThroughTheServicesOfTheMainWindow)
 {
     MakeDatabase();
     Open();
-    QStringList calls;
-    TScriptWindow window;
-    window.CurrentBizObject = [] { return QStringLiteral("GOODS"); };
-    window.ShowObject = [&](const QString& name, const QString& caption) { calls << name + u'/' + caption; };
-    window.SetStatusText = [&](const QString& text) { calls << QStringLiteral("status ") + text; };
-    window.SelectFolder = [&](const QString& title, const QString& path) -> std::optional<QString> {
-        calls << title + u'@' + path;
-        if (path.isEmpty())
-            return std::nullopt;
-        return path + QStringLiteral("/chosen");
-    };
-    SetScriptWindow(window);
+    // A window whose active tab is GOODS, that writes down what it is asked and chooses a folder
+    // inside any path it is given.
+    class TWrittenDownWindow : public TScriptWindow {
+    public:
+        QStringList Calls;
+        QString CurrentBizObject() const override { return QStringLiteral("GOODS"); }
+        void ShowObject(const QString& name, const QString& caption) override { Calls << name + u'/' + caption; }
+        void SetStatusText(const QString& text) override { Calls << QStringLiteral("status ") + text; }
+        std::optional<QString> SelectFolder(const QString& title, const QString& path) override
+        {
+            Calls << title + u'@' + path;
+            if (path.isEmpty())
+                return std::nullopt;
+            return path + QStringLiteral("/chosen");
+        }
+    } window;
+    QStringList& calls = window.Calls;
+    SetScriptWindow(&window);
     RunText(QStringLiteral("begin\n  PrintLn(CurrentBizObject);\n  ShowObject('goods');\n  ShowObject('goods', ' (мои)');\n"
                            "  StatusText := 'готово';\n  PrintLn('[' + SelectFolder + ']');\n  PrintLn(SelectFolder('Куда', '/tmp'));\nend."));
     EXPECT_EQ(Output, QStringLiteral("GOODS\n[]\n/tmp/chosen\n")) << Boxes();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("goods/"), QStringLiteral("goods/ (мои)"), QStringLiteral("status готово"),
                                   QStringLiteral("Выберите папку@"), QStringLiteral("Куда@/tmp")}));
+    SetScriptWindow(nullptr);
 }
 
 TEST_F(GmdFunctionsTest, ShellRunAnswersWhetherTheDesktopStartedIt)

@@ -41,9 +41,9 @@ TEST_F(ScriptServicesTest, HostComesWithTheSessionAndGoesBeforeTheDataModule)
 
     // Scripts see the window: the active object, the status text.
     window->SetActiveLevelName(QStringLiteral("ORDERS"));
-    ASSERT_TRUE(ScriptWindow().CurrentBizObject);
-    EXPECT_EQ(ScriptWindow().CurrentBizObject(), QStringLiteral("ORDERS"));
-    ScriptWindow().SetStatusText(QStringLiteral("Готово"));
+    ASSERT_NE(ScriptWindow(), nullptr);
+    EXPECT_EQ(ScriptWindow()->CurrentBizObject(), QStringLiteral("ORDERS"));
+    ScriptWindow()->SetStatusText(QStringLiteral("Готово"));
     EXPECT_EQ(window->SBar()->HintText(), QStringLiteral("Готово"));
     // The window's script actions reach the host it owns.
     ASSERT_NE(window->ScriptServices(), nullptr);
@@ -58,7 +58,7 @@ TEST_F(ScriptServicesTest, HostComesWithTheSessionAndGoesBeforeTheDataModule)
     EXPECT_EQ(TScriptSession::Current(), nullptr);
     Stop();
     EXPECT_EQ(TScriptSession::Current(), nullptr);
-    EXPECT_FALSE(ScriptWindow().CurrentBizObject);
+    EXPECT_EQ(ScriptWindow(), nullptr);
 }
 
 TEST_F(ScriptServicesTest, FailedSessionReleasesTheHostToo)
