@@ -268,6 +268,7 @@ public:
 
 // A typed constant or a place inside one (not writable).
 bool InsideConstant(TExpr* e);
+TExpr* MakeArrayConcat(TCompiler& c, TExpr* l, TExpr* r, TPos pos);
 TExpr* SpecializedBinary(TCompiler& c, TTok op, TExpr* l, TExpr* r, TPos pos, bool isFloat);
 TExpr* SpecializedGlobalItem(TCompiler& c, int global, TExpr* index, qint64 low, TType* elem, TPos pos);
 

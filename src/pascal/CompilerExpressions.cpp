@@ -495,6 +495,10 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         }
     }
     if (lk == TKind::Set || rk == TKind::Set) return MakeSetBinary(op, l, r, pos);
+    if (op == TTok::Plus && lk == TKind::DynArray && (rk == TKind::DynArray || rk == TKind::OpenArray)) {
+        // a + b, a + [x, y]: the items of both in a new array
+        return MakeArrayConcat(*this, l, Convert(r, l->Type, pos), pos);
+    }
     // Variants decide at run time
     if (lk == TKind::Variant || rk == TKind::Variant) {
         bool cmp = op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt || op == TTok::Ge;

@@ -30,6 +30,15 @@ std::mt19937_64& Rng() {
 
 constexpr qint64 MaxArrayLength = 8 * 1024 * 1024;
 
+// ReplaceStr / ReplaceText: every occurrence.
+QString ReplaceAll(TNativeArgs& a, Qt::CaseSensitivity cs) {
+    QString s = a.A[0].S;
+    if (a.A[1].S.isEmpty()) return s;
+    qint64 grow = qint64(a.A[2].S.size()) - a.A[1].S.size();
+    if (grow > 0 && s.size() + grow * s.count(a.A[1].S, cs) > MaxStringLength) Fail(a, QStringLiteral("String is too long"));
+    return s.replace(a.A[1].S, a.A[2].S, cs);
+}
+
 // VarArrayLowBound / VarArrayHighBound: variant arrays have one dimension.
 qint64 VariantBound(TNativeArgs& a, bool high) {
     if (a.A[0].Tag != TVarTag::Array) Fail(a, QStringLiteral("Variant is not an array"), "EVariantError");
@@ -176,6 +185,68 @@ struct TArrayCopy : TExpr {
     }
 };
 
+// Insert(Item, A, Index) and Delete(A, Index, Count) on a dynamic array: the variable gets a new
+// array with the items, so another variable sharing the old one keeps it as it was.
+struct TArrayInsertDelete : TExpr {
+    TExpr* Array = nullptr;  // the variable
+    TExpr* Item = nullptr;   // Insert: the item, or an array of items
+    bool ItemIsArray = false;
+    TExpr* Index = nullptr;
+    TExpr* Count = nullptr;  // Delete
+    TType* Elem = nullptr;
+    void Run(TContext& c) override {
+        TValue item;
+        if (Item) Item->EvalValue(c, item);
+        qint64 index = Index->EvalInt(c);
+        qint64 count = Count ? Count->EvalInt(c) : 0;
+        TRef<THeap> keep;
+        TValue* place = Array->RefKeep(c, keep);
+        auto* old = static_cast<const TCompound*>(place->H.Get());
+        const qint64 size = old ? qint64(old->Items.size()) : 0;
+        std::vector<const TValue*> added;
+        if (Item && ItemIsArray) {
+            if (auto* items = static_cast<const TCompound*>(item.H.Get())) for (const TValue& v : items->Items) added.push_back(&v);
+        } else if (Item) {
+            added.push_back(&item);
+        }
+        if (!Item && (index < 0 || index >= size || count <= 0)) return;  // nothing to delete
+        index = std::clamp<qint64>(index, 0, size);
+        count = std::clamp<qint64>(count, 0, size - index);
+        if (size - count + qint64(added.size()) > 8 * 1024 * 1024) RuntimeError(QStringLiteral("Array is too large"), Pos);
+        auto* a = new TCompound();
+        TRef<THeap> result(a);
+        a->Items.resize(size_t(size - count + qint64(added.size())));
+        size_t k = 0;
+        for (qint64 i = 0; i < index; ++i) CopyValue(a->Items[k++], old->Items[size_t(i)], Elem);
+        for (const TValue* v : added) CopyValue(a->Items[k++], *v, Elem);
+        for (qint64 i = index + count; i < size; ++i) CopyValue(a->Items[k++], old->Items[size_t(i)], Elem);
+        place->H = a->Items.empty() ? TRef<THeap>() : std::move(result);
+    }
+    void EvalValue(TContext& c, TValue&) override { Run(c); }
+};
+
+// A + B of dynamic arrays: a new array with the items of both.
+struct TArrayConcat : TExpr {
+    TExpr* L = nullptr;
+    TExpr* R = nullptr;
+    void EvalValue(TContext& c, TValue& out) override {
+        TValue l, r;
+        L->EvalValue(c, l);
+        R->EvalValue(c, r);
+        auto* a = static_cast<const TCompound*>(l.H.Get());
+        auto* b = static_cast<const TCompound*>(r.H.Get());
+        size_t n = (a ? a->Items.size() : 0) + (b ? b->Items.size() : 0);
+        if (n > 8 * 1024 * 1024) RuntimeError(QStringLiteral("Array is too large"), Pos);
+        if (n == 0) { out.H.Reset(); return; }
+        auto* result = new TCompound();
+        out.H = result;
+        result->Items.resize(n);
+        size_t k = 0;
+        for (const TCompound* part : {a, b})
+            if (part) for (const TValue& v : part->Items) CopyValue(result->Items[k++], v, Type->Elem);
+    }
+};
+
 struct TOutput : TExpr {
     TExpr* X = nullptr;
     bool NewLine = false;
@@ -227,6 +298,12 @@ QString DoCopy(const QString& s, qint64 index, qint64 count) {
 double CheckedDate(TNativeArgs& a, double v) {
     if (!(v >= -693593.0 && v < 2958466.0)) Fail(a, QStringLiteral("Invalid date value"), "EConvertError");
     return v;
+}
+
+// The time of day of the first argument in milliseconds, as DecodeTime takes it apart.
+qint64 MillisecondOfDay(TNativeArgs& a) {
+    double f = std::fabs(CheckedDate(a, a.A[0].F) - std::trunc(a.A[0].F));
+    return std::min<qint64>(qint64(std::llround(f * 86400000.0)), 86399999);
 }
 
 qint64 CheckedInteger(TNativeArgs& a, double v) {
@@ -376,6 +453,53 @@ QString FormatFloatSection(const QString& mask, double v) {
     return out;
 }
 
+// FloatToStrF: ffGeneral 0, ffExponent 1, ffFixed 2, ffNumber 3, ffCurrency 4 (as ffNumber).
+QString FloatToStrFormatted(double v, qint64 format, qint64 precision, qint64 digits) {
+    if (std::isnan(v)) return QStringLiteral("Nan");
+    if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    const TFormatSettings& fs = FormatSettings();
+    precision = std::clamp<qint64>(precision, 1, 18);
+    digits = std::clamp<qint64>(digits, 0, 18);
+    auto decimal = [&](QString s) { return s.replace('.', fs.DecimalSeparator); };
+    switch (format) {
+    case 1: {
+        QString s = QString::number(v, 'e', int(precision - 1));  // d.dddde+XX
+        int e = s.indexOf('e');
+        QString mantissa = s.left(e), exp = s.mid(e + 2);
+        while (exp.size() > 1 && exp.startsWith('0') && exp.size() > digits) exp.remove(0, 1);
+        while (exp.size() < digits) exp.prepend('0');
+        return decimal(mantissa) + "E" + s.at(e + 1) + exp;
+    }
+    case 2: case 3: case 4: {
+        QString s = QString::number(std::fabs(v), 'f', int(digits));
+        int dot = s.indexOf('.');
+        QString whole = dot < 0 ? s : s.left(dot), frac = dot < 0 ? QString() : s.mid(dot + 1);
+        if (format != 2 && !fs.ThousandSeparator.isNull())
+            for (int k = whole.size() - 3; k > 0; k -= 3) whole.insert(k, fs.ThousandSeparator);
+        QString r = frac.isEmpty() ? whole : whole + fs.DecimalSeparator + frac;
+        bool zero = s.count('0') == s.size() - (dot < 0 ? 0 : 1);
+        return v < 0 && !zero ? "-" + r : r;
+    }
+    default: {
+        QString s = QString::number(v, 'g', int(precision));
+        int e = s.indexOf('e');
+        if (e < 0) return decimal(s);
+        QString exp = s.mid(e + 2);
+        while (exp.size() > 1 && exp.startsWith('0')) exp.remove(0, 1);
+        return decimal(s.left(e)) + "E" + (s.at(e + 1) == '-' ? "-" : "+") + exp;
+    }
+    }
+}
+
+// RoundTo (ties to even, as Round) and SimpleRoundTo (ties away from zero) at 10^digit.
+double RoundToDigit(double v, qint64 digit, bool simple) {
+    digit = std::clamp<qint64>(digit, -37, 37);
+    double factor = std::pow(10.0, double(std::llabs(digit)));
+    double scaled = digit < 0 ? v * factor : v / factor;
+    double r = simple ? (scaled < 0 ? -std::floor(-scaled + 0.5) : std::floor(scaled + 0.5)) : std::nearbyint(scaled);
+    return digit < 0 ? r / factor : r * factor;
+}
+
 QString FormatFloatMask(const QString& mask, double v) {
     if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
     // sections: positive;negative;zero, split outside of quoted text
@@ -397,6 +521,14 @@ QString FormatFloatMask(const QString& mask, double v) {
 }
 
 }  // namespace
+
+TExpr* MakeArrayConcat(TCompiler& c, TExpr* l, TExpr* r, TPos pos) {
+    auto* n = c.New<TArrayConcat>(pos, l->Type);
+    n->L = l;
+    n->R = r;
+    return n;
+}
+
 
 QString FormatText(const QString& format, const std::vector<TVariant>& args, TPos pos) {
     QString out;
@@ -569,7 +701,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat").split(' ');
     return names;
 }
 
@@ -802,6 +934,38 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         auto* n = New<TStmtExpr>(pos, TVoid);
         n->S = MakeAssign(args[0], value, pos);
         return n;
+    }
+    if (l == "insert" && args.size() == 3 && kind(1) == TKind::DynArray) {
+        RequireLValue(args[1], args[1]->Pos);
+        TType* at = args[1]->Type;
+        auto* n = New<TArrayInsertDelete>(pos, TVoid);
+        n->Array = args[1];
+        n->Elem = at->Elem;
+        if (args[0]->Type->Kind == TKind::OpenArray || args[0]->Type == at) {
+            n->Item = Convert(args[0], at, args[0]->Pos, QStringLiteral("Argument 1 of \"Insert\""));
+            n->ItemIsArray = true;
+        } else {
+            n->Item = Convert(args[0], at->Elem, args[0]->Pos, QStringLiteral("Argument 1 of \"Insert\""));
+        }
+        n->Index = Convert(args[2], TInteger, args[2]->Pos);
+        return n;
+    }
+    if (l == "delete" && args.size() == 3 && kind(0) == TKind::DynArray) {
+        RequireLValue(args[0], args[0]->Pos);
+        auto* n = New<TArrayInsertDelete>(pos, TVoid);
+        n->Array = args[0];
+        n->Elem = args[0]->Type->Elem;
+        n->Index = Convert(args[1], TInteger, args[1]->Pos);
+        n->Count = Convert(args[2], TInteger, args[2]->Pos);
+        return n;
+    }
+    if (l == "concat") {
+        // Concat(s1, s2, ...): the strings joined, as s1 + s2 + ...
+        argc(1, 4096);
+        TExpr* r = Convert(args[0], TString, args[0]->Pos, QStringLiteral("Argument 1 of \"Concat\""));
+        for (size_t i = 1; i < args.size(); ++i)
+            r = MakeBinary(TTok::Plus, r, Convert(args[i], TString, args[i]->Pos, QStringLiteral("Argument %1 of \"Concat\"").arg(i + 1)), pos);
+        return r;
     }
     if (l == "copy" && !args.empty() && kind(0) == TKind::DynArray) {
         argc(1, 3);
@@ -1064,6 +1228,47 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         {"randomize", {}, 0, nullptr, [](TNativeArgs&) { Rng().seed(std::random_device{}()); }, {}},
         {"abort", {}, 0, nullptr, [](TNativeArgs& a) { Fail(a, QStringLiteral("Operation aborted"), "EAbort"); }, {}},
         {"formatfloat", {S, F}, 2, S, [](TNativeArgs& a) { a.Result.S = FormatFloatMask(a.A[0].S, a.A[1].F); }, {}},
+        {"floattostrf", {F, I, I, I}, 4, S, [](TNativeArgs& a) { a.Result.S = FloatToStrFormatted(a.A[0].F, a.A[1].I, a.A[2].I, a.A[3].I); }, {}},
+        {"roundto", {F, I}, 2, F, [](TNativeArgs& a) { a.Result.F = RoundToDigit(a.A[0].F, a.A[1].I, false); }, {}},
+        {"simpleroundto", {F, I}, 1, F, [](TNativeArgs& a) { a.Result.F = RoundToDigit(a.A[0].F, a.A[1].I, true); }, {}},
+        {"isnan", {F}, 1, B, [](TNativeArgs& a) { a.Result.I = std::isnan(a.A[0].F); }, {}},
+        {"isinfinite", {F}, 1, B, [](TNativeArgs& a) { a.Result.I = std::isinf(a.A[0].F); }, {}},
+        {"iszero", {F}, 1, B, [](TNativeArgs& a) { a.Result.I = std::fabs(a.A[0].F) <= 1e-12; }, {}},
+        {"sign", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = a.A[0].F > 0 ? 1 : a.A[0].F < 0 ? -1 : 0; }, {}},
+        {"reversestring", {S}, 1, S, [](TNativeArgs& a) {
+             QString s = a.A[0].S;
+             std::reverse(s.begin(), s.end());
+             a.Result.S = s; }, {}},
+        {"dupestring", {S, I}, 2, S, [](TNativeArgs& a) {
+             if (a.A[1].I > 0 && qint64(a.A[0].S.size()) * a.A[1].I > MaxStringLength) Fail(a, QStringLiteral("String is too long"));
+             a.Result.S = a.A[1].I <= 0 ? QString() : a.A[0].S.repeated(int(a.A[1].I)); }, {}},
+        // StrUtils: Starts/Ends take the part first, Contains the whole text first
+        {"startstext", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = a.A[1].S.startsWith(a.A[0].S, Qt::CaseInsensitive); }, {}},
+        {"endstext", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = a.A[1].S.endsWith(a.A[0].S, Qt::CaseInsensitive); }, {}},
+        {"startsstr", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = a.A[1].S.startsWith(a.A[0].S); }, {}},
+        {"endsstr", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = a.A[1].S.endsWith(a.A[0].S); }, {}},
+        {"containstext", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = a.A[0].S.contains(a.A[1].S, Qt::CaseInsensitive); }, {}},
+        {"containsstr", {S, S}, 2, B, [](TNativeArgs& a) { a.Result.I = a.A[0].S.contains(a.A[1].S); }, {}},
+        {"replacestr", {S, S, S}, 3, S, [](TNativeArgs& a) { a.Result.S = ReplaceAll(a, Qt::CaseSensitive); }, {}},
+        {"replacetext", {S, S, S}, 3, S, [](TNativeArgs& a) { a.Result.S = ReplaceAll(a, Qt::CaseInsensitive); }, {}},
+        {"dayoftheweek", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(CheckedDate(a, a.A[0].F)).dayOfWeek(); }, {}},
+        {"dayoftheyear", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(CheckedDate(a, a.A[0].F)).dayOfYear(); }, {}},
+        {"daysinmonth", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = DecodeDate(CheckedDate(a, a.A[0].F)).daysInMonth(); }, {}},
+        {"incyear", {D, I}, 1, D, [](TNativeArgs& a) {
+             if (a.A[1].I > 10000 || a.A[1].I < -10000) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
+             double frac = CheckedDate(a, a.A[0].F) - std::floor(a.A[0].F);
+             QDate d = DecodeDate(a.A[0].F).addYears(int(a.A[1].I));
+             if (!d.isValid()) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
+             a.Result.F = EncodeDate(d) + frac; }, {}},
+        {"inchour", {D, I}, 1, D, [](TNativeArgs& a) { a.Result.F = CheckedDate(a, a.A[0].F + double(a.A[1].I) / 24.0); }, {}},
+        {"incminute", {D, I}, 1, D, [](TNativeArgs& a) { a.Result.F = CheckedDate(a, a.A[0].F + double(a.A[1].I) / 1440.0); }, {}},
+        {"incsecond", {D, I}, 1, D, [](TNativeArgs& a) { a.Result.F = CheckedDate(a, a.A[0].F + double(a.A[1].I) / 86400.0); }, {}},
+        {"hourof", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = MillisecondOfDay(a) / 3600000; }, {}},
+        {"minuteof", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = MillisecondOfDay(a) / 60000 % 60; }, {}},
+        {"secondof", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = MillisecondOfDay(a) / 1000 % 60; }, {}},
+        {"millisecondof", {D}, 1, I, [](TNativeArgs& a) { a.Result.I = MillisecondOfDay(a) % 1000; }, {}},
+        {"dateof", {D}, 1, D, [](TNativeArgs& a) { a.Result.F = std::trunc(CheckedDate(a, a.A[0].F)); }, {}},
+        {"timeof", {D}, 1, D, [](TNativeArgs& a) { a.Result.F = std::fabs(CheckedDate(a, a.A[0].F) - std::trunc(a.A[0].F)); }, {}},
     };
     (void)defsPtr;
     if (l == "random") {
@@ -1106,7 +1311,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             n->Args.push_back({e, k, pt});
         }
         // missing optional arguments keep their zero value, except these defaults
-        if ((l == "incmonth" || l == "incday") && args.size() == 1) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if ((l == "incmonth" || l == "incday" || l == "incyear" || l == "inchour" || l == "incminute" || l == "incsecond") && args.size() == 1) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if (l == "simpleroundto" && args.size() == 1) n->Args.push_back({ConstInt(-2, pos), TArgKind::Int, TInteger});
         if (l == "posex" && args.size() == 2) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
         if (l == "copy" && args.size() == 2) n->Args.push_back({ConstInt(std::numeric_limits<int>::max(), pos), TArgKind::Int, TInteger});
         if (l == "booltostr" && args.size() == 1) n->Args.push_back({ConstBool(false, pos), TArgKind::Int, TBoolean});
