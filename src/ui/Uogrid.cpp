@@ -458,6 +458,8 @@ TGridCardView* TObjectViews::BuildCardView(TGridLevel* level, const QString& obj
         TColumnConfig config = ConfigureColumn(*object, field, KindOfField(*object, view->RowFieldName(row)));
         view->SetRowCaption(row, config.Caption);
         view->SetRowEditable(row, config.Editable);
+        if (config.Properties.Kind == TEditorKind::LookupComboBox)
+            view->SetRowDisplay(row, config.Properties);  // the name, not the key it holds
         if (config.Column.Visible)
             view->SetRowVisible(row, *config.Column.Visible);
         configs->append(config);

@@ -2,6 +2,7 @@
 // every control a user reaches has a name made of words, and every grid cell says what it shows.
 
 #include "AccessibilityTestSupport.h"
+#include "ObjectViewTestSupport.h"
 #include "UiTestSupport.h"
 
 #include "ui/UMultiControlDlg.h"
@@ -319,4 +320,37 @@ TEST(AccessibleDialogs, ScriptFieldsDialogNamesItsFieldsAndClosesWithEsc)
     const int result = dialog.ShowModal();
     EXPECT_TRUE(closed) << "Esc closes the dialog";
     EXPECT_NE(result, int(TMsgResult::Ok));
+}
+
+// A lookup row of a card shows the name its key stands for, and a screen reader hears that name.
+class CardLookupTest : public ObjectViewTest::TObjectViewFixture {};
+
+TEST_F(CardLookupTest, ALookupRowOfACardShowsAndSaysTheNameNotTheKey)
+{
+    StartWindow({"alter table payments add column payer_id integer", "update payments set payer_id = 1",
+                 ObjectViewTest::EntryRow({533, 52, "payer_id", 1, 1, "Плательщик", 0, {}, {}, {}, "clientsx", "name"})});
+    TGridTableView& view = Open(QStringLiteral("orders"));
+    view.ExpandRecord(1);
+    QWidget* details = view.DetailWidget(1);
+    ASSERT_NE(details, nullptr);
+    auto* cards = details->findChild<TGridCardView*>();
+    ASSERT_NE(cards, nullptr);
+    const int payer = cards->RowByField(QStringLiteral("payer_id"));
+    ASSERT_GE(payer, 0);
+    ASSERT_GT(cards->DataModel()->rowCount(), 0);
+    EXPECT_EQ(cards->CardText(0, payer), QStringLiteral("Ромашка")) << "the card shows the client, not its key";
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(cards->CardArea());
+    ASSERT_NE(area, nullptr);
+    QAccessibleInterface* card = area->child(0);
+    ASSERT_NE(card, nullptr);
+    const qsizetype line = cards->CardRows(0).indexOf(payer);
+    ASSERT_GE(line, 0);
+    QAccessibleInterface* spoken = card->child(int(line));
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Плательщик: Ромашка"));
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("Ромашка"));
+    // Rows without a lookup show their field's text as before.
+    const int paid = cards->RowByField(QStringLiteral("paid"));
+    ASSERT_GE(paid, 0);
+    EXPECT_EQ(cards->CardText(0, paid), cards->DataModel()->RecordText(0, paid));
 }

@@ -112,7 +112,7 @@ inline void WalkCards(QAccessibleInterface* node, const TGridCardView& view, TWa
             const QModelIndex cell = view.DataModel()->index(record, rows[line]);
             const QVariant check = cell.data(Qt::CheckStateRole);
             const QString painted = check.isValid() ? (check.toInt() == Qt::Checked ? QStringLiteral("Да") : QStringLiteral("Нет"))
-                                                    : view.DataModel()->RecordText(record, rows[line]);
+                                                    : view.CardText(record, rows[line]);
             const QString caption = view.RowCaption(rows[line]);
             QAccessibleInterface* spoken = card->child(line);
             ++walk.Cells;

@@ -1,6 +1,7 @@
 #include "ui/widgets/CardView.h"
 
 #include "ui/widgets/Accessibility.h"
+#include "ui/widgets/EditorDisplay.h"
 #include "ui/widgets/GridNavigator.h"
 #include "ui/widgets/TableView.h"
 #include "util/Exceptions.h"
@@ -127,7 +128,7 @@ protected:
                        QStringLiteral("Запись %1").arg(row + 1));
             int y = title.bottom() + 4;
             for (int r : FOwner->CardRows(row)) {
-                const QString value = data->RecordText(row, r);
+                const QString value = FOwner->CardText(row, r);
                 const QRect captionRect(card.left() + 6, y, captionWidth, line);
                 const QRect valueRect(card.left() + 6 + captionWidth, y, card.width() - captionWidth - 12, line);
                 QFont bold = font();
@@ -352,6 +353,21 @@ QVector<int> TGridCardView::CardRows(int modelRow) const
         rows << r;
     }
     return rows;
+}
+
+void TGridCardView::SetRowDisplay(int row, const TEditProperties& properties)
+{
+    if (row < 0 || row >= FRows.size())
+        return;
+    FRows[row].Display = std::make_shared<const TEditProperties>(properties);
+    FArea->viewport()->update();
+}
+
+QString TGridCardView::CardText(int modelRow, int row) const
+{
+    if (row >= 0 && row < FRows.size() && FRows[row].Display)
+        return EditorDisplayText(*FRows[row].Display, FData->RecordValue(modelRow, row));
+    return FData->RecordText(modelRow, row);
 }
 
 QRect TGridCardView::CardRect(int modelRow) const

@@ -5,11 +5,14 @@
 // double click on a value edits it in place, the keyboard moves from card to card.
 
 #include "ui/widgets/DataSetModel.h"
+#include "ui/widgets/EditProperties.h"
 #include "ui/widgets/GridLayoutStream.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QWidget>
+
+#include <memory>
 
 class QLineEdit;
 class TGridNavigator;
@@ -49,6 +52,9 @@ public:
     bool RowVisible(int row) const;
     void SetRowEditable(int row, bool editable);
     bool RowEditable(int row) const;
+    // The row shows its values as an editor of these properties shows them (a lookup its name
+    // for the key it holds); without, a row shows its field's display text.
+    void SetRowDisplay(int row, const TEditProperties& properties);
 
     const TGridCardOptions& Options() const { return FOptions; }
     void SetOptions(const TGridCardOptions& options);
@@ -71,6 +77,8 @@ public:
     void SetFocusedRecord(int recNo);
     // The rows a card shows, in order (visible rows; without the empty ones when they are hidden).
     QVector<int> CardRows(int modelRow) const;
+    // The text a card row shows for a model row (check rows paint a box instead).
+    QString CardText(int modelRow, int row) const;
     // The card of a model row and the line of a card row inside the area's viewport.
     QRect CardRect(int modelRow) const;
     // Edits a card row of the focused card in place.
@@ -93,6 +101,7 @@ private:
         int Tag = -1;
         bool Visible = true;
         bool Editable = true;
+        std::shared_ptr<const TEditProperties> Display;
     };
     QVector<TRow> FRows;
     QVector<int> FOrder;  // display order of the rows

@@ -227,7 +227,7 @@ QString CardSpokenText(const TGridCardView& view, int record, int row)
     const QModelIndex cell = view.DataModel()->index(record, row);
     if (const QVariant check = cell.data(Qt::CheckStateRole); check.isValid())
         return CheckStateSpokenText(check.toInt() == Qt::Checked);
-    return view.DataModel()->RecordText(record, row);
+    return view.CardText(record, row);
 }
 
 void InstallCardViewAccessibility()
