@@ -4,11 +4,14 @@
 #include "ui/widgets/ToolBarManager.h"
 
 #include <QAction>
+#include <QActionEvent>
+#include <QHash>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
@@ -28,6 +31,23 @@ void ShowKeys(QAction* action, const QKeySequence& keys)
     if (action)
         action->setToolTip(ToolTipWithKeys(action->toolTip(), keys));
 }
+
+// Actions added to a bar later (the record editor's navigator comes with the first object) show
+// their keys as they come.
+class TShowKeysOfAddedActions : public QObject {
+public:
+    using QObject::QObject;
+    QHash<QString, QKeySequence> Keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ActionAdded)
+            if (QAction* action = static_cast<QActionEvent*>(event)->action(); action && Keys.contains(action->objectName()))
+                ShowKeys(action, Keys.value(action->objectName()));
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // A sub-menu of the bars opens under its button where a bar shows it, else in the window's middle.
 void OpenBarMenu(TFmain& window, TBarItem& item)
@@ -67,13 +87,59 @@ void InstallMainWindowKeys(TFmain& window)
         {"ActionPrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
         {"ActionExportToExcel", QKeySequence(Qt::CTRL | Qt::Key_E)},
         {"ActionExportToHTML", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {"ActionLargeTableMode", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        {"ActionShowAbout", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        {"ActionEditObjects", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {"dxBarButtonVGPosAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
     };
     for (const TActionKeys& row : actions) {
-        QAction* action = window.Action(QString::fromLatin1(row.Action));
+        auto* action = window.findChild<QAction*>(QString::fromLatin1(row.Action));
         if (!action)
             continue;
         ShowKeys(action, row.Keys);
-        AddWindowKeys(window, row.Keys, [action] { action->trigger(); });
+        AddWindowKeys(window, row.Keys, [action] {
+            if (action->isEnabled())
+                action->trigger();
+        });
+    }
+
+    // The buttons of the record editor's navigator and of the field editor's bar "Свойства" work
+    // where the focus is in their page; the record editor's buttons come with its first object.
+    const TActionKeys recordKeys[] = {
+        {"VGDBNavButton0", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {"VGDBNavButton1", QKeySequence(Qt::Key_F2)},
+        {"VGDBNavButton2", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"VGDBNavButton3", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+    };
+    const TActionKeys fieldKeys[] = {
+        {"dxBarDBNavInsert1Action", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {"dxBarDBNavDelete1Action", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)},
+        {"dxBarDBNavEdit1Action", QKeySequence(Qt::Key_F2)},
+        {"dxBarDBNavPost1Action", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"dxBarDBNavCancel1Action", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+    };
+    const auto addPageKeys = [&window](QWidget* page, const TActionKeys& row) {
+        if (!page)
+            return;
+        auto* shortcut = new QShortcut(row.Keys, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const QString name = QString::fromLatin1(row.Action);
+        QObject::connect(shortcut, &QShortcut::activated, &window, [&window, name] {
+            if (auto* action = window.findChild<QAction*>(name); action && action->isEnabled() && action->isVisible())
+                action->trigger();
+        });
+        if (auto* action = window.findChild<QAction*>(name))
+            ShowKeys(action, row.Keys);
+    };
+    for (const TActionKeys& row : recordKeys)
+        addPageKeys(window.PanelDetailVGrids(), row);
+    for (const TActionKeys& row : fieldKeys)
+        addPageKeys(window.PanelObjectsEdit(), row);
+    if (auto* navigator = window.findChild<QToolBar*>(QStringLiteral("VGDBNav"))) {
+        auto* shown = new TShowKeysOfAddedActions(navigator);
+        for (const TActionKeys& row : recordKeys)
+            shown->Keys.insert(QString::fromLatin1(row.Action), row.Keys);
+        navigator->installEventFilter(shown);
     }
 
     // The server filter: its tool tip tells the filter in force, so the keys go to its description.
@@ -96,11 +162,15 @@ void InstallMainWindowKeys(TFmain& window)
         });
     }
 
-    // The current object's operations open as their menu.
-    const QKeySequence operationKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+    // The current object's operations and the export open as their menus.
+    const TActionKeys menus[] = {
+        {"dxBarUserFunctions", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {"dxBarSubItemExport", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
+    };
     if (TToolBarManager* bars = window.BarManager())
-        if (TBarItem* operations = bars->FindItem(QStringLiteral("dxBarUserFunctions"))) {
-            ShowKeys(operations->Action(), operationKeys);
-            AddWindowKeys(window, operationKeys, [&window, operations] { OpenBarMenu(window, *operations); });
-        }
+        for (const TActionKeys& row : menus)
+            if (TBarItem* menu = bars->FindItem(QString::fromLatin1(row.Action))) {
+                ShowKeys(menu->Action(), row.Keys);
+                AddWindowKeys(window, row.Keys, [&window, menu] { OpenBarMenu(window, *menu); });
+            }
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The main window without a mouse: print, export, filter, views, operations, refresh and help
-// each have keys, and the tool tip of each shows them.
+// The main window without a mouse: every button of its bars (print, export, filter, views,
+// operations, refresh, help and about, the editor's position, the view mode, the field editor,
+// the record editor's navigator and the field editor's bar) has keys, and its tool tip shows them.
+// The navigators' keys work where the focus is in their page.
 
 #include <QString>
 

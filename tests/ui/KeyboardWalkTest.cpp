@@ -15,6 +15,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeView>
 #include <QTest>
 
 using namespace AccessibilityWalk;
@@ -154,5 +160,131 @@ TEST_F(KeyboardWalkTest, AClerkFindsAClientChangesItsCityThroughTheLookupSavesAn
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->objectName(), QStringLiteral("gv_orders"));
     ASSERT_TRUE(TabTo(QStringLiteral("TGridTree gv_orders")));
+    Stop();
+}
+namespace {
+
+// The keys a tool tip or description shows at its end: "Печать (Ctrl+P)" gives Ctrl+P.
+QKeySequence KeysShown(const QString& hint)
+{
+    if (!hint.endsWith(u')'))
+        return {};
+    const qsizetype open = hint.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0)
+        return {};
+    return QKeySequence::fromString(hint.mid(open + 2, hint.size() - open - 3), QKeySequence::PortableText);
+}
+
+// A button of the window's bars, pressed by its keys where the focus is: its action runs or its
+// menu opens.
+struct TButtonRun {
+    QString Name;
+    QKeySequence Keys;
+    bool Ran = false;
+};
+
+}  // namespace
+
+TEST_F(KeyboardWalkTest, EveryButtonOfTheBarsHasKeysShownInItsToolTipThatRunIt)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    // Whatever the keys open modally (the print preview, the save dialog, the about box) is closed.
+    // A menu the keys open is seen and closed the same way.
+    QTimer closer;
+    bool menuOpened = false;
+    QObject::connect(&closer, &QTimer::timeout, [&menuOpened] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuOpened = true;
+            popup->close();
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(5);
+
+    const auto pressAll = [&](QWidget* focus, const QList<QToolButton*>& buttons, const QStringList& skipped) {
+        QList<TButtonRun> runs;
+        for (QToolButton* button : buttons) {
+            TButtonRun run{button->text(), KeysShown(button->toolTip())};
+            if (run.Keys.isEmpty()) {
+                ADD_FAILURE() << "no keys in the tool tip of \"" << run.Name.toStdString() << "\": "
+                              << button->toolTip().toStdString();
+                continue;
+            }
+            if (skipped.contains(run.Name) || !button->isEnabled())
+                continue;
+            QAction* action = button->defaultAction();
+            bool ran = false;
+            menuOpened = false;
+            QMetaObject::Connection counted;
+            if (action && !action->menu())
+                counted = QObject::connect(action, &QAction::triggered, [&ran] { ran = true; });
+            // A dialog the keys before opened and closed hands the window its activation back.
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            focus->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, run.Keys[0].key(),
+                            run.Keys[0].keyboardModifiers());
+            QApplication::processEvents();
+            if (menuOpened)
+                ran = true;  // a menu of the bars
+            menuOpened = false;
+            QObject::disconnect(counted);
+            EXPECT_TRUE(ran) << run.Keys.toString().toStdString() << " does not run \"" << run.Name.toStdString() << '"';
+        }
+    };
+    const auto barButtons = [&](const char* bar) {
+        QList<QToolButton*> buttons;
+        if (auto* toolBar = window->findChild<QToolBar*>(QString::fromLatin1(bar)))
+            for (QToolButton* button : toolBar->findChildren<QToolButton*>())
+                if (button->isVisible() && button->objectName() != QStringLiteral("qt_toolbar_ext_button"))
+                    buttons << button;
+        return buttons;
+    };
+
+    // The tool bar of the objects, from the grid; the record editor's navigator, from its rows.
+    TGridTableView* orders = TObjectViews::Of(*window).ActiveTableView();
+    ASSERT_NE(orders, nullptr);
+    const QList<QToolButton*> objectButtons = barButtons("ShowObjects");
+    EXPECT_GE(objectButtons.size(), 6);
+    pressAll(orders->TreeView(), objectButtons, {});
+    auto* editor = window->findChild<TVerticalGrid*>(QStringLiteral("dvg_orders"));
+    ASSERT_NE(editor, nullptr);
+    QWidget* firstRow = nullptr;
+    for (QLineEdit* row : editor->findChildren<QLineEdit*>())
+        if (row->isVisible() && !firstRow)
+            firstRow = row;
+    ASSERT_NE(firstRow, nullptr);
+    QList<QToolButton*> navigator = barButtons("VGDBNav");
+    ASSERT_EQ(navigator.size(), 4);
+    // Editing and saving the record shown, then a new record given up: nothing is left half done.
+    navigator = {navigator[1], navigator[2], navigator[0], navigator[3]};
+    {
+        SCOPED_TRACE("the record editor's navigator");
+        pressAll(firstRow, navigator, {});
+    }
+    EXPECT_EQ(GetBizObject(*window->DM(), QStringLiteral("orders"))->DataSet().State(), TDataSetState::Browse);
+
+    // The field editor opens by its keys, which its item in the navigation bar shows.
+    QAction* fieldEditor = window->Action(QStringLiteral("ActionEditObjects"));
+    ASSERT_NE(fieldEditor, nullptr);
+    const QKeySequence fieldEditorKeys = KeysShown(fieldEditor->toolTip());
+    ASSERT_FALSE(fieldEditorKeys.isEmpty()) << fieldEditor->toolTip().toStdString();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    orders->TreeView()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(orders->TreeView(), fieldEditorKeys[0].key(), fieldEditorKeys[0].keyboardModifiers());
+    QApplication::processEvents();
+    ASSERT_TRUE(window->PanelObjectsEdit()->isVisible()) << "the field editor opens";
+    const QList<QToolButton*> properties = barButtons("EditObjects");
+    EXPECT_EQ(properties.size(), 5);
+    QWidget* fields = window->PanelObjectsEdit()->findChild<QTreeView*>();
+    ASSERT_NE(fields, nullptr);
+    // Adding and deleting change the definitions: their keys are only read here.
+    SCOPED_TRACE("the bar of the field editor");
+    pressAll(fields, properties, {QStringLiteral("Добавить"), QStringLiteral("Удалить")});
     Stop();
 }
