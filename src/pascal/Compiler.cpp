@@ -263,6 +263,10 @@ void TCompiler::DeclareSystem() {
     pi->Type = TFloat; pi->Value.F = M_PI;
     TSymbol* nul = Declare("Null", TSymbol::TKind::Const, {});
     nul->Type = TVariantT; nul->Value.Tag = TVarTag::Null;
+    for (const char* name : {"sLineBreak", "LineEnding"}) {
+        TSymbol* lb = Declare(name, TSymbol::TKind::Const, {});
+        lb->Type = TString; lb->Value.S = QStringLiteral("\n");
+    }
     TSymbol* un = Declare("Unassigned", TSymbol::TKind::Const, {});
     un->Type = TVariantT; un->Value.Tag = TVarTag::Unassigned;
     for (auto [name, value] : std::initializer_list<std::pair<const char*, qint64>>{

@@ -701,7 +701,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat Val Str Write WriteLn").split(' ');
     return names;
 }
 
@@ -957,6 +957,27 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         n->Elem = args[0]->Type->Elem;
         n->Index = Convert(args[1], TInteger, args[1]->Pos);
         n->Count = Convert(args[2], TInteger, args[2]->Pos);
+        return n;
+    }
+    if (l == "write" || l == "writeln") {
+        // Write(a, b, ...) and WriteLn(...): the values as text on the script's output
+        TExpr* text = nullptr;
+        for (size_t i = 0; i < args.size(); ++i) {
+            TExpr* a = args[i];
+            TExpr* part;
+            TKind k = a->Type->Kind;
+            if (k == TKind::String || k == TKind::Char || k == TKind::Variant) part = Convert(a, TString, a->Pos);
+            else if (k == TKind::Integer) part = Builtin("inttostr", {a}, a->Pos, found);
+            else if (k == TKind::Boolean) part = Builtin("ifthen", {a, ConstStr(QStringLiteral("TRUE"), a->Pos), ConstStr(QStringLiteral("FALSE"), a->Pos)}, a->Pos, found);
+            else if (k == TKind::Float) Error(QStringLiteral("Argument %1 of \"%2\": use FloatToStr or Format to write a Float").arg(i + 1).arg(BuiltinDisplayName(l)), a->Pos);
+            else Error(QStringLiteral("Argument %1 of \"%2\": \"%3\" cannot be written").arg(i + 1).arg(BuiltinDisplayName(l), TypeName(a->Type)), a->Pos);
+            text = text ? MakeBinary(TTok::Plus, text, part, a->Pos) : part;
+        }
+        found = true;
+        auto* n = New<TOutput>(pos, TVoid);
+        n->NewLine = l == "writeln";
+        if (text) n->X = Convert(text, TVariantT, pos);
+        else if (!n->NewLine) return New<TNilExpr>(pos, TVoid);
         return n;
     }
     if (l == "concat") {
@@ -1235,6 +1256,49 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         {"isinfinite", {F}, 1, B, [](TNativeArgs& a) { a.Result.I = std::isinf(a.A[0].F); }, {}},
         {"iszero", {F}, 1, B, [](TNativeArgs& a) { a.Result.I = std::fabs(a.A[0].F) <= 1e-12; }, {}},
         {"sign", {F}, 1, I, [](TNativeArgs& a) { a.Result.I = a.A[0].F > 0 ? 1 : a.A[0].F < 0 ? -1 : 0; }, {}},
+        // Val(S, V, Code): Code is 0, or the position of the first character that does not fit
+        {"val#i", {S, I, I}, 3, nullptr, [](TNativeArgs& a) {
+             const QString& s = a.A[0].S;
+             int i = 0;
+             while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+             bool neg = i < s.size() && (s[i] == '-' || s[i] == '+') && s[i++] == '-';
+             int base = i < s.size() && s[i] == '$' ? (++i, 16) : 10;
+             int first = i;
+             quint64 v = 0;
+             const quint64 limit = neg ? quint64(1) << 63 : quint64(std::numeric_limits<qint64>::max());
+             for (; i < s.size(); ++i) {
+                 int d = s[i].isDigit() && s[i].unicode() < 128 ? s[i].digitValue()
+                       : base == 16 && s[i].toLower() >= 'a' && s[i].toLower() <= 'f' ? s[i].toLower().unicode() - 'a' + 10 : -1;
+                 if (d < 0 || d >= base) break;
+                 if (v > (limit - quint64(d)) / quint64(base)) break;  // too large: this digit does not fit
+                 v = v * quint64(base) + quint64(d);
+             }
+             if (i < s.size() || i == first) { a.A[2].Ref->I = i + 1; a.A[1].Ref->I = 0; return; }
+             a.A[1].Ref->I = neg ? qint64(0 - v) : qint64(v);
+             a.A[2].Ref->I = 0; }, {false, true, true}},
+        {"val#f", {S, F, I}, 3, nullptr, [](TNativeArgs& a) {
+             QString s = a.A[0].S;
+             int lead = 0;
+             while (lead < s.size() && (s[lead] == ' ' || s[lead] == '\t')) ++lead;
+             // the number written with '.': sign, digits, fraction, exponent
+             int i = lead;
+             auto digits = [&]() { int from = i; while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) ++i; return i > from; };
+             if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+             bool any = digits();
+             if (i < s.size() && s[i] == '.') { ++i; any = digits() || any; }
+             int good = any ? i : lead;
+             if (any && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+                 ++i;
+                 if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+                 if (digits()) good = i;
+             }
+             bool ok = false;
+             double v = good > lead ? s.mid(lead, good - lead).toDouble(&ok) : 0;
+             if (!ok) good = lead;
+             if (good == s.size() && good > lead) { a.A[1].Ref->F = v; a.A[2].Ref->I = 0; return; }
+             a.A[1].Ref->F = 0;
+             a.A[2].Ref->I = std::max(good, lead) + 1; }, {false, true, true}},
+        {"str", {I, S}, 2, nullptr, [](TNativeArgs& a) { a.A[1].Ref->S = QString::number(a.A[0].I); }, {false, true}},
         {"reversestring", {S}, 1, S, [](TNativeArgs& a) {
              QString s = a.A[0].S;
              std::reverse(s.begin(), s.end());
@@ -1285,6 +1349,7 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     }
     // IfThen of strings, integers or floats, as its second argument is
     QString key = l;
+    if (l == "val" && args.size() == 3) key = args[1]->Type->Kind == TKind::Float ? "val#f" : "val#i";
     if (l == "ifthen" && args.size() >= 2) {
         TKind k = args[1]->Type->Kind;
         if (args.size() > 2 && args[2]->Type->Kind == TKind::Float) k = TKind::Float;

@@ -85,6 +85,7 @@ const TErrorCase Cases[] = {
     {"type S = set of -1..5;", "Sets are of ordinal types whose values lie in 0..255", 1, 17},
     {"type T = 5..1;", "Upper bound is less than lower bound", 1, 10},
     {"var i: Integer;\ntype T = 1..i;", "Constant ordinal bounds expected", 2, 10},
+    {"begin\n  WriteLn('x', 1.5);\nend", "Argument 2 of \"WriteLn\": use FloatToStr or Format to write a Float", 2, 16},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
