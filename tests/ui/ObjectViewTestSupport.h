@@ -2,7 +2,7 @@
 // Fixtures of the object view tests: an installation of our own in a plain SQLite file opened in
 // place (DatabaseFile), with an orders object whose field entries cover the column kinds, its
 // details (items as a table, payments as cards), a lookup object and a journal that is always a
-// large table; the main window made on it with the object views installed.
+// large table; the main window made on it with its object views.
 
 #include "UiTestSupport.h"
 
