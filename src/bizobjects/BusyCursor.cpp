@@ -2,27 +2,40 @@
 
 #include <QCoreApplication>
 
+void THeadlessBusyIndicator::ShowBusy() {}
+
+void THeadlessBusyIndicator::HideBusy() {}
+
+void THeadlessBusyIndicator::ProcessEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
 namespace {
 int Depth = 0;
-TBusyIndicator* Indicator = nullptr;
+THeadlessBusyIndicator Headless;
+TBusyIndicator* Indicator = &Headless;
 }  // namespace
 
 void SetBusyIndicator(TBusyIndicator* indicator)
 {
+    if (!indicator)
+        indicator = &Headless;
     if (indicator == Indicator)
         return;
-    if (Indicator && Depth > 0)
+    if (Depth > 0)
         Indicator->HideBusy();
     Indicator = indicator;
-    if (Indicator && Depth > 0)
+    if (Depth > 0)
         Indicator->ShowBusy();
 }
 
-TBusyIndicator* BusyIndicator() { return Indicator; }
+TBusyIndicator& BusyIndicator() { return *Indicator; }
 
 void BeginBusyCursor()
 {
-    if (++Depth == 1 && Indicator)
+    if (++Depth == 1)
         Indicator->ShowBusy();
 }
 
@@ -30,16 +43,10 @@ void EndBusyCursor()
 {
     if (Depth == 0)
         return;
-    if (--Depth == 0 && Indicator)
+    if (--Depth == 0)
         Indicator->HideBusy();
 }
 
 int BusyCursorDepth() { return Depth; }
 
-void ProcessPendingEvents()
-{
-    if (Indicator)
-        Indicator->ProcessEvents();
-    else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
+void ProcessPendingEvents() { Indicator->ProcessEvents(); }

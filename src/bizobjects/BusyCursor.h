@@ -16,16 +16,25 @@ public:
     virtual void ProcessEvents() = 0;
 };
 
-// Installs the indicator (nullptr for none); the caller keeps it alive while installed. A cursor
-// shown by the indicator it replaces is hidden first.
+// Without a window: nothing shows, and the events of QtCore's loop run when there is an
+// application object.
+class THeadlessBusyIndicator : public TBusyIndicator {
+public:
+    void ShowBusy() override;
+    void HideBusy() override;
+    void ProcessEvents() override;
+};
+
+// Installs the indicator (nullptr for the headless one); the caller keeps it alive while
+// installed. A cursor shown by the indicator it replaces is hidden first.
 void SetBusyIndicator(TBusyIndicator* indicator);
-TBusyIndicator* BusyIndicator();
+// The indicator in force: the installed one, else the headless one.
+TBusyIndicator& BusyIndicator();
 
 void BeginBusyCursor();
 void EndBusyCursor();
 // How many begins are waiting for their end.
 int BusyCursorDepth();
 
-// The pending events run: through the installed indicator, else through the event loop of
-// QtCore when there is an application object.
+// The pending events run, as the indicator in force lets them.
 void ProcessPendingEvents();

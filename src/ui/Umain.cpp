@@ -180,7 +180,7 @@ TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
         SetApplicationExceptionHandler({});
         SetApplicationHintHook({});
         SetTerminationRequestHook({});
-        if (BusyIndicator() == &FBusyCursor)
+        if (&BusyIndicator() == &FBusyCursor)
             SetBusyIndicator(nullptr);
         GFmain = nullptr;
         throw;
@@ -195,7 +195,7 @@ TFmain::~TFmain()
     SetApplicationExceptionHandler({});
     SetApplicationHintHook({});
     SetTerminationRequestHook({});
-    if (BusyIndicator() == &FBusyCursor)
+    if (&BusyIndicator() == &FBusyCursor)
         SetBusyIndicator(nullptr);
     if (GFmain == this)
         GFmain = nullptr;

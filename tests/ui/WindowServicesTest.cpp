@@ -176,7 +176,7 @@ TEST_F(WindowServicesTest, BusinessObjectsShowTheWindowsWaitCursorWhileTheyWork)
 {
     // The window is the busy indicator of the business objects while it lives; nested begins show
     // one wait cursor until the last end.
-    ASSERT_NE(BusyIndicator(), nullptr);
+    ASSERT_EQ(dynamic_cast<THeadlessBusyIndicator*>(&BusyIndicator()), nullptr);
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     BeginBusyCursor();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -190,7 +190,7 @@ TEST_F(WindowServicesTest, BusinessObjectsShowTheWindowsWaitCursorWhileTheyWork)
     // A window that goes while they work takes its cursor with it.
     BeginBusyCursor();
     Stop();
-    EXPECT_EQ(BusyIndicator(), nullptr);
+    EXPECT_NE(dynamic_cast<THeadlessBusyIndicator*>(&BusyIndicator()), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EndBusyCursor();
     EXPECT_EQ(BusyCursorDepth(), 0);
