@@ -2,6 +2,7 @@
 
 #include "meta/MetaSchema.h"
 #include "startup/AppProfile.h"
+#include "startup/DecodeAhead.h"
 #include "startup/StartupTimes.h"
 #include "startup/SessionMessages.h"
 #include "util/ErrorBox.h"
@@ -174,6 +175,8 @@ void TDM::OpenDatabase(const TSettings& settings)
     // reports no tables it does not have.
     FTableCatalog.Clear();
     const QString databaseServer = settings.DatabaseServer();
+    if (!databaseServer.isEmpty() || !settings.DatabaseFile().isEmpty())
+        DecodeAhead::Discard();  // no working copy for these: one decoded ahead goes
     if (!databaseServer.isEmpty()) {
         // A database shared by several users on a server: nothing to copy or lock here, the
         // server keeps the sessions apart.
@@ -208,13 +211,23 @@ void TDM::OpenDatabase(const TSettings& settings)
             throw EFOpenError(SessionMessages::FileNotFound().arg(FDataFilePath));
         if (QFileInfo(FDataFilePath).size() == 0)
             throw EDataFileError(SessionMessages::EmptyDataFile().arg(FDataFilePath));
-        // The folder checked, the lock taken, what an abruptly ended run left removed.
-        FWorkingCopy = TWorkingCopy::Prepare();
-        FWorkingCopyPath = FWorkingCopy->Path();
-        StartupMark("before data file decode");
-        // The copy dies with the session: no wait for the disk, every write still checked.
-        DecodeDataFile(FDataFilePath, FWorkingCopyPath, key, TFileSync::Volatile);
-        StartupMark("data file decoded");
+        // A decode of this file with this key begun at start-up is taken over once it is done.
+        DecodeAhead::TTaken ahead = DecodeAhead::Take(FDataFilePath, key);
+        if (ahead.Copy) {
+            FWorkingCopy = std::move(ahead.Copy);
+            FWorkingCopyPath = FWorkingCopy->Path();
+            StartupMark("data file decoded ahead");
+            if (ahead.Failure)
+                std::rethrow_exception(ahead.Failure);
+        } else {
+            // The folder checked, the lock taken, what an abruptly ended run left removed.
+            FWorkingCopy = TWorkingCopy::Prepare();
+            FWorkingCopyPath = FWorkingCopy->Path();
+            StartupMark("before data file decode");
+            // The copy dies with the session: no wait for the disk, every write still checked.
+            DecodeDataFile(FDataFilePath, FWorkingCopyPath, key, TFileSync::Volatile);
+            StartupMark("data file decoded");
+        }
         if (FileStart(FWorkingCopyPath, SqliteHeader.size()) != SqliteHeader)
             throw EDataFileError(SessionMessages::NotADatabase().arg(FDataFilePath));
     }

@@ -4,6 +4,8 @@
 #include "util/TerminationSignals.h"
 
 #include "startup/AppProfile.h"
+#include "startup/DecodeAhead.h"
+#include "startup/WorkingCopy.h"
 #include "startup/StartupTimes.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GmdApplication.h"
@@ -166,6 +168,9 @@ int RunApplication(int argc, char** argv)
     // 1., 2.
     TGmdApplication app(argc, argv);
     StartupMark("application");
+    // The data file decodes on another thread while the windows are built; the session takes
+    // the copy when it opens.
+    DecodeAhead::Begin(StandardDataFilePath());
     LoadQtTranslations();
     SetApplicationTitle(QStringLiteral("TAVRO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
@@ -182,8 +187,11 @@ int RunApplication(int argc, char** argv)
     options.Setup.CreateObjectViews = CreateObjectViews;
     options.Setup.ScriptServices = true;
     std::unique_ptr<TApplicationWindows> windows = CreateApplicationWindows(options);
-    if (windows->Terminated)
+    if (windows->Terminated) {
+        windows.reset();
+        DecodeAhead::Discard();
         return 1;
+    }
     TFmain* main = windows->MainWindow.get();
     StartupMark("windows created");
     main->show();
@@ -212,5 +220,6 @@ int RunApplication(int argc, char** argv)
     const int code = app.exec();
     InstallTerminationHandlers(TTerminationStyle::Immediate);
     windows.reset();
+    DecodeAhead::Discard();
     return code;
 }
