@@ -31,7 +31,8 @@ bool DecideLargeTable(TLargeTableMode mode, const std::function<TVariant()>& run
 
 QString ColumnDefinitionsCommandText(const QString& connectionString, const QString& commandText)
 {
-    if (connectionString.contains(QLatin1StringView(".Jet.")))
+    // PostgreSQL describes a prepared statement without running it: nothing to switch off.
+    if (connectionString.contains(QLatin1StringView(".Jet.")) || connectionString.contains(QLatin1StringView("Provider=PostgreSQL")))
         return commandText;
     return QStringLiteral("SET FMTONLY ON ") + commandText + QStringLiteral(" SET FMTONLY OFF");
 }

@@ -44,7 +44,8 @@ qint64 RowCountFromValue(const TVariant& value);
 bool DecideLargeTable(TLargeTableMode mode, const std::function<TVariant()>& runCount, qint64 veryLargeTableLimit);
 
 // The statement that reads the column definitions of commandText without rows: the text itself
-// on a Jet connection (its connection string contains ".Jet."), otherwise wrapped in
+// on a Jet connection (its connection string contains ".Jet.") and on a PostgreSQL one
+// ("Provider=PostgreSQL", which describes a statement without running it), otherwise wrapped in
 // "SET FMTONLY ON " ... " SET FMTONLY OFF" for a server.
 QString ColumnDefinitionsCommandText(const QString& connectionString, const QString& commandText);
 

@@ -88,7 +88,19 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
         if ((keyColumn >= 0 || !hidden.isEmpty()) && !dialect.RowVersionColumn().isEmpty())
             hidden << dialect.QuoteName(baseTable) + u'.' + dialect.RowVersionColumn() + QStringLiteral(" AS \"__version\"");
         if (!hidden.isEmpty()) {
-            const QString withHidden = SqlText::InsertLeadingColumn(sql, hidden.join(QStringLiteral(", ")));
+            QString withHidden = SqlText::InsertLeadingColumn(sql, hidden.join(QStringLiteral(", ")));
+            // An engine without an order of its own shows the rows of an unordered select in the
+            // order of their key, as the embedded database does; by position, so that an alias of
+            // the table does not matter.
+            if (!withHidden.isEmpty() && keyColumn >= 0 && dialect.OrdersUnorderedRowsByKey() &&
+                !SqlText::HasTopLevelKeyword(sql, {QStringLiteral("order"), QStringLiteral("limit"), QStringLiteral("offset"),
+                                                   QStringLiteral("fetch"), QStringLiteral("for"), QStringLiteral("union"),
+                                                   QStringLiteral("intersect"), QStringLiteral("except")})) {
+                withHidden = withHidden.trimmed();
+                while (withHidden.endsWith(u';'))
+                    withHidden.chop(1);
+                withHidden += QStringLiteral(" ORDER BY ") + QString::number(keyColumn + hidden.size() + 1);
+            }
             std::unique_ptr<TDbStatement> keyed = withHidden.isEmpty() ? nullptr : driver.TryPrepare(withHidden, use);
             if (keyed) {
                 stmt = std::move(keyed);

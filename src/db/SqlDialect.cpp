@@ -106,6 +106,8 @@ QStringList TSqlDialect::SessionSetup() const
                        "LANGUAGE sql IMMUTABLE AS 'select case when $1 then $2 else $3 end'"),
         QStringLiteral("CREATE FUNCTION pg_temp.iif(integer, anycompatible, anycompatible) RETURNS anycompatible "
                        "LANGUAGE sql IMMUTABLE AS 'select case when $1 <> 0 then $2 else $3 end'"),
+        QStringLiteral("CREATE FUNCTION pg_temp.chars(VARIADIC integer[]) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "'select string_agg(chr(c), '''' order by n) from unnest($1) with ordinality as u(c, n)'"),
         QStringLiteral("CREATE FUNCTION pg_temp.round(double precision, integer DEFAULT 0) RETURNS double precision "
                        "LANGUAGE sql IMMUTABLE AS 'select pg_catalog.round($1::numeric, $2)::double precision'"),
         QStringLiteral("CREATE FUNCTION pg_temp.round(numeric, integer DEFAULT 0) RETURNS numeric "
@@ -119,6 +121,27 @@ QStringList TSqlDialect::SessionSetup() const
 namespace {
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Where the statement's first word starts, past blanks and comments.
+qsizetype StatementStart(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql[i] == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? n : end + 1;
+        } else if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
 
 // One piece of the translated text: text as it stands, or a parameter slot still to be numbered.
 struct TPiece {
@@ -167,8 +190,9 @@ QString TSqlDialect::Translate(const QString& sql, QStringList* parameterNames) 
     // A table definition or change: the second word of each column definition is its type.
     static const QRegularExpression ddlStart(QStringLiteral("^\\s*(create|alter)\\s+(temp\\s+|temporary\\s+)?table\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
-    const bool ddl = ddlStart.match(sql).hasMatch();
-    const bool alter = ddl && sql.trimmed().startsWith(QLatin1String("alter"), Qt::CaseInsensitive);
+    const QString statement = sql.mid(StatementStart(sql));
+    const bool ddl = ddlStart.match(statement).hasMatch();
+    const bool alter = ddl && statement.trimmed().startsWith(QLatin1String("alter"), Qt::CaseInsensitive);
     int depth = 0;
     int wordsInDefinition = -1;  // words since the start of a column definition; -1 outside one
     qsizetype lastTypeAt = -1;   // where in text the last column type went (for "autoincrement")
@@ -331,6 +355,7 @@ QString TSqlDialect::Translate(const QString& sql, QStringList* parameterNames) 
                     }
                 }
             }
+            const QString previousWordBefore = previousWord;
             previousWord = lower;
             if (lower == QLatin1String("like")) {
                 text += QStringLiteral("ILIKE");
@@ -343,6 +368,11 @@ QString TSqlDialect::Translate(const QString& sql, QStringList* parameterNames) 
                 }
                 if (lower == QLatin1String("instr")) {
                     text += QStringLiteral("strpos");
+                    continue;
+                }
+                if (lower == QLatin1String("char") && !ddl && previousWordBefore != QLatin1String("as")) {
+                    // char(13, 10): the text of those code points (the server reads char(n) as a type)
+                    text += QStringLiteral("pg_temp.chars");
                     continue;
                 }
                 if (lower == QLatin1String("iif") || lower == QLatin1String("round")) {

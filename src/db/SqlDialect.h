@@ -37,6 +37,10 @@ public:
     // change by another session since the row was read is not overwritten; empty: none.
     QString RowVersionColumn() const;
 
+    // True when the engine returns the rows of a select without "order by" in no order of its
+    // own (a server's rows move as they are updated): the data layer then orders them by key.
+    bool OrdersUnorderedRowsByKey() const { return FEngine == TSqlEngine::PostgreSql; }
+
     // The column type for a field kind in a table definition of this engine ("text(50)",
     // "varchar(50)", "bit", "yesno" ...); size is the length of a text column.
     QString ColumnTypeName(TFieldKind kind, int size) const;

@@ -48,6 +48,8 @@ TEST(ColumnDefinitions, ServerStatementsReadOnlyTheFormat)
               "select * from t");
     EXPECT_EQ(ColumnDefinitionsCommandText(QStringLiteral("Provider=SQLOLEDB;Data Source=srv"), sql).toStdString(),
               "SET FMTONLY ON select * from t SET FMTONLY OFF");
+    EXPECT_EQ(ColumnDefinitionsCommandText(QStringLiteral("Provider=PostgreSQL;Data Source=postgresql://db/office"), sql).toStdString(),
+              "select * from t");
 }
 
 }  // namespace

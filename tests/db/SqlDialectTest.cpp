@@ -33,9 +33,11 @@ TEST(SqlDialectTest, TheServerReadsTheSystemsStatementsTranslated)
          "at timestamp(3), price numeric(19,4), short varchar(255), n numeric(10,2))"},
         {"create table t (id integer primary key autoincrement, \"text\" text(5))", "create table t (id serial primary key , \"text\" varchar(5))"},
         {"alter table \"t\" add \"f\" bit", "alter table \"t\" add \"f\" yesno"},
+        {"-- a comment\n/* and one more */ create table t (n text(5))", "-- a comment\n/* and one more */ create table t (n varchar(5))"},
         {"alter table t add column f datetime", "alter table t add column f timestamp(3)"},
         {"alter table t drop column memo", "alter table t drop column memo"},
         {"select memo, image, bit from t", "select memo, image, bit from t"},
+        {"select 'a' || char(13, 10) || cast(x as char(5)) from t", "select 'a' || pg_temp.chars(13, 10) || cast(x as char(5)) from t"},
     };
     for (const auto& c : cases) {
         QStringList names;

@@ -5,9 +5,23 @@
 #include "db/Connection.h"
 #include "support/PgCluster.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Copies the demo database the build made onto the server database uri, as an office moves its
+// database to a server (gmd-datafile copy).
+inline void CopyDemoTo(const QString& uri)
+{
+    const QString demo = QStringLiteral(GMD_BINARY_DIR "/bin/gmd-demo.sqlite");
+    ASSERT_TRUE(QFileInfo::exists(demo)) << "build the gmd_demo target first";
+    QProcess copy;
+    copy.start(QStringLiteral(GMD_BINARY_DIR "/bin/gmd-datafile"), {QStringLiteral("copy"), demo, uri});
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    ASSERT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
+}
 
 class TServerTest : public ::testing::Test {
 protected:
