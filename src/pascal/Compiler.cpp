@@ -71,8 +71,12 @@ TSymbol* TCompiler::LookupLocalScope(const QString& name) { return FScope->Map.v
 
 TSymbol* TCompiler::Lookup(const QString& name) {
     TNameKey k = KeyOf(name);
-    for (TScope* s = FScope; s; s = s->Parent)
+    for (TScope* s = FScope; s; s = s->Parent) {
         if (TSymbol* sym = s->Map.value(k)) return sym;
+        // inside a class's methods its constants and types are known by their plain names
+        if (s->Class && !s->WithVar && !FClassVars.isEmpty())
+            if (TSymbol* sym = FindClassVar(s->Class, *k); sym && sym->Kind != TSymbol::TKind::Var) return sym;
+    }
     return nullptr;
 }
 
@@ -594,8 +598,23 @@ TType* TCompiler::ParseType(const QString& name) {
     }
     if (Is(TTok::Ident)) {
         QString id = Next().Text;
-        if (Is(TTok::Dot)) { Next(); id = ExpectIdent(); }  // Unit.TypeName
-        return FindType(id, pos);
+        TType* t = nullptr;
+        while (Is(TTok::Dot)) {
+            // Unit.TypeName, or TClass.TNested (a type declared inside a class or record)
+            Next();
+            TPos np = Cur().Pos;
+            QString member = ExpectIdent();
+            if (!t) {
+                TSymbol* s = Lookup(id);
+                t = s && s->Kind == TSymbol::TKind::Type ? s->Type : nullptr;
+                if (!t) { id = member; continue; }  // a unit's name
+            }
+            TClassInfo* owner = t->Kind == TKind::Class ? t->Class : t->Kind == TKind::Record ? t->Members : nullptr;
+            TSymbol* nested = owner ? FindClassVar(owner, LowerOf(member)) : nullptr;
+            if (!nested || nested->Kind != TSymbol::TKind::Type) Error(QStringLiteral("Unknown type \"%1\"").arg(member), np);
+            t = nested->Type;
+        }
+        return t ? t : FindType(id, pos);
     }
     if (Accept(TTok::Set)) {
         Expect(TTok::Of);
@@ -723,10 +742,11 @@ TType* TCompiler::ParseRecord(const QString& name, TSymbol* declared) {
     P.Classes.push_back(std::move(members));
     bool savedClassVars = FClassVarSection;
     FClassVarSection = false;
+    PushScope();  // constants and types of the record
     while (!Is(TTok::End)) {
         if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Record, open);
         if (Is(TTok::Procedure) || Is(TTok::Function) || Is(TTok::Constructor) || Is(TTok::Destructor) || Is(TTok::Property) ||
-            Is(TTok::Class) || Is(TTok::Var) || IsIdent("private") || IsIdent("public") || IsIdent("published") ||
+            Is(TTok::Class) || Is(TTok::Var) || Is(TTok::Const) || Is(TTok::Type) || IsIdent("private") || IsIdent("public") || IsIdent("published") ||
             IsIdent("protected") || IsIdent("strict")) {
             ParseClassMember(cls);
             continue;
@@ -736,6 +756,7 @@ TType* TCompiler::ParseRecord(const QString& name, TSymbol* declared) {
         if (!Is(TTok::End)) Expect(TTok::Semicolon);
     }
     FClassVarSection = savedClassVars;
+    KeepClassScope(cls);
     ExpectClose(TTok::End, TTok::Record, open);
     return t;
 }
@@ -817,15 +838,38 @@ TType* TCompiler::ParseClass(const QString& name, TPos pos) {
     cls->IsException = cls->Parent->IsException || cls->Parent == P.ExceptionClass;
     if (Is(TTok::Semicolon)) return cls->Type;  // class(TParent);
     FClassVarSection = false;
+    PushScope();  // constants and types of the class
     while (!Is(TTok::End)) {
         if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Class, open);
         ParseClassMember(cls);
     }
+    KeepClassScope(cls);
     ExpectClose(TTok::End, TTok::Class, open);
     return cls->Type;
 }
 
+// The constants and types a class or record declared become its members (TC.Limit, and plain
+// Limit inside its methods); the scope they were declared in ends with the declaration.
+void TCompiler::KeepClassScope(TClassInfo* cls) {
+    for (auto it = FScope->Map.cbegin(); it != FScope->Map.cend(); ++it)
+        if (it.value()->Kind == TSymbol::TKind::Const || it.value()->Kind == TSymbol::TKind::Type) FClassVars[cls].insert(*it.key(), it.value());
+    PopScope();
+}
+
+TExpr* TCompiler::ClassSymbolExpr(TSymbol* s, TPos pos) {
+    if (s->Kind == TSymbol::TKind::Type) return TypeExpr(s->Type, pos);
+    if (s->Kind == TSymbol::TKind::Const) {
+        auto* c = New<TConstExpr>(pos, s->Type);
+        c->Value = s->Value;
+        if (s->Type->IsValueCompound()) FNonConst = true;
+        return c;
+    }
+    return VarNode(s, pos);
+}
+
 void TCompiler::ParseClassMember(TClassInfo* cls) {
+    if (Is(TTok::Const)) { FClassVarSection = false; ParseConstSection(); return; }
+    if (Is(TTok::Type)) { FClassVarSection = false; ParseTypeSection(); return; }
     if (IsIdent("private") || IsIdent("public") || IsIdent("published") || IsIdent("protected") || IsIdent("strict")) {
         FClassVarSection = false;
         Next();
@@ -1091,6 +1135,8 @@ void TCompiler::ParseRoutine(bool isClassMethod) {
             ExpectIdent("method name");
             TFunction* f = cls->Methods.value(name.Text.toLower());
             if (!f) Error(QStringLiteral("Unknown method \"%1\" of %2 %3").arg(name.Text, cls->RecordType ? "record" : "class", cls->Name), name.Pos);
+            PushScope(cls);  // the header may name the class's types and constants
+            struct TPop { TCompiler* C; ~TPop() { C->PopScope(); } } popHeader{this};
             bool paramsRead = false;
             if (cls->Overloads.value(name.Text.toLower()).size() > 1) {
                 // an overloaded method: its parameters say which one this body is

@@ -176,6 +176,8 @@ private:
     void AddRecordFields(TType* t);
     void AppendField(TClassInfo* cls, TFieldInfo f);
     void ParseClassMember(TClassInfo* cls);
+    void KeepClassScope(TClassInfo* cls);
+    TExpr* ClassSymbolExpr(TSymbol* s, TPos pos);
     TFunction* ParseRoutineHeader(TFunction::TMethodKind kind, TClassInfo* ownerForDecl, bool isClassMethod);
     void ParseParams(std::vector<TParamInfo>& params);
     void ParseRoutine(bool isClassMethod);

@@ -731,6 +731,9 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
             default: break;
             }
         }
+        if (s->Class && !s->WithVar) {
+            if (TSymbol* cs = FindClassVar(s->Class, l); cs && cs->Kind != TSymbol::TKind::Var) return ClassSymbolExpr(cs, pos);
+        }
         if (s->Class && s->Class->RecordType) {
             // a record's method: the members of Self (none but class members in a class method)
             TClassInfo* cls = s->Class;
@@ -971,7 +974,7 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
         return n;
     }
-    if (TSymbol* cv = FindClassVar(cls, l)) return VarNode(cv, pos);
+    if (TSymbol* cv = FindClassVar(cls, l)) return ClassSymbolExpr(cv, pos);
     if (!isClassRef) {
         if (const TFieldInfo* f = cls->FindField(l))
             return FieldAccess(object, f, pos);
@@ -1026,7 +1029,7 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
 TExpr* TCompiler::ParseRecordMember(TExpr* object, TClassInfo* cls, bool isTypeName, const TToken& name) {
     QString l = LowerOf(name.Text);
     TPos pos = name.Pos;
-    if (TSymbol* cv = FindClassVar(cls, l)) return VarNode(cv, pos);
+    if (TSymbol* cv = FindClassVar(cls, l)) return ClassSymbolExpr(cv, pos);
     if (const TFieldInfo* f = cls->FindField(l)) {
         if (isTypeName || !object) Error(QStringLiteral("Field \"%1\" needs a record").arg(name.Text), pos);
         return FieldAccess(object, f, pos);

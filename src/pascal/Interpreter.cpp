@@ -27,8 +27,8 @@ void TExpr::Run(TContext& c) { TValue v; EvalValue(c, v); }
 
 TObjectData* CheckedObject(THeap* heap, TPos pos) {
     auto* o = static_cast<TObjectData*>(heap);
-    if (!o) RuntimeError(QStringLiteral("Object not instantiated"), pos);
-    if (o->Destroyed) RuntimeError(QStringLiteral("Object already destroyed"), pos);
+    if (!o) RuntimeError(QStringLiteral("Object not instantiated"), pos, "EAccessViolation");
+    if (o->Destroyed) RuntimeError(QStringLiteral("Object already destroyed"), pos, "EAccessViolation");
     return o;
 }
 

@@ -39,6 +39,7 @@ type EOutOfMemory = class(Exception);
 type EDatabaseError = class(Exception);
 type ENotSupported = class(Exception);
 type EAssertionFailed = class(Exception);
+type EAccessViolation = class(Exception);
 )";
 
 }  // namespace Pascal

@@ -86,6 +86,8 @@ const TErrorCase Cases[] = {
     {"type T = 5..1;", "Upper bound is less than lower bound", 1, 10},
     {"var i: Integer;\ntype T = 1..i;", "Constant ordinal bounds expected", 2, 10},
     {"begin\n  WriteLn('x', 1.5);\nend", "Argument 2 of \"WriteLn\": use FloatToStr or Format to write a Float", 2, 16},
+    {"type T = class\n  type TK = (a, b);\nend;\nvar k: T.TNope;", "Unknown type \"TNope\"", 4, 10},
+    {"type T = class\n  const C = 1;\n  F: Integer;\nend;", "':=' expected but ';' found", 3, 13},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<TErrorCase> {};
