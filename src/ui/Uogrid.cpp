@@ -345,6 +345,7 @@ TGridTableView* TObjectViews::BuildTableView(TGridLevel* level, const QString& o
     view->setObjectName(QStringLiteral("gv_") + MakeComponentName(level->Name()));
     TBizObject* object = GetBizObject(*FWindow.DM(), objectName);
     chain.insert(object->GetObjectName().toUpper());
+    view->TreeView()->setAccessibleName(object->GetCaption());  // the grid says whose records it lists
 
     TGridTableOptions options = TableTemplate();
     if (FlagsSet(object->Flags(), ObjectFlag::ReadOnly)) {

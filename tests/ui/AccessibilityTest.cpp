@@ -236,7 +236,7 @@ TEST_F(AccessibilityTest, TabWalksTheFirstScreenInReadingOrder)
     // The navigation bar, its items, the grid, then the record editor's rows from the top.
     const QStringList reading{
         "TNavBar dxNavBar1", "QAbstractButton Заказы", "QAbstractButton Клиенты", "QAbstractButton Журнал событий",
-        "TGridTree gv_orders", "QLineEdit Номер", "QLineEdit Дата", "QLineEdit Клиент", "QLineEdit Менеджер",
+        "TGridTree Заказы", "QLineEdit Номер", "QLineEdit Дата", "QLineEdit Клиент", "QLineEdit Менеджер",
         "QLineEdit Срок оплаты", "QPlainTextEdit Примечание",
     };
     qsizetype at = -1;

@@ -159,6 +159,7 @@ inline void Walk(QAccessibleInterface* node, TWalk& walk)
 inline TWalk WalkWindow(QWidget& window)
 {
     TWalk walk;
+    walk.ListsNeedNames = true;  // the grids say whose records they list
     Walk(QAccessible::queryAccessibleInterface(&window), walk);
     return walk;
 }

@@ -112,7 +112,7 @@ TEST_F(KeyboardWalkTest, AClerkFindsAClientChangesItsCityThroughTheLookupSavesAn
     ASSERT_EQ(clients->objectName(), QStringLiteral("gv_clients"));
 
     // 2. Into the grid, and the client found by typing the first letters of its name.
-    ASSERT_TRUE(TabTo(QStringLiteral("TGridTree gv_clients")));
+    ASSERT_TRUE(TabTo(QStringLiteral("TGridTree Клиенты")));
     for (const QChar letter : QStringLiteral("ИП Гр"))
         QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
     QApplication::processEvents();
@@ -159,7 +159,7 @@ TEST_F(KeyboardWalkTest, AClerkFindsAClientChangesItsCityThroughTheLookupSavesAn
     TGridTableView* orders = views.ActiveTableView();
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->objectName(), QStringLiteral("gv_orders"));
-    ASSERT_TRUE(TabTo(QStringLiteral("TGridTree gv_orders")));
+    ASSERT_TRUE(TabTo(QStringLiteral("TGridTree Заказы")));
     Stop();
 }
 namespace {

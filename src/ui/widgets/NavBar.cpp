@@ -248,6 +248,17 @@ public:
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::TabFocus);
         setObjectName(group->Name() + QStringLiteral("_header"));
+        // A screen reader says the group's caption and whether it is open, as the header shows.
+        connect(group, &TNavBarGroup::Changed, this, &TNavBarHeader::Describe);
+        Describe();
+    }
+
+    void Describe()
+    {
+        if (!FGroup)
+            return;
+        setAccessibleName(FGroup->Caption());
+        setAccessibleDescription(FGroup->Expanded() ? QStringLiteral("Группа открыта") : QStringLiteral("Группа закрыта"));
     }
 
     void Toggle()

@@ -1036,6 +1036,7 @@ void TGridTableView::CopySettingsFrom(const TGridTableView& pattern)
     SetContentStyle(pattern.FContentStyle);
     SetSummaries(pattern.Summaries());
     SetFooterVisible(pattern.FFooterVisible);
+    FTree->setAccessibleName(pattern.FTree->accessibleName());
     SetSorting(pattern.Sorting());
     SetGrouping(pattern.Grouping());
 }
