@@ -204,6 +204,7 @@ void TFieldDefEditor::CreateObjectTree(QWidget* parent)
 {
     FTree = new TDBTreeList(parent);
     FTree->setObjectName(QStringLiteral("cxDBTreeList1"));
+    FTree->Tree()->setAccessibleName(QStringLiteral("Объекты"));
     FTree->SetKeyField(QString(Meta::ObjectsColumn::Id));
     FTree->SetParentField(QString(Meta::ObjectsColumn::Parent));
     FTree->SetRootValue(Meta::ObjectTreeRoot);
@@ -223,6 +224,7 @@ void TFieldDefEditor::CreateFieldList(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     FFieldList = new TGridTableView(grid);
     FFieldList->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    FFieldList->TreeView()->setAccessibleName(QStringLiteral("Поля объекта"));
     layout->addWidget(FFieldList);
 
     TGridTableOptions options = FFieldList->Options();

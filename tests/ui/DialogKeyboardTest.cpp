@@ -306,3 +306,21 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
     fields.reset();
     Stop();
 }
+
+// The field editor is a page of the window, not a dialog: its tree, field list, property grid and
+// bar are read the same way.
+TEST_F(DialogKeyboardTest, TheFieldEditorPageNamesEveryControl)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    window->Action(QStringLiteral("ActionEditObjects"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->PanelObjectsEdit()->isVisible());
+    TWalk walk;
+    walk.ListsNeedNames = true;
+    Walk(QAccessible::queryAccessibleInterface(window->PanelObjectsEdit()), walk);
+    EXPECT_TRUE(walk.Unnamed.isEmpty()) << walk.Unnamed.join(u'\n').toStdString();
+    EXPECT_GT(walk.Named, 3);
+    Stop();
+}
