@@ -241,16 +241,21 @@ int Bench(int argc, char** argv)
     for (int s = 1; s <= sessions && editCopied; ++s) {
         runs.push_back(std::make_unique<QProcess>());
         runs.back()->setProcessEnvironment(env);
-        runs.back()->setStandardOutputFile(QProcess::nullDevice());
         runs.back()->start(BinaryFolder() + QStringLiteral("/gmd-run"),
                            {QStringLiteral(GMD_SOURCE_DIR "/tests/fixtures/pg/concurrent-edits.pas"), QString::number(edits), QString::number(s)});
     }
     int failedSessions = editCopied ? 0 : sessions;
+    qint64 refused = 0;
     for (auto& run : runs) {
         if (!run->waitForFinished(-1) || run->exitStatus() != QProcess::NormalExit || run->exitCode() != 0) {
             ++failedSessions;
             std::printf("a gmd-run session failed: %s\n", run->readAllStandardError().right(2000).constData());
         }
+        // Each session ends with "refused posts: N": the posts refused over the others' changes.
+        const QByteArray out = run->readAllStandardOutput();
+        const qsizetype at = out.lastIndexOf("refused posts: ");
+        if (at >= 0)
+            refused += out.mid(at + 15).trimmed().toLongLong();
     }
     const double editTime = Seconds(start);
     qint64 lost = qint64(sessions) * edits, duplicates = 0;
@@ -263,8 +268,10 @@ int Bench(int argc, char** argv)
         std::printf("%s new products (rows|ids|articles), %lld expected\n", qPrintable(counts.value(0)),
                     static_cast<long long>(sessions) * (edits / 10));
     }
-    std::printf("%d sessions x %d edits in %.2f s, %d sessions failed, %lld edits lost, %lld identifiers drawn twice\n", sessions, edits,
-                editTime, failedSessions, static_cast<long long>(lost), static_cast<long long>(duplicates));
+    std::printf("%d sessions x %d edits in %.2f s (%lld posts refused and done again), %d sessions failed, %lld edits lost, "
+                "%lld identifiers drawn twice\n",
+                sessions, edits, editTime, static_cast<long long>(refused), failedSessions, static_cast<long long>(lost),
+                static_cast<long long>(duplicates));
 
     std::printf("ratio client-read-vs-psql-copy %.2f goal 1.50\n", psqlRan ? ourTime / psqlTime : 0.0);
     std::printf("ratio server-window-huge-vs-small %.2f goal 1.20\n", std::max(small, huge) / std::min(small, huge));
