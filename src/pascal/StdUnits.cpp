@@ -204,6 +204,36 @@ void DeclareStrings(TPascalUnit& u) {
         l.Items.swapItemsAt(int(a), int(b));
         std::swap(l.Objects[size_t(a)], l.Objects[size_t(b)]);
     });
+    s.AddMethod("Move", {Param("CurIndex", "Integer"), Param("NewIndex", "Integer")}, "", [](TCallInfo& i) {
+        auto& l = List(i);
+        qint64 from = i.Value("CurIndex").AsInteger(), to = i.Value("NewIndex").AsInteger();
+        if (from == to) return;
+        l.Check(from); l.Check(to);
+        if (l.Sorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+        l.Items.move(int(from), int(to));
+        TRef<THeap> object = l.Objects[size_t(from)];
+        l.Objects.erase(l.Objects.begin() + from);
+        l.Objects.insert(l.Objects.begin() + to, object);
+    });
+    // Assign and AddStrings copy the items of another string list, with their objects
+    auto source = [](TCallInfo& i, const char* name) -> TStringListData& {
+        auto* d = static_cast<TStringListData*>(i.ExternalOf(QLatin1String(name)).get());
+        if (!d) throw Exception(QStringLiteral("String list not created"));
+        return *d;
+    };
+    s.AddMethod("Assign", {Param("Source", "TStrings")}, "", [source](TCallInfo& i) {
+        // the list is cleared first, so assigning a list to itself empties it (as the classic
+        // library does)
+        auto& l = List(i);
+        TStringListData copy = &source(i, "Source") == &l ? TStringListData() : source(i, "Source");
+        l.ClearItems();
+        for (int k = 0; k < copy.Items.size(); ++k) l.Add(copy.Items[k], copy.Objects[size_t(k)].Get());
+    });
+    s.AddMethod("AddStrings", {Param("Strings", "TStrings")}, "", [source](TCallInfo& i) {
+        TStringListData copy = source(i, "Strings");
+        auto& l = List(i);
+        for (int k = 0; k < copy.Items.size(); ++k) l.Add(copy.Items[k], copy.Objects[size_t(k)].Get());
+    });
     s.AddMethod("IndexOf", {Param("S", "String")}, "Integer", [](TCallInfo& i) { i.SetResult(qint64(List(i).IndexOf(i.Value("S").AsString()))); });
     s.AddMethod("IndexOfName", {Param("Name", "String")}, "Integer", [](TCallInfo& i) { i.SetResult(qint64(List(i).IndexOfName(i.Value("Name").AsString()))); });
     s.AddMethod("Sort", {}, "", [](TCallInfo& i) { List(i).Sort(); });
