@@ -426,9 +426,16 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    return ColumnFlags(index.column());
+}
+
+Qt::ItemFlags TDataSetModel::ColumnFlags(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    TField* field = ColumnField(index.column());
-    const bool readOnly = FReadOnly || !field || field->ReadOnly() || FColumnReadOnly.value(index.column())
+    TField* field = ColumnField(column);
+    const bool readOnly = FReadOnly || !field || field->ReadOnly() || FColumnReadOnly.value(column)
         || !FDataSet || FDataSet->ReadOnly();
     if (!readOnly) {
         flags |= Qt::ItemIsEditable;

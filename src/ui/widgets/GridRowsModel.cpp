@@ -808,8 +808,9 @@ Qt::ItemFlags TGridRowsModel::flags(const QModelIndex& index) const
     case TGridRowKind::Detail: return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     case TGridRowKind::Record: break;
     }
+    // Asked for every row at each layout of the tree: the source's flags hang on the column only.
     const int source = SourceRow(index);
-    Qt::ItemFlags flags = source < 0 ? Qt::ItemFlags() : FSource->flags(FSource->index(source, index.column()));
+    Qt::ItemFlags flags = source < 0 || source >= FSource->rowCount() ? Qt::ItemFlags() : FSource->ColumnFlags(index.column());
     if (FHasDetails)
         flags &= ~Qt::ItemNeverHasChildren;
     return flags;
