@@ -163,3 +163,30 @@ TEST_F(GridLayoutStreamTest, TextsOverTheLimitAreNotWritten)
     layout.Columns = {{QString(5000, u'x'), 0, 10, true}};
     EXPECT_THROW(WriteGridLayout(layout), EWriteError);
 }
+
+TEST_F(GridLayoutStreamTest, ALayoutAppliedAgainLaysTheRowsOutOnlyForWhatItChanges)
+{
+    auto view = MakeView();
+    const TGridLayout layout = Sample();
+    view->ApplyLayout(layout);
+    const QString caption = view->RowsModel()->index(0, 0).data().toString();
+    const TGridLayout applied = view->CaptureLayout();
+    EXPECT_TRUE(caption.startsWith("City : Омск")) << caption.toStdString();
+    int rebuilt = 0;
+    QObject::connect(view->RowsModel(), &TGridRowsModel::RowsRebuilt, [&rebuilt] { ++rebuilt; });
+    // The same layout again (each opening of an object applies its layout): nothing to do, and
+    // the grouped column stays hidden behind its group rows.
+    view->ApplyLayout(layout);
+    EXPECT_EQ(rebuilt, 0);
+    EXPECT_EQ(view->CaptureLayout(), applied);
+    EXPECT_TRUE(view->TreeView()->isColumnHidden(0));
+    EXPECT_EQ(view->RowsModel()->index(0, 0).data().toString(), caption);
+    // Only the sorting changed: the rows are laid out once, the grouping kept.
+    TGridLayout resorted = layout;
+    resorted.Sorting = {{"NAME", TGridSortOrder::Descending}};
+    view->ApplyLayout(resorted);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(view->Grouping(), QVector<int>{0});
+    EXPECT_TRUE(view->TreeView()->isColumnHidden(0));
+    EXPECT_EQ(view->Sorting(), (QVector<TGridSortColumn>{{1, TGridSortOrder::Descending}}));
+}
