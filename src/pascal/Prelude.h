@@ -40,6 +40,10 @@ type EDatabaseError = class(Exception);
 type ENotSupported = class(Exception);
 type EAssertionFailed = class(Exception);
 type EAccessViolation = class(Exception);
+type EMathError = class(Exception);
+type EInvalidArgument = class(EMathError);
+type EInvalidOp = class(EMathError);
+type EOverflow = class(EMathError);
 )";
 
 }  // namespace Pascal

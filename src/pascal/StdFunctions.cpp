@@ -247,6 +247,27 @@ struct TArrayConcat : TExpr {
     }
 };
 
+// Sum, Mean, MaxValue, MinValue of an array of numbers.
+struct TArrayAggregate : TExpr {
+    TExpr* Array = nullptr;
+    bool IntItems = false;
+    int Op = 0;  // 0 Sum, 1 Mean, 2 MaxValue, 3 MinValue
+    double EvalFloat(TContext& c) override {
+        TValue hold;
+        Array->EvalValue(c, hold);
+        auto* a = static_cast<const TCompound*>(hold.H.Get());
+        size_t n = a ? a->Items.size() : 0;
+        if (n == 0 && Op >= 1) RuntimeError(QStringLiteral("Invalid argument: the array is empty"), Pos, "EInvalidArgument");
+        double r = Op == 2 ? -HUGE_VAL : Op == 3 ? HUGE_VAL : 0;
+        for (size_t i = 0; i < n; ++i) {
+            double x = IntItems ? double(a->Items[i].I) : a->Items[i].F;
+            r = Op <= 1 ? r + x : Op == 2 ? std::max(r, x) : std::min(r, x);
+        }
+        return Op == 1 ? r / double(n) : r;
+    }
+    void EvalValue(TContext& c, TValue& out) override { out.F = EvalFloat(c); }
+};
+
 struct TOutput : TExpr {
     TExpr* X = nullptr;
     bool NewLine = false;
@@ -701,7 +722,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat Val Str Write WriteLn").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat Val Str Write WriteLn ArcSin ArcCos Log2 Sinh Cosh Tanh Cotan DegToRad RadToDeg Sum Mean MaxValue MinValue IntPower LogN Hypot ArcTan2 InRange EnsureRange FormatCurr DivMod").split(' ');
     return names;
 }
 
@@ -915,7 +936,12 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         {"ln", [](double x) { return x > 0 ? std::log(x) : std::nan(""); }}, {"log10", [](double x) { return x > 0 ? std::log10(x) : std::nan(""); }},
         {"sin", [](double x) { return std::sin(x); }}, {"cos", [](double x) { return std::cos(x); }},
         {"tan", [](double x) { return std::tan(x); }}, {"arctan", [](double x) { return std::atan(x); }},
-        {"int", [](double x) { return std::trunc(x); }}, {"frac", [](double x) { return x - std::trunc(x); }}};
+        {"int", [](double x) { return std::trunc(x); }}, {"frac", [](double x) { return x - std::trunc(x); }},
+        {"arcsin", [](double x) { return std::asin(x); }}, {"arccos", [](double x) { return std::acos(x); }},
+        {"log2", [](double x) { return x > 0 ? std::log2(x) : std::nan(""); }},
+        {"sinh", [](double x) { return std::sinh(x); }}, {"cosh", [](double x) { return std::cosh(x); }},
+        {"tanh", [](double x) { return std::tanh(x); }}, {"cotan", [](double x) { return 1.0 / std::tan(x); }},
+        {"degtorad", [](double x) { return x * M_PI / 180.0; }}, {"radtodeg", [](double x) { return x * 180.0 / M_PI; }}};
     for (const TMathFn& m : math) {
         if (l == QLatin1String(m.Name)) {
             argc(1, 1);
@@ -925,6 +951,24 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             n->Name = m.Name;
             return n;
         }
+    }
+    if ((l == "sum" || l == "mean" || l == "maxvalue" || l == "minvalue") && args.size() == 1) {
+        // over an array of numbers
+        TType* t = args[0]->Type;
+        TType* elem = t->Kind == TKind::DynArray || t->Kind == TKind::StaticArray || t->Kind == TKind::OpenArray ? t->Elem : nullptr;
+        if (auto* ac = As<TArrayConstructor>(args[0])) {
+            TType* dt = NewType(TKind::DynArray, "");
+            dt->Elem = TFloat;
+            args[0] = Convert(ac, dt, pos);
+            elem = TFloat;
+        }
+        if (!elem || (elem->Kind != TKind::Float && elem->Kind != TKind::Integer))
+            Error(QStringLiteral("Argument 1 of \"%1\": an array of numbers expected").arg(BuiltinDisplayName(l)), args[0]->Pos);
+        auto* n = New<TArrayAggregate>(pos, TFloat);
+        n->Array = args[0];
+        n->IntItems = elem->Kind == TKind::Integer;
+        n->Op = l == "sum" ? 0 : l == "mean" ? 1 : l == "maxvalue" ? 2 : 3;
+        return n;
     }
     if (l == "include" || l == "exclude") {
         argc(2, 2);
@@ -1299,6 +1343,21 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
              a.A[1].Ref->F = 0;
              a.A[2].Ref->I = std::max(good, lead) + 1; }, {false, true, true}},
         {"str", {I, S}, 2, nullptr, [](TNativeArgs& a) { a.A[1].Ref->S = QString::number(a.A[0].I); }, {false, true}},
+        {"intpower", {F, I}, 2, F, [](TNativeArgs& a) { a.Result.F = std::pow(a.A[0].F, double(a.A[1].I)); }, {}},
+        {"logn", {F, F}, 2, F, [](TNativeArgs& a) {
+             if (a.A[0].F <= 0 || a.A[1].F <= 0) Fail(a, QStringLiteral("Invalid argument for LogN"), "EInvalidArgument");
+             a.Result.F = std::log(a.A[1].F) / std::log(a.A[0].F); }, {}},
+        {"hypot", {F, F}, 2, F, [](TNativeArgs& a) { a.Result.F = std::hypot(a.A[0].F, a.A[1].F); }, {}},
+        {"arctan2", {F, F}, 2, F, [](TNativeArgs& a) { a.Result.F = std::atan2(a.A[0].F, a.A[1].F); }, {}},
+        {"inrange#i", {I, I, I}, 3, B, [](TNativeArgs& a) { a.Result.I = a.A[0].I >= a.A[1].I && a.A[0].I <= a.A[2].I; }, {}},
+        {"inrange#f", {F, F, F}, 3, B, [](TNativeArgs& a) { a.Result.I = a.A[0].F >= a.A[1].F && a.A[0].F <= a.A[2].F; }, {}},
+        {"ensurerange#i", {I, I, I}, 3, I, [](TNativeArgs& a) { a.Result.I = a.A[0].I < a.A[1].I ? a.A[1].I : a.A[0].I > a.A[2].I ? a.A[2].I : a.A[0].I; }, {}},
+        {"ensurerange#f", {F, F, F}, 3, F, [](TNativeArgs& a) { a.Result.F = a.A[0].F < a.A[1].F ? a.A[1].F : a.A[0].F > a.A[2].F ? a.A[2].F : a.A[0].F; }, {}},
+        {"formatcurr", {S, F}, 2, S, [](TNativeArgs& a) { a.Result.S = FormatFloatMask(a.A[0].S, std::round(a.A[1].F * 10000.0) / 10000.0); }, {}},
+        {"divmod", {I, I, I, I}, 4, nullptr, [](TNativeArgs& a) {
+             if (a.A[1].I == 0) Fail(a, QStringLiteral("Division by zero"), "EDivByZero");
+             if (a.A[1].I == -1) { a.A[2].Ref->I = qint64(0 - quint64(a.A[0].I)); a.A[3].Ref->I = 0; return; }
+             a.A[2].Ref->I = a.A[0].I / a.A[1].I; a.A[3].Ref->I = a.A[0].I % a.A[1].I; }, {false, false, true, true}},
         {"reversestring", {S}, 1, S, [](TNativeArgs& a) {
              QString s = a.A[0].S;
              std::reverse(s.begin(), s.end());
@@ -1349,6 +1408,11 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     }
     // IfThen of strings, integers or floats, as its second argument is
     QString key = l;
+    if ((l == "inrange" || l == "ensurerange") && args.size() == 3) {
+        bool isFloat = false;
+        for (TExpr* a : args) isFloat = isFloat || a->Type->Kind == TKind::Float;
+        key = l + (isFloat ? "#f" : "#i");
+    }
     if (l == "val" && args.size() == 3) key = args[1]->Type->Kind == TKind::Float ? "val#f" : "val#i";
     if (l == "ifthen" && args.size() >= 2) {
         TKind k = args[1]->Type->Kind;
