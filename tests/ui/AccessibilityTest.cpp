@@ -233,10 +233,11 @@ TEST_F(AccessibilityTest, TabWalksTheFirstScreenInReadingOrder)
     ASSERT_FALSE(chain.isEmpty());
     EXPECT_LT(chain.size(), 60) << "Tab comes round to where it started\n" << shown;
     EXPECT_EQ(QSet<QString>(chain.begin(), chain.end()).size(), chain.size()) << "no stop twice in a round\n" << shown;
-    // The navigation bar, its items, the grid, then the record editor's rows from the top.
+    // The navigation bar, its items, the server filter above the grid, the grid, then the record
+    // editor's rows from the top.
     const QStringList reading{
         "TNavBar dxNavBar1", "QAbstractButton Заказы", "QAbstractButton Клиенты", "QAbstractButton Журнал событий",
-        "TGridTree Заказы", "QLineEdit Номер", "QLineEdit Дата", "QLineEdit Клиент", "QLineEdit Менеджер",
+        "QPushButton Серверный фильтр", "TGridTree Заказы", "QLineEdit Номер", "QLineEdit Дата", "QLineEdit Клиент", "QLineEdit Менеджер",
         "QLineEdit Срок оплаты", "QPlainTextEdit Примечание",
     };
     qsizetype at = -1;

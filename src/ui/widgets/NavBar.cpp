@@ -1,5 +1,6 @@
 #include "ui/widgets/NavBar.h"
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ImageList.h"
 
 #include <QAbstractButton>
@@ -465,6 +466,8 @@ public:
         FPaneLayout->addWidget(FPane);
         FPane->updateGeometry();
         Sync();
+        if (FGroup->Bar())
+            FGroup->Bar()->ChainTabStops();
     }
 
     void AppendItem(TNavBarItem* item)
@@ -473,6 +476,8 @@ public:
         if (FPane->isVisible() && (!item->Action() || item->Action()->isVisible()))
             button->show();
         Relayout();
+        if (FGroup && FGroup->Bar())
+            FGroup->Bar()->ChainTabStops();
     }
 
 private:
@@ -829,6 +834,15 @@ void TNavBar::PlaceGroupWidgets()
         FLayout->insertWidget(i, FGroupWidgets[i]);
     for (TNavBarGroupWidget* widget : FGroupWidgets)
         widget->Sync();
+    ChainTabStops();
+}
+
+void TNavBar::ChainTabStops()
+{
+    QList<QWidget*> stops{this};
+    for (TNavBarGroupWidget* widget : FGroupWidgets)
+        stops << TabStopsOf(*widget);
+    ChainTabOrder(stops);
 }
 
 void TNavBar::SetActiveGroup(TNavBarGroup* group)

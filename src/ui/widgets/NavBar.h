@@ -128,6 +128,10 @@ public:
     // The header widget of a group (for tests and drag and drop).
     QWidget* GroupWidget(const TNavBarGroup* group) const;
 
+    // Tab goes from the bar through its groups and their items in the order shown, whenever
+    // they were made (items come with the session, after the window's other controls).
+    void ChainTabStops();
+
     QSize sizeHint() const override;
 
 signals:
