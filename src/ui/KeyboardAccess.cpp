@@ -2,8 +2,10 @@
 
 #include "ui/Umain.h"
 #include "ui/widgets/ToolBarManager.h"
+#include "ui/widgets/VerticalGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionEvent>
 #include <QHash>
 #include <QComboBox>
@@ -63,6 +65,8 @@ void OpenBarMenu(TFmain& window, TBarItem& item)
 }
 
 }  // namespace
+
+QKeySequence RecordEditorCustomizationKeys() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L); }
 
 QString ToolTipWithKeys(const QString& hint, const QKeySequence& keys)
 {
@@ -135,6 +139,20 @@ void InstallMainWindowKeys(TFmain& window)
         addPageKeys(window.PanelDetailVGrids(), row);
     for (const TActionKeys& row : fieldKeys)
         addPageKeys(window.PanelObjectsEdit(), row);
+
+    // The rows of the record editor are arranged in its customisation form, which the mouse
+    // opens with a right click on the editor.
+    if (QWidget* editors = window.PanelDetailVGrids()) {
+        auto* customize = new QShortcut(RecordEditorCustomizationKeys(), editors);
+        customize->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(customize, &QShortcut::activated, editors, [editors] {
+            for (TVerticalGrid* grid : editors->findChildren<TVerticalGrid*>())
+                if (grid->isVisible() && grid->isAncestorOf(QApplication::focusWidget())) {
+                    grid->ShowCustomization();
+                    return;
+                }
+        });
+    }
     if (auto* navigator = window.findChild<QToolBar*>(QStringLiteral("VGDBNav"))) {
         auto* shown = new TShowKeysOfAddedActions(navigator);
         for (const TActionKeys& row : recordKeys)

@@ -12,5 +12,8 @@ class TFmain;
 // The keys of the main window's functions; called once the actions and bars exist.
 void InstallMainWindowKeys(TFmain& window);
 
+// The keys that open the customisation form of the record editor holding the focus.
+QKeySequence RecordEditorCustomizationKeys();
+
 // "Печать" with Ctrl+P reads "Печать (Ctrl+P)"; a hint that already names its keys is kept.
 QString ToolTipWithKeys(const QString& hint, const QKeySequence& keys);

@@ -3,6 +3,7 @@
 #include "bizobjects/BOClasses.h"
 #include "meta/MetaSchema.h"
 #include "startup/UDM.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Umain.h"
 #include "ui/widgets/TableView.h"
 #include "ui/widgets/EditorDelegate.h"
@@ -27,6 +28,8 @@ TVerticalGrid* CreateRecordEditor(QWidget* parent, TBizObject& object, const QSt
 {
     auto* editor = new TVerticalGrid(parent);
     editor->setObjectName(RecordEditorName(objectName));
+    // The customisation form opens by keys as well as by a right click; the editor says which.
+    editor->setAccessibleDescription(ToolTipWithKeys(QStringLiteral("Настройка строк"), RecordEditorCustomizationKeys()));
     editor->SetRowHeaderWidth(115);
     editor->SetRowHeight(20);
     editor->SetDataSet(object.GetDataSet());

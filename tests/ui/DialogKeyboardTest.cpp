@@ -9,6 +9,7 @@
 
 #include "db/DataSet.h"
 #include "ui/FieldDefEditor.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/ScriptStopWindow.h"
 #include "ui/UGridSelect.h"
 #include "ui/UMultiControlDlg.h"
@@ -25,6 +26,7 @@
 #include "ui/widgets/VerticalGridCustomizeForm.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
@@ -259,7 +261,18 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
          child("fileNameEdit"), {}},
         {"record editor customisation",
          [&] {
-             window->findChild<TVerticalGrid*>(QStringLiteral("dvg_orders"))->ShowCustomization();
+             // Opened from a row of the record editor by the keys its description names.
+             auto* editor = window->findChild<TVerticalGrid*>(QStringLiteral("dvg_orders"));
+             QLineEdit* row = nullptr;
+             for (QLineEdit* edit : editor->findChildren<QLineEdit*>())
+                 if (!row && edit->isVisible())
+                     row = edit;
+             window->activateWindow();
+             QApplication::setActiveWindow(window);
+             row->setFocus(Qt::TabFocusReason);
+             const QKeySequence keys = RecordEditorCustomizationKeys();
+             EXPECT_TRUE(editor->accessibleDescription().endsWith(u'(' + keys.toString() + u')'));
+             QTest::keyClick(row, keys[0].key(), keys[0].keyboardModifiers());
              return std::optional<bool>();
          },
          [](QWidget& d) { return static_cast<QWidget*>(static_cast<TVerticalGridCustomizeForm&>(d).Tree()); },
