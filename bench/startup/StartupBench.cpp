@@ -5,7 +5,7 @@
 // until the window is shown and the event loop idle (gmd and the empty program report that moment
 // with a line "idle" on their standard output; the peer is taken at the first flush of its main
 // window that Qt's painting log reports; decoding alone until the tool ends).
-//   bench_startup [RUNS]          default 9 runs of each, the medians compared
+//   bench_startup [RUNS]          at least 9 runs of each (and 0.3 s of each), the medians compared
 //   bench_startup --empty-window  the empty program itself
 
 #include <QAbstractEventDispatcher>
@@ -167,8 +167,14 @@ int main(int argc, char** argv)
     if (withPeer)
         TimePeer(peer, decoded, peerEnvironment);
 
+    // In turns, at least `runs` of each and until each figure rests on 0.3 s of measured time.
     std::vector<double> empty, program, alone, peerTimes;
-    for (int i = 0; i < runs; ++i) {
+    double emptyTotal = 0, programTotal = 0, aloneTotal = 0, peerTotal = 0;
+    auto enough = [&] {
+        return int(empty.size()) >= runs && emptyTotal >= 300 && programTotal >= 300 && aloneTotal >= 300
+               && (!withPeer || peerTotal >= 300);
+    };
+    while (!enough()) {
         const double e = TimeRun(QCoreApplication::applicationFilePath(), {QStringLiteral("--empty-window")}, environment);
         const double p = TimeRun(gmd, {QStringLiteral("--quit-when-idle")}, environment);
         const double d = decode();
@@ -181,15 +187,20 @@ int main(int argc, char** argv)
         program.push_back(p);
         alone.push_back(d);
         peerTimes.push_back(b);
+        emptyTotal += e;
+        programTotal += p;
+        aloneTotal += d;
+        peerTotal += b;
     }
+    const int counted = int(empty.size());
     const double e = Median(empty);
     const double p = Median(program);
     const double d = Median(alone);
-    std::printf("empty Qt Widgets window  median %8.1f ms over %d runs\n", e, runs);
-    std::printf("data file decode alone   median %8.1f ms over %d runs\n", d, runs);
-    std::printf("gmd on the demo data     median %8.1f ms over %d runs\n", p, runs);
+    std::printf("empty Qt Widgets window  median %8.1f ms over %d runs\n", e, counted);
+    std::printf("data file decode alone   median %8.1f ms over %d runs\n", d, counted);
+    std::printf("gmd on the demo data     median %8.1f ms over %d runs\n", p, counted);
     if (withPeer)
-        std::printf("DB Browser for SQLite    median %8.1f ms over %d runs (first flush of its main window)\n", Median(peerTimes), runs);
+        std::printf("DB Browser for SQLite    median %8.1f ms over %d runs (first flush of its main window)\n", Median(peerTimes), counted);
     else
         std::printf("DB Browser for SQLite    not installed (Debian package sqlitebrowser): no peer line\n");
     std::printf("ratio startup-vs-empty-window %.2f goal 1.50\n", p / e);

@@ -1,7 +1,8 @@
 // Object view benchmark: OpenObjectView of a journal object in operator mode (a large table:
 // server cursor, grid mode) over two sizes, and in analytics mode (every row loaded) followed by
 // grouping on one column, against loading the same statement as a plain data set. Each figure
-// is the best of its repeats, every repeat in a main window of its own.
+// is the median of its repeats (at least `repeats`, and at least 0.3 s of measured time), every
+// repeat in a main window of its own.
 //
 //   bench_views [small=10000] [large=1000000] [analytics=100000] [repeats=3]
 
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -183,11 +185,16 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("userdata"))));
 
+    // Each figure: at least `repeats` runs and at least 0.3 s of measured time, the median.
     auto best = [&](const std::function<double()>& run) {
-        double result = 1e18;
-        for (int i = 0; i < repeats; ++i)
-            result = std::min(result, run());
-        return result;
+        std::vector<double> times;
+        double total = 0;
+        while (int(times.size()) < repeats || total < 300) {
+            times.push_back(run());
+            total += times.back();
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
     };
     const TBench smallBench = Prepare(dir, QStringLiteral("small"), small, 4);
     const TBench largeBench = Prepare(dir, QStringLiteral("large"), large, 4);
@@ -208,6 +215,6 @@ int main(int argc, char** argv)
                 loadLarge);
     std::printf("ratio open-operator-large-vs-small %.2f goal 1.20\n", openLarge / openSmall);
     std::printf("ratio analytics-switch-vs-load %.2f goal 2.00\n", switched / loadLarge);
-    std::printf("ratio analytics-grouped-vs-load %.2f goal 2.00\n", grouped / load);
+    std::printf("ratio analytics-grouped-vs-load %.2f goal 1.50\n", grouped / load);
     return 0;
 }
