@@ -288,3 +288,38 @@ TEST_F(KeyboardWalkTest, EveryButtonOfTheBarsHasKeysShownInItsToolTipThatRunIt)
     pressAll(fields, properties, {QStringLiteral("Добавить"), QStringLiteral("Удалить")});
     Stop();
 }
+
+// What a right click on a column's header offers, the menu key offers from the grid's cell.
+TEST_F(KeyboardWalkTest, TheMenuKeyOpensTheColumnMenuOfTheGrid)
+{
+    TFmain* window = StartDemo();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
+    TGridTableView* orders = TObjectViews::Of(*window).ActiveTableView();
+    ASSERT_NE(orders, nullptr);
+    QTreeView* tree = orders->TreeView();
+    tree->setFocus(Qt::OtherFocusReason);
+    tree->setCurrentIndex(tree->model()->index(0, orders->ColumnByField(QStringLiteral("client_id"))));
+    QStringList offered;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                offered << action->text();
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    reader.start(5);
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        offered.clear();
+        QTest::keyClick(tree, modifiers == Qt::NoModifier ? Qt::Key_Menu : Qt::Key_F10, modifiers);
+        QApplication::processEvents();
+        for (const char* entry : {"Сортировать по возрастанию", "Фильтр...", "Оптимальная ширина", "Столбцы"})
+            EXPECT_TRUE(offered.contains(QString::fromUtf8(entry))) << entry << " is not offered: " << offered.join(u'|').toStdString();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Esc closes the menu";
+        EXPECT_EQ(window->focusWidget(), tree) << "the focus goes back to the grid";
+    }
+    Stop();
+}

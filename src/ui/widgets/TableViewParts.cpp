@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 TGridRowKind KindOf(const QModelIndex& index)
@@ -182,6 +184,15 @@ void TGridTree::keyPressEvent(QKeyEvent* event)
     const bool editing = state() == QAbstractItemView::EditingState;
     TDataSet* dataSet = FOwner->DataSet();
     if (!editing) {
+        // The menu key (or Shift+F10) opens the column's menu of the header, as a right click on
+        // the header does: sorting, grouping, filter, summaries, widths and the columns shown.
+        if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+            const int column = currentIndex().isValid() ? currentIndex().column() : header()->logicalIndex(0);
+            const int x = header()->sectionViewportPosition(column) + header()->sectionSize(column) / 2;
+            FOwner->HeaderMenu(QPoint(std::max(0, x), header()->height() / 2));
+            event->accept();
+            return;
+        }
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
