@@ -614,7 +614,18 @@ TType* TCompiler::ParseType(const QString& name) {
             if (!nested || nested->Kind != TSymbol::TKind::Type) Error(QStringLiteral("Unknown type \"%1\"").arg(member), np);
             t = nested->Type;
         }
-        return t ? t : FindType(id, pos);
+        if (!t) t = FindType(id, pos);
+        if (t->Kind == TKind::String && Is(TTok::LBracket)) {
+            // String[N]: a string of at most N characters elsewhere; here a string like any other
+            TPos open = Next().Pos;
+            bool saved = FNonConst;
+            FNonConst = false;
+            TExpr* n = ParseExpr();
+            if (FNonConst || n->Type->Kind != TKind::Integer) Error("Constant integer expected", n->Pos);
+            FNonConst = saved;
+            ExpectClose(TTok::RBracket, TTok::LBracket, open);
+        }
+        return t;
     }
     if (Accept(TTok::Set)) {
         Expect(TTok::Of);
@@ -752,6 +763,7 @@ TType* TCompiler::ParseRecord(const QString& name, TSymbol* declared) {
             continue;
         }
         if (FClassVarSection) { ParseClassMember(cls); continue; }
+        if (Is(TTok::Case)) { ParseVariantPart(t); continue; }
         AddRecordFields(t);
         if (!Is(TTok::End)) Expect(TTok::Semicolon);
     }
@@ -759,6 +771,37 @@ TType* TCompiler::ParseRecord(const QString& name, TSymbol* declared) {
     KeepClassScope(cls);
     ExpectClose(TTok::End, TTok::Record, open);
     return t;
+}
+
+// "case Tag: T of 0: (A: Integer); 1: (B: String)" ends a record. Each variant's fields become
+// fields of their own: they do not share their storage, which a script can only tell by writing
+// one variant and reading another.
+void TCompiler::ParseVariantPart(TType* t) {
+    TPos open = Next().Pos;  // 'case'
+    if (Is(TTok::Ident) && Peek().Kind == TTok::Colon) {
+        AddRecordFields(t);  // the tag field
+    } else {
+        ParseType();
+    }
+    Expect(TTok::Of);
+    while (!Is(TTok::End)) {
+        if (Is(TTok::Eof)) ExpectClose(TTok::End, TTok::Case, open);
+        bool saved = FNonConst;
+        do {
+            ParseExpr();
+            if (Accept(TTok::DotDot)) ParseExpr();
+        } while (Accept(TTok::Comma));
+        FNonConst = saved;
+        Expect(TTok::Colon);
+        TPos paren = Expect(TTok::LParen).Pos;
+        while (!Is(TTok::RParen)) {
+            if (Is(TTok::Eof)) ExpectClose(TTok::RParen, TTok::LParen, paren);
+            AddRecordFields(t);
+            if (!Is(TTok::RParen)) Expect(TTok::Semicolon);
+        }
+        Next();
+        if (!Is(TTok::End)) Expect(TTok::Semicolon);
+    }
 }
 
 // Properties keep the address of their field: a field declared after them may move the list, so

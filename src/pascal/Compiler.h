@@ -174,6 +174,7 @@ private:
     TType* ParseRecord(const QString& name, TSymbol* declared = nullptr);
     TType* SetOf(TType* elem, TPos pos);
     void AddRecordFields(TType* t);
+    void ParseVariantPart(TType* t);
     void AppendField(TClassInfo* cls, TFieldInfo f);
     void ParseClassMember(TClassInfo* cls);
     void KeepClassScope(TClassInfo* cls);

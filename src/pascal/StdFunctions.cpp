@@ -626,7 +626,7 @@ QString FormatText(const QString& format, const std::vector<TVariant>& args, TPo
                 }
                 break;
             }
-            case 'g': piece = QString::number(v.AsFloat(), 'G', prec < 0 ? 15 : prec).replace('.', FormatSettings().DecimalSeparator); break;
+            case 'g': piece = prec < 0 ? FloatToStr(v.AsFloat()) : QString::number(v.AsFloat(), 'G', prec).replace('.', FormatSettings().DecimalSeparator); break;
             default: throw EConvertError();
             }
         } catch (const Exception&) {
