@@ -181,9 +181,10 @@ void TDM::OpenDatabase(const TSettings& settings)
         // A database shared by several users on a server: nothing to copy or lock here, the
         // server keeps the sessions apart.
         FPersistentMode = true;
-        FWorkingCopyPath.clear();
         FConn.SetDatabaseServer(databaseServer);
         FConn.Open();
+        // What the session shows as its database: the URI without its password.
+        FWorkingCopyPath = FConn.DatabasePath();
         return;
     }
     const QString databaseFile = settings.DatabaseFile();

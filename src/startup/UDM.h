@@ -58,7 +58,8 @@ public:
     const QString& DataFilePath() const { return FDataFilePath; }
     void SetDataFilePath(const QString& path) { FDataFilePath = path; }
     // Where the data file is decoded; formed from TEMP at every OpenSession ("" before the first).
-    // In the persistent mode it is the database opened in place.
+    // In the persistent mode it is the database opened in place (a server database by its URI
+    // without the password).
     const QString& WorkingCopyPath() const { return FWorkingCopyPath; }
     // True when the session runs on the "DatabaseFile" of the settings, which is never deleted.
     bool PersistentMode() const { return FPersistentMode; }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,7 +51,8 @@ TEST_F(ServerDemoTest, ASessionOpensTheServerDatabaseAndEveryObjectOpens)
 {
     std::unique_ptr<TDM> dm = OpenSession();
     EXPECT_EQ(dm->Conn().Kind(), TConnectionKind::Server);
-    EXPECT_TRUE(dm->WorkingCopyPath().isEmpty());
+    // No working copy: the session names the server database, without a password.
+    EXPECT_EQ(dm->WorkingCopyPath(), MaskedServerUri(Uri));
     TDataSet objects(&Conn);
     objects.SetCommandText(QStringLiteral("select obj_name from tavro_objects where table_name is not null order by id"));
     objects.Open();
@@ -67,6 +69,37 @@ TEST_F(ServerDemoTest, ASessionOpensTheServerDatabaseAndEveryObjectOpens)
         }
     }
     EXPECT_GE(opened, 10);
+}
+
+TEST_F(ServerDemoTest, GmdRunOpensTheServerDatabaseAndItsChangesLast)
+{
+    QTemporaryDir folder;
+    const QString script = folder.filePath(QStringLiteral("job.pas"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("var o: TBizObject;\n"
+                              "begin\n"
+                              "  o := TBizObject.Create('cities');\n"
+                              "  o.First;\n"
+                              "  o['region'] := 'из gmd-run';\n"
+                              "  o.Post;\n"
+                              "  PrintLn(o['name']);\n"
+                              "end.").toUtf8());
+    file.close();
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GMD_SETTINGS"), SettingsFile);
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(GMD_BINARY_DIR "/bin/gmd-run"), {QStringLiteral("--database"), Uri, script});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString printed = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    EXPECT_FALSE(printed.isEmpty());
+    TDataSet check(&Conn);
+    check.SetCommandText(QStringLiteral("select region from cities where name = :name"));
+    check.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(printed));
+    check.Open();
+    EXPECT_EQ(check.Fields(0).AsString(), QStringLiteral("из gmd-run"));
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ int RunExportCommand(int argc, char** argv)
 
     QString database;
     if (arguments.value(0) == QLatin1StringView("--database")) {
-        database = QFileInfo(arguments.value(1)).absoluteFilePath();
+        database = IsServerUri(arguments.value(1)) ? arguments.value(1) : QFileInfo(arguments.value(1)).absoluteFilePath();
         arguments = arguments.mid(2);
-        if (!QFileInfo::exists(database)) {
+        if (!IsServerUri(database) && !QFileInfo::exists(database)) {
             ExportError(QStringLiteral("gmd-run: no database \"%1\"").arg(database));
             return ExportFailed;
         }

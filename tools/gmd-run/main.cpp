@@ -146,9 +146,9 @@ int main(int argc, char** argv)
     if (!arguments.isEmpty() && arguments.first() == QLatin1StringView("--database")) {
         if (arguments.size() < 2)
             return Usage();
-        database = QFileInfo(arguments.at(1)).absoluteFilePath();
+        database = IsServerUri(arguments.at(1)) ? arguments.at(1) : QFileInfo(arguments.at(1)).absoluteFilePath();
         arguments = arguments.mid(2);
-        if (!QFileInfo::exists(database)) {
+        if (!IsServerUri(database) && !QFileInfo::exists(database)) {
             WriteError(QStringLiteral("gmd-run: no database \"%1\"").arg(database));
             return ExitRuntimeError;
         }
