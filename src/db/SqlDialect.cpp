@@ -102,6 +102,9 @@ QStringList TSqlDialect::SessionSetup() const
         QStringLiteral("SET client_encoding = 'UTF8'"),
         QStringLiteral("SET datestyle = 'ISO, YMD'"),
         QStringLiteral("SET client_min_messages = warning"),
+        // Compiling a plan pays off for long reports, not for the screens of rows a client reads
+        // through a cursor: on a large table it made the first screen cost several times more.
+        QStringLiteral("SET jit = off"),
         QStringLiteral("CREATE FUNCTION pg_temp.iif(boolean, anycompatible, anycompatible) RETURNS anycompatible "
                        "LANGUAGE sql IMMUTABLE AS 'select case when $1 then $2 else $3 end'"),
         QStringLiteral("CREATE FUNCTION pg_temp.iif(integer, anycompatible, anycompatible) RETURNS anycompatible "
