@@ -438,6 +438,16 @@ private:
         static const QRegularExpression orReplace(
             QStringLiteral("^\\s*insert\\s+or\\s+replace\\s+into\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)\\s*\\(([^)]*)\\)"),
             QRegularExpression::CaseInsensitiveOption);
+        // "insert or ignore into": a row that collides with a key stays out.
+        static const QRegularExpression orIgnore(QStringLiteral("^(\\s*insert)\\s+or\\s+ignore(\\s+into\\b)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch ignore = orIgnore.match(sql);
+        if (ignore.hasMatch()) {
+            QString tail = sql.mid(ignore.capturedEnd(0)).trimmed();
+            while (tail.endsWith(u';'))
+                tail.chop(1);
+            return ignore.captured(1) + ignore.captured(2) + u' ' + tail + QStringLiteral(" on conflict do nothing");
+        }
         const QRegularExpressionMatch m = orReplace.match(sql);
         if (!m.hasMatch())
             return sql;

@@ -3,16 +3,18 @@
 #include "db/Connection.h"
 #include "exchange/IdMap.h"
 #include "exchange/RowStatement.h"
+
+#include <QStringList>
 #include "exchange/SqlNames.h"
 #include "util/Variant.h"
 
 TLinkBook::TLinkBook(TConnection& conn) : FConn(conn)
 {
-    TRowStatement probe(conn, QStringLiteral(
-        "select count(*) from sqlite_master where type='table' and name in ('tavro_exch_rowmap', 'tavro_exch_pending', 'tavro_exch_stamps')"));
-    FExists = probe.Next() && probe.ColumnInteger(0).value_or(0) == 3;
-    while (probe.Next()) {
-    }
+    int found = 0;
+    for (const QString& table : conn.TableNames())
+        for (const char* name : {"tavro_exch_rowmap", "tavro_exch_pending", "tavro_exch_stamps"})
+            found += table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    FExists = found == 3;
 }
 
 void TLinkBook::Create()

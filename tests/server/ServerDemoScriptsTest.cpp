@@ -7,6 +7,8 @@
 #include "scripting/ScriptTestSupport.h"
 #include "bizobjects/FieldDefinitions.h"
 #include "meta/MetaSchema.h"
+#include "exchange/ExchangeFolders.h"
+#include "startup/AppProfile.h"
 
 using namespace ScriptTest;
 
@@ -97,6 +99,25 @@ TEST_F(ServerDemoScriptsTest, ANewQuantityRecomputesTheLineAmountAndTheJavaScrip
 namespace {
 
 namespace Column = Meta::FieldsColumn;
+
+// The exchange's export reads the server's rows into a packet for the partner.
+TEST_F(ServerDemoScriptsTest, ExportForWritesAPacketFromTheServerDatabase)
+{
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data-home"))));
+    const QString outbox = ExchangeFoldersOf(AppName()).Outbox;
+    TBizObject& products = Object(QStringLiteral("products"));
+    products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("linkobject"), TVariant(QStringLiteral("PASCAL")));
+    products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("properties"), TVariant(QStringLiteral("begin ExportFor(1); PrintLn('exported'); end.")));
+    products.RunScript(QStringLiteral("probe"), {TVariant(0)}, 0);
+    EXPECT_EQ(Output, QStringLiteral("exported\n")) << Boxes();
+    EXPECT_EQ(QDir(outbox).entryList(QDir::Files).size(), 1) << outbox.toStdString();
+    if (hadHome)
+        qputenv("XDG_DATA_HOME", oldHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
 
 // The field editor's statements on the server: each data type's column, and the column dropped
 // with its definition.

@@ -204,4 +204,25 @@ TEST_F(ServerDriverTest, AServerCursorReadsOnDemandAndLetsTheConnectionWorkMeanw
     EXPECT_EQ(check.Fields(0).AsString(), QStringLiteral("первая"));
 }
 
+TEST_F(ServerDriverTest, InsertOrReplaceAndInsertOrIgnoreKeepOneRowPerKey)
+{
+    Conn.Execute(QStringLiteral("create table links (name text(20) not null, source integer not null, target integer, primary key (name, source))"));
+    for (int target : {1, 2}) {
+        TCommand replace(&Conn);
+        replace.SetCommandText(QStringLiteral("insert or replace into links (name, source, target) values (:name, 7, :target)"));
+        replace.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(QStringLiteral("a")));
+        replace.Parameters().ParamByName(QStringLiteral("target")).SetValue(TVariant(target));
+        replace.Execute();
+    }
+    Conn.Execute(QStringLiteral("insert or ignore into links (name, source, target) values ('a', 7, 3); "
+                                "insert or ignore into links (name, source, target) values ('b', 7, 4)"));
+    TDataSet links(&Conn);
+    links.SetCommandText(QStringLiteral("select name, target from links order by name"));
+    links.Open();
+    ASSERT_EQ(links.RecordCount(), 2);
+    EXPECT_EQ(links.Fields(1).AsInteger(), 2);
+    links.Next();
+    EXPECT_EQ(links.Fields(1).AsInteger(), 4);
+}
+
 }  // namespace
