@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QDialog>
@@ -321,5 +322,36 @@ TEST_F(KeyboardWalkTest, TheMenuKeyOpensTheColumnMenuOfTheGrid)
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Esc closes the menu";
         EXPECT_EQ(window->focusWidget(), tree) << "the focus goes back to the grid";
     }
+    reader.stop();
+
+    // "Фильтр..." of that menu, chosen by keys, opens the column's filter on its pattern line.
+    QString patternName, listName;
+    bool choosing = true;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (choosing) {
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Фильтр..."))
+                    menu->setActiveAction(action);
+            choosing = false;
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        patternName = FocusName(focus);
+        if (auto* list = menu->findChild<QListWidget*>())
+            listName = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name);
+        QTest::keyClick(focus ? focus : menu, Qt::Key_Escape);
+    });
+    chooser.start(5);
+    QTest::keyClick(tree, Qt::Key_Menu);
+    for (int i = 0; i < 100 && patternName.isEmpty(); ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(patternName, QStringLiteral("QLineEdit Шаблон"));
+    EXPECT_EQ(listName, QStringLiteral("Значения: Клиент"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Esc closes the filter";
     Stop();
 }

@@ -697,6 +697,10 @@ void TGridTableView::ShowFilterPopup(int column)
     auto* pattern = new QLineEdit(panel);
     pattern->setPlaceholderText(QStringLiteral("Шаблон: % — любые символы, _ — один символ"));
     auto* list = new QListWidget(panel);
+    // What the pattern line and the list are for, in words, as their look tells a sighted user.
+    pattern->setAccessibleName(QStringLiteral("Шаблон"));
+    pattern->setAccessibleDescription(pattern->placeholderText());
+    list->setAccessibleName(QStringLiteral("Значения: ") + FColumns.value(column).Caption);
     TGridColumnFilter current{column, {}, {}};
     for (const TGridColumnFilter& f : FRows->Filters())
         if (f.Column == column)
@@ -737,6 +741,7 @@ void TGridTableView::ShowFilterPopup(int column)
     connect(buttons->button(QDialogButtonBox::Reset), &QPushButton::clicked, popup, [apply] { apply(true); });
     const QHeaderView* h = FTree->header();
     popup->popup(h->mapToGlobal(QPoint(h->sectionViewportPosition(column), h->height())));
+    pattern->setFocus(Qt::PopupFocusReason);  // typing goes to the pattern at once
 }
 
 void TGridTableView::BestFit(int column)
