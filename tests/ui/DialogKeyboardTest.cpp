@@ -9,6 +9,7 @@
 
 #include "db/DataSet.h"
 #include "ui/FieldDefEditor.h"
+#include "ui/QtInteraction.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/ScriptStopWindow.h"
 #include "ui/UGridSelect.h"
@@ -28,6 +29,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -279,6 +281,20 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
          {"QTreeWidget Строки редактора", "QPushButton Новая категория...", "QPushButton Закрыть"}},
         {"image lists", [&] { window->Action(QStringLiteral("ActionShowImageList"))->trigger(); return std::optional<bool>(); },
          child("ImageListBox1"), {"ILBar24 (24x24)", "ActionsImages (16x16)"}},
+        {"question box",
+         [&] {
+             TQtInteraction boxes;
+             return std::optional<bool>(boxes.MessageBox(QStringLiteral("Удалить запись?"), QStringLiteral("Заказы"),
+                                                         TMsgIcon::Question, TMsgButtons::YesNo) == TMsgResult::Yes);
+         },
+         [](QWidget& d) { return static_cast<QWidget*>(static_cast<QMessageBox&>(d).defaultButton()); }, {}, true},
+        {"input query",
+         [&] {
+             TQtInteraction boxes;
+             QString caption = QStringLiteral("Категория");
+             return std::optional<bool>(boxes.InputQuery(QStringLiteral("Новая категория"), QStringLiteral("Название категории:"), caption));
+         },
+         [](QWidget& d) { return static_cast<QWidget*>(d.findChild<QLineEdit*>()); }, {}, true},
         {"long script",
          [&] {
              stopper = std::make_unique<TScriptStopWindow>(window, std::chrono::milliseconds(0));
