@@ -231,6 +231,65 @@ struct TLoad {
     TCreatedActions& CreatedActions;
 };
 
+// A stored yes/no value, converted as a field converts it.
+bool StoredBoolean(const TVariant& value)
+{
+    try {
+        return value.AsBoolean();
+    } catch (const EVariantError& e) {
+        throw EConvertError(e.Message());
+    }
+}
+
+// The role's view and edit rights on the entries of one field list, read in one statement when
+// the first entry asks; an entry without a row of its own keeps both rights.
+class TEntryRights {
+public:
+    struct TRights {
+        TVariant View, Edit;
+    };
+
+    const TRights* Find(const TLoad& load, int fieldId)
+    {
+        if (!FRead)
+            Read(load);
+        const auto found = FRights.constFind(fieldId);
+        return found == FRights.constEnd() ? nullptr : &*found;
+    }
+
+private:
+    void Read(const TLoad& load)
+    {
+        FRead = true;
+        // The same entries as the field list (OpenFieldList).
+        const QString entries = HasFlags(load.Object.Flags(), ObjectFlag::SharedFieldDefinitions)
+            ? QStringLiteral("(fld_type=0) or (obj_id=:p1)")
+            : QStringLiteral("obj_id=:p1");
+        TDataSet& work = load.Work;
+        work.SetCommandText(QStringLiteral("select * from tavro_fields_access where role_id=:p2 and field_id in "
+                                           "(select id from tavro_objects_fields where ")
+                            + entries + QLatin1Char(')'));
+        work.Parameters().ParamByName(QStringLiteral("p1")).SetValue(TVariant(load.Object.ObjectId()));
+        work.Parameters().ParamByName(QStringLiteral("p2")).SetValue(TVariant(load.DM.UserRoleId()));
+        work.Open();
+        const TField* fieldId = work.FindField(FieldsAccessColumn::FieldId);
+        const TField* view = work.FindField(FieldsAccessColumn::AcView);
+        const TField* edit = work.FindField(FieldsAccessColumn::AcEdit);
+        for (work.First(); fieldId && !work.Eof(); work.Next()) {
+            if (fieldId->IsNull())
+                continue;
+            // The first row of a field counts, as when each entry read its own.
+            const int id = int(fieldId->AsInteger());
+            if (!FRights.contains(id))
+                FRights.insert(id, TRights{view ? view->Value() : TVariant(), edit ? edit->Value() : TVariant()});
+        }
+        work.Close();
+    }
+
+    bool FRead = false;
+    QHash<int, TRights> FRights;
+};
+
 // 1. The object row, current in the data module's object list.
 TDataSet& LocateObjectRow(TDM& dm, const QString& objectName)
 {
@@ -395,7 +454,7 @@ TEntryRow ReadEntryRow(const TDataSet& fieldDefs)
 }
 
 // 13a. The entry's properties, with the role's view and edit rights on it.
-void StoreEntryProperties(const TLoad& load, const TDataSet& fieldDefs, const TEntryRow& row)
+void StoreEntryProperties(const TLoad& load, TEntryRights& rights, const TDataSet& fieldDefs, const TEntryRow& row)
 {
     using namespace PropertyKey;
     TBizObject& o = load.Object;
@@ -405,18 +464,12 @@ void StoreEntryProperties(const TLoad& load, const TDataSet& fieldDefs, const TE
     set(Hidden, TVariant(false));
     set(ReadOnly, TVariant(false));
 
-    TDataSet& work = load.Work;
-    work.SetCommandText(QStringLiteral("select * from tavro_fields_access where field_id=:p1 and role_id=:p2"));
-    work.Parameters().ParamByName(QStringLiteral("p1")).SetValue(TVariant(row.Id));
-    work.Parameters().ParamByName(QStringLiteral("p2")).SetValue(TVariant(load.DM.UserRoleId()));
-    work.Open();
-    if (!work.IsEmpty()) {
-        if (const TField* view = work.FindField(FieldsAccessColumn::AcView); view && !view->IsNull())
-            set(Hidden, TVariant(!view->AsBoolean()));
-        if (const TField* edit = work.FindField(FieldsAccessColumn::AcEdit); edit && !edit->IsNull())
-            set(ReadOnly, TVariant(!edit->AsBoolean()));
+    if (const TEntryRights::TRights* access = rights.Find(load, row.Id)) {
+        if (!access->View.IsEmptyOrNull())
+            set(Hidden, TVariant(!StoredBoolean(access->View)));
+        if (!access->Edit.IsEmptyOrNull())
+            set(ReadOnly, TVariant(!StoredBoolean(access->Edit)));
     }
-    work.Close();
 
     set(Id, TVariant(row.Id));
     set(FieldType, TVariant(row.FieldType));
@@ -530,13 +583,14 @@ void LoadEntries(const TLoad& load, TDataSet& fieldDefs)
 {
     TBizObject& o = load.Object;
     const bool sharedDefinitions = HasFlags(o.Flags(), ObjectFlag::SharedFieldDefinitions);
+    TEntryRights rights;
     for (fieldDefs.First(); !fieldDefs.Eof(); fieldDefs.Next()) {
         const TEntryRow row = ReadEntryRow(fieldDefs);
         if (row.Entry.isEmpty())
             continue;
         if (sharedDefinitions && RowInteger(fieldDefs, FieldsColumn::ObjId) != o.ObjectId() && !o.DataSet().FindField(row.FldName))
             continue;
-        StoreEntryProperties(load, fieldDefs, row);
+        StoreEntryProperties(load, rights, fieldDefs, row);
         EnableEventEntry(o, fieldDefs, row);
         CreateUserOperation(load, fieldDefs, row);
         PresentColumn(o, row);

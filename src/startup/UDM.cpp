@@ -236,9 +236,11 @@ void TDM::OpenDatabase(const TSettings& settings)
     FConn.SetDatabaseFile(FWorkingCopyPath);
     FConn.Open();
     // The working copy is deleted at the disconnect and never written back; waiting for the disk
-    // at every commit would keep nothing safe. A persistent database keeps its durable writes.
+    // at every commit would keep nothing safe, and neither would a rollback journal on disk, made
+    // and removed at every commit (a transaction still rolls back from the journal in memory).
+    // A persistent database keeps its durable writes.
     if (!FPersistentMode)
-        FConn.Execute(QStringLiteral("PRAGMA synchronous=OFF"), 0);
+        FConn.Execute(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY"), 0);
 }
 
 void TDM::ConnAfterDisconnect()

@@ -288,7 +288,9 @@ TEST_F(LoaderTest, FieldAccessRowsHideEntriesAndMakeThemReadOnly)
                  {QStringLiteral("insert into tavro_fields_access values (1, 1, 12, 0, null)"),
                   QStringLiteral("insert into tavro_fields_access values (2, 2, 12, null, 0)"),
                   QStringLiteral("insert into tavro_fields_access values (3, 3, 11, 0, 0)"),  // another role
-                  QStringLiteral("insert into tavro_fields_access values (4, 4, 12, 0, 1)")});
+                  QStringLiteral("insert into tavro_fields_access values (4, 4, 12, 0, 1)"),
+                  // A second row of the same entry and role: the first one counts.
+                  QStringLiteral("insert into tavro_fields_access values (5, 1, 12, 1, 1)")});
     Open();
     TBizObject& o = Clients();
     EXPECT_EQ(o.GetFieldProperty(QStringLiteral("name"), QStringLiteral("hidden")), TVariant(true));
