@@ -277,7 +277,7 @@ void TCompiler::DeclareSystem() {
              {"MaxInt", 0x7FFFFFFFLL}, {"varEmpty", 0}, {"varNull", 1}, {"varSmallint", 2}, {"varInteger", 3},
              {"varSingle", 4}, {"varDouble", 5}, {"varCurrency", 6}, {"varDate", 7}, {"varBoolean", 11},
              {"rfReplaceAll", 1}, {"rfIgnoreCase", 2}, {"varByte", 17}, {"varWord", 18}, {"varLongWord", 19}, {"varInt64", 20}, {"varString", 258}, {"varUString", 258},
-             {"ffGeneral", 0}, {"ffExponent", 1}, {"ffFixed", 2}, {"ffNumber", 3}, {"ffCurrency", 4}}) {
+             {"varVariant", 12}, {"ffGeneral", 0}, {"ffExponent", 1}, {"ffFixed", 2}, {"ffNumber", 3}, {"ffCurrency", 4}}) {
         TSymbol* c = Declare(name, TSymbol::TKind::Const, {});
         c->Type = TInteger;
         c->Value.I = value;

@@ -722,7 +722,7 @@ struct TNativeDef {
 // The built-in routines as a symbol list shows them.
 const QStringList& BuiltinDisplayNames() {
     static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat Val Str Write WriteLn ArcSin ArcCos Log2 Sinh Cosh Tanh Cotan DegToRad RadToDeg Sum Mean MaxValue MinValue IntPower LogN Hypot ArcTan2 InRange EnsureRange FormatCurr DivMod").split(' ');
+        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarArrayCreate VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat Val Str Write WriteLn ArcSin ArcCos Log2 Sinh Cosh Tanh Cotan DegToRad RadToDeg Sum Mean MaxValue MinValue IntPower LogN Hypot ArcTan2 InRange EnsureRange FormatCurr DivMod").split(' ');
     return names;
 }
 
@@ -1186,6 +1186,18 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
              a.Result.H = items;
              a.Result.Tag = TVarTag::Array;
              if (auto* arr = static_cast<TCompound*>(a.A[0].H.Get())) items->Items = arr->Items; }, {}},
+        {"vararraycreate", {TOpenArray, I}, 2, V, [](TNativeArgs& a) {
+             // VarArrayCreate([Low, High], varVariant): items Unassigned, one dimension
+             auto* bounds = static_cast<TCompound*>(a.A[0].H.Get());
+             if (!bounds || bounds->Items.size() != 2) Fail(a, QStringLiteral("Variant arrays have one dimension: [Low, High] expected"), "EVariantError");
+             qint64 lo = Pascal::ToVariant(bounds->Items[0]).AsInteger(), hi = Pascal::ToVariant(bounds->Items[1]).AsInteger();
+             if (hi < lo - 1 || hi - lo >= 8 * 1024 * 1024) Fail(a, QStringLiteral("Variant array bounds error"), "EVariantError");
+             auto* items = new TCompound();
+             a.Result.Clear();
+             a.Result.H = items;
+             a.Result.I = lo;
+             a.Result.Tag = TVarTag::Array;
+             items->Items.resize(size_t(hi - lo + 1)); }, {}},
         {"varisarray", {V}, 1, B, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Array; }, {}},
         {"vararraydimcount", {V}, 1, I, [](TNativeArgs& a) { a.Result.I = a.A[0].Tag == TVarTag::Array ? 1 : 0; }, {}},
         {"vararraylowbound", {V, I}, 2, I, [](TNativeArgs& a) { a.Result.I = VariantBound(a, false); }, {}},

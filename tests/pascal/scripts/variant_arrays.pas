@@ -1,4 +1,4 @@
-// Variant arrays: VarArrayOf, bounds, indexing and writing items, nesting, copies are values.
+// Variant arrays: VarArrayOf, VarArrayCreate, bounds, indexing and writing items, nesting, copies are values.
 function Sum(const V: Variant): Double;
 var i: Integer;
 begin
@@ -48,6 +48,10 @@ begin
   i := VarType(v);
   PrintLn(IntToStr(i));                                    // expect: 8204
   if not VarIsArray(5) then PrintLn('not an array');       // expect: not an array
+  v := VarArrayCreate([1, 3], varVariant);
+  for i := 1 to 3 do v[i] := i * 10;
+  PrintLn(IntToStr(VarArrayLowBound(v, 1)) + ' ' + IntToStr(VarArrayHighBound(v, 1)) + ' ' + VarToStr(v[2]));  // expect: 1 3 20
+  if VarIsEmpty(VarArrayCreate([0, 0], varVariant)[0]) then PrintLn('empty item');  // expect: empty item
   v := VarArrayOf([]);
   PrintLn(IntToStr(VarArrayHighBound(v, 1)));              // expect: -1
   try
