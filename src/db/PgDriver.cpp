@@ -230,8 +230,14 @@ public:
         case kOid:
         case kXid: return TStorage::Integer;
         case kFloat4:
-        case kFloat8:
-        case kNumeric: return TStorage::Float;
+        case kFloat8: return TStorage::Float;
+        case kNumeric: {
+            // sum() and avg() of integers are numeric here: a whole number stays an integer, as
+            // the embedded database keeps it.
+            const char* text = PQgetvalue(FRows.get(), FRow, column);
+            const int length = PQgetlength(FRows.get(), FRow, column);
+            return length < 19 && std::strpbrk(text, ".eEN") == nullptr ? TStorage::Integer : TStorage::Float;
+        }
         case kBytea: return TStorage::Blob;
         default: return TStorage::Text;
         }

@@ -118,7 +118,6 @@ private:
     sqlite3_stmt* FStatement;
     int FChanges = 0;
     bool FStarted = false;
-    bool FDone = false;
     qint64 FTotalBefore = 0;
 };
 

@@ -144,6 +144,12 @@ TEST_F(ServerDriverTest, CommandsRunWithParametersScalarsAndTransactions)
     TCommand scalar(&Conn);
     scalar.SetCommandText(QStringLiteral("select count(*) from samples"));
     EXPECT_EQ(scalar.ExecuteScalar().AsInteger(), 3);
+    // The sum of integers is an integer, that of fractions a fraction, as in the embedded database.
+    TCommand sum(&Conn);
+    sum.SetCommandText(QStringLiteral("select sum(id) from samples"));
+    EXPECT_EQ(sum.ExecuteScalar().Type(), TVarType::Int64);
+    sum.SetCommandText(QStringLiteral("select sum(id) / 4.0 from samples"));
+    EXPECT_DOUBLE_EQ(sum.ExecuteScalar().AsFloat(), 1.5);
 
     Conn.BeginTrans();
     EXPECT_TRUE(Conn.InTransaction());
