@@ -70,11 +70,13 @@ TEST_F(StoredRowsTest, EveryIntegerAndTextReadsBackAsStored)
         SCOPED_TRACE(row);
         const TExpected e = Direct(row);
         ASSERT_EQ(ds.FieldByName(QStringLiteral("n")).IsNull(), e.NNull);
-        if (!e.NNull)
+        if (!e.NNull) {
             EXPECT_EQ(ds.FieldByName(QStringLiteral("n")).Value().AsInteger(), e.N);
+        }
         ASSERT_EQ(ds.FieldByName(QStringLiteral("t")).IsNull(), e.TNull);
-        if (!e.TNull)
+        if (!e.TNull) {
             EXPECT_EQ(ds.FieldByName(QStringLiteral("t")).AsString(), e.T);
+        }
 
         // Without moving the cursor: the whole record, and each field alone.
         TVariantArray values;
@@ -113,8 +115,9 @@ TEST_F(StoredRowsTest, EditedValuesAreKeptAndWrittenAsGiven)
         ASSERT_TRUE(ds.ReadRecord(1, values));
         EXPECT_EQ(values[1].AsInteger(), c.n);
         EXPECT_EQ(values[2].IsNull(), c.t.isNull());
-        if (!c.t.isNull())
+        if (!c.t.isNull()) {
             EXPECT_EQ(values[2].AsString(), c.t);
+        }
         const TExpected e = Direct(1);
         EXPECT_EQ(e.N, c.n);
         EXPECT_EQ(e.TNull, c.t.isNull());

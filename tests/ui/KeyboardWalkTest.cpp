@@ -58,8 +58,9 @@ protected:
     {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(focus, nullptr) << "the focus is lost";
-        if (focus)
+        if (focus) {
             EXPECT_TRUE(focus->isVisible()) << "the focus is on a hidden control: " << FocusName(focus).toStdString();
+        }
         return focus;
     }
 
