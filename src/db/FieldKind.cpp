@@ -1,5 +1,7 @@
 #include "db/FieldKind.h"
 
+#include "util/DateTime.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -53,6 +55,20 @@ QString ColumnTypeOfKind(TFieldKind kind, int size)
 {
     const QString type = QString::fromLatin1(FieldKindTraits(kind).FileSqlType);
     return kind == TFieldKind::String ? type + u'(' + QString::number(size) + u')' : type;
+}
+
+QString StoredDateText(double value, TFieldKind kind)
+{
+    switch (FieldKindTraits(kind).DateText) {
+    case TKindDateText::Date: return DecodeDate(value).toString(Qt::ISODate);
+    case TKindDateText::Time: {
+        const QTime time = DecodeTime(value);
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    case TKindDateText::DateTime:
+    case TKindDateText::None: break;
+    }
+    return DateTimeToIso(value);
 }
 
 int DeclaredTextLength(const QString& declaredType)

@@ -37,6 +37,9 @@ enum class TKindAlignment : quint8 { Left, Right, Center };
 // The value a script reads from an empty field of the kind.
 enum class TKindBlank : quint8 { Empty, ZeroInteger, ZeroFloat, EmptyText };
 
+// The text a date kind's value is stored as (StoredDateText); None for the other kinds.
+enum class TKindDateText : quint8 { None, Date, Time, DateTime };
+
 struct TFieldKindTraits {
     TFieldKind Kind;
     const char* Name;            // as the field definition editor and messages show it
@@ -51,29 +54,40 @@ struct TFieldKindTraits {
     TKindAlignment Alignment;
     int DisplayWidth;            // characters a grid column shows by default; 0: a String's size (20 without)
     TKindBlank Blank;
+    TKindDateText DateText;
 };
 
-// One row per kind, in the order of TFieldKind.
+// One row per kind, in the order of TFieldKind; the columns as in TFieldKindTraits: kind, name,
+// family, file SQL type, packet kind, editor, alignment, display width, blank, date text.
+namespace FieldKindTable {
+using K = TFieldKind;
+using F = TFieldFamily;
+using E = TKindEditor;
+using A = TKindAlignment;
+using B = TKindBlank;
+using D = TKindDateText;
 // clang-format off
-inline constexpr TFieldKindTraits FieldKinds[] = {
-    {TFieldKind::Unknown,  "Unknown",  TFieldFamily::None,     "",         15, TKindEditor::Text,     TKindAlignment::Left,   10, TKindBlank::Empty},
-    {TFieldKind::String,   "String",   TFieldFamily::Text,     "varchar",   6, TKindEditor::Text,     TKindAlignment::Left,    0, TKindBlank::EmptyText},
-    {TFieldKind::Smallint, "Smallint", TFieldFamily::Integer,  "smallint",  2, TKindEditor::Text,     TKindAlignment::Right,   6, TKindBlank::ZeroInteger},
-    {TFieldKind::Integer,  "Integer",  TFieldFamily::Integer,  "integer",   1, TKindEditor::Text,     TKindAlignment::Right,  10, TKindBlank::ZeroInteger},
-    {TFieldKind::Word,     "Word",     TFieldFamily::Integer,  "byte",      3, TKindEditor::Text,     TKindAlignment::Right,   5, TKindBlank::ZeroInteger},
-    {TFieldKind::LargeInt, "LargeInt", TFieldFamily::Integer,  "bigint",   14, TKindEditor::Text,     TKindAlignment::Right,  15, TKindBlank::ZeroInteger},
-    {TFieldKind::Boolean,  "Boolean",  TFieldFamily::Boolean,  "bit",      12, TKindEditor::CheckBox, TKindAlignment::Center,  5, TKindBlank::Empty},
-    {TFieldKind::Float,    "Float",    TFieldFamily::Real,     "float",     4, TKindEditor::Text,     TKindAlignment::Right,  10, TKindBlank::ZeroFloat},
-    {TFieldKind::Currency, "Currency", TFieldFamily::Real,     "currency",  5, TKindEditor::Text,     TKindAlignment::Right,  10, TKindBlank::ZeroFloat},
-    {TFieldKind::Date,     "Date",     TFieldFamily::DateTime, "date",      9, TKindEditor::Date,     TKindAlignment::Left,   10, TKindBlank::Empty},
-    {TFieldKind::Time,     "Time",     TFieldFamily::DateTime, "time",     10, TKindEditor::Text,     TKindAlignment::Left,   10, TKindBlank::Empty},
-    {TFieldKind::DateTime, "DateTime", TFieldFamily::DateTime, "datetime", 11, TKindEditor::DateTime, TKindAlignment::Left,   18, TKindBlank::Empty},
-    {TFieldKind::Memo,     "Memo",     TFieldFamily::Text,     "memo",      7, TKindEditor::Memo,     TKindAlignment::Left,   10, TKindBlank::Empty},
-    {TFieldKind::Blob,     "Blob",     TFieldFamily::Bytes,    "image",     8, TKindEditor::Blob,     TKindAlignment::Left,   10, TKindBlank::Empty},
-    {TFieldKind::AutoInc,  "AutoInc",  TFieldFamily::Integer,  "counter",  13, TKindEditor::Text,     TKindAlignment::Right,  10, TKindBlank::ZeroInteger},
-    {TFieldKind::Variant,  "Variant",  TFieldFamily::None,     "",         15, TKindEditor::Text,     TKindAlignment::Left,   10, TKindBlank::Empty},
+inline constexpr TFieldKindTraits Rows[] = {
+    {K::Unknown,  "Unknown",  F::None,     "",         15, E::Text,     A::Left,   10, B::Empty,       D::None},
+    {K::String,   "String",   F::Text,     "varchar",   6, E::Text,     A::Left,    0, B::EmptyText,   D::None},
+    {K::Smallint, "Smallint", F::Integer,  "smallint",  2, E::Text,     A::Right,   6, B::ZeroInteger, D::None},
+    {K::Integer,  "Integer",  F::Integer,  "integer",   1, E::Text,     A::Right,  10, B::ZeroInteger, D::None},
+    {K::Word,     "Word",     F::Integer,  "byte",      3, E::Text,     A::Right,   5, B::ZeroInteger, D::None},
+    {K::LargeInt, "LargeInt", F::Integer,  "bigint",   14, E::Text,     A::Right,  15, B::ZeroInteger, D::None},
+    {K::Boolean,  "Boolean",  F::Boolean,  "bit",      12, E::CheckBox, A::Center,  5, B::Empty,       D::None},
+    {K::Float,    "Float",    F::Real,     "float",     4, E::Text,     A::Right,  10, B::ZeroFloat,   D::None},
+    {K::Currency, "Currency", F::Real,     "currency",  5, E::Text,     A::Right,  10, B::ZeroFloat,   D::None},
+    {K::Date,     "Date",     F::DateTime, "date",      9, E::Date,     A::Left,   10, B::Empty,       D::Date},
+    {K::Time,     "Time",     F::DateTime, "time",     10, E::Text,     A::Left,   10, B::Empty,       D::Time},
+    {K::DateTime, "DateTime", F::DateTime, "datetime", 11, E::DateTime, A::Left,   18, B::Empty,       D::DateTime},
+    {K::Memo,     "Memo",     F::Text,     "memo",      7, E::Memo,     A::Left,   10, B::Empty,       D::None},
+    {K::Blob,     "Blob",     F::Bytes,    "image",     8, E::Blob,     A::Left,   10, B::Empty,       D::None},
+    {K::AutoInc,  "AutoInc",  F::Integer,  "counter",  13, E::Text,     A::Right,  10, B::ZeroInteger, D::None},
+    {K::Variant,  "Variant",  F::None,     "",         15, E::Text,     A::Left,   10, B::Empty,       D::None},
 };
 // clang-format on
+}  // namespace FieldKindTable
+inline constexpr auto& FieldKinds = FieldKindTable::Rows;
 
 constexpr bool FieldKindsInEnumOrder()
 {
@@ -103,6 +117,10 @@ TColumnType ColumnTypeFromDeclaredType(const QString& declaredType);
 // The declared type of a new data-file column of the kind: the kind's FileSqlType, with "(size)"
 // after it for a String. Empty for Unknown and Variant.
 QString ColumnTypeOfKind(TFieldKind kind, int size);
+
+// The text a value of a date kind is stored as: "yyyy-MM-dd" for Date, "HH:mm:ss[.zzz]" for
+// Time, the ISO date and time (DateTimeToIso) for DateTime and every kind that is no date kind.
+QString StoredDateText(double value, TFieldKind kind);
 
 // The length a text column declares ("text(50)", "varchar(20)"); 0 when it declares none.
 int DeclaredTextLength(const QString& declaredType);

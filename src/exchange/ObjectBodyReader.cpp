@@ -27,12 +27,9 @@ TPacketFieldKind PacketKindOf(TFieldKind kind)
 QString DateTextOfKind(double value, TPacketFieldKind kind)
 {
     switch (kind) {
-    case TPacketFieldKind::Date: return DecodeDate(value).toString(Qt::ISODate);
-    case TPacketFieldKind::Time: {
-        const QTime time = DecodeTime(value);
-        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    }
-    default: return DateTimeToIso(value);
+    case TPacketFieldKind::Date: return StoredDateText(value, TFieldKind::Date);
+    case TPacketFieldKind::Time: return StoredDateText(value, TFieldKind::Time);
+    default: return StoredDateText(value, TFieldKind::DateTime);
     }
 }
 

@@ -122,17 +122,7 @@ QString NumberLiteral(const TVariant& value)
     return QString::number(number, 'g', 17);
 }
 
-QString DateTimeLiteral(TFieldKind kind, TDateTime value)
-{
-    switch (kind) {
-    case TFieldKind::Date: return QuotedText(DecodeDate(value).toString(Qt::ISODate));
-    case TFieldKind::Time: {
-        const QTime time = DecodeTime(value);
-        return QuotedText(time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss")));
-    }
-    default: return QuotedText(DateTimeToIso(value));
-    }
-}
+QString DateTimeLiteral(TFieldKind kind, TDateTime value) { return QuotedText(StoredDateText(value, kind)); }
 
 // A number as the readable text shows it when its editor does not format it: digits grouped by
 // the thousand separator, the decimal separator of the format settings.
