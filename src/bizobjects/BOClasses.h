@@ -145,7 +145,8 @@ public:
     // SQL scripts and the script method: macros, parameters from the data set's current row
     // (default: the object's own), execution through the object's command.
     void ExecSQL(const QString& sql, TDataSet* dataSet = nullptr);
-    // The next change version of the table: its highest sf_version + 1; 0 without a table.
+    // The next change version of the table: its highest sf_version + 1, 1 while no row has one;
+    // 0 without a table.
     int NextVersion();
     // Entries of columns onto the data set's fields: name, visibility, label, width, rules.
     void ApplyFieldProperties();

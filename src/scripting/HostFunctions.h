@@ -44,7 +44,7 @@ struct TScriptHostFunction {
     TScriptLanguages Languages = TScriptLanguages::Both;
 };
 
-// Every plain-value host function, in the order the Pascal unit lists them.
+// Every plain-value host function of either language, built on the first call.
 const std::vector<TScriptHostFunction>& GmdHostFunctions();
 
 // The functions of the list that the language has, bound to host.
