@@ -1,4 +1,7 @@
 #include "db/FieldKind.h"
+#include "util/DateTime.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -43,4 +46,24 @@ TEST(TypeMappingTest, EachKindsColumnTypeReadsBackAsTheKind)
         EXPECT_EQ(type.Size, traits.Kind == TFieldKind::String ? 40 : 0) << declared.toStdString();
     }
     EXPECT_EQ(ColumnTypeOfKind(TFieldKind::String, 255), QStringLiteral("varchar(255)"));
+}
+
+// A date kind's value is stored as the text of its kind; any other kind stores the full date and time.
+TEST(TypeMappingTest, DateKindsStoreTheTextOfTheirKind)
+{
+    const TDateTime at = EncodeDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)));
+    const TDateTime withMilliseconds = EncodeDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7, 250)));
+    const struct {
+        TDateTime Value;
+        TFieldKind Kind;
+        const char* Text;
+    } cases[] = {
+        {at, TFieldKind::Date, "2024-02-29"},
+        {at, TFieldKind::Time, "13:05:07"},
+        {withMilliseconds, TFieldKind::Time, "13:05:07.250"},
+        {at, TFieldKind::DateTime, "2024-02-29 13:05:07"},
+        {at, TFieldKind::Variant, "2024-02-29 13:05:07"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredDateText(c.Value, c.Kind).toStdString(), c.Text) << FieldKindName(c.Kind).toStdString();
 }
