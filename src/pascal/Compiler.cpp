@@ -299,6 +299,9 @@ void TCompiler::CompilePrelude(std::vector<TToken> tokens) {
 
 void TCompiler::CompileProgram() {
     FRoutine = &FMain;
+    // The program's names live in a scope of their own below the system's and the units', so a
+    // program may use a name the system has (a variable called Word, its own Exception class).
+    PushScope();
     auto* block = New<TBlock>(Cur().Pos);
     if (Is(TTok::Program)) {
         Next();

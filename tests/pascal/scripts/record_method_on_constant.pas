@@ -1,4 +1,4 @@
-// fpc: skip (Free Pascal's typed constants are writable; here a constant is part of the compiled
+// fpc: skip (the oracle's typed constants are writable; here a constant is part of the compiled
 // program, so a method called on it works on a copy and the next run sees the same constant)
 type
   TR = record
