@@ -70,6 +70,7 @@ std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOpti
     if (options.ShowSplash) {
         splash = std::make_unique<TFAbout>(TFAbout::TMode::Splash);
         splash->ShowSplash();
+        StartupMark("splash shown");
     }
     std::unique_ptr<TSplashGuard> guard = splash ? std::make_unique<TSplashGuard>(splash.get()) : nullptr;
     try {

@@ -159,6 +159,11 @@ void TFmain::TBusyCursor::HideBusy()
 
 void TFmain::TBusyCursor::ProcessEvents()
 {
+    // While the window is made (its start object opens then) nothing of it is on the screen to
+    // repaint: the events wait for the message loop, and the grid of the start object is laid
+    // out once when the window shows instead of again at each object loaded for it.
+    if (FWindowInCreation)
+        return;
     QCoreApplication::processEvents();
 }
 
@@ -172,7 +177,9 @@ TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
     GFmain = this;
     SetBusyIndicator(&FBusyCursor);
     try {
+        FBusyCursor.FWindowInCreation = true;
         FormCreate(setup);
+        FBusyCursor.FWindowInCreation = false;
     } catch (...) {
         // The destructor does not run for a window whose creation failed: undo what it set up.
         FTerminationRequested = true;

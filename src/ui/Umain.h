@@ -213,6 +213,7 @@ private:
         void ShowBusy() override;
         void HideBusy() override;
         void ProcessEvents() override;
+        bool FWindowInCreation = false;
     };
 
     TBusyCursor FBusyCursor;
