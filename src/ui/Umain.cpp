@@ -53,6 +53,8 @@ namespace {
 
 TFmain* GFmain = nullptr;
 int GBusyDepth = 0;
+// The main window is being made: nothing of it is on the screen yet to repaint.
+bool GWindowInCreation = false;
 
 constexpr const char* TagProperty = "Tag";
 constexpr const char* PropertiesSection = "Fmain";
@@ -140,6 +142,8 @@ TLongOperation::~TLongOperation()
 
 void TLongOperation::KeepPainting()
 {
+    if (GWindowInCreation)
+        return;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -162,7 +166,7 @@ void TFmain::TBusyCursor::ProcessEvents()
     // While the window is made (its start object opens then) nothing of it is on the screen to
     // repaint: the events wait for the message loop, and the grid of the start object is laid
     // out once when the window shows instead of again at each object loaded for it.
-    if (FWindowInCreation)
+    if (GWindowInCreation)
         return;
     QCoreApplication::processEvents();
 }
@@ -177,10 +181,11 @@ TFmain::TFmain(const TSetup& setup) : QMainWindow(nullptr)
     GFmain = this;
     SetBusyIndicator(&FBusyCursor);
     try {
-        FBusyCursor.FWindowInCreation = true;
+        GWindowInCreation = true;
         FormCreate(setup);
-        FBusyCursor.FWindowInCreation = false;
+        GWindowInCreation = false;
     } catch (...) {
+        GWindowInCreation = false;
         // The destructor does not run for a window whose creation failed: undo what it set up.
         FTerminationRequested = true;
         Shutdown();

@@ -213,7 +213,6 @@ private:
         void ShowBusy() override;
         void HideBusy() override;
         void ProcessEvents() override;
-        bool FWindowInCreation = false;
     };
 
     TBusyCursor FBusyCursor;
