@@ -29,6 +29,7 @@ TVerticalGrid* CreateRecordEditor(QWidget* parent, TBizObject& object, const QSt
     auto* editor = new TVerticalGrid(parent);
     editor->setObjectName(RecordEditorName(objectName));
     // The customisation form opens by keys as well as by a right click; the editor says which.
+    editor->setAccessibleName(QStringLiteral("Редактор записи: ") + object.GetCaption());
     editor->setAccessibleDescription(ToolTipWithKeys(QStringLiteral("Настройка строк"), RecordEditorCustomizationKeys()));
     editor->SetRowHeaderWidth(115);
     editor->SetRowHeight(20);

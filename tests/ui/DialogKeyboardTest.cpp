@@ -274,6 +274,7 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
              row->setFocus(Qt::TabFocusReason);
              const QKeySequence keys = RecordEditorCustomizationKeys();
              EXPECT_TRUE(editor->accessibleDescription().endsWith(u'(' + keys.toString() + u')'));
+             EXPECT_EQ(editor->accessibleName(), QStringLiteral("Редактор записи: Заказы"));
              QTest::keyClick(row, keys[0].key(), keys[0].keyboardModifiers());
              return std::optional<bool>();
          },
