@@ -69,6 +69,7 @@ protected:
         if (window) {
             window->show();
             window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window, 2000);
             QApplication::processEvents();
         }
         return window;
@@ -100,6 +101,9 @@ QString StopName(QWidget* widget)
 // The checks made on a dialog in front; Esc last, so the dialog closes as a user closes it.
 void Examine(QWidget& dialog, const std::function<QWidget*(QWidget&)>& firstField, TSeen& seen)
 {
+    // A window comes up active a moment after it shows when the machine is busy.
+    if (!dialog.isActiveWindow())
+        (void)QTest::qWaitForWindowActive(&dialog, 2000);
     QApplication::processEvents();
     seen.Shown = true;
     seen.Title = dialog.windowTitle();
@@ -158,6 +162,8 @@ std::optional<bool> EnterInFirstField(const std::function<std::optional<bool>()>
 {
     TModalAnswers answers;
     answers.Then<QWidget>([](QWidget& dialog) {
+        if (!dialog.isActiveWindow())
+            (void)QTest::qWaitForWindowActive(&dialog, 2000);
         QApplication::processEvents();
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);

@@ -40,6 +40,7 @@ protected:
         if (window) {
             window->show();
             window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window, 2000);
             QApplication::processEvents();
         }
         return window;
