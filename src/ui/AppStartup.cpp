@@ -13,6 +13,7 @@
 #include "ui/UAbout.h"
 #include "ui/UILView.h"
 #include "ui/Uogrid.h"
+#include "ui/widgets/ImageList.h"
 #include "util/UserInteraction.h"
 
 #include <QAbstractEventDispatcher>
@@ -172,6 +173,8 @@ int RunApplication(int argc, char** argv)
     // The data file decodes on another thread while the windows are built; the session takes
     // the copy when it opens.
     DecodeAhead::Begin(StandardDataFilePath());
+    // And the main window's image strips while the splash is made.
+    ReadProgramImagesAhead();
     LoadQtTranslations();
     SetApplicationTitle(QStringLiteral("TAVRO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));

@@ -4,6 +4,10 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <future>
+#include <map>
+#include <mutex>
+
 TImageList::TImageList(int cellSize, QObject* owner) : QObject(owner), FCellSize(cellSize) {}
 
 QPixmap TImageList::Pixmap(int index) const
@@ -67,6 +71,11 @@ void TImageList::AddStrip(const QImage& strip)
 
 void TImageList::AddStripFromFile(const QString& path)
 {
+    AddStrip(ReadStripFile(path, FCellSize));
+}
+
+QImage TImageList::ReadStripFile(const QString& path, int cellSize)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
@@ -80,16 +89,16 @@ void TImageList::AddStripFromFile(const QString& path)
     if (!reader.canRead())
         throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": not a PNG image").arg(path));
     const QSize size = reader.size();
-    if (size.height() != FCellSize)
+    if (size.height() != cellSize)
         throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": height %2 is not the cell size %3")
-                                     .arg(path).arg(size.height()).arg(FCellSize));
-    if (size.width() <= 0 || size.width() % FCellSize != 0 || size.width() / FCellSize > MaxStripImages)
+                                     .arg(path).arg(size.height()).arg(cellSize));
+    if (size.width() <= 0 || size.width() % cellSize != 0 || size.width() / cellSize > MaxStripImages)
         throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": width %2 is not a multiple of %3 up to %4 images")
-                                     .arg(path).arg(size.width()).arg(FCellSize).arg(MaxStripImages));
+                                     .arg(path).arg(size.width()).arg(cellSize).arg(MaxStripImages));
     QImage strip;
     if (!reader.read(&strip) || strip.size() != size)
         throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": %2").arg(path, reader.errorString()));
-    AddStrip(strip);
+    return strip;
 }
 
 int TImageList::TryAddStripFromFile(const QString& path, QString* why)
@@ -105,29 +114,78 @@ int TImageList::TryAddStripFromFile(const QString& path, QString* why)
     return Count() - before;
 }
 
-static TImageList* CreateFromResource(int cellSize, const QString& name, QObject* owner)
+// The resource lives in a static library; naming its initialiser keeps the linker from dropping it.
+int qInitResources_widgets_icons();
+
+namespace {
+
+void InitialiseResources()
 {
-    // The resource lives in a static library; naming its initialiser keeps the linker from
-    // dropping it.
     static const bool initialised = [] {
-        extern int qInitResources_widgets_icons();
         qInitResources_widgets_icons();
         return true;
     }();
     (void)initialised;
+}
+
+QString ResourcePath(const QString& name)
+{
+    return QStringLiteral(":/gmd/images/") + name;
+}
+
+const QString ActionsStrip = QStringLiteral("ActionsImages.png");
+const QString Bar24Strip = QStringLiteral("ILBar24.png");
+
+// The main window's two strips read ahead on a thread of their own (QImage, not yet pixmaps).
+std::mutex GReadAheadLock;
+std::map<QString, std::future<QImage>> GReadAhead;
+
+}  // namespace
+
+void ReadProgramImagesAhead()
+{
+    InitialiseResources();
+    std::lock_guard<std::mutex> hold(GReadAheadLock);
+    for (const auto& [name, cellSize] : {std::pair{ActionsStrip, 16}, std::pair{Bar24Strip, 24}})
+        if (!GReadAhead.count(name))
+            GReadAhead.emplace(name, std::async(std::launch::async, [path = ResourcePath(name), size = cellSize] {
+                                   // Converted there too to the form the list cuts its cells from.
+                                   return TImageList::ReadStripFile(path, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                               }));
+}
+
+static TImageList* CreateFromResource(int cellSize, const QString& name, QObject* owner)
+{
+    InitialiseResources();
+    std::future<QImage> ahead;
+    {
+        std::lock_guard<std::mutex> hold(GReadAheadLock);
+        if (const auto found = GReadAhead.find(name); found != GReadAhead.end()) {
+            ahead = std::move(found->second);
+            GReadAhead.erase(found);
+        }
+    }
     auto* list = new TImageList(cellSize, owner);
-    list->AddStripFromFile(QStringLiteral(":/gmd/images/") + name);
+    try {
+        if (ahead.valid())
+            list->AddStrip(ahead.get());  // raises what the read raised
+        else
+            list->AddStripFromFile(ResourcePath(name));
+    } catch (...) {
+        delete list;
+        throw;
+    }
     return list;
 }
 
 TImageList* CreateActionsImages(QObject* owner)
 {
-    return CreateFromResource(16, QStringLiteral("ActionsImages.png"), owner);
+    return CreateFromResource(16, ActionsStrip, owner);
 }
 
 TImageList* CreateBar24Images(QObject* owner)
 {
-    return CreateFromResource(24, QStringLiteral("ILBar24.png"), owner);
+    return CreateFromResource(24, Bar24Strip, owner);
 }
 
 TImageList* CreateBar16Images(QObject* owner)

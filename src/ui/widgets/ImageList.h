@@ -41,6 +41,8 @@ public:
     // Appends the cells of a strip; raises EInvalidImageStrip naming the failed check.
     void AddStrip(const QImage& strip);
     void AddStripFromFile(const QString& path);
+    // The checks and the read of AddStripFromFile without appending: safe on any thread.
+    static QImage ReadStripFile(const QString& path, int cellSize);
     // The tolerant form used at start-up: a missing or damaged file appends nothing. Answers the
     // number of images appended; why, when given, receives the reason for a rejected file.
     int TryAddStripFromFile(const QString& path, QString* why = nullptr);
@@ -59,6 +61,9 @@ TImageList* CreateActionsImages(QObject* owner = nullptr);
 TImageList* CreateBar24Images(QObject* owner = nullptr);
 // ILBar16 (16x16) of the field definition editor: image N for data type N (1 to 5).
 TImageList* CreateBar16Images(QObject* owner = nullptr);
+// Begins reading the strips of the actions and navigation lists on threads of their own, so that
+// the two lists above take them ready-made (the start-up calls it before its first window).
+void ReadProgramImagesAhead();
 
 // Indices of ActionsImages with a fixed meaning (the rest are listed in icons/ActionsImages.txt).
 namespace ActionImage {
