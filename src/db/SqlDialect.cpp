@@ -35,6 +35,26 @@ QString TSqlDialect::RowVersionColumn() const
     return FEngine == TSqlEngine::PostgreSql ? QStringLiteral("xmin") : QString();
 }
 
+QString TSqlDialect::IsIntegerValue(const QString& expression) const
+{
+    if (FEngine == TSqlEngine::PostgreSql)
+        return QStringLiteral("(%1 is not null and pg_catalog.pg_typeof(%1) in ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype))")
+            .arg(expression);
+    return QStringLiteral("typeof(%1)='integer'").arg(expression);
+}
+
+QString TSqlDialect::GeneratedColumnsSelect() const
+{
+    if (FEngine == TSqlEngine::PostgreSql)
+        // The table found as the catalogue finds it: an unquoted name is folded to lower case.
+        return QStringLiteral(
+            "select a.attname from pg_catalog.pg_attribute a join pg_catalog.pg_class c on c.oid = a.attrelid "
+            "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+            "where n.nspname = current_schema() and (c.relname = ?1 or c.relname = lower(?1)) "
+            "and a.attnum > 0 and not a.attisdropped and a.attgenerated <> ''");
+    return QStringLiteral("select name from pragma_table_xinfo(?1) where hidden in (2, 3)");
+}
+
 QString TSqlDialect::ColumnTypeName(TFieldKind kind, int size) const
 {
     if (FEngine == TSqlEngine::Sqlite)

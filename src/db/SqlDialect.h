@@ -37,6 +37,13 @@ public:
     // change by another session since the row was read is not overwritten; empty: none.
     QString RowVersionColumn() const;
 
+    // A condition true where the value of expression is stored as an integer (SQLite keeps any
+    // kind of value in any column; a server column holds its declared type only).
+    QString IsIntegerValue(const QString& expression) const;
+    // A select of the names of a table's generated columns (computed by the engine, never
+    // written), the table's name in parameter ?1 as the statements spell it.
+    QString GeneratedColumnsSelect() const;
+
     // True when the engine returns the rows of a select without "order by" in no order of its
     // own (a server's rows move as they are updated): the data layer then orders them by key.
     bool OrdersUnorderedRowsByKey() const { return FEngine == TSqlEngine::PostgreSql; }

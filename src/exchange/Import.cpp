@@ -8,6 +8,7 @@
 #include "datapacket/DataPacketView.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
+#include "db/SqlDialect.h"
 #include "exchange/ExchangeMessages.h"
 #include "exchange/IdMap.h"
 #include "exchange/LinkBook.h"
@@ -183,7 +184,7 @@ public:
     {
         if (FConn) {
             try {
-                FConn->Execute(QStringLiteral("drop table if exists temp.gmd_exchange_links"));
+                FConn->Execute(QStringLiteral("drop table if exists gmd_exchange_links"));
             } catch (const Exception&) {
                 // Gone with the connection at the latest.
             }
@@ -194,16 +195,18 @@ public:
     {
         const QString sourceSystemId = QString::number(sourceSystemIdNumber);
         FConn = &conn;
-        conn.Execute(QStringLiteral("create temp table if not exists gmd_exchange_links "
+        // Both engines look up an unqualified name among the session's temporary tables first.
+        conn.Execute(QStringLiteral("create temporary table if not exists gmd_exchange_links "
                                     "(source_id integer primary key, local_id integer not null)"));
-        conn.Execute(QStringLiteral("delete from temp.gmd_exchange_links"));
+        conn.Execute(QStringLiteral("delete from gmd_exchange_links"));
         // The first row of an origin wins, as the first row found by a look-up would.
-        conn.Execute(QStringLiteral("insert or ignore into temp.gmd_exchange_links (source_id, local_id) select sf_srcrowid, id from ")
+        conn.Execute(QStringLiteral("insert or ignore into gmd_exchange_links (source_id, local_id) select sf_srcrowid, id from ")
                      + QuotedName(linkedTable) + QStringLiteral(" where sf_srcsysid=") + sourceSystemId
-                     + QStringLiteral(" and typeof(sf_srcrowid)='integer' order by id"));
+                     + QStringLiteral(" and ") + conn.Dialect().IsIntegerValue(QStringLiteral("sf_srcrowid"))
+                     + QStringLiteral(" order by id"));
         const QString known = book.KnownRowsSelect(linkedTable, sourceSystemIdNumber);
         if (!known.isEmpty())
-            conn.Execute(QStringLiteral("insert or ignore into temp.gmd_exchange_links (source_id, local_id) ") + known);
+            conn.Execute(QStringLiteral("insert or ignore into gmd_exchange_links (source_id, local_id) ") + known);
     }
 
     // Points the link field of the rows of table at the version at the local rows; returns how
@@ -212,9 +215,9 @@ public:
     {
         const QString field = QuotedName(table) + QLatin1Char('.') + QuotedName(fieldName);
         return conn.Execute(QStringLiteral("update ") + QuotedName(table) + QStringLiteral(" set ") + QuotedName(fieldName)
-                            + QStringLiteral("=(select local_id from temp.gmd_exchange_links where source_id=") + field
+                            + QStringLiteral("=(select local_id from gmd_exchange_links where source_id=") + field
                             + QStringLiteral(") where sf_version=") + QString::number(version) + QStringLiteral(" and ")
-                            + field + QStringLiteral(" in (select source_id from temp.gmd_exchange_links)"));
+                            + field + QStringLiteral(" in (select source_id from gmd_exchange_links)"));
     }
 
 private:
@@ -401,7 +404,7 @@ private:
     void ChooseCopiedColumns()
     {
         QSet<QString> generated;
-        TRowStatement columns(FConn, QStringLiteral("select name from pragma_table_xinfo(?1) where hidden in (2, 3)"));
+        TRowStatement columns(FConn, FConn.Dialect().GeneratedColumnsSelect());
         columns.Bind(0, TVariant(FTableName));
         while (columns.Next())
             generated.insert(columns.ColumnText(0).toUpper());
@@ -435,7 +438,7 @@ private:
             insertColumns += QStringLiteral(", ") + column;
             insertValues += QStringLiteral(", ") + parameter;
             updateSet += QStringLiteral(", ") + column + QLatin1Char('=') + parameter;
-            replacedColumns += QStringLiteral("%1 is not ?%2, %1, ").arg(column).arg(i + 1);
+            replacedColumns += QStringLiteral("case when %1 is distinct from ?%2 then 1 else 0 end, %1, ").arg(column).arg(i + 1);
         }
         FInsert.emplace(FConn, QStringLiteral("insert into ") + FTable + QStringLiteral(" (") + insertColumns
                                    + QStringLiteral(") VALUES (") + insertValues + QLatin1Char(')'));
