@@ -5,6 +5,7 @@
 #include "util/Exceptions.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -137,16 +138,10 @@ int TIdGenerator::GenTableId(const QString& tableName, int extra)
     const QString key = CounterKey(tableName);
     TCounterSavepoint savepoint(FConnection);
 
+    // The counters of the objects over this table.
     TDataSet query(&FConnection);
-    // The highest id stands at the end of the key's index; one look-up, not a scan.
-    query.SetCommandText(QStringLiteral("select max(id) from ") + QuotedTableName(tableName));
-    query.Open();
-    qint64 floor = query.Fields(0).IsNull() ? 0 : query.Fields(0).AsInteger();
-    query.Close();
-
-    // The counters of the objects over this table, with what they have handed out so far.
     QStringList objectKeys;
-    query.SetCommandText(QStringLiteral("select obj_name from tavro_objects where table_name=:t collate nocase"));
+    query.SetCommandText(QStringLiteral("select obj_name from tavro_objects where upper(table_name)=upper(:t)"));
     query.Parameters().ParamByName(QStringLiteral("t")).SetValue(TVariant(tableName));
     query.Open();
     for (query.First(); !query.Eof(); query.Next()) {
@@ -155,52 +150,86 @@ int TIdGenerator::GenTableId(const QString& tableName, int extra)
             objectKeys << objectKey;
     }
     query.Close();
+    QString objectList;
+    for (int i = 0; i < objectKeys.size(); ++i)
+        objectList += (i ? QStringLiteral(", :o") : QStringLiteral(":o")) + QString::number(i);
+    auto bindObjects = [&](TParams& parameters) {
+        for (int i = 0; i < objectKeys.size(); ++i)
+            parameters.ParamByName(QStringLiteral("o") + QString::number(i)).SetValue(TVariant(objectKeys[i]));
+    };
 
-    auto readCounter = [&](const QString& counterKey, qint64& value, qint64& step) {
-        query.SetCommandText(QStringLiteral("select value, step from tavro_generator where GenName=:name"));
-        query.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(counterKey));
+    // The objects' counters are taken first and held to the end: no session hands out a block
+    // of them meanwhile, so what they stand at now is what the new block must clear.
+    QSet<QString> objectCounters;
+    qint64 floor = 0;
+    if (!objectKeys.isEmpty()) {
+        FCommand.SetCommandText(QStringLiteral("update tavro_generator set value=value where GenName in (") + objectList + u')');
+        bindObjects(FCommand.Parameters());
+        FCommand.Execute();
+        query.SetCommandText(QStringLiteral("select GenName, value from tavro_generator where GenName in (") + objectList + u')');
+        bindObjects(query.Parameters());
         query.Open();
-        const bool found = !query.IsEmpty();
-        if (found) {
-            const TField& valueField = query.FieldByName(QStringLiteral("value"));
-            const TField& stepField = query.FieldByName(QStringLiteral("step"));
-            if (valueField.IsNull() || stepField.IsNull())
-                throw EConvertError(QStringLiteral("Счётчик \"%1\" не содержит значения или шага").arg(counterKey));
-            value = valueField.AsInteger();
-            step = stepField.AsInteger();
+        for (query.First(); !query.Eof(); query.Next()) {
+            const QString objectKey = query.Fields(0).AsString();
+            if (query.Fields(1).IsNull())
+                throw EConvertError(QStringLiteral("Счётчик \"%1\" не содержит значения или шага").arg(objectKey));
+            objectCounters.insert(objectKey);
+            floor = qMax(floor, query.Fields(1).AsInteger());
         }
         query.Close();
-        return found;
-    };
-    auto writeCounter = [&](const QString& counterKey, qint64 value, bool exists) {
-        FCommand.SetCommandText(exists ? QStringLiteral("update tavro_generator set value=:value where GenName=:name")
-                                       : QStringLiteral("insert into tavro_generator (GenName, value, step) values (:name, :value, 1)"));
-        FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(counterKey));
-        FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(value));
-        FCommand.Execute();
-    };
-
-    QVector<bool> objectCounterExists;
-    for (const QString& objectKey : std::as_const(objectKeys)) {
-        qint64 value = 0, step = 1;
-        objectCounterExists << readCounter(objectKey, value, step);
-        if (objectCounterExists.last())
-            floor = qMax(floor, value);
     }
+    // The highest id stands at the end of the key's index; one look-up, not a scan. Rows written
+    // by other sessions meanwhile took their ids from the counters, which the block clears too.
+    query.SetCommandText(QStringLiteral("select max(id) from ") + QuotedTableName(tableName));
+    query.Open();
+    if (!query.Fields(0).IsNull())
+        floor = qMax(floor, query.Fields(0).AsInteger());
+    query.Close();
 
-    qint64 value = 0, step = 1;
-    const bool tableCounterExists = readCounter(key, value, step);
-    if (step < 1)
-        step = 1;  // a counter that does not move forward would hand out its last identifier again
-    const int first = CheckedIdentifier(qMax(value, floor) + step, key);
-    const int last = CheckedIdentifier(qint64(first) + extra, key);
-    writeCounter(key, last, tableCounterExists);
+    // The table's counter is read and advanced by one statement, like the objects' counters: two
+    // imports into the table at once wait for each other at its row and get different blocks. A
+    // step below 1 counts as 1: a counter that does not move forward would hand out its last
+    // identifier again.
+    TDataSet counter(&FConnection);
+    counter.SetCommandText(QStringLiteral(
+        "update tavro_generator set value=(case when value < :floor then :floor else value end)"
+        "+(case when step < 1 then 1 else step end)+:extra where GenName=:name "
+        "returning value-:extra as first_id, value as last_id"));
+    auto advance = [&] {
+        counter.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
+        counter.Parameters().ParamByName(QStringLiteral("floor")).SetValue(TVariant(floor));
+        counter.Parameters().ParamByName(QStringLiteral("extra")).SetValue(TVariant(qint64(extra)));
+        counter.Open();
+    };
+    advance();
+    if (counter.IsEmpty()) {
+        counter.Close();
+        FCommand.SetCommandText(QStringLiteral("insert into tavro_generator (GenName, value, step) values (:name, 0, 1)"));
+        FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
+        FCommand.Execute();
+        advance();
+    }
+    if (counter.IsEmpty() || counter.Fields(0).IsNull() || counter.Fields(1).IsNull())
+        throw EConvertError(QStringLiteral("Счётчик \"%1\" не содержит значения или шага").arg(key));
+    const int first = CheckedIdentifier(counter.Fields(0).AsInteger(), key);
+    const int last = CheckedIdentifier(counter.Fields(1).AsInteger(), key);
+    counter.Close();
 
     // The objects' next blocks start past this one.
-    for (int i = 0; i < objectKeys.size(); ++i) {
-        qint64 objectValue = 0, objectStep = 1;
-        if (!objectCounterExists[i] || (readCounter(objectKeys[i], objectValue, objectStep) && objectValue < last))
-            writeCounter(objectKeys[i], last, objectCounterExists[i]);
+    if (!objectKeys.isEmpty()) {
+        FCommand.SetCommandText(QStringLiteral("update tavro_generator set value=:last where GenName in (") + objectList
+                                + QStringLiteral(") and value < :last"));
+        bindObjects(FCommand.Parameters());
+        FCommand.Parameters().ParamByName(QStringLiteral("last")).SetValue(TVariant(qint64(last)));
+        FCommand.Execute();
+        for (const QString& objectKey : std::as_const(objectKeys)) {
+            if (objectCounters.contains(objectKey))
+                continue;
+            FCommand.SetCommandText(QStringLiteral("insert into tavro_generator (GenName, value, step) values (:name, :value, 1)"));
+            FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(objectKey));
+            FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(qint64(last)));
+            FCommand.Execute();
+        }
     }
     savepoint.Release();
     return first;

@@ -5,17 +5,25 @@
 
 #include "support/CoreApplication.h"
 
+#include "db/Command.h"
 #include "db/DataSet.h"
 #include "exchange/ExchangeModule.h"
 #include "exchange/Uexchange.h"
+#include "startup/Generator.h"
 #include "startup/Settings.h"
 #include "startup/UDM.h"
+#include "util/Exceptions.h"
 #include "util/UserInteraction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -218,6 +226,69 @@ TEST_F(ServerImportTest, ThePacketImportedTwiceLeavesNoDuplicates)
                   0);
     }
     EXPECT_EQ(Count(QStringLiteral("select count(*) from clients")), total);
+}
+
+// The import's reservations in a table and the reservations of the table's object, taken by
+// sessions at the same time: no identifier twice, none an existing row holds.
+using ServerImportIdsTest = TServerTest;
+
+TEST_F(ServerImportIdsTest, ImportAndObjectReservationsNeverOverlapAcrossSessions)
+{
+    CopyDemoTo(Uri);
+    TDataSet query(&Conn);
+    query.SetCommandText(QStringLiteral("select obj_name from tavro_objects where table_name='products'"));
+    query.Open();
+    ASSERT_FALSE(query.IsEmpty());
+    const QString objectName = query.Fields(0).AsString();
+    query.Close();
+    query.SetCommandText(QStringLiteral("select max(id) from products"));
+    query.Open();
+    const qint64 highest = query.Fields(0).AsInteger();
+    query.Close();
+    {
+        // The counters stand above the rows, as after the start-up alignment.
+        TCommand command(&Conn);
+        TIdGenerator(Conn, command).AlignWithData();
+    }
+
+    constexpr int kSessions = 4;
+    constexpr int kTakes = 60;
+    std::vector<std::vector<int>> taken(kSessions);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> sessions;
+    for (int s = 0; s < kSessions; ++s) {
+        sessions.emplace_back([&, s] {
+            try {
+                auto connection = OtherUser();
+                TCommand command(connection.get());
+                TIdGenerator generator(*connection, command);
+                for (int i = 0; i < kTakes; ++i) {
+                    const int extra = i % 4;
+                    // Even sessions import, odd ones add rows through the object.
+                    const int first = s % 2 == 0 ? generator.GenTableId(QStringLiteral("products"), extra)
+                                                 : generator.GenId(objectName, extra);
+                    for (int id = first; id <= first + extra; ++id)
+                        taken[size_t(s)].push_back(id);
+                }
+            } catch (const Exception& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+                ++failures;
+            } catch (...) {
+                ++failures;
+            }
+        });
+    }
+    for (std::thread& t : sessions)
+        t.join();
+    ASSERT_EQ(failures.load(), 0);
+    QSet<int> all;
+    for (const auto& ids : taken)
+        for (int id : ids) {
+            EXPECT_FALSE(all.contains(id)) << "identifier " << id << " handed out twice";
+            EXPECT_GT(id, highest) << "identifier " << id << " is held by a row already";
+            all.insert(id);
+        }
+    EXPECT_EQ(all.size(), kSessions * (kTakes / 4) * (1 + 2 + 3 + 4));
 }
 
 }  // namespace
