@@ -7,7 +7,9 @@
 
 #include "db/Command.h"
 #include "db/DataSet.h"
+#include "db/SqlDialect.h"
 #include "exchange/ExchangeModule.h"
+#include "exchange/RowStatement.h"
 #include "exchange/Uexchange.h"
 #include "startup/Generator.h"
 #include "startup/Settings.h"
@@ -289,6 +291,42 @@ TEST_F(ServerImportIdsTest, ImportAndObjectReservationsNeverOverlapAcrossSession
             all.insert(id);
         }
     EXPECT_EQ(all.size(), kSessions * (kTakes / 4) * (1 + 2 + 3 + 4));
+}
+
+// What the import asks the catalogue on each engine: which columns the engine computes (never
+// written), and which origins are integers.
+TEST_F(ServerImportIdsTest, GeneratedColumnsAndIntegerOriginsOnBothEngines)
+{
+    QTemporaryDir folder;
+    TConnection sqlite;
+    sqlite.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("t.sqlite")));
+    sqlite.Open();
+    const std::pair<const char*, TConnection*> engines[] = {{"sqlite", &sqlite}, {"server", &Conn}};
+    for (const auto& [engineName, engineConn] : engines) {
+        SCOPED_TRACE(engineName);
+        TConnection& conn = *engineConn;
+        conn.Execute(QStringLiteral("create table Goods (id integer primary key, price numeric, qty integer, "
+                                    "total numeric generated always as (price * qty) stored, origin integer)"));
+        conn.Execute(QStringLiteral("insert into Goods (id, price, qty, origin) values (1, 2, 3, 10), (2, 1, 1, null), (3, 1, 1, 12)"));
+        // The table named as the metadata spells it; the server folded the unquoted name.
+        for (const char* name : {"Goods", "goods"}) {
+            TRowStatement generated(conn, conn.Dialect().GeneratedColumnsSelect());
+            generated.Bind(0, TVariant(QString::fromLatin1(name)));
+            QStringList names;
+            while (generated.Next())
+                names << generated.ColumnText(0).toLower();
+            EXPECT_EQ(names, QStringList{QStringLiteral("total")}) << name;
+        }
+        TRowStatement integers(conn, QStringLiteral("select count(*) from Goods where ")
+                                         + conn.Dialect().IsIntegerValue(QStringLiteral("origin")));
+        ASSERT_TRUE(integers.Next());
+        EXPECT_EQ(integers.ColumnInteger(0).value_or(-1), 2);
+    }
+    // SQLite keeps a text in an integer column: not an integer origin.
+    sqlite.Execute(QStringLiteral("insert into Goods (id, origin) values (4, 'x')"));
+    TRowStatement integers(sqlite, QStringLiteral("select count(*) from Goods where ") + sqlite.Dialect().IsIntegerValue(QStringLiteral("origin")));
+    ASSERT_TRUE(integers.Next());
+    EXPECT_EQ(integers.ColumnInteger(0).value_or(-1), 2);
 }
 
 }  // namespace
