@@ -100,6 +100,22 @@ int TIdGenerator::GenId(const QString& counterName, int extra)
     counter.Parameters().ParamByName(QStringLiteral("extra")).SetValue(TVariant(qint64(extra)));
     counter.Open();
 
+    // A counter used for the first time has no row to wait at. On a database file the update
+    // above already holds the file's write lock until the transaction ends, so a second session
+    // sees the new row. A server locks rows only: sessions that create the same counter take a
+    // lock on its name (held to the end of the transaction) and look again, so the second one
+    // finds the row the first inserted instead of inserting another. The counter table has no
+    // key on the name, so an insert that skips a conflict has nothing to conflict with.
+    if (counter.IsEmpty() && FConnection.Kind() == TConnectionKind::Server) {
+        counter.Close();
+        TDataSet lock(&FConnection);
+        lock.SetCommandText(QStringLiteral("select pg_advisory_xact_lock(hashtext('tavro_generator'), hashtext(:name))"));
+        lock.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
+        lock.Open();
+        lock.Close();
+        counter.Open();
+    }
+
     int first = 0;
     if (counter.IsEmpty()) {
         counter.Close();

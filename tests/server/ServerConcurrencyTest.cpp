@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <barrier>
 #include <thread>
 
 namespace {
@@ -159,6 +160,69 @@ TEST_F(ServerConcurrencyTest, CountersHandOutEveryIdentifierOnceAcrossSessions)
             ++count;
         }
     EXPECT_EQ(count, kSessions * (kTakes / 3) * (1 + 2 + 3));
+}
+
+TEST_F(ServerConcurrencyTest, SessionsCreatingTheSameNewCounterAtOnceMakeOneCounter)
+{
+    Conn.Execute(Meta::MetaSchemaDdl());
+    constexpr int kSessions = 4;
+    constexpr int kCounters = 25;
+    // Each session takes the first identifiers of each counter, all sessions at the same instant
+    // (the barrier), so the first uses of a counter that does not exist yet meet.
+    std::vector<std::vector<std::vector<int>>> taken(kSessions, std::vector<std::vector<int>>(kCounters));
+    std::atomic<int> failures{0};
+    std::barrier start(kSessions);
+    std::vector<std::thread> sessions;
+    for (int s = 0; s < kSessions; ++s) {
+        sessions.emplace_back([&, s] {
+            std::unique_ptr<TConnection> connection;
+            try {
+                connection = OtherUser();
+            } catch (...) {
+                ++failures;
+            }
+            for (int c = 0; c < kCounters; ++c) {
+                start.arrive_and_wait();
+                if (!connection)
+                    continue;
+                try {
+                    TCommand command(connection.get());
+                    TIdGenerator generator(*connection, command);
+                    const QString name = QStringLiteral("fresh%1").arg(c);
+                    // One session draws inside a transaction of its own making (a savepoint).
+                    const bool inTransaction = s == 0;
+                    if (inTransaction)
+                        connection->BeginTrans();
+                    const int extra = s % 2;
+                    const int first = generator.GenId(name, extra);
+                    for (int id = first; id <= first + extra; ++id)
+                        taken[size_t(s)][size_t(c)].push_back(id);
+                    const int next = generator.GenId(name);
+                    taken[size_t(s)][size_t(c)].push_back(next);
+                    if (inTransaction)
+                        connection->CommitTrans();
+                } catch (...) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& t : sessions)
+        t.join();
+    ASSERT_EQ(failures.load(), 0);
+    for (int c = 0; c < kCounters; ++c) {
+        const QString name = QStringLiteral("FRESH%1").arg(c);
+        TDataSet rows(&Conn);
+        rows.SetCommandText(QStringLiteral("select count(*) from tavro_generator where GenName = '%1'").arg(name));
+        rows.Open();
+        EXPECT_EQ(rows.Fields(0).AsInteger(), 1) << name.toStdString();
+        QSet<int> all;
+        for (int s = 0; s < kSessions; ++s)
+            for (int id : taken[size_t(s)][size_t(c)]) {
+                EXPECT_FALSE(all.contains(id)) << name.toStdString() << ": identifier " << id << " handed out twice";
+                all.insert(id);
+            }
+    }
 }
 
 }  // namespace
