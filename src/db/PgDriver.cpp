@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -137,6 +138,11 @@ public:
         }
         if (cancelled)
             throw EDatabaseError(DbMessages::Timeout());
+        FLastState.clear();
+        if (failed) {
+            if (const char* state = PQresultErrorField(failed.get(), PG_DIAG_SQLSTATE))
+                FLastState = state;
+        }
         if (failed || !last) {
             QString message = ServerMessage(FConn, failed.get());
             if (PQstatus(FConn) == CONNECTION_BAD)
@@ -156,11 +162,14 @@ public:
     }
 
     QString NextName() { return QStringLiteral("gmd_%1").arg(++FNextName); }
+    // The error code (SQLSTATE) of the last statement that failed; empty after one that did not.
+    const QByteArray& LastState() const { return FLastState; }
 
 private:
     TConnection& FConnection;
     PGconn* FConn = nullptr;
     int FNextName = 0;
+    QByteArray FLastState;
 };
 
 // What the catalogue says of a table's columns, by their number in the table.
@@ -277,12 +286,15 @@ private:
     const TTableColumn* SourceColumn(int column) const;
     void Execute();
     bool FetchBatch();
+    void PrepareOnServer();
 
     TPgDriver& FDriver;
     QString FSql;
     QStringList FNames;
     TPrepareUse FUse;
     QString FName;  // of the prepared statement
+    quint64 FGeneration = 0;  // of the definitions it was prepared under
+    bool FKept = false;       // prepared by an earlier statement of the same text
     std::vector<std::string> FValues;
     std::vector<bool> FIsNull;
     std::vector<int> FFormats;
@@ -318,9 +330,10 @@ public:
         QStringList names;
         QString translated = Dialect().Translate(first, &names);
         translated = AmendForServer(translated);
-        // A changed table definition makes the columns read so far stale.
+        // A changed table definition makes the columns read so far stale, and the statements
+        // kept prepared may now describe other columns.
         if (SqlText::HasKeyword(first.left(24), {QStringLiteral("create"), QStringLiteral("alter"), QStringLiteral("drop")}))
-            FTables.clear();
+            DefinitionsChanged();
         return std::make_unique<TPgStatement>(*this, translated, names, use);
     }
 
@@ -361,6 +374,13 @@ public:
 
     QVector<TTableColumn> TableColumns(const QString& table) override
     {
+        // Data sets ask for the columns of their table at every open: the table's identifier
+        // is looked up once per name until the program changes a definition.
+        auto known = FTableIds.constFind(table);
+        if (known != FTableIds.constEnd()) {
+            const TPgTable* info = Table(*known);
+            return info ? info->InOrder : QVector<TTableColumn>();
+        }
         const QByteArray name = table.toUtf8();
         const char* values[1] = {name.constData()};
         // The table as the statements name it: unquoted names are folded to lower case.
@@ -374,6 +394,7 @@ public:
         if (PQntuples(result.get()) == 0)
             return {};
         const Oid oid = Oid(std::strtoul(PQgetvalue(result.get(), 0, 0), nullptr, 10));
+        FTableIds.insert(table, oid);
         const TPgTable* info = Table(oid);
         return info ? info->InOrder : QVector<TTableColumn>();
     }
@@ -436,7 +457,65 @@ public:
             FIdleSessions.push_back(std::move(session));
     }
 
+    // Statements prepared earlier under the same text and no longer used: a data set opened again
+    // runs on the server's prepared statement instead of preparing and deallocating each time.
+    // Its description is asked for again (the server checks it against the tables as they are
+    // now). Inside a transaction a statement is prepared afresh: a kept one over a table another
+    // session changed would fail there, and the failure would spoil the transaction.
+    struct TKeptStatement {
+        QByteArray Name;
+    };
+    bool TakeKept(const QString& sql, QByteArray* name, quint64* generation)
+    {
+        *generation = FGeneration;
+        if (InTransaction())
+            return false;
+        auto it = FKept.find(sql);
+        if (it == FKept.end() || it->second.empty())
+            return false;
+        *name = it->second.back().Name;
+        it->second.pop_back();
+        --FKeptCount;
+        return true;
+    }
+    // Keeps a statement for the next one of the same text, or deallocates it: when definitions
+    // changed since it was prepared, or enough are kept already.
+    void ReturnStatement(const QString& sql, const QByteArray& name, quint64 generation)
+    {
+        PGconn* conn = FSession.Conn();
+        if (PQstatus(conn) != CONNECTION_OK)
+            return;
+        auto& kept = FKept[sql];
+        if (generation == FGeneration && FKeptCount < kMostKept && kept.size() < 4) {
+            kept.push_back(TKeptStatement{name});
+            ++FKeptCount;
+            return;
+        }
+        if (PQtransactionStatus(conn) != PQTRANS_INERROR)
+            FSession.Run(QStringLiteral("DEALLOCATE ") + QString::fromUtf8(name));
+    }
+    // Counts the definition changes the program made; a statement prepared before the last one
+    // is deallocated, not kept.
+    quint64 Generation() const { return FGeneration; }
+
 private:
+    static constexpr int kMostKept = 256;
+
+    void DefinitionsChanged()
+    {
+        FTables.clear();
+        FTableIds.clear();
+        ++FGeneration;
+        QString deallocate;
+        for (const auto& [text, kept] : FKept)
+            for (const TKeptStatement& statement : kept)
+                deallocate += QStringLiteral("DEALLOCATE ") + QString::fromUtf8(statement.Name) + u';';
+        FKept.clear();
+        FKeptCount = 0;
+        if (!deallocate.isEmpty() && PQstatus(FSession.Conn()) == CONNECTION_OK && PQtransactionStatus(FSession.Conn()) != PQTRANS_INERROR)
+            FSession.Run(deallocate);
+    }
+
     // "insert or replace into t (columns) values (...)": the server's form names the key the
     // row may collide on, taken from the table's primary key.
     QString AmendForServer(const QString& sql)
@@ -484,6 +563,10 @@ private:
     QString FUri;
     TPgSession FSession;
     QHash<Oid, TPgTable> FTables;
+    QHash<QString, Oid> FTableIds;
+    std::unordered_map<QString, std::vector<TKeptStatement>> FKept;
+    int FKeptCount = 0;
+    quint64 FGeneration = 0;
     std::vector<std::unique_ptr<TPgSession>> FIdleSessions;
 };
 
@@ -494,11 +577,25 @@ TPgStatement::TPgStatement(TPgDriver& driver, QString translated, QStringList na
     FValues.resize(count);
     FIsNull.assign(count, true);
     FFormats.assign(count, 0);
+    QByteArray kept;
+    if (FDriver.TakeKept(FSql, &kept, &FGeneration)) {
+        FName = QString::fromUtf8(kept);
+        FKept = true;
+    } else {
+        PrepareOnServer();
+    }
+}
+
+void TPgStatement::PrepareOnServer()
+{
     TPgSession& session = FDriver.Session();
+    FGeneration = FDriver.Generation();
+    FDescription.reset();
+    FKept = false;
     FName = session.NextName();
     const QByteArray name = FName.toUtf8();
     const QByteArray text = FSql.toUtf8();
-    if (!PQsendPrepare(session.Conn(), name.constData(), text.constData(), int(count), nullptr))
+    if (!PQsendPrepare(session.Conn(), name.constData(), text.constData(), int(FValues.size()), nullptr))
         throw EDatabaseError(ServerMessage(session.Conn(), nullptr));
     session.Finish();
 }
@@ -507,9 +604,8 @@ TPgStatement::~TPgStatement()
 {
     try {
         Reset();
-        TPgSession& session = FDriver.Session();
-        if (PQstatus(session.Conn()) == CONNECTION_OK && PQtransactionStatus(session.Conn()) != PQTRANS_INERROR)
-            session.Run(QStringLiteral("DEALLOCATE ") + FName);
+        // A prepared statement outlives a failed transaction: it may still be kept.
+        FDriver.ReturnStatement(FSql, FName.toUtf8(), FGeneration);
     } catch (...) {
     }
 }
@@ -520,10 +616,24 @@ const PGresult* TPgStatement::Meta() const
         return FRows.get();
     if (!FDescription) {
         TPgSession& session = FDriver.Session();
-        const QByteArray name = FName.toUtf8();
-        if (!PQsendDescribePrepared(session.Conn(), name.constData()))
-            throw EDatabaseError(ServerMessage(session.Conn(), nullptr));
-        FDescription = session.Finish();
+        auto describe = [&] {
+            const QByteArray name = FName.toUtf8();
+            if (!PQsendDescribePrepared(session.Conn(), name.constData()))
+                throw EDatabaseError(ServerMessage(session.Conn(), nullptr));
+            return session.Finish();
+        };
+        try {
+            FDescription = describe();
+        } catch (const EDatabaseError&) {
+            // A kept statement over a table changed since by another session: the server
+            // refuses its old columns (feature_not_supported); it is prepared again.
+            if (!FKept || session.LastState() != "0A000" || FDriver.InTransaction())
+                throw;
+            const QString old = FName;
+            const_cast<TPgStatement*>(this)->PrepareOnServer();
+            session.Run(QStringLiteral("DEALLOCATE ") + old);
+            FDescription = describe();
+        }
     }
     return FDescription.get();
 }
@@ -619,7 +729,23 @@ void TPgStatement::Execute()
     const QByteArray name = FName.toUtf8();
     if (!PQsendQueryPrepared(session.Conn(), name.constData(), count, values.data(), lengths.data(), FFormats.data(), 0))
         throw EDatabaseError(ServerMessage(session.Conn(), nullptr));
-    FRows = session.Finish();
+    try {
+        FRows = session.Finish();
+    } catch (const EDatabaseError&) {
+        // A kept statement over a table another session changed since: the server refuses the
+        // old description (feature_not_supported, "cached plan must not change result type").
+        // Outside a transaction it is prepared again and run once more; inside one the
+        // transaction is spoilt already and the error stands.
+        if (!FKept || session.LastState() != "0A000" || FDriver.InTransaction())
+            throw;
+        const QString old = FName;
+        PrepareOnServer();
+        session.Run(QStringLiteral("DEALLOCATE ") + old);
+        const QByteArray again = FName.toUtf8();
+        if (!PQsendQueryPrepared(session.Conn(), again.constData(), count, values.data(), lengths.data(), FFormats.data(), 0))
+            throw EDatabaseError(ServerMessage(session.Conn(), nullptr));
+        FRows = session.Finish();
+    }
     FRow = -1;
     const char* changed = PQcmdTuples(FRows.get());
     FChanges = changed && *changed ? std::atoi(changed) : 0;

@@ -89,6 +89,7 @@ GMD_PQ_FORWARD(int, PQisBusy, (PGconn * conn), (conn))
 GMD_PQ_FORWARD(int, PQnfields, (const PGresult* res), (res))
 GMD_PQ_FORWARD(int, PQntuples, (const PGresult* res), (res))
 GMD_PQ_FORWARD(char*, PQresultErrorMessage, (const PGresult* res), (res))
+GMD_PQ_FORWARD(char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode))
 GMD_PQ_FORWARD(ExecStatusType, PQresultStatus, (const PGresult* res), (res))
 GMD_PQ_FORWARD(int, PQsendDescribePrepared, (PGconn * conn, const char* stmt), (conn, stmt))
 GMD_PQ_FORWARD(int, PQsendPrepare, (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),

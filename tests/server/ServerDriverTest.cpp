@@ -231,4 +231,38 @@ TEST_F(ServerDriverTest, InsertOrReplaceAndInsertOrIgnoreKeepOneRowPerKey)
     EXPECT_EQ(links.Fields(1).AsInteger(), 4);
 }
 
+TEST_F(ServerDriverTest, AStatementRunAgainSeesColumnsAddedMeanwhileByThisOrAnotherSession)
+{
+    Conn.Execute(QStringLiteral("insert into samples (id, name) values (1, 'one')"));
+    auto openSamples = [this](TDataSet& samples) {
+        samples.SetCommandText(QStringLiteral("select * from samples"));
+        samples.Open();
+    };
+    int columns = 0;
+    {
+        TDataSet samples(&Conn);
+        openSamples(samples);
+        columns = samples.FieldCount();
+    }
+    // This session's own change of the definition, then another user's.
+    Conn.Execute(QStringLiteral("alter table samples add column mine integer"));
+    {
+        TDataSet samples(&Conn);
+        openSamples(samples);
+        EXPECT_EQ(samples.FieldCount(), columns + 1);
+        samples.Edit();
+        samples.FieldByName(QStringLiteral("mine")).SetValue(TVariant(5));
+        samples.Post();
+    }
+    auto other = OtherUser();
+    other->Execute(QStringLiteral("alter table samples add column theirs text(10)"));
+    for (int round = 0; round < 2; ++round) {
+        TDataSet samples(&Conn);
+        openSamples(samples);
+        ASSERT_EQ(samples.FieldCount(), columns + 2) << "round " << round;
+        EXPECT_EQ(samples.FieldByName(QStringLiteral("mine")).AsInteger(), 5);
+        EXPECT_TRUE(samples.FieldByName(QStringLiteral("theirs")).IsNull());
+    }
+}
+
 }  // namespace
