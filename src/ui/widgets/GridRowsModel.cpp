@@ -803,6 +803,11 @@ Qt::ItemFlags TGridRowsModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid() || !FSource)
         return Qt::NoItemFlags;
+    // Asked twice for every row at each layout of the tree: a row of the source shown in its own
+    // place is its own record, with its column's flags.
+    if (index.internalPointer() == static_cast<const void*>(static_cast<const TRef*>(FRoot.get())) && FRoot->Groups.empty()
+        && index.model() == this && Identity())
+        return index.row() < FSource->rowCount() ? FSource->ColumnFlags(index.column()) : Qt::ItemFlags();
     switch (RowKind(index)) {
     case TGridRowKind::Group: return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case TGridRowKind::Detail: return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
