@@ -35,7 +35,11 @@ struct TLValueNode : TExpr {
     QString EvalStr(TContext& c) override { return static_cast<D*>(this)->Addr(c)->S; }
     void EvalValue(TContext& c, TValue& out) override {
         const TValue* v = static_cast<D*>(this)->Addr(c);
-        out.I = v->I; out.S = v->S; out.H = v->H; out.Tag = v->Tag;
+        out.I = v->I;
+        // Objects and numbers have no text: the common case copies none.
+        if (!v->S.isNull() || !out.S.isNull()) out.S = v->S;
+        out.H = v->H;
+        out.Tag = v->Tag;
     }
     void Run(TContext& c) override { static_cast<D*>(this)->Addr(c); }
 };

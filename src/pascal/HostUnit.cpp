@@ -63,6 +63,9 @@ void TPascalUnit::AddVariable(const QString& name, const QString& typeName, THos
 namespace {
 
 const TCallInfo::TArgument* FindArg(const std::vector<TCallInfo::TArgument>& args, const QString& name) {
+    // Handlers name their parameters as they were declared: an exact match needs no case folding.
+    for (const auto& a : args)
+        if (a.Name == name) return &a;
     for (const auto& a : args)
         if (a.Name.compare(name, Qt::CaseInsensitive) == 0) return &a;
     return nullptr;
