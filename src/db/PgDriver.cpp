@@ -231,7 +231,7 @@ public:
     {
         if (PQgetisnull(FRows.get(), FRow, column))
             return TStorage::Null;
-        switch (PQftype(FRows.get(), column)) {
+        switch (ResultType(column)) {
         case kBool:
         case kInt2:
         case kInt4:
@@ -254,7 +254,7 @@ public:
     qint64 ColumnInteger(int column) const override
     {
         const char* text = PQgetvalue(FRows.get(), FRow, column);
-        if (PQftype(FRows.get(), column) == kBool)
+        if (ResultType(column) == kBool)
             return text[0] == 't' ? 1 : 0;
         qint64 value = 0;
         const int length = PQgetlength(FRows.get(), FRow, column);
@@ -265,9 +265,15 @@ public:
     double ColumnFloat(int column) const override
     {
         const char* text = PQgetvalue(FRows.get(), FRow, column);
-        if (PQftype(FRows.get(), column) == kBool)
+        if (ResultType(column) == kBool)
             return text[0] == 't' ? 1 : 0;
-        return std::strtod(text, nullptr);
+        // The server writes the shortest text that reads back exactly; from_chars reads it
+        // without the locale and the slow path strtod takes. strtod stays for what it refuses.
+        const int length = PQgetlength(FRows.get(), FRow, column);
+        double value = 0;
+        if (std::from_chars(text, text + length, value).ec != std::errc())
+            value = std::strtod(text, nullptr);
+        return value;
     }
     std::string_view ColumnBytes(int column) const override;
 
@@ -283,6 +289,18 @@ private:
         FFormats[i] = format;
     }
     const PGresult* Meta() const;
+    // The type of a column of the rows read: asked of the result once per result, not per value.
+    Oid ResultType(int column) const
+    {
+        if (FTypesOf != FRows.get()) {
+            FTypesOf = FRows.get();
+            const int count = PQnfields(FTypesOf);
+            FTypes.resize(size_t(count));
+            for (int i = 0; i < count; ++i)
+                FTypes[size_t(i)] = PQftype(FTypesOf, i);
+        }
+        return FTypes[size_t(column)];
+    }
     const TTableColumn* SourceColumn(int column) const;
     void Execute();
     bool FetchBatch();
@@ -304,6 +322,8 @@ private:
     int FChanges = 0;
     bool FStarted = false;
     bool FDone = false;
+    mutable std::vector<Oid> FTypes;
+    mutable const PGresult* FTypesOf = nullptr;
     mutable std::vector<std::string> FBytes;  // decoded blobs of the current row, by column
     // A server cursor: its session and whether it still has rows.
     std::unique_ptr<TPgSession> FCursorSession;
@@ -731,6 +751,7 @@ void TPgStatement::Execute()
         throw EDatabaseError(ServerMessage(session.Conn(), nullptr));
     try {
         FRows = session.Finish();
+        FTypesOf = nullptr;
     } catch (const EDatabaseError&) {
         // A kept statement over a table another session changed since: the server refuses the
         // old description (feature_not_supported, "cached plan must not change result type").
@@ -745,6 +766,7 @@ void TPgStatement::Execute()
         if (!PQsendQueryPrepared(session.Conn(), again.constData(), count, values.data(), lengths.data(), FFormats.data(), 0))
             throw EDatabaseError(ServerMessage(session.Conn(), nullptr));
         FRows = session.Finish();
+        FTypesOf = nullptr;
     }
     FRow = -1;
     const char* changed = PQcmdTuples(FRows.get());
@@ -754,6 +776,7 @@ void TPgStatement::Execute()
 bool TPgStatement::FetchBatch()
 {
     FRows = FCursorSession->Run(QStringLiteral("FETCH FORWARD %1 FROM gmd_rows").arg(FBatch));
+    FTypesOf = nullptr;
     FRow = -1;
     // Larger batches once the first screen is there: fewer round trips for a long read.
     FBatch = std::min(FBatch * 4, 10000);
@@ -807,6 +830,7 @@ void TPgStatement::Reset()
     FDone = false;
     FRow = -1;
     FRows.reset();
+    FTypesOf = nullptr;
 }
 
 }  // namespace
