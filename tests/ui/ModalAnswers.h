@@ -3,6 +3,13 @@
 // until a dialog of its class is the active modal window and then works on it (types, clicks
 // "Ok"). Answers are used in order. A modal dialog nobody answers is rejected after a few
 // seconds, so a test that goes wrong fails instead of hanging.
+//
+// A dialog is the modal widget as soon as it shows, but the window system makes it the active
+// window through a queued event, which a busy machine delivers after the poll timer has fired.
+// An answer given before that reads a focus the activation is still to move, and the activation
+// then arrives after the dialog has closed and disturbs what comes next; so an answer also waits
+// for the dialog to become active (for a generous while, then it is given all the same and the
+// test's own checks say what is wrong).
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +24,7 @@
 class TModalAnswers : public QObject {
 public:
     static constexpr int GiveUpMilliseconds = 5000;
+    static constexpr int ActivationMilliseconds = 20000;
 
     TModalAnswers()
     {
@@ -58,6 +66,15 @@ private:
         if (modal == FLastAnswered)
             return;  // still closing
         if (!FAnswers.empty() && FAnswers.front().Matches(modal)) {
+            if (!modal->isActiveWindow()) {
+                if (FActivating != modal) {
+                    FActivating = modal;
+                    FActivation.start();
+                }
+                if (FActivation.elapsed() < ActivationMilliseconds)
+                    return;
+            }
+            FActivating = nullptr;
             const TAnswer answer = FAnswers.front();
             FAnswers.pop_front();
             // Answered until it hides: a dialog shown again (TFMCD lives on) is a new question.
@@ -86,6 +103,8 @@ private:
     };
     std::deque<TAnswer> FAnswers;
     QPointer<QWidget> FLastAnswered;
+    QPointer<QWidget> FActivating;  // the dialog an answer waits on to become active
+    QElapsedTimer FActivation;
     QElapsedTimer FWaiting;
     int FGivenUp = 0;
 };
