@@ -26,6 +26,7 @@
 #include "ui/widgets/VerticalGrid.h"
 #include "ui/widgets/VerticalGridCustomizeForm.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -151,6 +152,16 @@ TSeen OpenAndExamine(TFmain& main, const std::function<void()>& open, const std:
     });
     open();
     QApplication::processEvents();
+    // A modal window shown without a loop of its own (the long script's) is answered by the poll
+    // once it is active; examining it here as well would run the checks twice, one inside the other.
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen.Shown && waited.elapsed() < 20000) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     if (!seen.Shown)
         if (QWidget* front = WindowInFront(&main))
             Examine(*front, firstField, seen);
