@@ -12,8 +12,8 @@
 #include "startup/UDM.h"
 #include "ui/AppStartup.h"
 #include "ui/Uogrid.h"
-#include "ui/widgets/Grid.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/Grid.h"
+#include "widgets/TableView.h"
 #include "util/UserInteraction.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // either be read or raise EComponentTextError; anything else (a crash, a sanitizer report,
 // another exception) is a finding.
 
-#include "ui/widgets/ComponentText.h"
-#include "ui/widgets/ComponentTextMapping.h"
+#include "widgets/ComponentText.h"
+#include "widgets/ComponentTextMapping.h"
 
 #include <QApplication>
 #include <cstdint>

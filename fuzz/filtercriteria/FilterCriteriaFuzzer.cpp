@@ -4,7 +4,7 @@
 // also fit the fields below, their SQL condition must compile as the condition of one statement
 // on a table with those columns: no value may leave its literal.
 
-#include "ui/widgets/FilterCriteria.h"
+#include "widgets/FilterCriteria.h"
 
 #include <QByteArray>
 #include <sqlite3.h>

@@ -6,8 +6,8 @@
 // With GMD_WRITE_SEEDS=<folder> in the environment the fuzzer writes its seeds there (layouts
 // made by the writer) and stops.
 
-#include "ui/widgets/GridLayoutStream.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/GridLayoutStream.h"
+#include "widgets/TableView.h"
 #include "util/Exceptions.h"
 
 #include <QApplication>

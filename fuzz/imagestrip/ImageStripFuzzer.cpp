@@ -9,7 +9,7 @@
 // With GMD_WRITE_SEEDS=<folder> in the environment the fuzzer writes its seeds there (small
 // strips of both sizes and one of the wrong height) and stops.
 
-#include "ui/widgets/ImageList.h"
+#include "widgets/ImageList.h"
 
 #include <QApplication>
 #include <QDir>

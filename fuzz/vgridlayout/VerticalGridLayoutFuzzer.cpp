@@ -7,8 +7,8 @@
 // With GMD_WRITE_SEEDS=<folder> in the environment the fuzzer writes its seeds there (layouts
 // saved from the grid as made and after moving and hiding rows) and stops.
 
-#include "ui/widgets/VerticalGrid.h"
-#include "ui/widgets/VerticalGridLayout.h"
+#include "widgets/VerticalGrid.h"
+#include "widgets/VerticalGridLayout.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 
 #include "db/Connection.h"
 #include "db/DataSet.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/TableView.h"
 #include "layoutfile/LayoutHeader.h"
 #include "viewstore/ViewStoreLists.h"
 

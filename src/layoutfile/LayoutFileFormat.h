@@ -1,7 +1,7 @@
 #pragma once
 // The layout files of the grids: the grid view store file (the grid's name + ".gvstore") and the
 // record editor layout files (".vgvstore", whose row records are in
-// ui/widgets/VerticalGridLayoutFormat.h). Both are sequences of header blocks, each followed by
+// widgets/VerticalGridLayoutFormat.h). Both are sequences of header blocks, each followed by
 // what its type announces. Little-endian throughout, fields packed without gaps.
 //
 // Header block:
@@ -33,7 +33,7 @@
 //   0       4     flags: 1 footer shown, 2 group footers shown when a group is expanded
 //                 (table views; 0 for other views)
 //   4       4     number of columns of the table view when the layout was taken (0 for others)
-//   8       rest  the view's own layout stream (ui/widgets/GridLayoutStream.h)
+//   8       rest  the view's own layout stream (widgets/GridLayoutStream.h)
 //
 // Readers check before they use: the header's 10 bytes present, the signature, the expected
 // type, the description present in full, and (for layouts) the announced bytes present.

@@ -13,7 +13,7 @@
 #include "ui/UAbout.h"
 #include "ui/UILView.h"
 #include "ui/Uogrid.h"
-#include "ui/widgets/ImageList.h"
+#include "widgets/ImageList.h"
 #include "util/UserInteraction.h"
 
 #include <QAbstractEventDispatcher>

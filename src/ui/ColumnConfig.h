@@ -3,8 +3,8 @@
 // whether it may be edited, and the rule that paints its cells red. The object views apply the
 // result to a table column or a card row, and the record editor copies it into its rows.
 
-#include "ui/widgets/ComponentTextMapping.h"
-#include "ui/widgets/EditProperties.h"
+#include "widgets/ComponentTextMapping.h"
+#include "widgets/EditProperties.h"
 
 #include "db/FieldKind.h"
 #include "util/DateTime.h"

@@ -1,10 +1,10 @@
 #include "ui/GridExport.h"
 
-#include "ui/widgets/CardView.h"
-#include "ui/widgets/EditorDelegate.h"
-#include "ui/widgets/EditorDisplay.h"
-#include "ui/widgets/GridRowsModel.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/CardView.h"
+#include "widgets/EditorDelegate.h"
+#include "widgets/EditorDisplay.h"
+#include "widgets/GridRowsModel.h"
+#include "widgets/TableView.h"
 
 #include "db/DataSet.h"
 #include "export/ExportWriters.h"

@@ -4,8 +4,8 @@
 #include "ui/ReportLink.h"
 #include "ui/Umain.h"
 #include "ui/Uogrid.h"
-#include "ui/widgets/Grid.h"
-#include "ui/widgets/StatusPanels.h"
+#include "widgets/Grid.h"
+#include "widgets/StatusPanels.h"
 
 #include "export/ExportWriters.h"
 #include "startup/UDM.h"

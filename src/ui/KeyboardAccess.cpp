@@ -1,8 +1,8 @@
 #include "ui/KeyboardAccess.h"
 
 #include "ui/Umain.h"
-#include "ui/widgets/ToolBarManager.h"
-#include "ui/widgets/VerticalGrid.h"
+#include "widgets/ToolBarManager.h"
+#include "widgets/VerticalGrid.h"
 
 #include <QAction>
 #include <QApplication>

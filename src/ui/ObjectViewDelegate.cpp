@@ -1,9 +1,9 @@
 #include "ui/ObjectViewDelegate.h"
 
-#include "ui/widgets/EditorDisplay.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/EditorValue.h"
-#include "ui/widgets/EditorWidget.h"
+#include "widgets/EditorDisplay.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/EditorValue.h"
+#include "widgets/EditorWidget.h"
 #include "util/DateTime.h"
 
 QVariant PlainModelValue(const TVariant& value)

@@ -3,7 +3,7 @@
 // value into the data set model in the plain Qt form the model reads (text for numbers and dates
 // in the field's own text form, bytes for pictures, a boolean for check boxes).
 
-#include "ui/widgets/EditorDelegate.h"
+#include "widgets/EditorDelegate.h"
 
 class TObjectViewDelegate : public TEditorDelegate {
     Q_OBJECT

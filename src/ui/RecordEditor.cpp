@@ -5,10 +5,10 @@
 #include "startup/UDM.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/Umain.h"
-#include "ui/widgets/TableView.h"
-#include "ui/widgets/EditorDelegate.h"
-#include "ui/widgets/VerticalGrid.h"
-#include "ui/widgets/VerticalGridLayout.h"
+#include "widgets/TableView.h"
+#include "widgets/EditorDelegate.h"
+#include "widgets/VerticalGrid.h"
+#include "widgets/VerticalGridLayout.h"
 #include "util/Names.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ui/ReportLink.h"
 
-#include "ui/widgets/Accessibility.h"
+#include "widgets/Accessibility.h"
 #include "util/DateTime.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "scripting/ScriptHost.h"
 #include "ui/ScriptStopWindow.h"
 #include "ui/WindowScriptDialogs.h"
-#include "ui/widgets/StatusPanels.h"
+#include "widgets/StatusPanels.h"
 
 #include <QFileDialog>
 

@@ -2,7 +2,7 @@
 
 #include "db/DataSet.h"
 #include "ui/SelectDialogParts.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/TableView.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

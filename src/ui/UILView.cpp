@@ -1,7 +1,7 @@
 #include "ui/UILView.h"
 
-#include "ui/widgets/Accessibility.h"
-#include "ui/widgets/ImageListBox.h"
+#include "widgets/Accessibility.h"
+#include "widgets/ImageListBox.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "ui/UMultiControlDlg.h"
 
-#include "ui/widgets/Accessibility.h"
-#include "ui/widgets/EditorFactory.h"
-#include "ui/widgets/EditorWidget.h"
+#include "widgets/Accessibility.h"
+#include "widgets/EditorFactory.h"
+#include "widgets/EditorWidget.h"
 #include "util/ErrorBox.h"
 
 #include <QFontMetrics>

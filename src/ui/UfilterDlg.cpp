@@ -7,9 +7,9 @@
 #include "ui/ErrorHandler.h"
 #include "ui/Umain.h"
 #include "ui/Uogrid.h"
-#include "ui/widgets/FilterBuilder.h"
-#include "ui/widgets/StatusPanels.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/FilterBuilder.h"
+#include "widgets/StatusPanels.h"
+#include "widgets/TableView.h"
 #include "util/ErrorBox.h"
 #include "util/UserInteraction.h"
 

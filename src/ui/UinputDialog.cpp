@@ -1,8 +1,8 @@
 #include "ui/UinputDialog.h"
 
-#include "ui/widgets/Accessibility.h"
-#include "ui/widgets/EditorFactory.h"
-#include "ui/widgets/EditorKinds.h"
+#include "widgets/Accessibility.h"
+#include "widgets/EditorFactory.h"
+#include "widgets/EditorKinds.h"
 #include "scripting/ScriptDialogs.h"
 #include "util/ErrorBox.h"
 

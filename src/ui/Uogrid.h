@@ -10,8 +10,8 @@
 
 #include "ui/ColumnConfig.h"
 #include "ui/Umain.h"
-#include "ui/widgets/TableView.h"
-#include "ui/widgets/VerticalGrid.h"
+#include "widgets/TableView.h"
+#include "widgets/VerticalGrid.h"
 
 #include <QHash>
 #include <QObject>

@@ -8,7 +8,7 @@
 #include "ui/UWaitWin.h"
 #include "ui/UinputDialog.h"
 #include "ui/Umain.h"
-#include "ui/widgets/StatusPanels.h"
+#include "widgets/StatusPanels.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

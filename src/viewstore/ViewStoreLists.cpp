@@ -1,9 +1,9 @@
 #include "viewstore/ViewStoreLists.h"
 
 #include "db/DataSet.h"
-#include "ui/widgets/CardView.h"
-#include "ui/widgets/GridLayoutStream.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/CardView.h"
+#include "widgets/GridLayoutStream.h"
+#include "widgets/TableView.h"
 #include "util/ErrorBox.h"
 #include "util/UserInteraction.h"
 #include "layoutfile/LayoutFileFormat.h"

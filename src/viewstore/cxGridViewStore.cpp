@@ -1,7 +1,7 @@
 #include "viewstore/cxGridViewStore.h"
 
-#include "ui/widgets/Grid.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/Grid.h"
+#include "widgets/TableView.h"
 #include "util/Cp1251.h"
 #include "layoutfile/LayoutFile.h"
 

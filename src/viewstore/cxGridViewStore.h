@@ -9,7 +9,7 @@
 // object opening binds it to the grid and the box, loads and activates it, and the window saves
 // it when it goes.
 
-#include "ui/widgets/Grid.h"
+#include "widgets/Grid.h"
 #include "viewstore/ViewStoreLists.h"
 
 #include <QComboBox>

@@ -3,11 +3,11 @@
 // and pressing keys as a person does: the walk that finds unnamed controls and cells that say
 // something else than they show, Tab rounds and window shortcuts.
 
-#include "ui/widgets/Accessibility.h"
-#include "ui/widgets/CardView.h"
-#include "ui/widgets/EditorDelegate.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/EditorValue.h"
+#include "widgets/Accessibility.h"
+#include "widgets/CardView.h"
+#include "widgets/EditorDelegate.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/EditorValue.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -19,12 +19,12 @@
 #include "ui/UinputDialog.h"
 #include "ui/Uogrid.h"
 #include "ui/WindowScriptDialogs.h"
-#include "ui/widgets/BarCustomizeDialog.h"
-#include "ui/widgets/FilterBuilder.h"
-#include "ui/widgets/TableView.h"
-#include "ui/widgets/ToolBarManager.h"
-#include "ui/widgets/VerticalGrid.h"
-#include "ui/widgets/VerticalGridCustomizeForm.h"
+#include "widgets/BarCustomizeDialog.h"
+#include "widgets/FilterBuilder.h"
+#include "widgets/TableView.h"
+#include "widgets/ToolBarManager.h"
+#include "widgets/VerticalGrid.h"
+#include "widgets/VerticalGridCustomizeForm.h"
 
 #include <QElapsedTimer>
 #include <QFileDialog>

@@ -5,7 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/ErrorHandler.h"
-#include "ui/widgets/StatusPanels.h"
+#include "widgets/StatusPanels.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -7,12 +7,12 @@
 
 #include "bizobjects/FieldDefinitions.h"
 #include "ui/FieldDefEditor.h"
-#include "ui/widgets/DBTreeList.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/GridRowsModel.h"
-#include "ui/widgets/NavBar.h"
-#include "ui/widgets/StatusPanels.h"
-#include "ui/widgets/ToolBarManager.h"
+#include "widgets/DBTreeList.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/GridRowsModel.h"
+#include "widgets/NavBar.h"
+#include "widgets/StatusPanels.h"
+#include "widgets/ToolBarManager.h"
 #include "viewstore/cxGridViewStore.h"
 
 #include <QComboBox>

@@ -6,10 +6,10 @@
 
 #include "bizobjects/sqlexpression.h"
 #include "ui/UfilterDlg.h"
-#include "ui/widgets/EditorDisplay.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/FilterBuilder.h"
-#include "ui/widgets/StatusPanels.h"
+#include "widgets/EditorDisplay.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/FilterBuilder.h"
+#include "widgets/StatusPanels.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -11,11 +11,11 @@
 #include "ui/GridExport.h"
 #include "ui/GridPrintExport.h"
 #include "ui/ReportLink.h"
-#include "ui/widgets/CardView.h"
-#include "ui/widgets/GridRowsModel.h"
-#include "ui/widgets/StatusPanels.h"
-#include "ui/widgets/EditorDelegate.h"
-#include "ui/widgets/EditorDisplay.h"
+#include "widgets/CardView.h"
+#include "widgets/GridRowsModel.h"
+#include "widgets/StatusPanels.h"
+#include "widgets/EditorDelegate.h"
+#include "widgets/EditorDisplay.h"
 
 #include <QApplication>
 #include <QComboBox>

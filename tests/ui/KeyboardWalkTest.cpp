@@ -10,8 +10,8 @@
 #include "bizobjects/BizObjectLoader.h"
 #include "db/DataSet.h"
 #include "ui/Uogrid.h"
-#include "ui/widgets/TableView.h"
-#include "ui/widgets/VerticalGrid.h"
+#include "widgets/TableView.h"
+#include "widgets/VerticalGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>

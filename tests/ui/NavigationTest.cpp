@@ -5,8 +5,8 @@
 #include "UiTestSupport.h"
 
 #include "ui/UserFuncActions.h"
-#include "ui/widgets/NavBar.h"
-#include "ui/widgets/ToolBarManager.h"
+#include "widgets/NavBar.h"
+#include "widgets/ToolBarManager.h"
 
 #include <QLabel>
 

@@ -4,16 +4,16 @@
 #include "ObjectViewTestSupport.h"
 
 #include "ui/UserFuncActions.h"
-#include "ui/widgets/CardView.h"
-#include "ui/widgets/ComponentText.h"
-#include "ui/widgets/EditorDelegate.h"
-#include "ui/widgets/EditorWidget.h"
-#include "ui/widgets/GridRowsModel.h"
+#include "widgets/CardView.h"
+#include "widgets/ComponentText.h"
+#include "widgets/EditorDelegate.h"
+#include "widgets/EditorWidget.h"
+#include "widgets/GridRowsModel.h"
 
 #include <QAction>
 #include <QMenu>
 
-#include "ui/widgets/ToolBarManager.h"
+#include "widgets/ToolBarManager.h"
 #include <QLabel>
 #include <QTreeView>
 

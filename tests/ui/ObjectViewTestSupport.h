@@ -9,9 +9,9 @@
 #include "bizobjects/BOClasses.h"
 #include "bizobjects/BizObjectLoader.h"
 #include "ui/Uogrid.h"
-#include "ui/widgets/Grid.h"
-#include "ui/widgets/TableView.h"
-#include "ui/widgets/VerticalGrid.h"
+#include "widgets/Grid.h"
+#include "widgets/TableView.h"
+#include "widgets/VerticalGrid.h"
 #include "util/DateTime.h"
 
 #include <QDate>

@@ -4,10 +4,10 @@
 #include "ObjectViewTestSupport.h"
 
 #include "ui/RecordEditor.h"
-#include "ui/widgets/EditorDelegate.h"
-#include "ui/widgets/EditorWidget.h"
-#include "ui/widgets/StatusPanels.h"
-#include "ui/widgets/VerticalGridLayoutFormat.h"
+#include "widgets/EditorDelegate.h"
+#include "widgets/EditorWidget.h"
+#include "widgets/StatusPanels.h"
+#include "widgets/VerticalGridLayoutFormat.h"
 
 #include <QAction>
 #include <QFile>

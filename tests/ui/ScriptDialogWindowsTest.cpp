@@ -14,8 +14,8 @@
 #include "ui/UWaitWin.h"
 #include "ui/UinputDialog.h"
 #include "ui/WindowScriptDialogs.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/TableView.h"
 #include "util/ErrorBox.h"
 
 #include <QCheckBox>

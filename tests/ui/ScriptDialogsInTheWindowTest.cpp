@@ -16,9 +16,9 @@
 #include "ui/UMultiControlDlg.h"
 #include "ui/UWaitWin.h"
 #include "ui/UinputDialog.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/StatusPanels.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/StatusPanels.h"
+#include "widgets/TableView.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

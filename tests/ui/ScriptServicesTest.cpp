@@ -5,7 +5,7 @@
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptWindow.h"
 #include "ui/ScriptServices.h"
-#include "ui/widgets/StatusPanels.h"
+#include "widgets/StatusPanels.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "UiTestSupport.h"
 
 #include "bizobjects/BizObjectLoader.h"
-#include "ui/widgets/ToolBarManager.h"
+#include "widgets/ToolBarManager.h"
 
 #include <QSettings>
 #include <QSplitter>

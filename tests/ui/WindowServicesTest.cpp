@@ -8,8 +8,8 @@
 
 #include "ui/UAbout.h"
 #include "ui/UILView.h"
-#include "ui/widgets/StatusPanels.h"
-#include "ui/widgets/ToolBarManager.h"
+#include "widgets/StatusPanels.h"
+#include "widgets/ToolBarManager.h"
 #include "util/Shell.h"
 
 #include <QAbstractEventDispatcher>

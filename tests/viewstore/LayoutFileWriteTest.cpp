@@ -3,8 +3,8 @@
 
 #include "widgets/WidgetsTestApp.h"
 
-#include "ui/widgets/VerticalGrid.h"
-#include "ui/widgets/VerticalGridLayout.h"
+#include "widgets/VerticalGrid.h"
+#include "widgets/VerticalGridLayout.h"
 #include "util/Exceptions.h"
 #include "layoutfile/LayoutFile.h"
 

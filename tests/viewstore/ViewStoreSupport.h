@@ -6,9 +6,9 @@
 
 #include "widgets/GridTestSupport.h"
 
-#include "ui/widgets/Grid.h"
-#include "ui/widgets/GridRowsModel.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/Grid.h"
+#include "widgets/GridRowsModel.h"
+#include "widgets/TableView.h"
 #include "layoutfile/LayoutHeader.h"
 #include "viewstore/cxGridViewStore.h"
 

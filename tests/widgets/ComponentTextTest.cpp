@@ -1,8 +1,8 @@
 // The component text form: what the parser builds, the errors it names, and the mapping of a
 // column's text onto editor kinds and properties.
 
-#include "ui/widgets/ComponentText.h"
-#include "ui/widgets/ComponentTextMapping.h"
+#include "widgets/ComponentText.h"
+#include "widgets/ComponentTextMapping.h"
 
 #include <gtest/gtest.h>
 

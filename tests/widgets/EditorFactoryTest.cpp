@@ -3,11 +3,11 @@
 
 #include "WidgetsTestApp.h"
 
-#include "ui/widgets/EditorDelegate.h"
-#include "ui/widgets/EditorDisplay.h"
-#include "ui/widgets/EditorFactory.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/EditorValue.h"
+#include "widgets/EditorDelegate.h"
+#include "widgets/EditorDisplay.h"
+#include "widgets/EditorFactory.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/EditorValue.h"
 
 #include "util/Exceptions.h"
 

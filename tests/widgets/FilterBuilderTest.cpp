@@ -5,10 +5,10 @@
 #include "EditorTestKeys.h"
 #include "GridTestSupport.h"
 
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/FilterBuilder.h"
-#include "ui/widgets/FilterCriteria.h"
-#include "ui/widgets/FilterCriteriaFormat.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/FilterBuilder.h"
+#include "widgets/FilterCriteria.h"
+#include "widgets/FilterCriteriaFormat.h"
 #include "util/DateTime.h"
 
 #include <QComboBox>

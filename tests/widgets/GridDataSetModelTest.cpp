@@ -1,6 +1,6 @@
 #include "GridTestSupport.h"
-#include "ui/widgets/DataSetModel.h"
-#include "ui/widgets/EditorValue.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/EditorValue.h"
 #include "util/Exceptions.h"
 
 

@@ -1,7 +1,7 @@
 #include "GridTestSupport.h"
-#include "ui/widgets/GridLayoutStream.h"
-#include "ui/widgets/GridRowsModel.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/GridLayoutStream.h"
+#include "widgets/GridRowsModel.h"
+#include "widgets/TableView.h"
 #include "util/Exceptions.h"
 
 #include <QHeaderView>

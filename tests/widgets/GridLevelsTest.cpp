@@ -1,8 +1,8 @@
 #include "GridTestSupport.h"
-#include "ui/widgets/CardView.h"
-#include "ui/widgets/Grid.h"
-#include "ui/widgets/GridRowsModel.h"
-#include "ui/widgets/TableView.h"
+#include "widgets/CardView.h"
+#include "widgets/Grid.h"
+#include "widgets/GridRowsModel.h"
+#include "widgets/TableView.h"
 
 #include <QApplication>
 #include <QFocusEvent>

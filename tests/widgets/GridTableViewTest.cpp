@@ -1,12 +1,12 @@
 #include "GridTestSupport.h"
-#include "ui/widgets/GridRowsModel.h"
-#include "ui/widgets/TableView.h"
-#include "ui/widgets/TableViewParts.h"
+#include "widgets/GridRowsModel.h"
+#include "widgets/TableView.h"
+#include "widgets/TableViewParts.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include "ui/widgets/GridNavigator.h"
+#include "widgets/GridNavigator.h"
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QToolButton>

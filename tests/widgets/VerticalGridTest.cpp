@@ -5,12 +5,12 @@
 #include "EditorTestKeys.h"
 #include "WidgetsTestApp.h"
 
-#include "ui/widgets/EditorDisplay.h"
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/VerticalGrid.h"
-#include "ui/widgets/VerticalGridCustomizeForm.h"
-#include "ui/widgets/VerticalGridLayout.h"
-#include "ui/widgets/VerticalGridLayoutFormat.h"
+#include "widgets/EditorDisplay.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/VerticalGrid.h"
+#include "widgets/VerticalGridCustomizeForm.h"
+#include "widgets/VerticalGridLayout.h"
+#include "widgets/VerticalGridLayoutFormat.h"
 
 #include "db/Connection.h"
 #include "db/DataSet.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/ImageList.h"
+#include "widgets/ImageList.h"
 #include "WidgetsTestApp.h"
 
 #include <QBuffer>

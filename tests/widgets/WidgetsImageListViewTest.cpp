@@ -1,6 +1,6 @@
 #include "ui/UILView.h"
-#include "ui/widgets/ImageList.h"
-#include "ui/widgets/ImageListBox.h"
+#include "widgets/ImageList.h"
+#include "widgets/ImageListBox.h"
 #include "WidgetsTestApp.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "ui/widgets/ImageList.h"
-#include "ui/widgets/NavBar.h"
+#include "widgets/ImageList.h"
+#include "widgets/NavBar.h"
 #include "WidgetsTestApp.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
-#include "ui/widgets/ImageList.h"
-#include "ui/widgets/StatusPanels.h"
+#include "widgets/ImageList.h"
+#include "widgets/StatusPanels.h"
 #include "WidgetsTestApp.h"
 
 #include <QMainWindow>

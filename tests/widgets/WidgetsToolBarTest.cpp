@@ -1,5 +1,5 @@
-#include "ui/widgets/BarCustomizeDialog.h"
-#include "ui/widgets/ToolBarManager.h"
+#include "widgets/BarCustomizeDialog.h"
+#include "widgets/ToolBarManager.h"
 #include "WidgetsTestApp.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // A record editor with every editor kind over a small table of sample clients.
 //   gmd-editors-demo [--shot FILE] [--bands] [--customize] [--drop lookup|calc|combo]
 
-#include "ui/widgets/EditorKinds.h"
-#include "ui/widgets/ImageList.h"
-#include "ui/widgets/VerticalGrid.h"
-#include "ui/widgets/VerticalGridCustomizeForm.h"
+#include "widgets/EditorKinds.h"
+#include "widgets/ImageList.h"
+#include "widgets/VerticalGrid.h"
+#include "widgets/VerticalGridCustomizeForm.h"
 
 #include "db/Connection.h"
 #include "db/DataSet.h"

@@ -1,11 +1,11 @@
 // The navigation bar, tool bars and status bar of the main window with sample content.
 //   gmd-widgets-demo [--shot FILE] [--customize] [--menu]
 
-#include "ui/widgets/ImageList.h"
-#include "ui/widgets/NavBar.h"
-#include "ui/widgets/StatusPanels.h"
-#include "ui/widgets/ToolBarManager.h"
-#include "ui/widgets/BarCustomizeDialog.h"
+#include "widgets/ImageList.h"
+#include "widgets/NavBar.h"
+#include "widgets/StatusPanels.h"
+#include "widgets/ToolBarManager.h"
+#include "widgets/BarCustomizeDialog.h"
 #include "ui/UILView.h"
 
 #include <QApplication>
