@@ -35,9 +35,11 @@ void MakeDatabase(const QString& path, int rows, int entries)
     connection.BeginTrans();
     for (const QString& statement : Meta::MetaSchemaStatements())
         connection.Execute(statement);
-    connection.Execute(QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid) values "
-                                      "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, 0, '{ABCDEF01-2222-3333-4444-555555555555}')"));
-    connection.Execute(QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'wide', 'wide', 'Широкая', 0)"));
+    connection.Execute(
+        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid) values "
+                       "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, 0, '{ABCDEF01-2222-3333-4444-555555555555}')"));
+    connection.Execute(QStringLiteral(
+        "insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'wide', 'wide', 'Широкая', 0)"));
     connection.Execute(QStringLiteral("insert into tavro_roles values (12, 'Операторы', 20)"));
     connection.Execute(QStringLiteral("insert into tavro_users (ID, login, status, user_role) values (2, 'BENCH', 1, 12)"));
     connection.Execute(QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (31, 20, 12, 'Данные')"));
@@ -49,10 +51,14 @@ void MakeDatabase(const QString& path, int rows, int entries)
     for (int e = 0; e < entries; ++e) {
         const QString name = e == 0 ? QStringLiteral("id") : QStringLiteral("c%1").arg(e);
         const int dataType = e == 0 || e % 2 ? 3 : 1;
-        connection.Execute(QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, "
-                                          "displaywidth, v_order, precession) values (%1, 20, '%2', 0, %3, 'Колонка %2', 12, %1, 0)")
-                               .arg(e + 1).arg(name).arg(dataType));
-        connection.Execute(QStringLiteral("insert into tavro_fields_access values (%1, %1, 12, 1, %2)").arg(e + 1).arg(e % 3 ? 1 : 0));
+        connection.Execute(
+            QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, "
+                           "displaywidth, v_order, precession) values (%1, 20, '%2', 0, %3, 'Колонка %2', 12, %1, 0)")
+                .arg(e + 1)
+                .arg(name)
+                .arg(dataType));
+        connection.Execute(
+            QStringLiteral("insert into tavro_fields_access values (%1, %1, 12, 1, %2)").arg(e + 1).arg(e % 3 ? 1 : 0));
     }
     TCommand insert(&connection);
     QStringList placeholders{QStringLiteral(":id")};
@@ -62,7 +68,8 @@ void MakeDatabase(const QString& path, int rows, int entries)
     for (int r = 1; r <= rows; ++r) {
         insert.Parameters()[0].SetValue(TVariant(r));
         for (int c = 1; c < entries; ++c)
-            insert.Parameters()[c].SetValue(c % 2 ? TVariant(r * c) : TVariant(QStringLiteral("строка %1 колонка %2").arg(r).arg(c)));
+            insert.Parameters()[c].SetValue(c % 2 ? TVariant(r * c)
+                                                  : TVariant(QStringLiteral("строка %1 колонка %2").arg(r).arg(c)));
         insert.Execute();
     }
     connection.CommitTrans();

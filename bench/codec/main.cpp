@@ -47,8 +47,14 @@ QByteArray DatabaseLike(qsizetype size)
     QByteArray page;
     for (long row = 0; data.size() < size; ++row) {
         page += QStringLiteral("%1|Клиент %2|Город %3|%4.%5|2026-%6-%7|active\n")
-                    .arg(row).arg(row * 7919 % 100000).arg(row % 113).arg(row * 37 % 100000)
-                    .arg(row % 100, 2, 10, QLatin1Char('0')).arg(row % 12 + 1).arg(row % 28 + 1).toUtf8();
+                    .arg(row)
+                    .arg(row * 7919 % 100000)
+                    .arg(row % 113)
+                    .arg(row * 37 % 100000)
+                    .arg(row % 100, 2, 10, QLatin1Char('0'))
+                    .arg(row % 12 + 1)
+                    .arg(row % 28 + 1)
+                    .toUtf8();
         if (page.size() >= 4000) {
             page.append(4096 - page.size(), '\0');
             data += page;
@@ -135,7 +141,7 @@ uLong Inflate(const QByteArray& stream)
     inflateEnd(&z);
     return total;
 }
-}
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -189,12 +195,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    std::printf("content %ld MiB, data file %.2f MiB (compressed stream %.2f MiB)\n", mib,
-                dataFile.size() / 1048576.0, stream.size() / 1048576.0);
+    std::printf("content %ld MiB, data file %.2f MiB (compressed stream %.2f MiB)\n", mib, dataFile.size() / 1048576.0,
+                stream.size() / 1048576.0);
     std::printf("encode %.3f s: deflate %.3f s + cipher %.3f s\n", encode, deflate, encrypt);
     std::printf("decode %.3f s: cipher %.3f s + inflate %.3f s\n", decode, decrypt, inflate);
     std::printf("decode without writing the working copy %.3f s (%.2f of the primitives); "
-                "writing the working copy alone %.3f s\n", decodeInMemory, decodeInMemory / (decrypt + inflate), writeOnly);
+                "writing the working copy alone %.3f s\n",
+                decodeInMemory, decodeInMemory / (decrypt + inflate), writeOnly);
     std::printf("ratio decode-vs-primitives %.2f goal 1.10\n", decode / (decrypt + inflate));
     std::printf("ratio encode-vs-primitives %.2f goal 1.10\n", encode / (encrypt + deflate));
     return 0;

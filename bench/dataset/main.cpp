@@ -85,7 +85,9 @@ void MakeNarrowTable(const QString& path, const char* table, qint64 rows)
     QByteArray sql = QStringLiteral("create table %1 (id integer primary key, v int, s text(20));"
                                     "with recursive c(x) as (select 1 union all select x+1 from c where x < %2) "
                                     "insert into %1 select x, x % 1000, 'row ' || x from c")
-                         .arg(QString::fromLatin1(table)).arg(rows).toUtf8();
+                         .arg(QString::fromLatin1(table))
+                         .arg(rows)
+                         .toUtf8();
     Exec(db, sql.constData());
     sqlite3_close(db);
 }
@@ -186,7 +188,8 @@ int main(int argc, char** argv)
             }
         ourTime = Seconds(start);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(conn.Handle(), "select avg(32 + length(code) + length(title) + length(made) + length(seen)) from t", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(conn.Handle(), "select avg(32 + length(code) + length(title) + length(made) + length(seen)) from t",
+                           -1, &stmt, nullptr);
         sqlite3_step(stmt);
         double raw = sqlite3_column_double(stmt, 0);
         sqlite3_finalize(stmt);
@@ -208,13 +211,16 @@ int main(int argc, char** argv)
     windowConn.Open();
     FirstWindowSeconds(windowConn, "small", "huge", 300, 0.05);  // warm the page cache
     const auto [small, huge] = FirstWindowSeconds(windowConn, "small", "huge", 300, 0.3);
-    std::printf("server cursor, first 300 rows: %.1f us over 10000 rows, %.1f us over %lld rows\n", small * 1e6, huge * 1e6, hugeRows);
+    std::printf("server cursor, first 300 rows: %.1f us over 10000 rows, %.1f us over %lld rows\n", small * 1e6, huge * 1e6,
+                hugeRows);
 
     // 3. Edit and post against a prepared UPDATE loop, each in one transaction.
     {
         QByteArray sql = QStringLiteral("create table edits (id integer primary key, v int, s text(20)); "
                                         "with recursive c(x) as (select 1 union all select x+1 from c where x < %1) "
-                                        "insert into edits select x, x, 'row ' || x from c").arg(editRows).toUtf8();
+                                        "insert into edits select x, x, 'row ' || x from c")
+                             .arg(editRows)
+                             .toUtf8();
         Exec(windowConn.Handle(), sql.constData());
     }
     // Five rounds of the prepared loop and the data set in turn; the best time of each counts.

@@ -39,10 +39,9 @@ const QString kOffice = QStringLiteral("{0FF1CE00-0000-4000-8000-000000000001}")
 const QString kBranch = QStringLiteral("{B8A4C400-0000-4000-8000-000000000002}");
 const QString kGoodsGuid = QStringLiteral("{600D5000-0000-4000-8000-00000000000A}");
 
-const char kGoodsTable[] =
-    "create table goods (id integer primary key, article text(20), name text(100), unit text(10), "
-    "price float, qty integer, received datetime, note memo, base_id integer, "
-    "sf_version integer, sf_guid char(38), sf_srcsysid integer, sf_srcrowid integer)";
+const char kGoodsTable[] = "create table goods (id integer primary key, article text(20), name text(100), unit text(10), "
+                           "price float, qty integer, received datetime, note memo, base_id integer, "
+                           "sf_version integer, sf_guid char(38), sf_srcsysid integer, sf_srcrowid integer)";
 
 [[noreturn]] void Fail(const char* what, const QString& detail)
 {
@@ -63,13 +62,16 @@ struct TInstallation {
         for (const QString& statement : Meta::MetaSchemaStatements())
             Conn.Execute(statement);
         Conn.Execute(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_version, sf_guid) "
-                                    "values ('tavro_object', 'tavro_objects', 'Objects', 16908291, '%1')").arg(guid));
+                                    "values ('tavro_object', 'tavro_objects', 'Objects', 16908291, '%1')")
+                         .arg(guid));
         Conn.Execute(QString::fromLatin1(kGoodsTable));
         Conn.Execute(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_guid) "
-                                    "values ('goods', 'goods', 'Товары', '%1')").arg(kGoodsGuid));
+                                    "values ('goods', 'goods', 'Товары', '%1')")
+                         .arg(kGoodsGuid));
         // A link of every row to another row of the same table: the link pass has work to do.
-        Conn.Execute(QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
-                                    "select id, 'base_id', 1, 3, 'Основа', 'goods' from tavro_objects where obj_name='goods'"));
+        Conn.Execute(
+            QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                           "select id, 'base_id', 1, 3, 'Основа', 'goods' from tavro_objects where obj_name='goods'"));
         Conn.CommitTrans();
     }
     TDMExchange& Exchange()
@@ -106,13 +108,15 @@ void FillOffice(TInstallation& office, int rows)
     office.Conn.Execute(QStringLiteral("insert into tavro_exch_recipients (id, fld_sn) values (1, '%1')").arg(kBranch));
     office.Conn.Execute(QStringLiteral("insert into tavro_exch_config (fld_recipient, fld_object) "
                                        "select 1, id from tavro_objects where obj_name='goods'"));
-    office.Conn.Execute(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "insert into goods (id, article, name, unit, price, qty, received, note, base_id, sf_version, sf_guid) "
-        "select i, printf('A%08d', i), printf('Изделие номер %d, партия %d', i, i % 977), 'шт', i * 0.37, i % 1000, "
-        "printf('2024-%02d-%02d %02d:%02d:00', 1 + i % 12, 1 + i % 28, i % 24, i % 60), "
-        "case when i % 10 = 0 then printf('Примечание к строке %d', i) end, "
-        "case when i > 1 then i - 1 end, 1, printf('{%08X-0000-4000-8000-000000000000}', i) from n").arg(rows + rows / 2));
+    office.Conn.Execute(
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into goods (id, article, name, unit, price, qty, received, note, base_id, sf_version, sf_guid) "
+            "select i, printf('A%08d', i), printf('Изделие номер %d, партия %d', i, i % 977), 'шт', i * 0.37, i % 1000, "
+            "printf('2024-%02d-%02d %02d:%02d:00', 1 + i % 12, 1 + i % 28, i % 24, i % 60), "
+            "case when i % 10 = 0 then printf('Примечание к строке %d', i) end, "
+            "case when i > 1 then i - 1 end, 1, printf('{%08X-0000-4000-8000-000000000000}', i) from n")
+            .arg(rows + rows / 2));
 }
 
 QString CarryPacket(TInstallation& office, TInstallation& branch, qint32 number)
@@ -145,8 +149,9 @@ double PreparedInsertLoop(const QString& sourcePath, const QString& targetPath, 
     };
     std::vector<TRow> rows;
     sqlite3_stmt* read = nullptr;
-    sqlite3_prepare_v2(source, "select id, article, name, unit, price, qty, received, note, base_id from goods where sf_version > ?1",
-                       -1, &read, nullptr);
+    sqlite3_prepare_v2(source,
+                       "select id, article, name, unit, price, qty, received, note, base_id from goods where sf_version > ?1", -1,
+                       &read, nullptr);
     sqlite3_bind_int(read, 1, lastVersion);
     auto text = [&](int column) {
         const unsigned char* t = sqlite3_column_text(read, column);
@@ -154,8 +159,8 @@ double PreparedInsertLoop(const QString& sourcePath, const QString& targetPath, 
     };
     while (sqlite3_step(read) == SQLITE_ROW)
         rows.push_back({sqlite3_column_int64(read, 0), sqlite3_column_int64(read, 5), sqlite3_column_int64(read, 8),
-                        sqlite3_column_type(read, 8) != SQLITE_NULL, sqlite3_column_double(read, 4), text(1), text(2),
-                        text(3), text(6), text(7), sqlite3_column_type(read, 7) != SQLITE_NULL});
+                        sqlite3_column_type(read, 8) != SQLITE_NULL, sqlite3_column_double(read, 4), text(1), text(2), text(3),
+                        text(6), text(7), sqlite3_column_type(read, 7) != SQLITE_NULL});
     sqlite3_finalize(read);
     sqlite3_close(source);
 
@@ -236,7 +241,7 @@ int main(int argc, char** argv)
         shell.setStandardOutputFile(QProcess::nullDevice());
         const auto shellStart = TClock::now();
         shell.start(QStringLiteral("sqlite3"), {office.Folder + QStringLiteral("/gmd.db"),
-                                                 QStringLiteral("select * from goods where (sf_version>1) and (sf_version<=2)")});
+                                                QStringLiteral("select * from goods where (sf_version>1) and (sf_version<=2)")});
         shellRan = shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
         shellTime = std::min(shellTime, Seconds(shellStart));
         if (!shellRan)

@@ -36,10 +36,10 @@ TExportTable MakeTable(int rows)
 {
     static const char* const names[] = {"Ромашка", "Лютик", "ИП Сафронов К. Л.", "ООО «Север»", "Василёк"};
     TExportTable table;
-    table.Columns = {{"Номер", 60, TExportAlignment::Right},   {"Сумма", 80, TExportAlignment::Right},
-                     {"Дата", 80, TExportAlignment::Left},     {"Создан", 120, TExportAlignment::Left},
-                     {"Товар", 200, TExportAlignment::Left},   {"Клиент", 150, TExportAlignment::Left},
-                     {"Код", 60, TExportAlignment::Left},      {"Примечание", 150, TExportAlignment::Left}};
+    table.Columns = {{"Номер", 60, TExportAlignment::Right}, {"Сумма", 80, TExportAlignment::Right},
+                     {"Дата", 80, TExportAlignment::Left},   {"Создан", 120, TExportAlignment::Left},
+                     {"Товар", 200, TExportAlignment::Left}, {"Клиент", 150, TExportAlignment::Left},
+                     {"Код", 60, TExportAlignment::Left},    {"Примечание", 150, TExportAlignment::Left}};
     const TDateTime first = EncodeDate(QDate(2024, 1, 1));
     table.Rows.reserve(rows);
     for (int i = 0; i < rows; ++i) {
@@ -119,7 +119,9 @@ void BareXlsx(const TExportTable& table, const QString& path)
             case TExportCellType::Text:
                 worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.Text.toUtf8().constData(), nullptr);
                 break;
-            case TExportCellType::Number: worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.Number, nullptr); break;
+            case TExportCellType::Number:
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.Number, nullptr);
+                break;
             case TExportCellType::Date: worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.Number, date); break;
             case TExportCellType::DateTime:
                 worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.Number, dateTime);

@@ -22,65 +22,81 @@ struct TRun {
     bool Ok = false;
 };
 
-TRun RunOnce(const QString& program, const QStringList& args) {
+TRun RunOnce(const QString& program, const QStringList& args)
+{
     TRun r;
     QProcess p;
     QElapsedTimer t;
     t.start();
     p.start(program, args);
-    if (!p.waitForStarted(10000)) return r;
+    if (!p.waitForStarted(10000))
+        return r;
     p.waitForFinished(600000);
     r.Seconds = double(t.nsecsElapsed()) / 1e9;
     r.Output = QString::fromUtf8(p.readAllStandardOutput());
     r.Ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!r.Ok) std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+    if (!r.Ok)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
     return r;
 }
 
-TRun Best(const QString& program, const QStringList& args, int times) {
+TRun Best(const QString& program, const QStringList& args, int times)
+{
     TRun best;
     for (int i = 0; i < times; ++i) {
         TRun r = RunOnce(program, args);
-        if (!r.Ok) return r;
-        if (i == 0 || r.Seconds < best.Seconds) best = r;
+        if (!r.Ok)
+            return r;
+        if (i == 0 || r.Seconds < best.Seconds)
+            best = r;
     }
     return best;
 }
 
-QString ReadText(const QString& path) {
+QString ReadText(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-void WriteText(const QString& path, const QString& text) {
+void WriteText(const QString& path, const QString& text)
+{
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text.toUtf8());
 }
 
 // Two sources of the same length in lines and of the same kind of code.
-QString PascalSource(int lines) {
+QString PascalSource(int lines)
+{
     QString s;
     int n = 0;
     for (int i = 0; n + 8 <= lines; ++i, n += 8)
         s += QStringLiteral("function F%1(a, b: Integer): Integer;\nvar x: Integer;\nbegin\n  x := a * 2 + b;\n"
-                            "  if x > 10 then x := x - 1 else x := x + 1;\n  Result := x + Length('s%1');\nend;\n\n").arg(i);
-    while (n++ < lines) s += "PrintLn('done');\n";
+                            "  if x > 10 then x := x - 1 else x := x + 1;\n  Result := x + Length('s%1');\nend;\n\n")
+                 .arg(i);
+    while (n++ < lines)
+        s += "PrintLn('done');\n";
     return s;
 }
 
-QString LuaSource(int lines) {
+QString LuaSource(int lines)
+{
     QString s;
     int n = 0;
     for (int i = 0; n + 8 <= lines; ++i, n += 8)
         s += QStringLiteral("function f%1(a, b)\n  local x\n  x = a * 2 + b\n  if x > 10 then x = x - 1\n  else x = x + 1 end\n"
-                            "  return x + #'s%1'\nend\n\n").arg(i);
-    while (n++ < lines) s += "print('done')\n";
+                            "  return x + #'s%1'\nend\n\n")
+                 .arg(i);
+    while (n++ < lines)
+        s += "print('done')\n";
     return s;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--compile-only") {
         // for a profiler: only the compiles of the 10,000-line script, the given number of times
@@ -109,13 +125,19 @@ int main(int argc, char** argv) {
         QString expected = ReadText(dir + "/" + name + ".expected").trimmed();
         bool correct = ours.Ok && ours.Output.trimmed() == expected;
         if (!correct) {
-            std::printf("%-10s WRONG OUTPUT: \"%s\" expected \"%s\"\n", qPrintable(name), qPrintable(ours.Output.trimmed()), qPrintable(expected));
+            std::printf("%-10s WRONG OUTPUT: \"%s\" expected \"%s\"\n", qPrintable(name), qPrintable(ours.Output.trimmed()),
+                        qPrintable(expected));
             allOk = false;
             continue;
         }
-        if (!lua.Ok) { std::printf("%-10s lua5.4 failed\n", qPrintable(name)); allOk = false; continue; }
+        if (!lua.Ok) {
+            std::printf("%-10s lua5.4 failed\n", qPrintable(name));
+            allOk = false;
+            continue;
+        }
         double ratio = ours.Seconds / lua.Seconds;
-        std::printf("%-10s gmd-pascal %7.3f s   lua5.4 %7.3f s   ratio %.2f\n", qPrintable(name), ours.Seconds, lua.Seconds, ratio);
+        std::printf("%-10s gmd-pascal %7.3f s   lua5.4 %7.3f s   ratio %.2f\n", qPrintable(name), ours.Seconds, lua.Seconds,
+                    ratio);
         ratios.push_back({name, ratio});
         logSum += std::log(ratio);
         ++counted;
@@ -149,8 +171,11 @@ int main(int argc, char** argv) {
                 luac.Seconds, luacNet);
 
     // the string list against Lua's tables doing the same has its own goal
-    for (const auto& [name, ratio] : ratios) std::printf("ratio %s %.2f goal %.1f\n", qPrintable(name), ratio, name == "stringlist" ? 1.5 : 2.0);
-    if (luac.Ok) std::printf("ratio compile-vs-luac %.2f goal 2.0\n", compileBest / luacNet);
-    if (counted > 0) std::printf("ratio geomean %.2f goal 1.0\n", std::exp(logSum / counted));
+    for (const auto& [name, ratio] : ratios)
+        std::printf("ratio %s %.2f goal %.1f\n", qPrintable(name), ratio, name == "stringlist" ? 1.5 : 2.0);
+    if (luac.Ok)
+        std::printf("ratio compile-vs-luac %.2f goal 2.0\n", compileBest / luacNet);
+    if (counted > 0)
+        std::printf("ratio geomean %.2f goal 1.0\n", std::exp(logSum / counted));
     return allOk ? 0 : 1;
 }

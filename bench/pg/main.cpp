@@ -37,8 +37,8 @@ double Seconds(TClock::time_point start) { return std::chrono::duration<double>(
 QString BinaryFolder() { return QStringLiteral(GMD_BINARY_DIR "/bin"); }
 
 // Runs a program to its end; false (with its errors printed) when it fails.
-bool RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                QByteArray* output = nullptr)
+bool RunProgram(const QString& program, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), QByteArray* output = nullptr)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -59,12 +59,14 @@ QString Psql() { return TPgCluster::ServerBinFolder() + QStringLiteral("/psql");
 // 1. The wide table: 8 columns of the kinds the system's tables have, made on the server.
 void MakeWideTable(TPgCluster& cluster, const QString& database, int rows)
 {
-    cluster.Execute(database, QStringLiteral(
-        "create table wide (id integer primary key, qty integer, price double precision, weight double precision, "
-        "code varchar(20), title varchar(60), made date, seen timestamp(3));"
-        "insert into wide select i, i % 1000, i * 0.37, 1.0 / i, 'C' || lpad(i::text, 8, '0'), "
-        "'Изделие номер ' || i || ', партия ' || i % 977, date '2000-01-01' + i % 9000, "
-        "timestamp '2024-01-01' + i * interval '17 second' from generate_series(1, %1) i").arg(rows));
+    cluster.Execute(
+        database,
+        QStringLiteral("create table wide (id integer primary key, qty integer, price double precision, weight double precision, "
+                       "code varchar(20), title varchar(60), made date, seen timestamp(3));"
+                       "insert into wide select i, i % 1000, i * 0.37, 1.0 / i, 'C' || lpad(i::text, 8, '0'), "
+                       "'Изделие номер ' || i || ', партия ' || i % 977, date '2000-01-01' + i % 9000, "
+                       "timestamp '2024-01-01' + i * interval '17 second' from generate_series(1, %1) i")
+            .arg(rows));
     cluster.Execute(database, QStringLiteral("vacuum analyze wide"));
 }
 
@@ -157,7 +159,8 @@ int Bench(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         start = TClock::now();
         psqlRan = RunProgram(Psql(), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-c"),
-                                      QStringLiteral("\\copy wide to /dev/null"), wideUri}) && psqlRan;
+                                      QStringLiteral("\\copy wide to /dev/null"), wideUri})
+                  && psqlRan;
         psqlTime = std::min(psqlTime, Seconds(start));
 
         TConnection conn;
@@ -182,11 +185,12 @@ int Bench(int argc, char** argv)
     // 2. Server cursor: the first 300 rows of 10 million cost what those of 10 thousand do.
     const QString windowUri = cluster->CreateDatabase(QStringLiteral("window"));
     start = TClock::now();
-    cluster->Execute(windowUri, QStringLiteral(
-        "create table small (id integer primary key, v integer, s varchar(20));"
-        "insert into small select i, i % 1000, 'row ' || i from generate_series(1, 10000) i;"
-        "create table huge (id integer primary key, v integer, s varchar(20));"
-        "insert into huge select i, i % 1000, 'row ' || i from generate_series(1, %1) i").arg(hugeRows));
+    cluster->Execute(windowUri,
+                     QStringLiteral("create table small (id integer primary key, v integer, s varchar(20));"
+                                    "insert into small select i, i % 1000, 'row ' || i from generate_series(1, 10000) i;"
+                                    "create table huge (id integer primary key, v integer, s varchar(20));"
+                                    "insert into huge select i, i % 1000, 'row ' || i from generate_series(1, %1) i")
+                         .arg(hugeRows));
     cluster->Execute(windowUri, QStringLiteral("vacuum analyze"));
     std::printf("made %d and 10000 rows in %.2f s\n", hugeRows, Seconds(start));
     double small = 0, huge = 0;
@@ -199,14 +203,16 @@ int Bench(int argc, char** argv)
         small = FirstWindowSeconds(conn, QStringLiteral("small"), 300, 41);
         huge = FirstWindowSeconds(conn, QStringLiteral("huge"), 300, 41);
     }
-    std::printf("server cursor, first 300 rows: %.1f us over 10000 rows, %.1f us over %d rows\n", small * 1e6, huge * 1e6, hugeRows);
+    std::printf("server cursor, first 300 rows: %.1f us over 10000 rows, %.1f us over %d rows\n", small * 1e6, huge * 1e6,
+                hugeRows);
 
     // 3. The demo's orders object on the server and on the SQLite demo database.
     const QString demoUri = cluster->CreateDatabase(QStringLiteral("demo"));
     // A copy of the build's demo database: a session writes into the database it opens.
     const QString demoDatabase = dir.filePath(QStringLiteral("demo.sqlite"));
     QFile::copy(BinaryFolder() + QStringLiteral("/gmd-demo.sqlite"), demoDatabase);
-    const bool demoCopied = RunProgram(BinaryFolder() + QStringLiteral("/gmd-datafile"), {QStringLiteral("copy"), demoDatabase, demoUri});
+    const bool demoCopied =
+        RunProgram(BinaryFolder() + QStringLiteral("/gmd-datafile"), {QStringLiteral("copy"), demoDatabase, demoUri});
     const QString serverSettings = dir.filePath(QStringLiteral("server.ini"));
     const QString fileSettings = dir.filePath(QStringLiteral("file.ini"));
     WriteFile(serverSettings, QStringLiteral("[GDII]\nDatabaseServer=%1\n").arg(demoUri).toUtf8());
@@ -223,26 +229,31 @@ int Bench(int argc, char** argv)
     } catch (const std::exception& e) {
         std::printf("orders object on the SQLite demo: %s\n", e.what());
     }
-    std::printf("orders object: %.1f ms on the server (%d rows), %.1f ms on the SQLite demo (%d rows)\n", serverOpen * 1000, serverRows,
-                fileOpen * 1000, fileRows);
+    std::printf("orders object: %.1f ms on the server (%d rows), %.1f ms on the SQLite demo (%d rows)\n", serverOpen * 1000,
+                serverRows, fileOpen * 1000, fileRows);
 
     // 4. Concurrent gmd-run sessions, each editing the same ten products and adding new ones.
     const QString editUri = cluster->CreateDatabase(QStringLiteral("edits"));
-    const bool editCopied = RunProgram(BinaryFolder() + QStringLiteral("/gmd-datafile"), {QStringLiteral("copy"), demoDatabase, editUri});
+    const bool editCopied =
+        RunProgram(BinaryFolder() + QStringLiteral("/gmd-datafile"), {QStringLiteral("copy"), demoDatabase, editUri});
     const QString editSettings = dir.filePath(QStringLiteral("edits.ini"));
     WriteFile(editSettings, QStringLiteral("[GDII]\nDatabaseServer=%1\n").arg(editUri).toUtf8());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GMD_SETTINGS"), editSettings);
     env.insert(QStringLiteral("TEMP"), dir.path());
     const qint64 stockBefore =
-        editCopied ? TPgCluster::QueryRows(editUri, QStringLiteral("select sum(stock) from products where id <= 10")).value(0).toLongLong() : 0;
+        editCopied ? TPgCluster::QueryRows(editUri, QStringLiteral("select sum(stock) from products where id <= 10"))
+                         .value(0)
+                         .toLongLong()
+                   : 0;
     start = TClock::now();
     std::vector<std::unique_ptr<QProcess>> runs;
     for (int s = 1; s <= sessions && editCopied; ++s) {
         runs.push_back(std::make_unique<QProcess>());
         runs.back()->setProcessEnvironment(env);
         runs.back()->start(BinaryFolder() + QStringLiteral("/gmd-run"),
-                           {QStringLiteral(GMD_SOURCE_DIR "/tests/fixtures/pg/concurrent-edits.pas"), QString::number(edits), QString::number(s)});
+                           {QStringLiteral(GMD_SOURCE_DIR "/tests/fixtures/pg/concurrent-edits.pas"), QString::number(edits),
+                            QString::number(s)});
     }
     int failedSessions = editCopied ? 0 : sessions;
     qint64 refused = 0;
@@ -260,9 +271,13 @@ int Bench(int argc, char** argv)
     const double editTime = Seconds(start);
     qint64 lost = qint64(sessions) * edits, duplicates = 0;
     if (editCopied) {
-        lost -= TPgCluster::QueryRows(editUri, QStringLiteral("select sum(stock) from products where id <= 10")).value(0).toLongLong() - stockBefore;
+        lost -=
+            TPgCluster::QueryRows(editUri, QStringLiteral("select sum(stock) from products where id <= 10")).value(0).toLongLong()
+            - stockBefore;
         const QStringList counts = TPgCluster::QueryRows(
-            editUri, QStringLiteral("select count(*), count(distinct id), count(distinct article) from products where name like 'Session %'"));
+            editUri,
+            QStringLiteral(
+                "select count(*), count(distinct id), count(distinct article) from products where name like 'Session %'"));
         const QStringList parts = counts.value(0).split(u'|');
         duplicates = 2 * parts.value(0).toLongLong() - parts.value(1).toLongLong() - parts.value(2).toLongLong();
         std::printf("%s new products (rows|ids|articles), %lld expected\n", qPrintable(counts.value(0)),
@@ -275,9 +290,11 @@ int Bench(int argc, char** argv)
 
     std::printf("ratio client-read-vs-psql-copy %.2f goal 1.50\n", psqlRan ? ourTime / psqlTime : 0.0);
     std::printf("ratio server-window-huge-vs-small %.2f goal 1.20\n", std::max(small, huge) / std::min(small, huge));
-    std::printf("ratio orders-open-server-vs-file %.2f goal 2.00\n", serverOpen > 0 && fileOpen > 0 ? serverOpen / fileOpen : 0.0);
+    std::printf("ratio orders-open-server-vs-file %.2f goal 2.00\n",
+                serverOpen > 0 && fileOpen > 0 ? serverOpen / fileOpen : 0.0);
     // Counts, not ratios: a lost edit, a duplicate identifier or a failed session is one too many.
-    std::printf("ratio concurrent-edits-lost %lld goal 0\n", static_cast<long long>(failedSessions ? qint64(sessions) * edits : lost));
+    std::printf("ratio concurrent-edits-lost %lld goal 0\n",
+                static_cast<long long>(failedSessions ? qint64(sessions) * edits : lost));
     std::printf("ratio concurrent-duplicate-ids %lld goal 0\n", static_cast<long long>(duplicates));
     return 0;
 }

@@ -30,25 +30,23 @@ using TClock = std::chrono::steady_clock;
 
 double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
 
-const char* WalkScript =
-    "var o: TBizObject; total: Float;\n"
-    "begin\n"
-    "  o := TBizObject.Create('goods');\n"
-    "  total := 0;\n"
-    "  o.First;\n"
-    "  while not o.EOF do\n"
-    "  begin\n"
-    "    total := total + o.GetFieldValue('price');\n"
-    "    o.Next;\n"
-    "  end;\n"
-    "  Print(FloatToStr(total));\n"
-    "end.";
+const char* WalkScript = "var o: TBizObject; total: Float;\n"
+                         "begin\n"
+                         "  o := TBizObject.Create('goods');\n"
+                         "  total := 0;\n"
+                         "  o.First;\n"
+                         "  while not o.EOF do\n"
+                         "  begin\n"
+                         "    total := total + o.GetFieldValue('price');\n"
+                         "    o.Next;\n"
+                         "  end;\n"
+                         "  Print(FloatToStr(total));\n"
+                         "end.";
 
-const char* WalkJavaScript =
-    "var o = GMD.BizObject('goods');\n"
-    "var total = 0;\n"
-    "for (o.First(); !o.EOF(); o.Next()) total += o.GetFieldValue('price');\n"
-    "GMD.ShowMessage('' + total);\n";
+const char* WalkJavaScript = "var o = GMD.BizObject('goods');\n"
+                             "var total = 0;\n"
+                             "for (o.First(); !o.EOF(); o.Next()) total += o.GetFieldValue('price');\n"
+                             "GMD.ShowMessage('' + total);\n";
 
 double Median(std::vector<double> values)
 {
@@ -65,19 +63,23 @@ void MakeDatabase(const QString& path, int rows)
     connection.BeginTrans();
     for (const QString& statement : Meta::MetaSchemaStatements())
         connection.Execute(statement);
-    connection.Execute(QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid) values "
-                                      "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, 0, '{ABCDEF01-2222-3333-4444-555555555555}')"));
-    connection.Execute(QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'goods', 'goods', 'Товары', 0)"));
+    connection.Execute(
+        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid) values "
+                       "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, 0, '{ABCDEF01-2222-3333-4444-555555555555}')"));
+    connection.Execute(QStringLiteral(
+        "insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'goods', 'goods', 'Товары', 0)"));
     connection.Execute(QStringLiteral("insert into tavro_roles values (12, 'Операторы', 20)"));
     connection.Execute(QStringLiteral("insert into tavro_users (ID, login, status, user_role) values (2, 'BENCH', 1, 12)"));
     connection.Execute(QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (31, 20, 12, 'Данные')"));
     connection.Execute(QStringLiteral("create table goods (id integer primary key, name text(40), qty integer, price float)"));
-    connection.Execute(QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
-                                      "linkobject, fld_properties) values (1, 20, 'walk', 3, 2, 'Обход', 1, 'PASCAL', '%1')")
-                           .arg(QString::fromLatin1(WalkScript).replace(u'\'', QStringLiteral("''"))));
-    connection.Execute(QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
-                                      "linkobject, fld_properties) values (2, 20, 'walkjs', 3, 2, 'Обход JS', 2, 'JScript', '%1')")
-                           .arg(QString::fromLatin1(WalkJavaScript).replace(u'\'', QStringLiteral("''"))));
+    connection.Execute(
+        QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
+                       "linkobject, fld_properties) values (1, 20, 'walk', 3, 2, 'Обход', 1, 'PASCAL', '%1')")
+            .arg(QString::fromLatin1(WalkScript).replace(u'\'', QStringLiteral("''"))));
+    connection.Execute(
+        QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
+                       "linkobject, fld_properties) values (2, 20, 'walkjs', 3, 2, 'Обход JS', 2, 'JScript', '%1')")
+            .arg(QString::fromLatin1(WalkJavaScript).replace(u'\'', QStringLiteral("''"))));
     TCommand insert(&connection);
     insert.SetCommandText(QStringLiteral("insert into goods (id, name, qty, price) values (:id, :name, :qty, :price)"));
     for (int row = 1; row <= rows; ++row) {

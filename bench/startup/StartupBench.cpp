@@ -121,7 +121,7 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -157,7 +157,8 @@ int main(int argc, char** argv)
         return ms;
     };
     const QString decoded = scratch.filePath(QStringLiteral("peer.sqlite"));
-    const bool haveDecoded = TimeToEnd(tool, {QStringLiteral("decode"), folder + QStringLiteral("/gmd.mdb"), decoded}, environment) >= 0;
+    const bool haveDecoded =
+        TimeToEnd(tool, {QStringLiteral("decode"), folder + QStringLiteral("/gmd.mdb"), decoded}, environment) >= 0;
     const bool withPeer = !peer.isEmpty() && haveDecoded;
 
     // One unmeasured run of each warms the file cache and the dynamic loader.
@@ -200,7 +201,8 @@ int main(int argc, char** argv)
     std::printf("data file decode alone   median %8.1f ms over %d runs\n", d, counted);
     std::printf("gmd on the demo data     median %8.1f ms over %d runs\n", p, counted);
     if (withPeer)
-        std::printf("DB Browser for SQLite    median %8.1f ms over %d runs (first flush of its main window)\n", Median(peerTimes), counted);
+        std::printf("DB Browser for SQLite    median %8.1f ms over %d runs (first flush of its main window)\n", Median(peerTimes),
+                    counted);
     else
         std::printf("DB Browser for SQLite    not installed (Debian package sqlitebrowser): no peer line\n");
     std::printf("ratio startup-vs-empty-window %.2f goal 1.50\n", p / e);

@@ -47,7 +47,8 @@ void MakeDatabase(const QString& path, int rows, int objectFlags)
     const QStringList rowsOfInstallation{
         "insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid) values "
         "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, 0, '{ABCDEF01-2222-3333-4444-555555555555}')",
-        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'journal', 'journal', 'Журнал', %1)")
+        QStringLiteral(
+            "insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'journal', 'journal', 'Журнал', %1)")
             .arg(objectFlags),
         "insert into tavro_objects (id, obj_name, table_name, caption, flags) values (21, 'start', 'start', 'Начало', 0)",
         "create table start (id integer primary key, name text(20))",
@@ -69,8 +70,10 @@ void MakeDatabase(const QString& path, int rows, int objectFlags)
         QString sql = QStringLiteral("insert into journal values ");
         for (int j = i; j < i + 1000 && j <= rows; ++j)
             sql += QStringLiteral("(%1,'2024-01-%2 10:00:00','%3','Событие номер %1',%4),")
-                       .arg(j).arg(j % 28 + 1, 2, 10, QLatin1Char('0'))
-                       .arg(j % 3 ? QStringLiteral("изменение") : QStringLiteral("вход")).arg(j % 50 - 10);
+                       .arg(j)
+                       .arg(j % 28 + 1, 2, 10, QLatin1Char('0'))
+                       .arg(j % 3 ? QStringLiteral("изменение") : QStringLiteral("вход"))
+                       .arg(j % 50 - 10);
         sql.chop(1);
         connection.Execute(sql);
     }
@@ -165,7 +168,8 @@ TBench Prepare(QTemporaryDir& dir, const QString& name, int rows, int flags)
     QFile settings(bench.Settings);
     if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::exit(1);
-    settings.write(QStringLiteral("[GDII]\nDatabaseFile=%1\nVeryLargeTable=1000\nADOCashSize=100\n").arg(bench.Database).toUtf8());
+    settings.write(
+        QStringLiteral("[GDII]\nDatabaseFile=%1\nVeryLargeTable=1000\nADOCashSize=100\n").arg(bench.Database).toUtf8());
     return bench;
 }
 

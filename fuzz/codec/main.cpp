@@ -26,7 +26,7 @@ void Decode(const QByteArray& file)
     } catch (const Exception&) {
     }
 }
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

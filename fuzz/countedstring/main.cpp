@@ -45,7 +45,7 @@ void ReadAll(QIODevice& device)
     } catch (const EReadError&) {
     }
 }
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

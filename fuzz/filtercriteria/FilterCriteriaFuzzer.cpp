@@ -23,20 +23,20 @@ TFilterFields Fields()
     status.Properties.Kind = TEditorKind::ImageComboBox;
     status.Properties.ImageItems = {{TVariant(1), QStringLiteral("Новый"), -1}};
     return TFilterFields({field("title", TFieldKind::String), field("amount", TFieldKind::Float),
-                          field("qty", TFieldKind::Integer), field("due", TFieldKind::Date),
-                          field("stamp", TFieldKind::DateTime), field("paid", TFieldKind::Boolean), status,
-                          field("we\"ird name", TFieldKind::String)});
+                          field("qty", TFieldKind::Integer), field("due", TFieldKind::Date), field("stamp", TFieldKind::DateTime),
+                          field("paid", TFieldKind::Boolean), status, field("we\"ird name", TFieldKind::String)});
 }
 
 sqlite3* Database()
 {
     static sqlite3* db = [] {
         sqlite3* opened = nullptr;
-        if (sqlite3_open(":memory:", &opened) != SQLITE_OK ||
-            sqlite3_exec(opened,
-                         "create table t (title text, amount float, qty integer, due datetime, stamp datetime, "
-                         "paid integer, status integer, \"we\"\"ird name\" text)",
-                         nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_open(":memory:", &opened) != SQLITE_OK
+            || sqlite3_exec(opened,
+                            "create table t (title text, amount float, qty integer, due datetime, stamp datetime, "
+                            "paid integer, status integer, \"we\"\"ird name\" text)",
+                            nullptr, nullptr, nullptr)
+                   != SQLITE_OK)
             std::abort();
         return opened;
     }();

@@ -25,13 +25,12 @@ void WriteSeeds(const QString& folder)
     TGridLayout full;
     full.FooterVisible = true;
     full.FilterActive = false;
-    full.Columns = {{QStringLiteral("ID"), 1, 60, true}, {QStringLiteral("NAME"), 0, 200, true},
-                    {QStringLiteral("СУММА"), 2, 90, false}};
+    full.Columns = {
+        {QStringLiteral("ID"), 1, 60, true}, {QStringLiteral("NAME"), 0, 200, true}, {QStringLiteral("СУММА"), 2, 90, false}};
     full.Sorting = {{QStringLiteral("NAME"), TGridSortOrder::Descending}};
     full.Grouping = {QStringLiteral("ID")};
     full.Filters = {{QStringLiteral("NAME"), QStringLiteral("a%"), {QStringLiteral("x"), QStringLiteral("y")}}};
-    full.Summaries = {{QStringLiteral("СУММА"), TGridSummaryKind::Count, TGridSummaryPosition::Group,
-                       QStringLiteral("0.00")}};
+    full.Summaries = {{QStringLiteral("СУММА"), TGridSummaryKind::Count, TGridSummaryPosition::Group, QStringLiteral("0.00")}};
     const std::pair<const char*, TGridLayout> seeds[] = {{"empty.gmdl", empty}, {"full.gmdl", full}};
     for (const auto& [name, layout] : seeds) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));

@@ -19,11 +19,10 @@ TScriptControl& Control()
         c->AddFunction(QStringLiteral("Echo"), [](const TScriptArgs& arguments) { return TScriptValue(arguments[0]); });
         auto host = std::make_shared<THostObject>(QStringLiteral("Host"));
         auto value = std::make_shared<TVariant>();
-        host->AddMethod(QStringLiteral("Fail"), [](const TScriptArgs& arguments) -> TScriptValue {
-            throw Exception(arguments[0].AsString());
-        });
-        host->AddProperty(QStringLiteral("Value"), [value] { return TScriptValue(*value); },
-                          [value](const TVariant& v) { *value = v; });
+        host->AddMethod(QStringLiteral("Fail"),
+                        [](const TScriptArgs& arguments) -> TScriptValue { throw Exception(arguments[0].AsString()); });
+        host->AddProperty(
+            QStringLiteral("Value"), [value] { return TScriptValue(*value); }, [value](const TVariant& v) { *value = v; });
         c->AddObject(QStringLiteral("Host"), host);
         return c;
     }();

@@ -6,14 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 64 * 1024) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
     QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     Pascal::TPascalEngine engine;
     engine.SetIncludeCallback([](const QString&) { return QStringLiteral("var IncludedValue: Integer;"); });
     engine.SetMaxRecursionDepth(64);
     engine.SetFileAccess(false);
     auto program = engine.Compile(text);
-    if (!program->Messages().HasErrors()) program->Execute({TVariant(0)}, 50);
+    if (!program->Messages().HasErrors())
+        program->Execute({TVariant(0)}, 50);
     return 0;
 }

@@ -25,8 +25,8 @@ std::unique_ptr<TVerticalGrid> MakeGrid()
     TVerticalGridRow* details = grid->AddCategoryRow(QStringLiteral("Details"), QStringLiteral("Подробно"));
     grid->AddEditorRow(QStringLiteral("rowID"), QStringLiteral("Код"), QStringLiteral("ID"), TEditProperties{});
     grid->AddEditorRow(QStringLiteral("rowNAME"), QStringLiteral("Имя"), QStringLiteral("NAME"), TEditProperties{});
-    TVerticalGridRow* memo = grid->AddEditorRow(QStringLiteral("rowNOTE"), QStringLiteral("Заметка"),
-                                                QStringLiteral("NOTE"), TEditProperties{});
+    TVerticalGridRow* memo =
+        grid->AddEditorRow(QStringLiteral("rowNOTE"), QStringLiteral("Заметка"), QStringLiteral("NOTE"), TEditProperties{});
     grid->MoveRow(memo, details, 0);
     return grid;
 }

@@ -140,9 +140,9 @@ TBizObject::~TBizObject()
         }
     }
     // No reaction of a half-destroyed object may run while the data sets go.
-    for (TDataSet::TEvent* event : {&FDataSet->BeforeDelete, &FDataSet->OnNewRecord, &FDataSet->AfterPost,
-                                    &FDataSet->BeforePost, &FDataSet->BeforeInsert, &FDataSet->BeforeCancel,
-                                    &FDataSet->BeforeClose, &FDataSet->AfterDelete, &FDataSet->BeforeEdit, &FDataSet->AfterEdit})
+    for (TDataSet::TEvent* event :
+         {&FDataSet->BeforeDelete, &FDataSet->OnNewRecord, &FDataSet->AfterPost, &FDataSet->BeforePost, &FDataSet->BeforeInsert,
+          &FDataSet->BeforeCancel, &FDataSet->BeforeClose, &FDataSet->AfterDelete, &FDataSet->BeforeEdit, &FDataSet->AfterEdit})
         *event = nullptr;
     for (int i = 0; i < FDataSet->FieldCount(); ++i) {
         FDataSet->Fields(i).OnChange = nullptr;
@@ -255,7 +255,8 @@ void TBizObject::DataSetNewRecord(TDataSet& dataSet)
             if (!entry)
                 continue;
             if (field.Kind() == TFieldKind::String
-                && HasFlags(PropertyInteger(GetFieldProperty(name, QString(Meta::PropertyKey::ControlFlags))), Meta::ControlFlag::FixedList)) {
+                && HasFlags(PropertyInteger(GetFieldProperty(name, QString(Meta::PropertyKey::ControlFlags))),
+                            Meta::ControlFlag::FixedList)) {
                 const QString list = PropertyText(GetFieldProperty(name, QString(Meta::PropertyKey::HistList)));
                 if (!list.isEmpty())
                     AssignStamp(field, TVariant(FirstLine(list)));

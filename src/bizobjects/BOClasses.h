@@ -31,24 +31,24 @@ class TCustomBizObject {
 public:
     virtual ~TCustomBizObject() = default;
 
-    virtual QString GetCaption() const = 0;                                                    // 0
-    virtual TDataSet* GetDataSet() const = 0;                                                  // 1
-    virtual TDataSource* GetDataSource() const = 0;                                            // 2
+    virtual QString GetCaption() const = 0;          // 0
+    virtual TDataSet* GetDataSet() const = 0;        // 1
+    virtual TDataSource* GetDataSource() const = 0;  // 2
     // Unassigned when the entry or the key does not exist.
-    virtual TVariant GetFieldProperty(const QString& entryName, const QString& key) const = 0; // 3
-    virtual int GetFieldCount() const = 0;                                                     // 4
-    virtual QString GetObjectName() const = 0;                                                 // 5
-    virtual QString GetQuery() const = 0;                                                      // 6
-    virtual QString GetTableName() const = 0;                                                  // 7
+    virtual TVariant GetFieldProperty(const QString& entryName, const QString& key) const = 0;  // 3
+    virtual int GetFieldCount() const = 0;                                                      // 4
+    virtual QString GetObjectName() const = 0;                                                  // 5
+    virtual QString GetQuery() const = 0;                                                       // 6
+    virtual QString GetTableName() const = 0;                                                   // 7
     // Creates the entry and the key as needed.
-    virtual void SetFieldProperty(const QString& entryName, const QString& key, const TVariant& value) = 0; // 8
-    virtual bool ApplyServerFilter(const QString& condition) = 0;                              // 9
+    virtual void SetFieldProperty(const QString& entryName, const QString& key, const TVariant& value) = 0;  // 8
+    virtual bool ApplyServerFilter(const QString& condition) = 0;                                            // 9
     // Entry names keep the order in which the entries were first stored.
-    virtual QString GetFieldName(int index) const = 0;                                         // 10
-    virtual QString FieldNameByDbName(const QString& name) const = 0;                          // 11
-    virtual bool HasField(const QString& entryName) const = 0;                                 // 12
+    virtual QString GetFieldName(int index) const = 0;                 // 10
+    virtual QString FieldNameByDbName(const QString& name) const = 0;  // 11
+    virtual bool HasField(const QString& entryName) const = 0;         // 12
     // The named entry's script; with no name and a kind, every event entry of that kind.
-    virtual void RunScript(const QString& entryName, const TVariantArray& params, int eventKind) = 0; // 13
+    virtual void RunScript(const QString& entryName, const TVariantArray& params, int eventKind) = 0;  // 13
 };
 
 // The data set of a business object; knows the object it belongs to.
@@ -180,7 +180,6 @@ public:
     void BindFieldEvent(TField& field, const QString& entryName, bool validation);
 
 private:
-
     struct TEntry {
         QString Name;
         std::map<QString, TVarParam> Properties;  // upper-cased keys, sorted

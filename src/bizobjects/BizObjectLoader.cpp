@@ -88,7 +88,8 @@ TVariant RequiredObjectValue(const TDataSet& dataSet, QLatin1StringView column, 
         throw EDatabaseError(QStringLiteral("Поле '%1' не найдено").arg(column));
     const TVariant value = field->Value();
     if (value.IsEmptyOrNull())
-        throw EVariantError(QStringLiteral("Could not convert variant of type (Null) into type (%1)").arg(TVariant::TypeName(type)));
+        throw EVariantError(
+            QStringLiteral("Could not convert variant of type (Null) into type (%1)").arg(TVariant::TypeName(type)));
     return value.ConvertedTo(type);
 }
 
@@ -263,8 +264,8 @@ private:
         FRead = true;
         // The same entries as the field list (OpenFieldList).
         const QString entries = HasFlags(load.Object.Flags(), ObjectFlag::SharedFieldDefinitions)
-            ? QStringLiteral("(fld_type=0) or (obj_id=:p1)")
-            : QStringLiteral("obj_id=:p1");
+                                    ? QStringLiteral("(fld_type=0) or (obj_id=:p1)")
+                                    : QStringLiteral("obj_id=:p1");
         TDataSet& work = load.Work;
         work.SetCommandText(QStringLiteral("select * from tavro_fields_access where role_id=:p2 and field_id in "
                                            "(select id from tavro_objects_fields where ")
@@ -375,9 +376,10 @@ void SetStatement(TBizObject& o, const TDataSet& objects, const QString& objectN
 // 10. The field list: the object's entries, with the shared definitions when its flags ask.
 TDataSet& OpenFieldList(TDM& dm, const TBizObject& o)
 {
-    const QString fieldList = HasFlags(o.Flags(), ObjectFlag::SharedFieldDefinitions)
-        ? QStringLiteral("select * from tavro_objects_fields where (fld_type=0) or (obj_id=:id) order by v_order")
-        : QStringLiteral("select * from tavro_objects_fields where (obj_id=:id)  order by v_order");
+    const QString fieldList =
+        HasFlags(o.Flags(), ObjectFlag::SharedFieldDefinitions)
+            ? QStringLiteral("select * from tavro_objects_fields where (fld_type=0) or (obj_id=:id) order by v_order")
+            : QStringLiteral("select * from tavro_objects_fields where (obj_id=:id)  order by v_order");
     TDataSet& fieldDefs = dm.ADSFieldDefs();
     fieldDefs.Close();
     fieldDefs.SetCommandText(fieldList);
@@ -588,7 +590,8 @@ void LoadEntries(const TLoad& load, TDataSet& fieldDefs)
         const TEntryRow row = ReadEntryRow(fieldDefs);
         if (row.Entry.isEmpty())
             continue;
-        if (sharedDefinitions && RowInteger(fieldDefs, FieldsColumn::ObjId) != o.ObjectId() && !o.DataSet().FindField(row.FldName))
+        if (sharedDefinitions && RowInteger(fieldDefs, FieldsColumn::ObjId) != o.ObjectId()
+            && !o.DataSet().FindField(row.FldName))
             continue;
         StoreEntryProperties(load, rights, fieldDefs, row);
         EnableEventEntry(o, fieldDefs, row);
@@ -617,18 +620,18 @@ std::unique_ptr<TBizObject> LoadBizObject(TDM& dm, const QString& objectName)
     TCreatedActions createdActions(dm);
     std::unique_ptr<TDataSet> work = dm.CreateDataSet();
 
-    const TDataSet& objects = LocateObjectRow(dm, objectName);                  // 1.
+    const TDataSet& objects = LocateObjectRow(dm, objectName);                // 1.
     std::unique_ptr<TBizObject> object = NewObject(dm, objects, objectName);  // 2.
     TBizObject& o = *object;
     const TLoad load{dm, objectName, o, *work, createdActions};
-    LoadStoredFilter(o, objects);            // 3.
-    LoadRights(load);                        // 4.
-    SetStatement(o, objects, objectName);    // 5.-9.
+    LoadStoredFilter(o, objects);                // 3.
+    LoadRights(load);                            // 4.
+    SetStatement(o, objects, objectName);        // 5.-9.
     TDataSet& fieldDefs = OpenFieldList(dm, o);  // 10.
-    CreateFields(o, objectName);             // 11.
-    HideUndescribedColumns(o);               // 12.
-    LoadEntries(load, fieldDefs);            // 13.
-    SetLargeTableModeOfFlags(o);             // 14.
+    CreateFields(o, objectName);                 // 11.
+    HideUndescribedColumns(o);                   // 12.
+    LoadEntries(load, fieldDefs);                // 13.
+    SetLargeTableModeOfFlags(o);                 // 14.
 
     // 15.-16. Properties onto the fields, the server filter and the decision, then the rows.
     o.ApplyFieldProperties();

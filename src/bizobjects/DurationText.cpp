@@ -45,7 +45,4 @@ QString DurationText(const TVariant& value, bool displayText)
         .arg((long long)wholeDays);
 }
 
-void LengthFieldGetText(TField& sender, QString& text, bool displayText)
-{
-    text = DurationText(sender.Value(), displayText);
-}
+void LengthFieldGetText(TField& sender, QString& text, bool displayText) { text = DurationText(sender.Value(), displayText); }

@@ -161,10 +161,7 @@ QString ListWithCarriageReturns(const QString& list)
 
 // ---- TFieldDefinitions ----------------------------------------------------------------------------
 
-TFieldDefinitions::TFieldDefinitions(TDM& dm, QObject* owner) : QObject(owner), FDM(&dm), FDMAlive(&dm)
-{
-    InstallEvents();
-}
+TFieldDefinitions::TFieldDefinitions(TDM& dm, QObject* owner) : QObject(owner), FDM(&dm), FDMAlive(&dm) { InstallEvents(); }
 
 TFieldDefinitions::~TFieldDefinitions()
 {
@@ -234,10 +231,9 @@ void TFieldDefinitions::RemoveEvents()
     TDataSet& fields = FieldDefs();
     objects.BeforeScroll = nullptr;
     objects.AfterScroll = nullptr;
-    for (TDataSet::TEvent* event : {&fields.BeforeInsert, &fields.BeforeEdit, &fields.BeforeCancel,
-                                    &fields.BeforeClose, &fields.OnNewRecord, &fields.BeforePost, &fields.AfterPost,
-                                    &fields.AfterCancel, &fields.BeforeDelete, &fields.AfterDelete, &fields.AfterOpen,
-                                    &fields.AfterScroll})
+    for (TDataSet::TEvent* event : {&fields.BeforeInsert, &fields.BeforeEdit, &fields.BeforeCancel, &fields.BeforeClose,
+                                    &fields.OnNewRecord, &fields.BeforePost, &fields.AfterPost, &fields.AfterCancel,
+                                    &fields.BeforeDelete, &fields.AfterDelete, &fields.AfterOpen, &fields.AfterScroll})
         *event = nullptr;
     FDM->SetFieldEditorBrowseHook({});
 }
@@ -336,10 +332,7 @@ void TFieldDefinitions::ReopenFieldDefs(const TDataSet& objects)
     fields.Open();
 }
 
-void TFieldDefinitions::ObjectsAfterScroll(TDataSet& objects)
-{
-    ReopenFieldDefs(objects);
-}
+void TFieldDefinitions::ObjectsAfterScroll(TDataSet& objects) { ReopenFieldDefs(objects); }
 
 void TFieldDefinitions::FieldDefsNewRecord(TDataSet& fields)
 {
@@ -453,7 +446,4 @@ void TFieldDefinitions::FieldDefsBeforeDelete(TDataSet& fields)
     }
 }
 
-void TFieldDefinitions::FieldDefsAfterDelete(TDataSet&)
-{
-    CommitChange();
-}
+void TFieldDefinitions::FieldDefsAfterDelete(TDataSet&) { CommitChange(); }

@@ -17,17 +17,17 @@ namespace Meta {
 struct TObjectRow {
     int Id = 0;
     QString ObjName;
-    QString TableName;     // empty: no table of its own
+    QString TableName;  // empty: no table of its own
     QString Caption;
     QString Description;
     int Parent = ObjectTreeRoot;
     int Flags = 0;
-    int SfVersion = 0;     // the root row: the application version
-    QString Query;         // when set, replaces "select * from " + TableName
+    int SfVersion = 0;  // the root row: the application version
+    QString Query;      // when set, replaces "select * from " + TableName
     QString SfGuid;
-    QByteArray Filter;     // stored default server filter; empty when none
+    QByteArray Filter;  // stored default server filter; empty when none
     QByteArray Properties;
-    int ImageIndex = 0;    // null reads as 0
+    int ImageIndex = 0;  // null reads as 0
 
     bool IsRoot() const { return ObjName.compare(RootObjectName, Qt::CaseInsensitive) == 0; }
     bool HasTable() const { return !TableName.isEmpty(); }
@@ -42,7 +42,7 @@ struct TFieldEntryRow {
     int FldType = int(TEntryKind::DataColumn);
     int DataType = 0;
     QString DisplayLabel;
-    int DisplayWidth = 0;          // 0 keeps the data set's default
+    int DisplayWidth = 0;  // 0 keeps the data set's default
     QString Description;
     QString LinkObject;
     QString LinkField;

@@ -13,7 +13,4 @@ qint64 PropertyInteger(const TVariant& value)
     }
 }
 
-QString PropertyText(const TVariant& value)
-{
-    return value.IsEmptyOrNull() ? QString() : value.AsString();
-}
+QString PropertyText(const TVariant& value) { return value.IsEmptyOrNull() ? QString() : value.AsString(); }

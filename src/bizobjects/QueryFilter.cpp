@@ -49,7 +49,9 @@ public:
     {
         if (Remaining() < 4)
             throw EQueryFilterFormatError(QStringLiteral("%1: нужно 4 байта по смещению %2, осталось %3")
-                                              .arg(QString::fromUtf8(what)).arg(FPosition).arg(Remaining()));
+                                              .arg(QString::fromUtf8(what))
+                                              .arg(FPosition)
+                                              .arg(Remaining()));
         const qint32 value = qFromLittleEndian<qint32>(FBytes.constData() + FPosition);
         FPosition += 4;
         return value;
@@ -62,7 +64,10 @@ public:
             throw EQueryFilterFormatError(QStringLiteral("%1 %2 отрицательна").arg(QString::fromUtf8(what)).arg(length));
         if (length > Remaining())
             throw EQueryFilterFormatError(QStringLiteral("%1 %2 больше остатка данных (%3 байт по смещению %4)")
-                                              .arg(QString::fromUtf8(what)).arg(length).arg(Remaining()).arg(FPosition));
+                                              .arg(QString::fromUtf8(what))
+                                              .arg(length)
+                                              .arg(Remaining())
+                                              .arg(FPosition));
         const QByteArrayView view(FBytes.constData() + FPosition, length);
         FPosition += length;
         return view;
@@ -79,9 +84,7 @@ private:
 
 }  // namespace
 
-EQueryFilterFormatError::EQueryFilterFormatError(QString check) : EReadError(FormatErrorText), FCheck(std::move(check))
-{
-}
+EQueryFilterFormatError::EQueryFilterFormatError(QString check) : EReadError(FormatErrorText), FCheck(std::move(check)) {}
 
 void TQueryFilter::Clear()
 {

@@ -32,14 +32,14 @@ bool DecideLargeTable(TLargeTableMode mode, const std::function<TVariant()>& run
 QString ColumnDefinitionsCommandText(const QString& connectionString, const QString& commandText)
 {
     // PostgreSQL describes a prepared statement without running it: nothing to switch off.
-    if (connectionString.contains(QLatin1StringView(".Jet.")) || connectionString.contains(QLatin1StringView("Provider=PostgreSQL")))
+    if (connectionString.contains(QLatin1StringView(".Jet."))
+        || connectionString.contains(QLatin1StringView("Provider=PostgreSQL")))
         return commandText;
     return QStringLiteral("SET FMTONLY ON ") + commandText + QStringLiteral(" SET FMTONLY OFF");
 }
 
 // ---------------------------------------------------------------------------------------------
 // The operations on a business object's data set
-
 
 namespace {
 
@@ -74,10 +74,7 @@ void FillParameters(TParams& parameters, const TSessionValues& session)
 
 void SetServerFilterAppliedHook(std::function<void(TBizObject&)> hook) { ServerFilterAppliedHook() = std::move(hook); }
 
-void FillSystemParameters(TBizObject& object)
-{
-    FillParameters(object.DataSet().Parameters(), TSessionOfDM(object.DM()));
-}
+void FillSystemParameters(TBizObject& object) { FillParameters(object.DataSet().Parameters(), TSessionOfDM(object.DM())); }
 
 bool ApplyServerFilter(TBizObject& object, const QString& condition) { return object.ApplyServerFilter(condition); }
 

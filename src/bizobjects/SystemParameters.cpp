@@ -15,10 +15,7 @@ TVariant IntegerValue(qint64 value)
 
 }  // namespace
 
-TDateTime TFixedSessionValues::Now() const
-{
-    return FNow ? *FNow : ::Now();
-}
+TDateTime TFixedSessionValues::Now() const { return FNow ? *FNow : ::Now(); }
 
 std::optional<TSystemParameter> SystemParameterByName(const QString& parameterName)
 {

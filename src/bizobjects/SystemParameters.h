@@ -24,7 +24,8 @@ public:
 class TFixedSessionValues : public TSessionValues {
 public:
     TFixedSessionValues(QString login, qint64 userId, qint64 roleId, std::optional<TDateTime> now = std::nullopt)
-        : FLogin(std::move(login)), FUserId(userId), FRoleId(roleId), FNow(now) {}
+        : FLogin(std::move(login)), FUserId(userId), FRoleId(roleId), FNow(now)
+    {}
     QString UserLogin() const override { return FLogin; }
     qint64 UserId() const override { return FUserId; }
     qint64 UserRoleId() const override { return FRoleId; }

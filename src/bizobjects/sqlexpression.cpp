@@ -253,8 +253,8 @@ TSelectSqlExpression::TSelectSqlExpression(const QString& statement)
     // parts: in a union it would reach the last select only, after a limit it would not be SQL.
     // Such a statement is filtered and counted as a whole, as a sub-select.
     const qsizetype afterFrom = from.End;
-    for (QLatin1StringView word : {QLatin1StringView("union"), QLatin1StringView("intersect"), QLatin1StringView("except"),
-                                   QLatin1StringView("limit")}) {
+    for (QLatin1StringView word :
+         {QLatin1StringView("union"), QLatin1StringView("intersect"), QLatin1StringView("except"), QLatin1StringView("limit")}) {
         if (FindTopLevelWord(s, afterFrom, word) >= 0) {
             FWhole = s;
             break;
@@ -267,7 +267,9 @@ TSelectSqlExpression::TSelectSqlExpression(const QString& statement)
 QString TSelectSqlExpression::BuildSQL(const QString& condition) const
 {
     if (!FWhole.isEmpty())
-        return condition.isEmpty() ? FWhole : QStringLiteral("select * from (") + FWhole + QStringLiteral(") filtered_rows where ") + condition;
+        return condition.isEmpty()
+                   ? FWhole
+                   : QStringLiteral("select * from (") + FWhole + QStringLiteral(") filtered_rows where ") + condition;
     QString sql = QStringLiteral("select ") + FFields + QStringLiteral(" from ") + FFrom;
     if (!Where().isEmpty())
         sql += QStringLiteral(" where (") + Where() + u')';

@@ -30,11 +30,11 @@ public:
     // Splits the statement; raises ESqlExpressionError when it is not a select with a from part.
     explicit TSelectSqlExpression(const QString& statement);
 
-    const QString& Fields() const { return FFields; }   // between select and from
-    const QString& From() const { return FFrom; }       // tables and joins
-    const QString& GroupBy() const { return FGroupBy; } // after group by
-    const QString& Having() const { return FHaving; }   // after having
-    const QString& Order() const { return FOrder; }     // after order by
+    const QString& Fields() const { return FFields; }    // between select and from
+    const QString& From() const { return FFrom; }        // tables and joins
+    const QString& GroupBy() const { return FGroupBy; }  // after group by
+    const QString& Having() const { return FHaving; }    // after having
+    const QString& Order() const { return FOrder; }      // after order by
 
     void SetFields(const QString& fields) { FFields = fields; }
     void SetFrom(const QString& from) { FFrom = from; }

@@ -30,27 +30,25 @@ qint64 IntegerIn(const TPacketField& field, const TVariant& value, qint64 low, q
 TVariant NormalizedVariant(const TPacketField& field, const TVariant& value)
 {
     switch (value.Type()) {
-    case TVarType::Byte:
-        return TVariant::FromInteger(value.AsInteger(), TVarType::Smallint);
-    case TVarType::Smallint: case TVarType::Word: case TVarType::Integer: {
+    case TVarType::Byte: return TVariant::FromInteger(value.AsInteger(), TVarType::Smallint);
+    case TVarType::Smallint:
+    case TVarType::Word:
+    case TVarType::Integer: {
         // Keeps its type unless its value does not fit it (then it travels as 64 bits).
         qint64 v = value.AsInteger();
         bool fits = value.Type() == TVarType::Smallint ? (v >= -32768 && v <= 32767)
-                  : value.Type() == TVarType::Word ? (v >= 0 && v <= 65535)
-                  : (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max());
+                    : value.Type() == TVarType::Word
+                        ? (v >= 0 && v <= 65535)
+                        : (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max());
         return fits ? value : TVariant(v);
     }
-    case TVarType::LongWord:
-        return TVariant(value.AsInteger());
-    case TVarType::Single:
-        return TVariant(value.AsFloat());
+    case TVarType::LongWord: return TVariant(value.AsInteger());
+    case TVarType::Single: return TVariant(value.AsFloat());
     case TVarType::Date:
         if (!DataPacketFormat::IsDateInRange(value.AsFloat()))
             OutOfRange(field, value);
         return value;
-    default:
-        Q_ASSERT(VariantValueKind(value.Type()) != TPacketFieldKind::Variant);
-        return value;
+    default: Q_ASSERT(VariantValueKind(value.Type()) != TPacketFieldKind::Variant); return value;
     }
 }
 
@@ -60,11 +58,14 @@ bool KeptAsIs(const TPacketField& field, const TVariant& value)
     if (value.IsNull())
         return true;
     switch (field.Kind) {
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob: case TPacketFieldKind::Float:
-    case TPacketFieldKind::LargeInt: case TPacketFieldKind::Boolean: case TPacketFieldKind::Currency:
-        return value.Type() == PacketFieldKindVarType(field.Kind);
-    default:
-        return false;
+    case TPacketFieldKind::String:
+    case TPacketFieldKind::Memo:
+    case TPacketFieldKind::Blob:
+    case TPacketFieldKind::Float:
+    case TPacketFieldKind::LargeInt:
+    case TPacketFieldKind::Boolean:
+    case TPacketFieldKind::Currency: return value.Type() == PacketFieldKindVarType(field.Kind);
+    default: return false;
     }
 }
 
@@ -76,36 +77,32 @@ TVariant Normalized(const TPacketField& field, const TVariant& value)
         return value;
     try {
         switch (field.Kind) {
-        case TPacketFieldKind::Smallint:
-            return TVariant::FromInteger(IntegerIn(field, value, -32768, 32767), TVarType::Smallint);
-        case TPacketFieldKind::Word:
-            return TVariant::FromInteger(IntegerIn(field, value, 0, 65535), TVarType::Word);
-        case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc:
+        case TPacketFieldKind::Smallint: return TVariant::FromInteger(IntegerIn(field, value, -32768, 32767), TVarType::Smallint);
+        case TPacketFieldKind::Word: return TVariant::FromInteger(IntegerIn(field, value, 0, 65535), TVarType::Word);
+        case TPacketFieldKind::Integer:
+        case TPacketFieldKind::AutoInc:
             return TVariant(int(IntegerIn(field, value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
-        case TPacketFieldKind::LargeInt:
-            return TVariant(qint64(value.AsInteger()));
-        case TPacketFieldKind::Float:
-            return TVariant(value.AsFloat());
+        case TPacketFieldKind::LargeInt: return TVariant(qint64(value.AsInteger()));
+        case TPacketFieldKind::Float: return TVariant(value.AsFloat());
         case TPacketFieldKind::Currency: {
             double amount = value.AsFloat();
             if (!(std::fabs(amount) < 922337203685477.0))
                 OutOfRange(field, value);
             return TVariant::FromCurrency(amount);
         }
-        case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: {
+        case TPacketFieldKind::Date:
+        case TPacketFieldKind::Time:
+        case TPacketFieldKind::DateTime: {
             TDateTime date = value.AsDateTime();
             if (!DataPacketFormat::IsDateInRange(date))
                 OutOfRange(field, value);
             return TVariant::FromDateTime(date);
         }
-        case TPacketFieldKind::Boolean:
-            return TVariant(value.AsBoolean());
-        case TPacketFieldKind::String: case TPacketFieldKind::Memo:
-            return TVariant(value.AsString());
-        case TPacketFieldKind::Blob:
-            return TVariant(value.AsBytes());
-        case TPacketFieldKind::Variant:
-            return NormalizedVariant(field, value);
+        case TPacketFieldKind::Boolean: return TVariant(value.AsBoolean());
+        case TPacketFieldKind::String:
+        case TPacketFieldKind::Memo: return TVariant(value.AsString());
+        case TPacketFieldKind::Blob: return TVariant(value.AsBytes());
+        case TPacketFieldKind::Variant: return NormalizedVariant(field, value);
         }
     } catch (Exception& e) {
         e.SetMessage(QStringLiteral("Field '%1': %2").arg(field.Name, e.Message()));
@@ -234,10 +231,7 @@ void TClientDataSet::SetFieldValue(const QString& name, const TVariant& value)
     FRows[CheckedCursor()][field] = Normalized(FFields[field], value);
 }
 
-void TClientDataSet::Delete()
-{
-    DeleteRow(CheckedCursor());
-}
+void TClientDataSet::Delete() { DeleteRow(CheckedCursor()); }
 
 void TClientDataSet::EmptyDataSet()
 {
@@ -252,10 +246,7 @@ void TClientDataSet::Clear()
     FCursor = 0;
 }
 
-QByteArray TClientDataSet::SaveToBytes() const
-{
-    return WriteDataPacket(FFields, FRows);
-}
+QByteArray TClientDataSet::SaveToBytes() const { return WriteDataPacket(FFields, FRows); }
 
 void TClientDataSet::LoadFromBytes(const QByteArray& packet)
 {

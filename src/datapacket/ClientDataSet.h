@@ -66,8 +66,8 @@ public:
     // a bad packet raises EDataPacketError and leaves the data set as it was.
     QByteArray SaveToBytes() const;
     void LoadFromBytes(const QByteArray& packet);
-    void SaveToStream(QIODevice& stream) const;  // EWriteError when the device refuses bytes
-    void LoadFromStream(QIODevice& stream);      // reads the device to its end
+    void SaveToStream(QIODevice& stream) const;      // EWriteError when the device refuses bytes
+    void LoadFromStream(QIODevice& stream);          // reads the device to its end
     void SaveToFile(const QString& fileName) const;  // EFCreateError, EWriteError
     void LoadFromFile(const QString& fileName);      // EFOpenError, EDataPacketError
 

@@ -19,10 +19,7 @@ namespace {
 
 using namespace DataPacketFormat;
 
-[[noreturn]] void Fail(const QString& what)
-{
-    throw EDataPacketError(QStringLiteral("Invalid data packet: %1").arg(what));
-}
+[[noreturn]] void Fail(const QString& what) { throw EDataPacketError(QStringLiteral("Invalid data packet: %1").arg(what)); }
 
 class TPacketCursor {
 public:
@@ -38,7 +35,10 @@ public:
     {
         if (n > quint64(Remaining())) [[unlikely]]
             Fail(QStringLiteral("truncated at offset %1: %2 needs %3 bytes, %4 left")
-                     .arg(FPosition).arg(what()).arg(n).arg(Remaining()));
+                     .arg(FPosition)
+                     .arg(what())
+                     .arg(n)
+                     .arg(Remaining()));
     }
 
     template <typename T, typename W>
@@ -50,7 +50,10 @@ public:
         return value;
     }
     template <typename W>
-    double TakeDouble(const W& what) { return std::bit_cast<double>(Take<quint64>(what)); }
+    double TakeDouble(const W& what)
+    {
+        return std::bit_cast<double>(Take<quint64>(what));
+    }
 
     template <typename W>
     const char* TakeBytes(quint64 n, const W& what)
@@ -131,14 +134,17 @@ TVariant TPacketValue::ToVariant() const
     switch (Kind) {
     case TPacketFieldKind::Smallint: return TVariant::FromInteger(Integer, TVarType::Smallint);
     case TPacketFieldKind::Word: return TVariant::FromInteger(Integer, TVarType::Word);
-    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: return TVariant(int(Integer));
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc: return TVariant(int(Integer));
     case TPacketFieldKind::LargeInt: return TVariant(qint64(Integer));
     case TPacketFieldKind::Currency: return TVariant::FromCurrencyScaled(Integer);
     case TPacketFieldKind::Float: return TVariant(Float);
-    case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: return TVariant::FromDateTime(Float);
+    case TPacketFieldKind::Date:
+    case TPacketFieldKind::Time:
+    case TPacketFieldKind::DateTime: return TVariant::FromDateTime(Float);
     case TPacketFieldKind::Boolean: return TVariant(Integer == 1);
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo:
-        return TVariant(DecodeUtf8(Bytes, Size, [] { return QStringLiteral("a text value"); }));
+    case TPacketFieldKind::String:
+    case TPacketFieldKind::Memo: return TVariant(DecodeUtf8(Bytes, Size, [] { return QStringLiteral("a text value"); }));
     case TPacketFieldKind::Blob: return TVariant(QByteArray(Bytes, Size));
     case TPacketFieldKind::Variant: break;
     }
@@ -148,18 +154,21 @@ TVariant TPacketValue::ToVariant() const
 TDataPacketView::TDataPacketView(QByteArrayView packet, TPacketChecksum checksum) : FPacket(packet)
 {
     if (packet.size() < kHeaderSize + kTrailerSize)
-        Fail(QStringLiteral("%1 bytes are fewer than a header and a trailer (%2)").arg(packet.size()).arg(kHeaderSize + kTrailerSize));
+        Fail(QStringLiteral("%1 bytes are fewer than a header and a trailer (%2)")
+                 .arg(packet.size())
+                 .arg(kHeaderSize + kTrailerSize));
     if (std::memcmp(packet.data(), kMagic, sizeof kMagic) != 0)
         Fail(QStringLiteral("the magic number is not \"GMDP\""));
 
     const qsizetype bodySize = packet.size() - kTrailerSize;
     quint32 storedCrc = qFromLittleEndian<quint32>(packet.data() + bodySize);
     quint32 actualCrc = checksum == TPacketChecksum::Verify
-                          ? quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(packet.data()), size_t(bodySize)))
-                          : storedCrc;
+                            ? quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(packet.data()), size_t(bodySize)))
+                            : storedCrc;
     if (storedCrc != actualCrc)
         Fail(QStringLiteral("checksum mismatch (stored %1, computed %2)")
-                 .arg(storedCrc, 8, 16, QLatin1Char('0')).arg(actualCrc, 8, 16, QLatin1Char('0')));
+                 .arg(storedCrc, 8, 16, QLatin1Char('0'))
+                 .arg(actualCrc, 8, 16, QLatin1Char('0')));
 
     TPacketCursor in(packet.data(), bodySize);
     in.TakeBytes(sizeof kMagic, [&] { return QStringLiteral("magic"); });
@@ -174,7 +183,8 @@ TDataPacketView::TDataPacketView(QByteArrayView packet, TPacketChecksum checksum
 
     if (fieldCount > kMaxFields)
         Fail(QStringLiteral("the field count %1 is above the limit of %2").arg(fieldCount).arg(kMaxFields));
-    in.Need(quint64(fieldCount) * (kFieldDefinitionFixedSize + 1), [&] { return QStringLiteral("%1 field definitions").arg(fieldCount); });
+    in.Need(quint64(fieldCount) * (kFieldDefinitionFixedSize + 1),
+            [&] { return QStringLiteral("%1 field definitions").arg(fieldCount); });
     FFields.reserve(fieldCount);
     QSet<QString> foldedNames;
     foldedNames.reserve(fieldCount);
@@ -252,10 +262,14 @@ void TDataPacketView::ReadValue(TPacketValue& value, TPacketFieldKind kind, int 
     }
     case TPacketFieldKind::Smallint: value.Integer = in.Take<qint16>(what); break;
     case TPacketFieldKind::Word: value.Integer = in.Take<quint16>(what); break;
-    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: value.Integer = in.Take<qint32>(what); break;
-    case TPacketFieldKind::LargeInt: case TPacketFieldKind::Currency: value.Integer = in.Take<qint64>(what); break;
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc: value.Integer = in.Take<qint32>(what); break;
+    case TPacketFieldKind::LargeInt:
+    case TPacketFieldKind::Currency: value.Integer = in.Take<qint64>(what); break;
     case TPacketFieldKind::Float: value.Float = in.TakeDouble(what); break;
-    case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime:
+    case TPacketFieldKind::Date:
+    case TPacketFieldKind::Time:
+    case TPacketFieldKind::DateTime:
         value.Float = in.TakeDouble(what);
         if (!IsDateInRange(value.Float))
             Fail(QStringLiteral("%1 holds the date %2, outside the years 1 to 9999").arg(what()).arg(value.Float));
@@ -267,7 +281,9 @@ void TDataPacketView::ReadValue(TPacketValue& value, TPacketFieldKind kind, int 
         value.Integer = flag;
         break;
     }
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob: {
+    case TPacketFieldKind::String:
+    case TPacketFieldKind::Memo:
+    case TPacketFieldKind::Blob: {
         quint32 length = in.Take<quint32>(lengthWhat);
         value.Bytes = in.TakeBytes(length, what);
         value.Size = qsizetype(length);

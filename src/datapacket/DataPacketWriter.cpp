@@ -64,14 +64,17 @@ void PutValue(TPacketBuilder& out, const TPacketField& field, const TVariant& va
     }
     case TPacketFieldKind::Smallint: out.Put(qint16(value.AsInteger())); break;
     case TPacketFieldKind::Word: out.Put(quint16(value.AsInteger())); break;
-    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: out.Put(qint32(value.AsInteger())); break;
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc: out.Put(qint32(value.AsInteger())); break;
     case TPacketFieldKind::LargeInt: out.Put(qint64(value.AsInteger())); break;
     case TPacketFieldKind::Currency: out.Put(qint64(value.CurrencyScaled())); break;
-    case TPacketFieldKind::Float: case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime:
-        out.PutDouble(value.AsFloat());
-        break;
+    case TPacketFieldKind::Float:
+    case TPacketFieldKind::Date:
+    case TPacketFieldKind::Time:
+    case TPacketFieldKind::DateTime: out.PutDouble(value.AsFloat()); break;
     case TPacketFieldKind::Boolean: out.Put(quint8(value.AsBoolean() ? 1 : 0)); break;
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: out.PutCountedText(value.AsString(), field); break;
+    case TPacketFieldKind::String:
+    case TPacketFieldKind::Memo: out.PutCountedText(value.AsString(), field); break;
     case TPacketFieldKind::Blob: out.PutCounted(value.AsBytes(), field); break;
     }
 }
@@ -110,7 +113,8 @@ void PutHeader(TPacketBuilder& out, const QVector<TPacketField>& fields, quint32
     for (const TPacketField& field : fields) {
         QByteArray name = field.Name.toUtf8();
         if (name.isEmpty() || quint64(name.size()) > kMaxFieldNameBytes)
-            throw EWriteError(QStringLiteral("Data packet: field name '%1' must have 1 to %2 bytes").arg(field.Name).arg(kMaxFieldNameBytes));
+            throw EWriteError(
+                QStringLiteral("Data packet: field name '%1' must have 1 to %2 bytes").arg(field.Name).arg(kMaxFieldNameBytes));
         out.Put(quint8(field.Kind));
         out.Put(quint8(field.Required ? kFieldFlagRequired : 0));
         out.Put(quint32(qMax(field.Size, 0)));
@@ -127,25 +131,32 @@ TDataPacketBuilder::TDataPacketBuilder(const QVector<TPacketField>& fields, quin
     FBytes = std::move(out.Bytes());
 }
 
-void TDataPacketBuilder::PutNullMap(const char* bytes, qsizetype size)
-{
-    FBytes.append(bytes, size);
-}
+void TDataPacketBuilder::PutNullMap(const char* bytes, qsizetype size) { FBytes.append(bytes, size); }
 
-void TDataPacketBuilder::PutVariantTag(TPacketFieldKind kind)
-{
-    FBytes.append(char(quint8(kind)));
-}
+void TDataPacketBuilder::PutVariantTag(TPacketFieldKind kind) { FBytes.append(char(quint8(kind))); }
 
 void TDataPacketBuilder::PutInteger(TPacketFieldKind kind, qint64 value)
 {
     char raw[8];
     switch (kind) {
-    case TPacketFieldKind::Smallint: qToLittleEndian(qint16(value), raw); FBytes.append(raw, 2); return;
-    case TPacketFieldKind::Word: qToLittleEndian(quint16(value), raw); FBytes.append(raw, 2); return;
-    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: qToLittleEndian(qint32(value), raw); FBytes.append(raw, 4); return;
+    case TPacketFieldKind::Smallint:
+        qToLittleEndian(qint16(value), raw);
+        FBytes.append(raw, 2);
+        return;
+    case TPacketFieldKind::Word:
+        qToLittleEndian(quint16(value), raw);
+        FBytes.append(raw, 2);
+        return;
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc:
+        qToLittleEndian(qint32(value), raw);
+        FBytes.append(raw, 4);
+        return;
     case TPacketFieldKind::Boolean: FBytes.append(char(value ? 1 : 0)); return;
-    default: qToLittleEndian(qint64(value), raw); FBytes.append(raw, 8); return;
+    default:
+        qToLittleEndian(qint64(value), raw);
+        FBytes.append(raw, 8);
+        return;
     }
 }
 
@@ -183,7 +194,8 @@ QByteArray WriteDataPacket(const QVector<TPacketField>& fields, const QVector<TV
     if (quint64(rows.size()) > std::numeric_limits<quint32>::max())
         throw EWriteError(QStringLiteral("Data packet: too many rows"));
 
-    TPacketBuilder out(kHeaderSize + qsizetype(fields.size()) * 24 + qsizetype(rows.size()) * (fields.size() * 8 + 1) + kTrailerSize);
+    TPacketBuilder out(kHeaderSize + qsizetype(fields.size()) * 24 + qsizetype(rows.size()) * (fields.size() * 8 + 1)
+                       + kTrailerSize);
     PutHeader(out, fields, quint32(rows.size()));
 
     const quint32 nullMapBytes = NullMapBytes(fieldCount);

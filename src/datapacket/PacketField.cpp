@@ -25,15 +25,19 @@ QString PacketFieldKindName(TPacketFieldKind kind)
 TVarType PacketFieldKindVarType(TPacketFieldKind kind)
 {
     switch (kind) {
-    case TPacketFieldKind::Integer: case TPacketFieldKind::AutoInc: return TVarType::Integer;
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc: return TVarType::Integer;
     case TPacketFieldKind::Smallint: return TVarType::Smallint;
     case TPacketFieldKind::Word: return TVarType::Word;
     case TPacketFieldKind::LargeInt: return TVarType::Int64;
     case TPacketFieldKind::Float: return TVarType::Double;
     case TPacketFieldKind::Currency: return TVarType::Currency;
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: return TVarType::String;
+    case TPacketFieldKind::String:
+    case TPacketFieldKind::Memo: return TVarType::String;
     case TPacketFieldKind::Blob: return TVarType::Bytes;
-    case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: return TVarType::Date;
+    case TPacketFieldKind::Date:
+    case TPacketFieldKind::Time:
+    case TPacketFieldKind::DateTime: return TVarType::Date;
     case TPacketFieldKind::Boolean: return TVarType::Boolean;
     case TPacketFieldKind::Variant: return TVarType::Unassigned;
     }

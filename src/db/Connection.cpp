@@ -71,7 +71,8 @@ QString ConnectionStringValue(const QString& value)
 bool IsServerUri(const QString& text)
 {
     const QString t = text.trimmed();
-    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
 QString MaskedServerUri(const QString& uri)

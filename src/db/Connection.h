@@ -111,6 +111,7 @@ public:
     public:
         TTimeoutGuard(TConnection& connection, int seconds);
         ~TTimeoutGuard();
+
     private:
         TConnection& FConnection;
         std::chrono::steady_clock::time_point FPrevious;

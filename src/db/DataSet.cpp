@@ -426,8 +426,8 @@ int TDataSet::RecordCount() const
     if (FRows->KnownCount >= 0)
         return int(FRows->KnownCount);
     // A server cursor counts without fetching: the same statement, counted by the engine.
-    std::unique_ptr<TDbStatement> count =
-        FConnection->Driver().TryPrepare(QStringLiteral("select count(*) from (") + FRows->Sql + QStringLiteral(") as counted"), TPrepareUse::Once);
+    std::unique_ptr<TDbStatement> count = FConnection->Driver().TryPrepare(
+        QStringLiteral("select count(*) from (") + FRows->Sql + QStringLiteral(") as counted"), TPrepareUse::Once);
     if (!count) {
         FRows->FetchAll();
         return int(FRows->Rows.size());
@@ -752,15 +752,9 @@ void TDataSet::Edit()
     Fire(AfterEdit);
 }
 
-void TDataSet::Insert()
-{
-    InternalInsert(TInsertPlace::AtCurrent);
-}
+void TDataSet::Insert() { InternalInsert(TInsertPlace::AtCurrent); }
 
-void TDataSet::Append()
-{
-    InternalInsert(TInsertPlace::AtEnd);
-}
+void TDataSet::Append() { InternalInsert(TInsertPlace::AtEnd); }
 
 void TDataSet::InternalInsert(TInsertPlace place)
 {
@@ -919,7 +913,8 @@ void TDataSet::Refresh()
             std::vector<quint64> positions;
             for (TDataSet* cursor : cursors)
                 positions.push_back(cursor->FCurrent >= 0 && cursor->FCurrent < int(FRows->Rows.size())
-                                        ? FRows->Rows[size_t(cursor->FCurrent)].Serial : 0);
+                                        ? FRows->Rows[size_t(cursor->FCurrent)].Serial
+                                        : 0);
             TRowSet& rows = *FRows;
             QHash<QString, quint64> serials;
             if (rows.KeyColumn >= 0)

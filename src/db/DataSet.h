@@ -86,7 +86,7 @@ public:
 
     int FieldCount() const { return int(FFields.size()); }
     TField& Fields(int index) const;
-    TField* FindField(const QString& name) const;   // ignoring case
+    TField* FindField(const QString& name) const;    // ignoring case
     TField& FieldByName(const QString& name) const;  // raises "Поле '%s' не найдено"
     QStringList FieldNames() const;
 
@@ -98,7 +98,7 @@ public:
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
     bool IsEmpty() const;
-    int RecNo() const;          // 1-based; 0 when there is no record
+    int RecNo() const;  // 1-based; 0 when there is no record
     void SetRecNo(int recNo);
     int RecordCount() const;
 
@@ -179,7 +179,11 @@ private:
     void CheckCanModify() const;
     void SetState(TDataSetState state);
     void Notify(TDataEvent event, TField* field = nullptr);
-    void Fire(const TEvent& event) { if (event) event(*this); }
+    void Fire(const TEvent& event)
+    {
+        if (event)
+            event(*this);
+    }
 
     std::shared_ptr<TRowSet> Execute(bool fetchRows);
     void AttachRows(std::shared_ptr<TRowSet> rows);

@@ -9,10 +9,10 @@ class TField;
 enum class TDataEvent {
     DataSetOpened,
     DataSetClosed,
-    DataSetReread,  // rows changed as a whole: re-read everything shown
-    RecordMoved,    // the current record is another one
-    FieldChanged,   // a field of the current record got a new value (the field is given)
-    StateChanged,   // browse, edit, insert or inactive
+    DataSetReread,     // rows changed as a whole: re-read everything shown
+    RecordMoved,       // the current record is another one
+    FieldChanged,      // a field of the current record got a new value (the field is given)
+    StateChanged,      // browse, edit, insert or inactive
     DataSetDestroyed,  // the data set goes away: forget it (sent even while controls are disabled)
 };
 

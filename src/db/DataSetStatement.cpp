@@ -54,8 +54,9 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
             baseTable = c.BaseTable;
             break;
         }
-    bool keepsRows = !SqlText::HasTopLevelKeyword(sql, {QStringLiteral("group"), QStringLiteral("distinct"), QStringLiteral("union"),
-                                                QStringLiteral("intersect"), QStringLiteral("except")});
+    bool keepsRows =
+        !SqlText::HasTopLevelKeyword(sql, {QStringLiteral("group"), QStringLiteral("distinct"), QStringLiteral("union"),
+                                           QStringLiteral("intersect"), QStringLiteral("except")});
     int keyColumn = -1;
     bool keyIsRowid = false;
     int versionColumn = -1;
@@ -92,10 +93,10 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
             // An engine without an order of its own shows the rows of an unordered select in the
             // order of their key, as the embedded database does; by position, so that an alias of
             // the table does not matter.
-            if (!withHidden.isEmpty() && keyColumn >= 0 && dialect.OrdersUnorderedRowsByKey() &&
-                !SqlText::HasTopLevelKeyword(sql, {QStringLiteral("order"), QStringLiteral("limit"), QStringLiteral("offset"),
-                                                   QStringLiteral("fetch"), QStringLiteral("for"), QStringLiteral("union"),
-                                                   QStringLiteral("intersect"), QStringLiteral("except")})) {
+            if (!withHidden.isEmpty() && keyColumn >= 0 && dialect.OrdersUnorderedRowsByKey()
+                && !SqlText::HasTopLevelKeyword(sql, {QStringLiteral("order"), QStringLiteral("limit"), QStringLiteral("offset"),
+                                                      QStringLiteral("fetch"), QStringLiteral("for"), QStringLiteral("union"),
+                                                      QStringLiteral("intersect"), QStringLiteral("except")})) {
                 withHidden = withHidden.trimmed();
                 while (withHidden.endsWith(u';'))
                     withHidden.chop(1);

@@ -127,8 +127,8 @@ namespace {
 // "key=?n", and "and version=?n+1" where the rows keep the version they were read with.
 QString RowCondition(const TRowSet& rows, const TSqlDialect& dialect, int firstSlot)
 {
-    QString condition = (rows.KeyIsRowid ? dialect.RowIdColumn() : dialect.QuoteName(rows.Columns[rows.KeyColumn].BaseColumn)) +
-                        QStringLiteral("=?") + QString::number(firstSlot);
+    QString condition = (rows.KeyIsRowid ? dialect.RowIdColumn() : dialect.QuoteName(rows.Columns[rows.KeyColumn].BaseColumn))
+                        + QStringLiteral("=?") + QString::number(firstSlot);
     if (rows.VersionColumn >= 0)
         condition += QStringLiteral(" AND ") + dialect.RowVersionColumn() + QStringLiteral("=?") + QString::number(firstSlot + 1);
     return condition;
@@ -158,8 +158,8 @@ void TDataSet::WriteUpdate()
             QStringList sets;
             for (int i = 0; i < bound.size(); ++i)
                 sets << dialect.QuoteName(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
-            QString sql = QStringLiteral("UPDATE ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" SET ") + sets.join(u',') +
-                          QStringLiteral(" WHERE ") + RowCondition(*FRows, dialect, int(bound.size()) + 1);
+            QString sql = QStringLiteral("UPDATE ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" SET ")
+                          + sets.join(u',') + QStringLiteral(" WHERE ") + RowCondition(*FRows, dialect, int(bound.size()) + 1);
             if (FRows->VersionColumn >= 0)
                 sql += QStringLiteral(" RETURNING ") + dialect.RowVersionColumn();
             return sql;
@@ -215,13 +215,14 @@ void TDataSet::WriteInsert()
         }
         QStringList readBack;
         for (int i : returned)
-            readBack << (i == FRows->KeyColumn && FRows->KeyIsRowid   ? dialect.RowIdColumn()
-                         : i == FRows->VersionColumn                    ? dialect.RowVersionColumn()
-                                                                        : dialect.QuoteName(columns[i].BaseColumn));
-        return QStringLiteral("INSERT INTO ") + dialect.QuoteName(FRows->BaseTable) +
-               (bound.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')') +
-               (readBack.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + readBack.join(u','));
+            readBack << (i == FRows->KeyColumn && FRows->KeyIsRowid ? dialect.RowIdColumn()
+                         : i == FRows->VersionColumn                ? dialect.RowVersionColumn()
+                                                                    : dialect.QuoteName(columns[i].BaseColumn));
+        return QStringLiteral("INSERT INTO ") + dialect.QuoteName(FRows->BaseTable)
+               + (bound.isEmpty()
+                      ? QStringLiteral(" DEFAULT VALUES")
+                      : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')')
+               + (readBack.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + readBack.join(u','));
     };
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
@@ -258,7 +259,8 @@ void TDataSet::WriteDelete()
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
     TWriteStatement statement(*FRows, QByteArray("D"), [&] {
-        return QStringLiteral("DELETE FROM ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" WHERE ") + RowCondition(*FRows, dialect, 1);
+        return QStringLiteral("DELETE FROM ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" WHERE ")
+               + RowCondition(*FRows, dialect, 1);
     });
     BindColumnValue(statement.Stmt, 1, keyValue, key.Kind);
     if (FRows->VersionColumn >= 0)

@@ -18,14 +18,23 @@ inline QString ParamNotFound() { return QStringLiteral("Параметр '%1' н
 inline QString Timeout() { return QStringLiteral("Истекло время ожидания выполнения запроса"); }
 inline QString TransactionActive() { return QStringLiteral("Транзакция уже начата"); }
 inline QString NoTransaction() { return QStringLiteral("Нет активной транзакции"); }
-inline QString RowNotFound() { return QStringLiteral("Не удается найти строку для обновления: значения могли измениться после последнего чтения"); }
+inline QString RowNotFound()
+{
+    return QStringLiteral("Не удается найти строку для обновления: значения могли измениться после последнего чтения");
+}
 // The table, the key column and its value name the record.
 inline QString RecordChanged() { return QStringLiteral("%1 %2=%3: the record was changed by another user"); }
 inline QString BadConnectionString() { return QStringLiteral("Неверная строка подключения: \"%1\""); }
 inline QString UnknownProvider() { return QStringLiteral("Поставщик \"%1\" не поддерживается"); }
 inline QString InvalidBookmark() { return QStringLiteral("Закладка указывает на несуществующую запись"); }
-inline QString FieldValueOutOfRange() { return QStringLiteral("%1 не является допустимым значением для поля '%2'. Допустимый диапазон: от %3 до %4"); }
-inline QString TextTooLong() { return QStringLiteral("Текст поля '%1' длиннее допустимого: %2 символов, а поле вмещает не больше %3"); }
+inline QString FieldValueOutOfRange()
+{
+    return QStringLiteral("%1 не является допустимым значением для поля '%2'. Допустимый диапазон: от %3 до %4");
+}
+inline QString TextTooLong()
+{
+    return QStringLiteral("Текст поля '%1' длиннее допустимого: %2 символов, а поле вмещает не больше %3");
+}
 inline QString InvalidFieldValue() { return QStringLiteral("'%1' не является допустимым значением для поля '%2'"); }
 inline QString NoCommandText() { return QStringLiteral("Не задан текст команды"); }
 inline QString KeyFieldsMismatch() { return QStringLiteral("Число ключевых полей не совпадает с числом значений"); }

@@ -21,16 +21,22 @@ int DefaultDisplayWidth(TFieldKind kind, int size)
 void CheckRange(const TField& field, double value, double low, double high)
 {
     if (value < low || value > high)
-        throw ERangeError(DbMessages::FieldValueOutOfRange()
-                              .arg(FloatToStr(value), field.DisplayLabel(), FloatToStr(low), FloatToStr(high)));
+        throw ERangeError(
+            DbMessages::FieldValueOutOfRange().arg(FloatToStr(value), field.DisplayLabel(), FloatToStr(low), FloatToStr(high)));
 }
 
 }  // namespace
 
 TField::TField(TDataSet& dataSet, int column, const TColumnInfo& info)
-    : FDataSet(dataSet), FColumn(column), FName(info.Name), FKind(info.Kind), FSize(info.Size),
+    : FDataSet(dataSet),
+      FColumn(column),
+      FName(info.Name),
+      FKind(info.Kind),
+      FSize(info.Size),
       FOrigin(info.BaseTable.isEmpty() ? QString() : info.BaseTable + u'.' + info.BaseColumn),
-      FWritable(info.Writable), FDisplayWidth(DefaultDisplayWidth(info.Kind, info.Size)), FRequired(info.Required)
+      FWritable(info.Writable),
+      FDisplayWidth(DefaultDisplayWidth(info.Kind, info.Size)),
+      FRequired(info.Required)
 {
     if (info.Kind == TFieldKind::String)
         FMaxLength = DeclaredTextLength(info.DeclaredType);
@@ -69,8 +75,7 @@ TVariant TField::Converted(const TVariant& value) const
     try {
         switch (FKind) {
         case TFieldKind::String:
-        case TFieldKind::Memo:
-            return value.IsString() ? value : TVariant(value.AsString());
+        case TFieldKind::Memo: return value.IsString() ? value : TVariant(value.AsString());
         case TFieldKind::Smallint:
         case TFieldKind::Integer:
         case TFieldKind::Word:
@@ -105,9 +110,11 @@ TVariant TField::Converted(const TVariant& value) const
                 QString t = value.AsString().trimmed();
                 if (t.isEmpty())
                     return TVariant::Null();
-                if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1") || t == QStringLiteral("Да"))
+                if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
+                    || t == QStringLiteral("Да"))
                     return TVariant(true);
-                if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0") || t == QStringLiteral("Нет"))
+                if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")
+                    || t == QStringLiteral("Нет"))
                     return TVariant(false);
                 throw EConvertError(DbMessages::InvalidFieldValue().arg(t, DisplayLabel()));
             }
@@ -119,10 +126,8 @@ TVariant TField::Converted(const TVariant& value) const
             if (value.IsString() && value.AsString().trimmed().isEmpty())
                 return TVariant::Null();
             return TVariant::FromDateTime(value.AsDateTime());
-        case TFieldKind::Blob:
-            return TVariant(value.AsBytes());
-        default:
-            return value;
+        case TFieldKind::Blob: return TVariant(value.AsBytes());
+        default: return value;
         }
     } catch (const EVariantError& e) {
         throw EConvertError(e.Message());
@@ -355,7 +360,10 @@ QString FormatDateTime(const QString& format, TDateTime value)
             afterHour = false;
             break;
         case 'd': token = QString(std::min(run, 4), u'd'); break;
-        case 'h': token = QString(std::min(run, 2), u'H'); afterHour = true; break;
+        case 'h':
+            token = QString(std::min(run, 2), u'H');
+            afterHour = true;
+            break;
         case 'n': token = QString(std::min(run, 2), u'm'); break;
         case 's': token = QString(std::min(run, 2), u's'); break;
         case 'z': token = QStringLiteral("zzz"); break;

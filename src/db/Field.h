@@ -25,7 +25,7 @@ public:
     // The longest text the column takes, from its declared length; 0 for no limit. A longer text
     // is refused with ERangeError.
     int MaxLength() const { return FMaxLength; }
-    int Index() const;  // position among the data set's fields
+    int Index() const;       // position among the data set's fields
     QString Origin() const;  // "table.column" when the value comes from a table column
     bool IsBlob() const { return FKind == TFieldKind::Memo || FKind == TFieldKind::Blob; }
 

@@ -9,10 +9,10 @@
 
 enum class TFieldKind {
     Unknown,
-    String,    // text with a size
+    String,  // text with a size
     Smallint,
     Integer,
-    Word,      // byte columns
+    Word,  // byte columns
     LargeInt,
     Boolean,
     Float,
@@ -23,7 +23,7 @@ enum class TFieldKind {
     Memo,
     Blob,
     AutoInc,
-    Variant,   // a computed column without a declared type: values keep their stored type
+    Variant,  // a computed column without a declared type: values keep their stored type
 };
 
 // The family a kind belongs to: which values it holds, whatever their width.
@@ -42,7 +42,7 @@ enum class TKindDateText : quint8 { None, Date, Time, DateTime };
 
 struct TFieldKindTraits {
     TFieldKind Kind;
-    const char* Name;            // as the field definition editor and messages show it
+    const char* Name;  // as the field definition editor and messages show it
     TFieldFamily Family;
     // The declared type a new column of the kind gets in the data file; a String column adds its
     // size in parentheses. Empty where no column is made of the kind.
@@ -52,7 +52,7 @@ struct TFieldKindTraits {
     quint8 PacketKind;
     TKindEditor Editor;
     TKindAlignment Alignment;
-    int DisplayWidth;            // characters a grid column shows by default; 0: a String's size (20 without)
+    int DisplayWidth;  // characters a grid column shows by default; 0: a String's size (20 without)
     TKindBlank Blank;
     TKindDateText DateText;
 };
@@ -130,8 +130,5 @@ inline QString FieldKindName(TFieldKind kind) { return QString::fromLatin1(Field
 
 inline bool IsTextKind(TFieldKind kind) { return FieldKindTraits(kind).Family == TFieldFamily::Text; }
 inline bool IsIntegerKind(TFieldKind kind) { return FieldKindTraits(kind).Family == TFieldFamily::Integer; }
-inline bool IsNumericKind(TFieldKind kind)
-{
-    return IsIntegerKind(kind) || FieldKindTraits(kind).Family == TFieldFamily::Real;
-}
+inline bool IsNumericKind(TFieldKind kind) { return IsIntegerKind(kind) || FieldKindTraits(kind).Family == TFieldFamily::Real; }
 inline bool IsDateTimeKind(TFieldKind kind) { return FieldKindTraits(kind).Family == TFieldFamily::DateTime; }

@@ -110,12 +110,12 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     if (cached) {
         pattern = *cached;
     } else {
-        pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                    sqlite3_value_bytes(argv[0])).toCaseFolded();
+        pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]))
+                      .toCaseFolded();
         sqlite3_set_auxdata(context, 0, new QString(pattern), [](void* p) { delete static_cast<QString*>(p); });
     }
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
-                                     sqlite3_value_bytes(argv[1])).toCaseFolded();
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]))
+                       .toCaseFolded();
     sqlite3_result_int(context, MatchLike(pattern, text, escape, hasEscape) ? 1 : 0);
 }
 

@@ -52,14 +52,10 @@ void BindValue(TDbStatement& statement, int index, const TVariant& value)
 {
     switch (value.Type()) {
     case TVarType::Unassigned:
-    case TVarType::Null:
-        statement.BindNull(index);
-        break;
+    case TVarType::Null: statement.BindNull(index); break;
     case TVarType::Single:
     case TVarType::Double:
-    case TVarType::Currency:
-        statement.BindFloat(index, value.AsFloat());
-        break;
+    case TVarType::Currency: statement.BindFloat(index, value.AsFloat()); break;
     case TVarType::Boolean:
         // Stored as 1 and 0, as every other writer of a bit column stores it; the variant's own
         // integer form of True (-1) would make "= 1" miss the row.
@@ -71,17 +67,13 @@ void BindValue(TDbStatement& statement, int index, const TVariant& value)
         statement.BindText(index, text, length, TBoundBytes::Copied);
         break;
     }
-    case TVarType::String:
-        statement.BindString(index, value.AsString());
-        break;
+    case TVarType::String: statement.BindString(index, value.AsString()); break;
     case TVarType::Bytes: {
         const QByteArray bytes = value.AsBytes();
         statement.BindBlob(index, bytes.constData(), bytes.size(), TBoundBytes::Copied);
         break;
     }
-    default:
-        statement.BindInteger(index, value.AsInteger());
-        break;
+    default: statement.BindInteger(index, value.AsInteger()); break;
     }
 }
 

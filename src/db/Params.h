@@ -28,7 +28,7 @@ public:
     int Count() const { return int(FItems.size()); }
     TParam& operator[](int index);  // raises EListError out of range
     const TParam& operator[](int index) const;
-    TParam* FindParam(const QString& name);  // ignoring case; nullptr when absent
+    TParam* FindParam(const QString& name);    // ignoring case; nullptr when absent
     TParam& ParamByName(const QString& name);  // raises EDatabaseError "Параметр '%s' не найден"
 
     // Rebuilds the list from statement text; parameters that keep their name keep their value.

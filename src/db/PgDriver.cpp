@@ -29,9 +29,23 @@ namespace {
 
 // Type identifiers of the server's built-in types (pg_type.oid, fixed for every installation).
 enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kXid = 28,
-    kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083,
-    kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kXid = 28,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
 };
 
 void IgnoreNotice(void*, const char*) {}
@@ -63,7 +77,8 @@ public:
         if (!FConn)
             throw std::bad_alloc();
         if (PQstatus(FConn) != CONNECTION_OK) {
-            const QString message = MaskedServerUri(uri) + QStringLiteral(": ") + QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+            const QString message =
+                MaskedServerUri(uri) + QStringLiteral(": ") + QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
             PQfinish(FConn);
             FConn = nullptr;
             throw EDatabaseError(message);
@@ -74,9 +89,8 @@ public:
         // The column type of yes/no values: a small integer, so that stored statements comparing
         // such columns with 0 and 1 read as they do in the embedded database. Made once per
         // database by whoever may create it; the other sessions find it there.
-        setup << QStringLiteral(
-            "DO $$BEGIN IF to_regtype('yesno') IS NULL THEN CREATE DOMAIN yesno AS smallint; END IF; "
-            "EXCEPTION WHEN OTHERS THEN NULL; END$$");
+        setup << QStringLiteral("DO $$BEGIN IF to_regtype('yesno') IS NULL THEN CREATE DOMAIN yesno AS smallint; END IF; "
+                                "EXCEPTION WHEN OTHERS THEN NULL; END$$");
         try {
             for (const QString& statement : setup)
                 Run(statement);
@@ -103,7 +117,8 @@ public:
         while (PQisBusy(FConn)) {
             int waitMs = -1;
             if (FConnection.HasDeadline() && !cancelled) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FConnection.Deadline() - std::chrono::steady_clock::now());
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FConnection.Deadline()
+                                                                                        - std::chrono::steady_clock::now());
                 if (left.count() <= 0) {
                     FConnection.NoteTimedOut();
                     if (PGcancel* cancel = PQgetCancel(FConn)) {
@@ -187,7 +202,10 @@ public:
     ~TPgStatement() override;
 
     int ParameterCount() const override { return int(FNames.size()); }
-    QString ParameterName(int index) const override { return index >= 1 && index <= FNames.size() ? FNames[index - 1] : QString(); }
+    QString ParameterName(int index) const override
+    {
+        return index >= 1 && index <= FNames.size() ? FNames[index - 1] : QString();
+    }
     void BindNull(int index) override
     {
         if (Slot(index))
@@ -310,7 +328,7 @@ private:
     QString FSql;
     QStringList FNames;
     TPrepareUse FUse;
-    QString FName;  // of the prepared statement
+    QString FName;            // of the prepared statement
     quint64 FGeneration = 0;  // of the definitions it was prepared under
     bool FKept = false;       // prepared by an earlier statement of the same text
     std::vector<std::string> FValues;
@@ -383,9 +401,9 @@ public:
 
     QStringList TableNames() override
     {
-        TResult result = FSession.Run(QStringLiteral(
-            "select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-            "where c.relkind in ('r','p') and n.nspname = current_schema() order by c.relname"));
+        TResult result = FSession.Run(
+            QStringLiteral("select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                           "where c.relkind in ('r','p') and n.nspname = current_schema() order by c.relname"));
         QStringList names;
         for (int i = 0; i < PQntuples(result.get()); ++i)
             names << QString::fromUtf8(PQgetvalue(result.get(), i, 0));
@@ -430,15 +448,16 @@ public:
         char text[16];
         *std::to_chars(text, text + 15, unsigned(oid)).ptr = 0;
         const char* values[1] = {text};
-        if (!PQsendQueryParams(FSession.Conn(),
-                               "select c.relname, a.attnum, a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                               "a.atthasdef, a.attidentity <> '' or coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), '') like 'nextval(%', "
-                               "coalesce(a.attnum = any(i.indkey), false) "
-                               "from pg_catalog.pg_class c join pg_catalog.pg_attribute a on a.attrelid = c.oid "
-                               "left join pg_catalog.pg_attrdef d on d.adrelid = c.oid and d.adnum = a.attnum "
-                               "left join pg_catalog.pg_index i on i.indrelid = c.oid and i.indisprimary "
-                               "where c.oid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum",
-                               1, nullptr, values, nullptr, nullptr, 0))
+        if (!PQsendQueryParams(
+                FSession.Conn(),
+                "select c.relname, a.attnum, a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                "a.atthasdef, a.attidentity <> '' or coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), '') like 'nextval(%', "
+                "coalesce(a.attnum = any(i.indkey), false) "
+                "from pg_catalog.pg_class c join pg_catalog.pg_attribute a on a.attrelid = c.oid "
+                "left join pg_catalog.pg_attrdef d on d.adrelid = c.oid and d.adnum = a.attnum "
+                "left join pg_catalog.pg_index i on i.indrelid = c.oid and i.indisprimary "
+                "where c.oid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum",
+                1, nullptr, values, nullptr, nullptr, 0))
             throw EDatabaseError(ServerMessage(FSession.Conn(), nullptr));
         TResult result = FSession.Finish();
         TPgTable table;
@@ -473,7 +492,8 @@ public:
     }
     void ReturnCursorSession(std::unique_ptr<TPgSession> session)
     {
-        if (PQstatus(session->Conn()) == CONNECTION_OK && PQtransactionStatus(session->Conn()) == PQTRANS_IDLE && FIdleSessions.size() < 4)
+        if (PQstatus(session->Conn()) == CONNECTION_OK && PQtransactionStatus(session->Conn()) == PQTRANS_IDLE
+            && FIdleSessions.size() < 4)
             FIdleSessions.push_back(std::move(session));
     }
 
@@ -532,7 +552,8 @@ private:
                 deallocate += QStringLiteral("DEALLOCATE ") + QString::fromUtf8(statement.Name) + u';';
         FKept.clear();
         FKeptCount = 0;
-        if (!deallocate.isEmpty() && PQstatus(FSession.Conn()) == CONNECTION_OK && PQtransactionStatus(FSession.Conn()) != PQTRANS_INERROR)
+        if (!deallocate.isEmpty() && PQstatus(FSession.Conn()) == CONNECTION_OK
+            && PQtransactionStatus(FSession.Conn()) != PQTRANS_INERROR)
             FSession.Run(deallocate);
     }
 
@@ -738,7 +759,8 @@ void TPgStatement::Execute()
         FCursorSession = FDriver.TakeCursorSession();
         FCursorSession->Run(QStringLiteral("BEGIN"));
         const QByteArray text = (QStringLiteral("DECLARE gmd_rows NO SCROLL CURSOR FOR ") + FSql).toUtf8();
-        if (!PQsendQueryParams(FCursorSession->Conn(), text.constData(), count, nullptr, values.data(), lengths.data(), FFormats.data(), 0))
+        if (!PQsendQueryParams(FCursorSession->Conn(), text.constData(), count, nullptr, values.data(), lengths.data(),
+                               FFormats.data(), 0))
             throw EDatabaseError(ServerMessage(FCursorSession->Conn(), nullptr));
         FCursorSession->Finish();
         FBatch = 100;

@@ -49,22 +49,22 @@ TFunction Resolve(const char* name)
 }  // namespace
 
 // Each forwarder resolves its function once; the declaration of libpq-fe.h checks the signature.
-#define GMD_PQ_FORWARD(result, name, parameters, arguments)                          \
-    extern "C" result name parameters                                                \
-    {                                                                                \
-        static const auto function = Resolve<result(*) parameters>(#name);           \
-        return function arguments;                                                   \
+#define GMD_PQ_FORWARD(result, name, parameters, arguments)                                                                      \
+    extern "C" result name parameters                                                                                            \
+    {                                                                                                                            \
+        static const auto function = Resolve<result(*) parameters>(#name);                                                       \
+        return function arguments;                                                                                               \
     }
 
 // What frees a result, a session or a buffer of the library has nothing to free when the library
 // never loaded, and must not throw from the destructors that call it.
-#define GMD_PQ_RELEASE(name, type)                                                   \
-    extern "C" void name(type object)                                                \
-    {                                                                                \
-        if (object) {                                                                \
-            static const auto function = Resolve<void (*)(type)>(#name);             \
-            function(object);                                                        \
-        }                                                                            \
+#define GMD_PQ_RELEASE(name, type)                                                                                               \
+    extern "C" void name(type object)                                                                                            \
+    {                                                                                                                            \
+        if (object) {                                                                                                            \
+            static const auto function = Resolve<void (*)(type)>(#name);                                                         \
+            function(object);                                                                                                    \
+        }                                                                                                                        \
     }
 
 GMD_PQ_FORWARD(int, PQcancel, (PGcancel * cancel, char* errbuf, int errbufsize), (cancel, errbuf, errbufsize))

@@ -151,9 +151,7 @@ void RecordCodec::FromStatement(TDbStatement& s, const QVector<TColumnInfo>& col
     const int count = int(columns.size());
     for (int i = 0; i < count; ++i) {
         switch (s.ColumnStorage(i)) {
-        case TStorage::Null:
-            PutTag(out, Null);
-            break;
+        case TStorage::Null: PutTag(out, Null); break;
         case TStorage::Integer:
             PutTag(out, Integer);
             PutRaw(out, qint64(s.ColumnInteger(i)));
@@ -191,9 +189,7 @@ void RecordCodec::FromValues(const TVariantArray& values, std::string& out)
     for (const TVariant& v : values) {
         switch (v.Type()) {
         case TVarType::Unassigned:
-        case TVarType::Null:
-            PutTag(out, Null);
-            break;
+        case TVarType::Null: PutTag(out, Null); break;
         case TVarType::Single:
         case TVarType::Double:
         case TVarType::Currency:
@@ -230,7 +226,9 @@ TVariant RecordCodec::ValueForKind(TFieldKind kind, const TVariant& stored)
         switch (kind) {
         case TFieldKind::String:
         case TFieldKind::Memo:
-            return stored.IsString() ? stored : TVariant(stored.Type() == TVarType::Bytes ? QString::fromUtf8(stored.AsBytes()) : stored.AsString());
+            return stored.IsString()
+                       ? stored
+                       : TVariant(stored.Type() == TVarType::Bytes ? QString::fromUtf8(stored.AsBytes()) : stored.AsString());
         case TFieldKind::Integer:
         case TFieldKind::AutoInc: {
             qint64 v = stored.AsInteger();
@@ -380,7 +378,8 @@ TVariant DecodeValue(const char*& p, TFieldKind kind)
         switch (kind) {
         case TFieldKind::Integer:
         case TFieldKind::AutoInc:
-            return (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) ? TVariant(int(v)) : TVariant(v);
+            return (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) ? TVariant(int(v))
+                                                                                                  : TVariant(v);
         case TFieldKind::Variant:
         case TFieldKind::LargeInt: return TVariant(v);
         case TFieldKind::Float: return TVariant(double(v));
@@ -390,7 +389,8 @@ TVariant DecodeValue(const char*& p, TFieldKind kind)
     }
     case Float: {
         const double v = GetRaw<double>(p);
-        return kind == TFieldKind::Float || kind == TFieldKind::Variant ? TVariant(v) : RecordCodec::ValueForKind(kind, TVariant(v));
+        return kind == TFieldKind::Float || kind == TFieldKind::Variant ? TVariant(v)
+                                                                        : RecordCodec::ValueForKind(kind, TVariant(v));
     }
     case DateTime: {
         const double v = GetRaw<double>(p);
@@ -414,8 +414,7 @@ TVariant DecodeValue(const char*& p, TFieldKind kind)
             return bytes;
         return RecordCodec::ValueForKind(kind, bytes);
     }
-    default:
-        return TVariant::Null();
+    default: return TVariant::Null();
     }
 }
 
@@ -518,10 +517,7 @@ TDbStatement& TRowSet::WriteStatement(const QByteArray& signature, const std::fu
     return *statement;
 }
 
-void TRowSet::FinishWriteStatements()
-{
-    FWriteStatements.clear();
-}
+void TRowSet::FinishWriteStatements() { FWriteStatements.clear(); }
 
 void TRowSet::AppendRow(const std::string& row)
 {

@@ -28,9 +28,9 @@ struct TColumnInfo {
     QString DeclaredType;
     TFieldKind Kind = TFieldKind::Variant;
     int Size = 0;
-    QString BaseTable;    // origin of the value, empty for computed columns
+    QString BaseTable;  // origin of the value, empty for computed columns
     QString BaseColumn;
-    bool Hidden = false;  // the row key added by the data set itself
+    bool Hidden = false;    // the row key added by the data set itself
     bool Writable = false;  // belongs to the table the rows are written back to
     bool Required = false;  // NOT NULL without default and not generated
     bool AutoIncrement = false;
@@ -68,10 +68,17 @@ private:
 // with a short length. Decode reads both forms.
 namespace RecordCodec {
 enum TTag : char {
-    Null = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, DateTime = 5,
-    Int8 = 6, Int16 = 7, Int32 = 8,  // integers that fit 1, 2 or 4 bytes
-    Latin1 = 9,                      // variable-length count, then one byte per character
-    Cyrillic8 = 10,                  // the same; bytes 0x80-0xDF stand for U+0400-U+045F
+    Null = 0,
+    Integer = 1,
+    Float = 2,
+    Text = 3,
+    Blob = 4,
+    DateTime = 5,
+    Int8 = 6,
+    Int16 = 7,
+    Int32 = 8,       // integers that fit 1, 2 or 4 bytes
+    Latin1 = 9,      // variable-length count, then one byte per character
+    Cyrillic8 = 10,  // the same; bytes 0x80-0xDF stand for U+0400-U+045F
 };
 void FromStatement(TDbStatement& statement, const QVector<TColumnInfo>& columns, std::string& row);
 void FromValues(const TVariantArray& values, std::string& row);
@@ -102,11 +109,11 @@ public:
 
     // Where the rows come from and go to; a loaded file has no connection.
     TConnection* Connection = nullptr;
-    QString Sql;      // the text actually prepared (dialect rewritten, key column added)
-    TParams Params;   // values the rows were read with
+    QString Sql;     // the text actually prepared (dialect rewritten, key column added)
+    TParams Params;  // values the rows were read with
     int CommandTimeout = -1;
     QString BaseTable;
-    int KeyColumn = -1;     // column holding the row key, -1: the rows cannot be written back
+    int KeyColumn = -1;  // column holding the row key, -1: the rows cannot be written back
     bool KeyIsRowid = false;
     // Hidden column with the row's version as read (see TSqlDialect::RowVersionColumn); -1: none.
     int VersionColumn = -1;

@@ -88,12 +88,14 @@ TColumnType KindOfXmlType(const QString& type, const QString& dbType, int maxLen
     if (t == QLatin1String("ui1") || t == QLatin1String("i1") || t == QLatin1String("ui2"))
         return {TFieldKind::Word, 0};
     if (t == QLatin1String("i8"))
-        return {dbType.compare(QLatin1String("currency"), Qt::CaseInsensitive) == 0 ? TFieldKind::Currency : TFieldKind::LargeInt, 0};
+        return {dbType.compare(QLatin1String("currency"), Qt::CaseInsensitive) == 0 ? TFieldKind::Currency : TFieldKind::LargeInt,
+                0};
     if (t == QLatin1String("ui4") || t == QLatin1String("ui8"))
         return {TFieldKind::LargeInt, 0};
-    if (t == QLatin1String("float") || t == QLatin1String("r8") || t == QLatin1String("r4") || t == QLatin1String("number") ||
-        t == QLatin1String("fixed.14.4"))
-        return {dbType.compare(QLatin1String("currency"), Qt::CaseInsensitive) == 0 ? TFieldKind::Currency : TFieldKind::Float, 0};
+    if (t == QLatin1String("float") || t == QLatin1String("r8") || t == QLatin1String("r4") || t == QLatin1String("number")
+        || t == QLatin1String("fixed.14.4"))
+        return {dbType.compare(QLatin1String("currency"), Qt::CaseInsensitive) == 0 ? TFieldKind::Currency : TFieldKind::Float,
+                0};
     if (t == QLatin1String("boolean"))
         return {TFieldKind::Boolean, 0};
     if (t == QLatin1String("date"))
@@ -164,7 +166,8 @@ QString ValueText(TFieldKind kind, const TVariant& v)
 
 [[noreturn]] void BadValue(const QString& file, const QString& column, int row, const QString& text)
 {
-    throw EReadError(QStringLiteral("Файл \"%1\": неверное значение '%2' поля '%3' в строке %4").arg(file, text, column).arg(row));
+    throw EReadError(
+        QStringLiteral("Файл \"%1\": неверное значение '%2' поля '%3' в строке %4").arg(file, text, column).arg(row));
 }
 
 TVariant ParseValue(const QString& file, const TColumnInfo& column, int row, const QString& text)
@@ -214,8 +217,7 @@ TVariant ParseValue(const QString& file, const TColumnInfo& column, int row, con
             BadValue(file, column.Name, row, text.left(20));
         return TVariant(QByteArray::fromHex(hex));
     }
-    default:
-        return TVariant(text);
+    default: return TVariant(text);
     }
 }
 
@@ -256,7 +258,8 @@ void TDataSet::SaveToFile(const QString& fileName)
         columns << i;
         kinds << SavedKind(rows, i);
         QString attribute = IsXmlName(c.Name) && !attributeNames.contains(c.Name, Qt::CaseInsensitive)
-                                ? c.Name : QStringLiteral("c%1").arg(columns.size() - 1);
+                                ? c.Name
+                                : QStringLiteral("c%1").arg(columns.size() - 1);
         attributeNames << attribute;
         TXmlType type = XmlTypeOf(kinds.last(), c.Size);
         xml.writeStartElement(kSchema, QStringLiteral("AttributeType"));
@@ -327,7 +330,8 @@ void TDataSet::LoadFromFile(const QString& fileName)
     std::string scratch;
     auto fail = [&](const QString& what) -> void {
         throw EReadError(QStringLiteral("Файл \"%1\" не является набором записей в формате XML: %2 (строка %3)")
-                             .arg(fileName, what).arg(xml.lineNumber()));
+                             .arg(fileName, what)
+                             .arg(xml.lineNumber()));
     };
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("xml"))
         fail(xml.hasError() ? xml.errorString() : QStringLiteral("нет элемента xml"));

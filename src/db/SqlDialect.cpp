@@ -23,10 +23,7 @@ QString TSqlDialect::QuoteName(const QString& name) const
     return u'"' + inner.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-QString TSqlDialect::RowIdColumn() const
-{
-    return FEngine == TSqlEngine::Sqlite ? QStringLiteral("rowid") : QString();
-}
+QString TSqlDialect::RowIdColumn() const { return FEngine == TSqlEngine::Sqlite ? QStringLiteral("rowid") : QString(); }
 
 QString TSqlDialect::RowVersionColumn() const
 {
@@ -38,7 +35,8 @@ QString TSqlDialect::RowVersionColumn() const
 QString TSqlDialect::IsIntegerValue(const QString& expression) const
 {
     if (FEngine == TSqlEngine::PostgreSql)
-        return QStringLiteral("(%1 is not null and pg_catalog.pg_typeof(%1) in ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype))")
+        return QStringLiteral(
+                   "(%1 is not null and pg_catalog.pg_typeof(%1) in ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype))")
             .arg(expression);
     return QStringLiteral("typeof(%1)='integer'").arg(expression);
 }
@@ -47,11 +45,10 @@ QString TSqlDialect::GeneratedColumnsSelect() const
 {
     if (FEngine == TSqlEngine::PostgreSql)
         // The table found as the catalogue finds it: an unquoted name is folded to lower case.
-        return QStringLiteral(
-            "select a.attname from pg_catalog.pg_attribute a join pg_catalog.pg_class c on c.oid = a.attrelid "
-            "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-            "where n.nspname = current_schema() and (c.relname = ?1 or c.relname = lower(?1)) "
-            "and a.attnum > 0 and not a.attisdropped and a.attgenerated <> ''");
+        return QStringLiteral("select a.attname from pg_catalog.pg_attribute a join pg_catalog.pg_class c on c.oid = a.attrelid "
+                              "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = current_schema() and (c.relname = ?1 or c.relname = lower(?1)) "
+                              "and a.attnum > 0 and not a.attisdropped and a.attgenerated <> ''");
     return QStringLiteral("select name from pragma_table_xinfo(?1) where hidden in (2, 3)");
 }
 
@@ -61,7 +58,8 @@ QString TSqlDialect::ColumnTypeName(TFieldKind kind, int size) const
         return ColumnTypeOfKind(kind, size);
     const bool server = true;
     switch (kind) {
-    case TFieldKind::String: return (server ? QStringLiteral("varchar(%1)") : QStringLiteral("text(%1)")).arg(size > 0 ? size : 255);
+    case TFieldKind::String:
+        return (server ? QStringLiteral("varchar(%1)") : QStringLiteral("text(%1)")).arg(size > 0 ? size : 255);
     case TFieldKind::Memo: return server ? QStringLiteral("text") : QStringLiteral("memo");
     case TFieldKind::Smallint: return QStringLiteral("smallint");
     case TFieldKind::Integer: return QStringLiteral("integer");
@@ -87,8 +85,9 @@ QString TSqlDialect::DeclaredTypeOfServerType(const QString& serverType)
     static const QRegularExpression sized(QStringLiteral("^(character varying|character|varchar|char|bpchar)\\s*\\((\\d+)\\)"));
     const QRegularExpressionMatch m = sized.match(type);
     if (m.hasMatch())
-        return (m.captured(1).startsWith(QLatin1String("char")) && m.captured(1) != QLatin1String("character varying") ? QStringLiteral("char(%1)")
-                                                                                                                     : QStringLiteral("text(%1)"))
+        return (m.captured(1).startsWith(QLatin1String("char")) && m.captured(1) != QLatin1String("character varying")
+                    ? QStringLiteral("char(%1)")
+                    : QStringLiteral("text(%1)"))
             .arg(m.captured(2));
     if (type == QLatin1String("character varying") || type == QLatin1String("varchar"))
         return QStringLiteral("text(255)");
@@ -177,14 +176,38 @@ struct TPiece {
 QString ServerColumnType(const QString& lower, bool sized)
 {
     static const QHash<QString, QString> types = {
-        {"memo", "text"},        {"longtext", "text"},      {"note", "text"},          {"longchar", "text"},
-        {"ntext", "text"},       {"datetime", "timestamp(3)"}, {"bit", "yesno"},       {"yesno", "yesno"},
-        {"logical", "yesno"},    {"boolean", "yesno"},      {"bool", "yesno"},         {"image", "bytea"},
-        {"longbinary", "bytea"}, {"oleobject", "bytea"},    {"blob", "bytea"},         {"binary", "bytea"},
-        {"varbinary", "bytea"},  {"general", "bytea"},      {"currency", "numeric(19,4)"}, {"money", "numeric(19,4)"},
-        {"double", "double precision"}, {"float", "double precision"}, {"single", "real"}, {"byte", "smallint"},
-        {"tinyint", "smallint"}, {"long", "integer"},       {"counter", "serial"},     {"autoincrement", "serial"},
-        {"autoinc", "serial"},   {"guid", "char(38)"},      {"string", "varchar"},     {"nvarchar", "varchar"},
+        {"memo", "text"},
+        {"longtext", "text"},
+        {"note", "text"},
+        {"longchar", "text"},
+        {"ntext", "text"},
+        {"datetime", "timestamp(3)"},
+        {"bit", "yesno"},
+        {"yesno", "yesno"},
+        {"logical", "yesno"},
+        {"boolean", "yesno"},
+        {"bool", "yesno"},
+        {"image", "bytea"},
+        {"longbinary", "bytea"},
+        {"oleobject", "bytea"},
+        {"blob", "bytea"},
+        {"binary", "bytea"},
+        {"varbinary", "bytea"},
+        {"general", "bytea"},
+        {"currency", "numeric(19,4)"},
+        {"money", "numeric(19,4)"},
+        {"double", "double precision"},
+        {"float", "double precision"},
+        {"single", "real"},
+        {"byte", "smallint"},
+        {"tinyint", "smallint"},
+        {"long", "integer"},
+        {"counter", "serial"},
+        {"autoincrement", "serial"},
+        {"autoinc", "serial"},
+        {"guid", "char(38)"},
+        {"string", "varchar"},
+        {"nvarchar", "varchar"},
         {"nchar", "char"},
     };
     if (lower == QLatin1String("text"))
@@ -277,8 +300,10 @@ QString TSqlDialect::Translate(const QString& sql, QStringList* parameterNames) 
             const qsizetype j = sql.indexOf(u'#', i + 1);
             if (j > i + 1) {
                 const QString inner = sql.mid(i + 1, j - i - 1).trimmed();
-                static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}([ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
-                static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(\\s+\\d{1,2}:\\d{2}(:\\d{2})?)?$"));
+                static const QRegularExpression iso(
+                    QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}([ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
+                static const QRegularExpression us(
+                    QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(\\s+\\d{1,2}:\\d{2}(:\\d{2})?)?$"));
                 if (iso.match(inner).hasMatch()) {
                     text += u'\'' + inner + u'\'';
                     i = j + 1;
@@ -287,7 +312,8 @@ QString TSqlDialect::Translate(const QString& sql, QStringList* parameterNames) 
                 const QRegularExpressionMatch m = us.match(inner);
                 if (m.hasMatch()) {
                     text += QStringLiteral("'%1-%2-%3%4'")
-                                .arg(m.captured(3), m.captured(1).rightJustified(2, u'0'), m.captured(2).rightJustified(2, u'0'), m.captured(4));
+                                .arg(m.captured(3), m.captured(1).rightJustified(2, u'0'), m.captured(2).rightJustified(2, u'0'),
+                                     m.captured(4));
                     i = j + 1;
                     continue;
                 }

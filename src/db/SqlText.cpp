@@ -77,8 +77,8 @@ QStringList SqlText::ParameterNames(const QString& sql)
         if (scanner.SkipQuoted())
             continue;
         QChar c = sql[scanner.Pos];
-        if (c == u':' && scanner.Pos + 1 < n && IsWordChar(sql[scanner.Pos + 1]) &&
-            (scanner.Pos == 0 || (sql[scanner.Pos - 1] != u':' && !IsWordChar(sql[scanner.Pos - 1])))) {
+        if (c == u':' && scanner.Pos + 1 < n && IsWordChar(sql[scanner.Pos + 1])
+            && (scanner.Pos == 0 || (sql[scanner.Pos - 1] != u':' && !IsWordChar(sql[scanner.Pos - 1])))) {
             int begin = ++scanner.Pos;
             while (scanner.Pos < n && IsWordChar(sql[scanner.Pos]))
                 ++scanner.Pos;
@@ -107,8 +107,8 @@ QString SqlText::RewriteJetDialect(const QString& sql)
         return sql;
     int start = 0;
     QString word = scanner.NextWord(&start);
-    if (word.compare(QStringLiteral("distinct"), Qt::CaseInsensitive) == 0 ||
-        word.compare(QStringLiteral("all"), Qt::CaseInsensitive) == 0)
+    if (word.compare(QStringLiteral("distinct"), Qt::CaseInsensitive) == 0
+        || word.compare(QStringLiteral("all"), Qt::CaseInsensitive) == 0)
         word = scanner.NextWord(&start);
     if (word.compare(QStringLiteral("top"), Qt::CaseInsensitive) != 0)
         return sql;

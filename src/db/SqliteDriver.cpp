@@ -25,7 +25,8 @@
     const int primary = resultCode & 0xff;
     const int systemError = db ? sqlite3_system_errno(db) : 0;
     if (primary == SQLITE_FULL)
-        throw EDatabaseError(QStringLiteral("Cannot write to \"%1\". %2").arg(path, systemError ? SystemReason(systemError) : message));
+        throw EDatabaseError(
+            QStringLiteral("Cannot write to \"%1\". %2").arg(path, systemError ? SystemReason(systemError) : message));
     if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
         message = systemError ? QStringLiteral("%1: \"%2\". %3").arg(message, path, SystemReason(systemError))
                               : QStringLiteral("%1: \"%2\"").arg(message, path);
@@ -90,7 +91,10 @@ public:
 
     int ColumnCount() const override { return sqlite3_column_count(FStatement); }
     QString ColumnName(int column) const override { return QString::fromUtf8(sqlite3_column_name(FStatement, column)); }
-    QString ColumnDeclaredType(int column) const override { return QString::fromUtf8(sqlite3_column_decltype(FStatement, column)); }
+    QString ColumnDeclaredType(int column) const override
+    {
+        return QString::fromUtf8(sqlite3_column_decltype(FStatement, column));
+    }
     QString ColumnTable(int column) const override { return QString::fromUtf8(sqlite3_column_table_name(FStatement, column)); }
     QString ColumnOrigin(int column) const override { return QString::fromUtf8(sqlite3_column_origin_name(FStatement, column)); }
     TStorage ColumnStorage(int column) const override
@@ -108,7 +112,8 @@ public:
     std::string_view ColumnBytes(int column) const override
     {
         const bool blob = sqlite3_column_type(FStatement, column) == SQLITE_BLOB;
-        const void* data = blob ? sqlite3_column_blob(FStatement, column) : static_cast<const void*>(sqlite3_column_text(FStatement, column));
+        const void* data =
+            blob ? sqlite3_column_blob(FStatement, column) : static_cast<const void*>(sqlite3_column_text(FStatement, column));
         const int size = sqlite3_column_bytes(FStatement, column);
         return data ? std::string_view(static_cast<const char*>(data), size_t(size)) : std::string_view();
     }
@@ -142,8 +147,8 @@ public:
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
         sqlite3_stmt* stmt = nullptr;
-        const int rc = sqlite3_prepare_v3(FDb, text.constData(), int(text.size()), use == TPrepareUse::Kept ? SQLITE_PREPARE_PERSISTENT : 0,
-                                          &stmt, &tail);
+        const int rc = sqlite3_prepare_v3(FDb, text.constData(), int(text.size()),
+                                          use == TPrepareUse::Kept ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
             Raise(rc);
@@ -169,8 +174,9 @@ public:
     QStringList TableNames() override
     {
         QStringList names;
-        auto statement = Prepare(QStringLiteral("select name from sqlite_master where type='table' and substr(name,1,7)<>'sqlite_' order by name"),
-                                 TPrepareUse::Once);
+        auto statement = Prepare(
+            QStringLiteral("select name from sqlite_master where type='table' and substr(name,1,7)<>'sqlite_' order by name"),
+            TPrepareUse::Once);
         while (statement->Step())
             names << QString::fromUtf8(statement->ColumnBytes(0));
         return names;
@@ -179,7 +185,8 @@ public:
     QVector<TTableColumn> TableColumns(const QString& table) override
     {
         QVector<TTableColumn> columns;
-        auto statement = Prepare(QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?1)"), TPrepareUse::Once);
+        auto statement = Prepare(QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?1)"),
+                                 TPrepareUse::Once);
         statement->BindString(1, table);
         const QByteArray tableName = table.toUtf8();
         while (statement->Step()) {
@@ -193,9 +200,11 @@ public:
             const char* collation = nullptr;
             int notNull = 0, primaryKey = 0, autoIncrement = 0;
             const QByteArray column = c.Name.toUtf8();
-            if (sqlite3_table_column_metadata(FDb, nullptr, tableName.constData(), column.constData(), &declared, &collation, &notNull,
-                                              &primaryKey, &autoIncrement) == SQLITE_OK) {
-                const bool rowidAlias = primaryKey && QByteArray(declared ? declared : "").trimmed().compare("integer", Qt::CaseInsensitive) == 0;
+            if (sqlite3_table_column_metadata(FDb, nullptr, tableName.constData(), column.constData(), &declared, &collation,
+                                              &notNull, &primaryKey, &autoIncrement)
+                == SQLITE_OK) {
+                const bool rowidAlias =
+                    primaryKey && QByteArray(declared ? declared : "").trimmed().compare("integer", Qt::CaseInsensitive) == 0;
                 c.AutoIncrement = autoIncrement || rowidAlias;
                 c.Counter = autoIncrement != 0;
             }

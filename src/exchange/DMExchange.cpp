@@ -19,8 +19,7 @@ TDMExchange::TDMExchange(TExchangeContext context)
       FFolders(CreateExchangeFolders(FContext.AppName)),
       FLog(FContext.LogFileName),
       FProgress(FContext.Progress ? FContext.Progress : &FOwnProgress)
-{
-}
+{}
 
 TDMExchange::~TDMExchange()
 {
@@ -46,7 +45,4 @@ const QString& TDMExchange::SystemGuid()
     return FSystemGuid;
 }
 
-qint32 TDMExchange::SourceSystemId(const QString& systemGuid)
-{
-    return SourceSystemIdOf(HeaderText(systemGuid));
-}
+qint32 TDMExchange::SourceSystemId(const QString& systemGuid) { return SourceSystemIdOf(HeaderText(systemGuid)); }

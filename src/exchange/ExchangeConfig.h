@@ -12,8 +12,8 @@ class TConnection;
 
 struct TExchangeRecipient {
     int Id = 0;
-    QString Sn;            // the recipient's installation identity
-    TVariant LastPktNum;   // Null before the first export
+    QString Sn;           // the recipient's installation identity
+    TVariant LastPktNum;  // Null before the first export
 
     // fld_lastpktnum + 1, or 1 before the first packet.
     qint32 NextPacketNumber() const;
@@ -23,7 +23,7 @@ struct TExchangeConfigRow {
     TVariant Object;       // fld_object: the id of the exported tavro_objects row
     TVariant LastVersion;  // fld_lastversion: Null before the first export
 
-    int ObjectId() const;               // 0 when empty
+    int ObjectId() const;  // 0 when empty
     qint64 LastVersionOrZero() const;
 };
 

@@ -8,14 +8,10 @@ QString FormatLogLine(TDateTime when, const QString& message)
 {
     QString quoted = message;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return DateToStr(when) + QLatin1Char(' ') + TimeToStr(when) + QStringLiteral(";'") + quoted
-         + QLatin1Char('\'');
+    return DateToStr(when) + QLatin1Char(' ') + TimeToStr(when) + QStringLiteral(";'") + quoted + QLatin1Char('\'');
 }
 
-void TExchangeLog::LogLine(const QString& message)
-{
-    FLines.append(FormatLogLine(Now(), message));
-}
+void TExchangeLog::LogLine(const QString& message) { FLines.append(FormatLogLine(Now(), message)); }
 
 void TExchangeLog::FlushLog()
 {

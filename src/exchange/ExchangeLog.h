@@ -16,8 +16,7 @@ QString FormatLogLine(TDateTime when, const QString& message);
 class TExchangeLog {
 public:
     // A relative file name is taken in the current folder of the process when the log is flushed.
-    explicit TExchangeLog(QString fileName = QString::fromLatin1(kExchangeLogFileName))
-        : FFileName(std::move(fileName)) {}
+    explicit TExchangeLog(QString fileName = QString::fromLatin1(kExchangeLogFileName)) : FFileName(std::move(fileName)) {}
 
     const QString& FileName() const { return FFileName; }
     const QStringList& Lines() const { return FLines; }

@@ -27,10 +27,7 @@ inline QString TransactionStart() { return QStringLiteral("Начало тран
 inline QString TransactionCommit() { return QStringLiteral("Подтверждение транзакции"); }
 inline QString TransactionRollback() { return QStringLiteral("Откат транзакции"); }
 // Two blanks after the first word and "\n\r" between the lines, as the message has always read.
-inline QString ForeignPacket()
-{
-    return QStringLiteral("Пакет  \"%1\" чужой.\n\rМой номер:%2\n\rПакет предназначен:%3");
-}
+inline QString ForeignPacket() { return QStringLiteral("Пакет  \"%1\" чужой.\n\rМой номер:%2\n\rПакет предназначен:%3"); }
 inline QString DamagedPacket() { return QStringLiteral("Пакет  \"%1\" поврежден"); }
 inline QString ImportErrorCaption() { return QStringLiteral("Ошибка импорта"); }
 inline QString UnknownSender() { return QStringLiteral("Отправитель не опознан. Номер отправителя:"); }

@@ -62,7 +62,4 @@ TDMExchange& ExchangeModule()
     return *holder.Module;
 }
 
-TProgress& SessionProgress()
-{
-    return HolderOf(CurrentDM()).Progress;
-}
+TProgress& SessionProgress() { return HolderOf(CurrentDM()).Progress; }

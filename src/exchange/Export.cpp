@@ -29,8 +29,16 @@ public:
             }
         }
     }
-    void Commit() { FConn.CommitTrans(); FOpen = false; }
-    void Rollback() { FOpen = false; FConn.RollbackTrans(); }
+    void Commit()
+    {
+        FConn.CommitTrans();
+        FOpen = false;
+    }
+    void Rollback()
+    {
+        FOpen = false;
+        FConn.RollbackTrans();
+    }
 
 private:
     TConnection& FConn;
@@ -56,9 +64,9 @@ void TDMExchange::ExportFor(int recipientId)
 
             RecreatePacketDataSet(exportCds);
             TCommand advance(&Conn());
-            advance.SetCommandText(QStringLiteral(
-                "update tavro_exch_config set fld_lastversion=:lv, fld_lastdate=:ld, fld_sentpktnum=:pn "
-                "where (fld_recipient=:rec) and (fld_object=:oid)"));
+            advance.SetCommandText(
+                QStringLiteral("update tavro_exch_config set fld_lastversion=:lv, fld_lastdate=:ld, fld_sentpktnum=:pn "
+                               "where (fld_recipient=:rec) and (fld_object=:oid)"));
             bool anyUnchanged = false;
             for (const TExchangeConfigRow& row : config) {
                 const int objectId = row.ObjectId();
@@ -124,8 +132,8 @@ int TDMExchange::ExportOneObject(int objectId, qint64& lastVersion, QString& obj
     return count;
 }
 
-TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& lastVersion, QString& objectGuid,
-                                                      QByteArray& body, int& count)
+TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& lastVersion, QString& objectGuid, QByteArray& body,
+                                                      int& count)
 {
     count = 0;
     QString tableName;
@@ -153,8 +161,9 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
     // high, so the window's upper bound leaves none of them out of that count; otherwise (a
     // fraction or a text among the versions) the window is counted on its own.
     TDataSet work(&Conn());
-    work.SetCommandText(QStringLiteral("select MAX(sf_version) as MaxVer, Count(case when sf_version>:P01 then ID end) as CountID from ")
-                        + table);
+    work.SetCommandText(
+        QStringLiteral("select MAX(sf_version) as MaxVer, Count(case when sf_version>:P01 then ID end) as CountID from ")
+        + table);
     work.Parameters().ParamByName(QStringLiteral("P01")).SetValue(lastVersion);
     work.Open();
     const TVariant maxVersionValue = work.Fields(0).Value();
@@ -191,9 +200,10 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
         Progress().Hint(ExchangeText::Loaded() + QString::number(recordsRead));
         Progress().ProcessMessages();
     };
-    count = reader.ReadAll(Conn(), tableName,
-                           QStringLiteral("select * from ") + table + QStringLiteral(" where (sf_version>?1) and (sf_version<=?2)"),
-                           windowLow, maxVersion);
+    count =
+        reader.ReadAll(Conn(), tableName,
+                       QStringLiteral("select * from ") + table + QStringLiteral(" where (sf_version>?1) and (sf_version<=?2)"),
+                       windowLow, maxVersion);
     LogLine(ExchangeText::Exported().arg(count));
     body = reader.SaveToBytes();
     Progress().Hide();

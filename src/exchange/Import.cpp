@@ -57,9 +57,9 @@ struct TImportObject {
 // The link fields of the object with that GUID, as the local metadata has them.
 void OpenLinkFields(TDataSet& linkFields, const QString& objectGuid)
 {
-    linkFields.SetCommandText(QStringLiteral(
-        "select distinct rof.fld_name, rof.linkobject from tavro_objects_fields rof ,tavro_objects ro "
-        "where (rof.obj_id=ro.id) and (rof.fld_type=1) and (ro.sf_guid=:objguid) order by fld_name"));
+    linkFields.SetCommandText(
+        QStringLiteral("select distinct rof.fld_name, rof.linkobject from tavro_objects_fields rof ,tavro_objects ro "
+                       "where (rof.obj_id=ro.id) and (rof.fld_type=1) and (ro.sf_guid=:objguid) order by fld_name"));
     linkFields.Parameters().ParamByName(QStringLiteral("objguid")).SetValue(objectGuid);
     linkFields.Open();
 }
@@ -130,22 +130,24 @@ std::optional<qint64> LinkKeyOf(const TPacketValue& value)
     if (value.IsNull)
         return std::nullopt;
     switch (value.Kind) {
-    case TPacketFieldKind::Smallint: case TPacketFieldKind::Word: case TPacketFieldKind::Integer:
-    case TPacketFieldKind::AutoInc: case TPacketFieldKind::LargeInt:
-        return value.Integer;
+    case TPacketFieldKind::Smallint:
+    case TPacketFieldKind::Word:
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc:
+    case TPacketFieldKind::LargeInt: return value.Integer;
     case TPacketFieldKind::Currency:
         return value.Integer % 10000 == 0 ? std::optional<qint64>(value.Integer / 10000) : std::nullopt;
     case TPacketFieldKind::Float:
         if (std::isfinite(value.Float) && value.Float == std::floor(value.Float) && std::fabs(value.Float) < 9.0e15)
             return qint64(value.Float);
         return std::nullopt;
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: {
+    case TPacketFieldKind::String:
+    case TPacketFieldKind::Memo: {
         bool ok = false;
         const qint64 number = QByteArray(value.Bytes, value.Size).trimmed().toLongLong(&ok);
         return ok ? std::optional<qint64>(number) : std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -158,17 +160,21 @@ void BindPacketValue(TRowStatement& statement, int position, const TPacketValue&
         return;
     }
     switch (value.Kind) {
-    case TPacketFieldKind::Smallint: case TPacketFieldKind::Word: case TPacketFieldKind::Integer:
-    case TPacketFieldKind::AutoInc: case TPacketFieldKind::LargeInt: case TPacketFieldKind::Boolean:
-        statement.BindInteger(position, value.Integer);
+    case TPacketFieldKind::Smallint:
+    case TPacketFieldKind::Word:
+    case TPacketFieldKind::Integer:
+    case TPacketFieldKind::AutoInc:
+    case TPacketFieldKind::LargeInt:
+    case TPacketFieldKind::Boolean: statement.BindInteger(position, value.Integer); return;
+    case TPacketFieldKind::Currency:
+        statement.BindDouble(position, TVariant::FromCurrencyScaled(value.Integer).AsFloat());
         return;
-    case TPacketFieldKind::Currency: statement.BindDouble(position, TVariant::FromCurrencyScaled(value.Integer).AsFloat()); return;
     case TPacketFieldKind::Float: statement.BindDouble(position, value.Float); return;
     case TPacketFieldKind::DateTime: statement.BindDateTimeText(position, value.Float); return;
-    case TPacketFieldKind::Date: case TPacketFieldKind::Time:
-        statement.Bind(position, TVariant(DateTextOfKind(value.Float, value.Kind)));
-        return;
-    case TPacketFieldKind::String: case TPacketFieldKind::Memo: statement.BindStaticText(position, value.Bytes, value.Size); return;
+    case TPacketFieldKind::Date:
+    case TPacketFieldKind::Time: statement.Bind(position, TVariant(DateTextOfKind(value.Float, value.Kind))); return;
+    case TPacketFieldKind::String:
+    case TPacketFieldKind::Memo: statement.BindStaticText(position, value.Bytes, value.Size); return;
     case TPacketFieldKind::Blob: statement.BindStaticBlob(position, value.Bytes, value.Size); return;
     case TPacketFieldKind::Variant: break;
     }
@@ -201,9 +207,8 @@ public:
         conn.Execute(QStringLiteral("delete from gmd_exchange_links"));
         // The first row of an origin wins, as the first row found by a look-up would.
         conn.Execute(QStringLiteral("insert or ignore into gmd_exchange_links (source_id, local_id) select sf_srcrowid, id from ")
-                     + QuotedName(linkedTable) + QStringLiteral(" where sf_srcsysid=") + sourceSystemId
-                     + QStringLiteral(" and ") + conn.Dialect().IsIntegerValue(QStringLiteral("sf_srcrowid"))
-                     + QStringLiteral(" order by id"));
+                     + QuotedName(linkedTable) + QStringLiteral(" where sf_srcsysid=") + sourceSystemId + QStringLiteral(" and ")
+                     + conn.Dialect().IsIntegerValue(QStringLiteral("sf_srcrowid")) + QStringLiteral(" order by id"));
         const QString known = book.KnownRowsSelect(linkedTable, sourceSystemIdNumber);
         if (!known.isEmpty())
             conn.Execute(QStringLiteral("insert or ignore into gmd_exchange_links (source_id, local_id) ") + known);
@@ -216,8 +221,8 @@ public:
         const QString field = QuotedName(table) + QLatin1Char('.') + QuotedName(fieldName);
         return conn.Execute(QStringLiteral("update ") + QuotedName(table) + QStringLiteral(" set ") + QuotedName(fieldName)
                             + QStringLiteral("=(select local_id from gmd_exchange_links where source_id=") + field
-                            + QStringLiteral(") where sf_version=") + QString::number(version) + QStringLiteral(" and ")
-                            + field + QStringLiteral(" in (select source_id from gmd_exchange_links)"));
+                            + QStringLiteral(") where sf_version=") + QString::number(version) + QStringLiteral(" and ") + field
+                            + QStringLiteral(" in (select source_id from gmd_exchange_links)"));
     }
 
 private:
@@ -227,7 +232,7 @@ private:
 bool IsExchangeColumnName(const QString& name)
 {
     return name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
-        || name.startsWith(QLatin1String("SF_"), Qt::CaseInsensitive);
+           || name.startsWith(QLatin1String("SF_"), Qt::CaseInsensitive);
 }
 
 // The sender of a packet: the recipient row of that GUID, whatever the case of its letters; the
@@ -240,8 +245,8 @@ QString RegisteredSender(TDMExchange& exchange, const QString& sender, const TPa
     known.Parameters().ParamByName(QStringLiteral("sn")).SetValue(sender);
     known.Open();
     if (known.IsEmpty()) {
-        const QString unknown = QStringLiteral("Import: the sender %1 of the packet \"%2\" is not among the recipients")
-                                    .arg(sender, item.Path);
+        const QString unknown =
+            QStringLiteral("Import: the sender %1 of the packet \"%2\" is not among the recipients").arg(sender, item.Path);
         exchange.LogLine(unknown);
         std::fflush(stdout);
         std::fputs(qPrintable(unknown + QLatin1Char('\n')), stderr);
@@ -272,8 +277,13 @@ struct TPacketImport {
 
     TPacketImport(TDMExchange& exchange, const TPacketItem& item, const TGenIdFunction& genId, qint32 sourceSystemId,
                   QSet<qint32> ownSystemIds)
-        : Exchange(exchange), Item(item), GenId(genId), SourceSystemId(sourceSystemId), OwnSystemIds(std::move(ownSystemIds)),
-          Book(exchange.Conn()), AllObjects(&exchange.Conn())
+        : Exchange(exchange),
+          Item(item),
+          GenId(genId),
+          SourceSystemId(sourceSystemId),
+          OwnSystemIds(std::move(ownSystemIds)),
+          Book(exchange.Conn()),
+          AllObjects(&exchange.Conn())
     {
         AllObjects.SetCommandText(QStringLiteral("select * from tavro_objects"));
     }
@@ -285,8 +295,7 @@ class TObjectRowsImport {
 public:
     TObjectRowsImport(TPacketImport& packet, const TPacketObject& packetObject)
         : FPacket(packet), FConn(packet.Exchange.Conn()), FPacketObject(packetObject)
-    {
-    }
+    {}
 
     void Run()
     {
@@ -624,14 +633,15 @@ private:
         for (int i = 0; changedHere && i < FCopied.size(); ++i)
             if (!kept[i] && replaced.ColumnInteger(2 * i).value_or(0) != 0)
                 changes << FCopied[i].LocalName + QLatin1Char('=')
-                               + (replaced.ColumnIsNull(2 * i + 1) ? QStringLiteral("null")
-                                                                   : QLatin1Char('\'') + replaced.ColumnText(2 * i + 1) + QLatin1Char('\''));
+                               + (replaced.ColumnIsNull(2 * i + 1)
+                                      ? QStringLiteral("null")
+                                      : QLatin1Char('\'') + replaced.ColumnText(2 * i + 1) + QLatin1Char('\''));
         while (replaced.Next()) {
         }
         if (!changes.isEmpty())
             Log(QStringLiteral("Import: row id %1 of table %2, changed here, takes the sender's values; it held %3")
-                          .arg(localId)
-                          .arg(FTableName, changes.join(QStringLiteral(", "))));
+                    .arg(localId)
+                    .arg(FTableName, changes.join(QStringLiteral(", "))));
     }
 
     // Binds the value a copied column is written with: a link known here becomes the local id;
@@ -667,13 +677,13 @@ private:
     QVector<TCopied> FCopied;
     std::optional<TRowStatement> FInsert, FUpdate, FReplaced, FLocalVersion;
     qint64 FNextId = 0;
-    TIdMap FVersions;        // of the rows that came from the sender, by local id
-    QSet<qint64> FOwnRows;   // rows of this installation the sender holds too
-    TIdMap FLocalIds;        // local ids of the rows that came from the sender, by their id there
+    TIdMap FVersions;       // of the rows that came from the sender, by local id
+    QSet<qint64> FOwnRows;  // rows of this installation the sender holds too
+    TIdMap FLocalIds;       // local ids of the rows that came from the sender, by their id there
     QSet<qint64> FStamps;
     QVector<TRowLink> FRowLinks;
     std::vector<std::unique_ptr<TIdMap>> FLinkedIds;
-    QVector<int> FLinkOfCopied;       // the index in FRowLinks of each copied column, -1 for none
+    QVector<int> FLinkOfCopied;        // the index in FRowLinks of each copied column, -1 for none
     QVector<TUnresolved> FUnresolved;  // of the current row
 };
 
@@ -731,13 +741,14 @@ void RelinkObjectRows(TPacketImport& packet, TLinkMap& links, const TPacketObjec
         for (const auto& [rowId, senderId] : early.Pending) {
             const std::optional<qint64> target = targets.Find(senderId);
             if (!target) {
-                exchange.LogLine(QStringLiteral("Import: the link %1 of row id %2 of table %3 names row %4 of table %5 of the sender, "
-                                                "which is not here yet; the link is set when that row arrives")
-                                     .arg(fieldName)
-                                     .arg(rowId)
-                                     .arg(imported.TableName)
-                                     .arg(senderId)
-                                     .arg(linkedTable));
+                exchange.LogLine(
+                    QStringLiteral("Import: the link %1 of row id %2 of table %3 names row %4 of table %5 of the sender, "
+                                   "which is not here yet; the link is set when that row arrives")
+                        .arg(fieldName)
+                        .arg(rowId)
+                        .arg(imported.TableName)
+                        .arg(senderId)
+                        .arg(linkedTable));
                 packet.Book.AddPending({imported.TableName, rowId, fieldName, linkedTable, senderId}, packet.SourceSystemId);
                 continue;
             }

@@ -21,17 +21,15 @@ void TLinkBook::Create()
 {
     if (FExists)
         return;
-    FConn.Execute(QStringLiteral(
-        "create table if not exists tavro_exch_rowmap (table_name text(50) not null collate nocase, "
-        "srcsysid integer not null, srcrowid integer not null, local_id integer not null, "
-        "primary key (table_name, srcsysid, srcrowid))"));
+    FConn.Execute(QStringLiteral("create table if not exists tavro_exch_rowmap (table_name text(50) not null collate nocase, "
+                                 "srcsysid integer not null, srcrowid integer not null, local_id integer not null, "
+                                 "primary key (table_name, srcsysid, srcrowid))"));
     FConn.Execute(QStringLiteral(
         "create table if not exists tavro_exch_pending (table_name text(50) not null collate nocase, "
         "row_id integer not null, fld_name text(50) not null collate nocase, link_table text(50) not null collate nocase, "
         "srcsysid integer not null, srcrowid integer not null, primary key (table_name, row_id, fld_name))"));
-    FConn.Execute(QStringLiteral(
-        "create table if not exists tavro_exch_stamps (table_name text(50) not null collate nocase, "
-        "version integer not null, primary key (table_name, version))"));
+    FConn.Execute(QStringLiteral("create table if not exists tavro_exch_stamps (table_name text(50) not null collate nocase, "
+                                 "version integer not null, primary key (table_name, version))"));
     FExists = true;
 }
 
@@ -39,7 +37,8 @@ void TLinkBook::AddKnownRows(const QString& table, qint32 sourceSystemId, TIdMap
 {
     if (!FExists)
         return;
-    TRowStatement query(FConn, QStringLiteral("select srcrowid, local_id from tavro_exch_rowmap where table_name=?1 and srcsysid=?2"));
+    TRowStatement query(FConn,
+                        QStringLiteral("select srcrowid, local_id from tavro_exch_rowmap where table_name=?1 and srcsysid=?2"));
     query.Bind(0, TVariant(table));
     query.Bind(1, TVariant(int(sourceSystemId)));
     while (query.Next()) {
@@ -67,8 +66,10 @@ QString TLinkBook::KnownRowsSelect(const QString& table, qint32 sourceSystemId) 
 void TLinkBook::RememberRow(const QString& table, qint32 sourceSystemId, qint64 peerId, qint64 localId)
 {
     Create();
-    TRowStatement insert(FConn, QStringLiteral(
-        "insert or replace into tavro_exch_rowmap (table_name, srcsysid, srcrowid, local_id) values (?1, ?2, ?3, ?4)"));
+    TRowStatement insert(
+        FConn,
+        QStringLiteral(
+            "insert or replace into tavro_exch_rowmap (table_name, srcsysid, srcrowid, local_id) values (?1, ?2, ?3, ?4)"));
     insert.Bind(0, TVariant(table));
     insert.Bind(1, TVariant(int(sourceSystemId)));
     insert.Bind(2, TVariant(peerId));
@@ -79,9 +80,10 @@ void TLinkBook::RememberRow(const QString& table, qint32 sourceSystemId, qint64 
 void TLinkBook::AddPending(const TPendingLink& link, qint32 sourceSystemId)
 {
     Create();
-    TRowStatement insert(FConn, QStringLiteral(
-        "insert or replace into tavro_exch_pending (table_name, row_id, fld_name, link_table, srcsysid, srcrowid) "
-        "values (?1, ?2, ?3, ?4, ?5, ?6)"));
+    TRowStatement insert(
+        FConn,
+        QStringLiteral("insert or replace into tavro_exch_pending (table_name, row_id, fld_name, link_table, srcsysid, srcrowid) "
+                       "values (?1, ?2, ?3, ?4, ?5, ?6)"));
     insert.Bind(0, TVariant(link.Table));
     insert.Bind(1, TVariant(link.RowId));
     insert.Bind(2, TVariant(link.Field));
@@ -129,7 +131,8 @@ QVector<TLinkBook::TPendingLink> TLinkBook::Pending(qint32 sourceSystemId)
 
 void TLinkBook::Resolved(const TPendingLink& link)
 {
-    TRowStatement forget(FConn, QStringLiteral("delete from tavro_exch_pending where table_name=?1 and row_id=?2 and fld_name=?3"));
+    TRowStatement forget(FConn,
+                         QStringLiteral("delete from tavro_exch_pending where table_name=?1 and row_id=?2 and fld_name=?3"));
     forget.Bind(0, TVariant(link.Table));
     forget.Bind(1, TVariant(link.RowId));
     forget.Bind(2, TVariant(link.Field));

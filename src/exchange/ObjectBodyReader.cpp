@@ -57,8 +57,8 @@ bool IntegerFits(TPacketFieldKind kind, qint64 v)
     // A whole number in a numeric column is kept as an integer by the database; written back as
     // a double it becomes that integer again, as long as the double holds it exactly.
     case TPacketFieldKind::Float: return v >= -kExactDoubleLimit && v <= kExactDoubleLimit;
-    case TPacketFieldKind::Currency: return v > -922337203685477 && v < 922337203685477
-                                         && TVariant::FromCurrency(double(v)).AsFloat() == double(v);
+    case TPacketFieldKind::Currency:
+        return v > -922337203685477 && v < 922337203685477 && TVariant::FromCurrency(double(v)).AsFloat() == double(v);
     default: return false;
     }
 }
@@ -98,7 +98,8 @@ QHash<QString, bool> RequiredColumns(TConnection& connection, const QString& tab
 {
     QHash<QString, bool> required;
     for (const TTableColumn& column : connection.Driver().TableColumns(table))
-        required.insert(column.Name.toLower(), column.NotNull && !column.HasDefault && !column.PrimaryKey && !column.AutoIncrement);
+        required.insert(column.Name.toLower(),
+                        column.NotNull && !column.HasDefault && !column.PrimaryKey && !column.AutoIncrement);
     return required;
 }
 
@@ -146,7 +147,8 @@ const char* ReadRaw(const char* at, TRawValue& value)
     switch (value.Storage) {
     case kStoredInteger: std::memcpy(&value.Integer, at, 8); return at + 8;
     case kStoredFloat: std::memcpy(&value.Float, at, 8); return at + 8;
-    case kStoredText: case kStoredBlob: {
+    case kStoredText:
+    case kStoredBlob: {
         quint32 size;
         std::memcpy(&size, at, 4);
         value.Bytes = at + 4;
@@ -190,8 +192,9 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
     auto unsendable = [&](int column, const char* reason) {
         FRaw.clear();
         const QString id = idColumn >= 0 ? QString::fromUtf8(st.ColumnBytes(idColumn)) : QStringLiteral("?");
-        throw Exception(QStringLiteral("Export: the value of column \"%1\" in the row with id %2 of table \"%3\" cannot be sent: %4")
-                            .arg(fields[column].Name, id, table, QLatin1String(reason)));
+        throw Exception(
+            QStringLiteral("Export: the value of column \"%1\" in the row with id %2 of table \"%3\" cannot be sent: %4")
+                .arg(fields[column].Name, id, table, QLatin1String(reason)));
     };
 
     TConnection::TTimeoutGuard guard(conn, conn.CommandTimeout());
@@ -235,8 +238,7 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
                         fits[i] = false;
                     break;
                 }
-                default:
-                    break;
+                default: break;
                 }
             }
             ++FRowCount;
@@ -265,7 +267,8 @@ int TBIMP::ReadAll(TConnection& conn, const QString& table, const QString& sql, 
 QByteArray TBIMP::SaveToBytes() const
 {
     const int fieldCount = int(FFields.size());
-    TDataPacketBuilder out(FFields, quint32(FRowCount), FRaw.size() + FRowCount * qsizetype(DataPacketFormat::NullMapBytes(fieldCount)) + 1024);
+    TDataPacketBuilder out(FFields, quint32(FRowCount),
+                           FRaw.size() + FRowCount * qsizetype(DataPacketFormat::NullMapBytes(fieldCount)) + 1024);
     QVector<TRawValue> values(fieldCount);
     QByteArray nullMap(qsizetype(DataPacketFormat::NullMapBytes(fieldCount)), '\0');
     const char* at = FRaw.constData();
@@ -287,8 +290,8 @@ QByteArray TBIMP::SaveToBytes() const
             TPacketFieldKind kind = FFields[i].Kind;
             if (kind == TPacketFieldKind::Variant) {
                 kind = value.Storage == kStoredInteger ? TPacketFieldKind::LargeInt
-                     : value.Storage == kStoredFloat   ? TPacketFieldKind::Float
-                     : value.Storage == kStoredText    ? TPacketFieldKind::Memo
+                       : value.Storage == kStoredFloat ? TPacketFieldKind::Float
+                       : value.Storage == kStoredText  ? TPacketFieldKind::Memo
                                                        : TPacketFieldKind::Blob;
                 out.PutVariantTag(kind);
             }
@@ -300,18 +303,18 @@ QByteArray TBIMP::SaveToBytes() const
                 out.PutInteger(kind, TVariant::FromCurrency(value.Storage == kStoredInteger ? double(value.Integer) : value.Float)
                                          .CurrencyScaled());
                 break;
-            case TPacketFieldKind::Date: case TPacketFieldKind::Time: case TPacketFieldKind::DateTime: {
+            case TPacketFieldKind::Date:
+            case TPacketFieldKind::Time:
+            case TPacketFieldKind::DateTime: {
                 double when = 0;
                 IsoToDateTime(QString::fromLatin1(value.Bytes, value.Size), when);
                 out.PutDouble(when);
                 break;
             }
-            case TPacketFieldKind::String: case TPacketFieldKind::Memo: case TPacketFieldKind::Blob:
-                out.PutCounted(value.Bytes, value.Size, FFields[i].Name);
-                break;
-            default:
-                out.PutInteger(kind, value.Integer);
-                break;
+            case TPacketFieldKind::String:
+            case TPacketFieldKind::Memo:
+            case TPacketFieldKind::Blob: out.PutCounted(value.Bytes, value.Size, FFields[i].Name); break;
+            default: out.PutInteger(kind, value.Integer); break;
             }
         }
     }

@@ -23,8 +23,8 @@ void LoadPacketDataSet(TClientDataSet& packet, const QByteArray& body, const QSt
     // The import reads the GUID as text and the body as bytes; export_version is informational.
     const int guid = loaded.FindField(PacketField::ObjectGuid);
     const int objectBody = loaded.FindField(PacketField::ObjectBody);
-    const bool textGuid = guid >= 0 && (loaded.Field(guid).Kind == TPacketFieldKind::String
-                                        || loaded.Field(guid).Kind == TPacketFieldKind::Memo);
+    const bool textGuid =
+        guid >= 0 && (loaded.Field(guid).Kind == TPacketFieldKind::String || loaded.Field(guid).Kind == TPacketFieldKind::Memo);
     if (!textGuid || objectBody < 0 || loaded.Field(objectBody).Kind != TPacketFieldKind::Blob)
         throw EPacketError(ExchangeText::DamagedPacket().arg(fileName));
     packet = std::move(loaded);
@@ -41,7 +41,8 @@ QVector<TPacketObject> ReadPacketObjects(const QByteArray& body, const QString& 
             if (field.Name.compare(PacketField::ObjectGuid, Qt::CaseInsensitive) == 0
                 && (field.Kind == TPacketFieldKind::String || field.Kind == TPacketFieldKind::Memo))
                 guid = i;
-            else if (field.Name.compare(PacketField::ObjectBody, Qt::CaseInsensitive) == 0 && field.Kind == TPacketFieldKind::Blob)
+            else if (field.Name.compare(PacketField::ObjectBody, Qt::CaseInsensitive) == 0
+                     && field.Kind == TPacketFieldKind::Blob)
                 objectBody = i;
         }
         if (guid < 0 || objectBody < 0)

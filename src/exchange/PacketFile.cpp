@@ -36,13 +36,13 @@ QString PacketFileName(const QString& outboxFolder, const QString& recipient, qi
 {
     if (!IsSafeFileNamePart(recipient))
         throw EFCreateError(QStringLiteral("Cannot create a packet file for the recipient \"%1\": "
-                                           "the name is not a plain file name").arg(recipient));
-    return outboxFolder + recipient + QLatin1Char('.') + QString::number(packetNumber)
-         + QStringLiteral(".txp");
+                                           "the name is not a plain file name")
+                                .arg(recipient));
+    return outboxFolder + recipient + QLatin1Char('.') + QString::number(packetNumber) + QStringLiteral(".txp");
 }
 
-void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString& sender,
-                     const QString& recipient, const QByteArray& body)
+void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString& sender, const QString& recipient,
+                     const QByteArray& body)
 {
     TPacketHeader header;
     header.PacketNumber = packetNumber;
@@ -55,8 +55,9 @@ void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString
     // A kill during an earlier write of this packet left its new file behind: it goes first.
     const QFileInfo target(fileName);
     const QString leftoverPrefix = QFileInfo(TFreshFile::TemporaryPrefix(fileName)).fileName();
-    for (const QFileInfo& leftover : QDir(target.absolutePath()).entryInfoList({leftoverPrefix + QLatin1Char('*')},
-                                                                               QDir::Files | QDir::Hidden | QDir::System))
+    for (const QFileInfo& leftover :
+         QDir(target.absolutePath())
+             .entryInfoList({leftoverPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(leftover.absoluteFilePath());
 
     // Written beside the destination, owner-only, every write checked, synced and renamed into
@@ -68,10 +69,7 @@ void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString
     file.Commit();
 }
 
-QString TPacketItem::FileName() const
-{
-    return QFileInfo(Path).fileName();
-}
+QString TPacketItem::FileName() const { return QFileInfo(Path).fileName(); }
 
 TPacketItem ReadPacketItem(const QString& path)
 {
@@ -86,15 +84,14 @@ TPacketItem ReadPacketItem(const QString& path)
 
 QVector<TPacketItem> ListInbox(const QString& inboxFolder)
 {
-    const QFileInfoList entries = QDir(inboxFolder).entryInfoList(
-        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        QDir(inboxFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QVector<TPacketItem> items;
     for (const QFileInfo& entry : entries)
         if (entry.size() >= PacketHeaderFormat::kMinimumFileSize)
             items.append(ReadPacketItem(entry.absoluteFilePath()));
-    std::stable_sort(items.begin(), items.end(), [](const TPacketItem& a, const TPacketItem& b) {
-        return a.PacketNumber() < b.PacketNumber();
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TPacketItem& a, const TPacketItem& b) { return a.PacketNumber() < b.PacketNumber(); });
     return items;
 }
 
@@ -122,7 +119,4 @@ QByteArray ReadCheckedBody(const TPacketItem& item, const TPacketHeader& header)
     return body;
 }
 
-qint32 SourceSystemIdOf(const QByteArray& headerSender)
-{
-    return qint32(ExchangeCrc32(headerSender));
-}
+qint32 SourceSystemIdOf(const QByteArray& headerSender) { return qint32(ExchangeCrc32(headerSender)); }

@@ -22,8 +22,8 @@ QString PacketFileName(const QString& outboxFolder, const QString& recipient, qi
 // and renames it onto fileName once every write and the sync to disk have succeeded. On failure
 // (EFCreateError, EWriteError naming the file and the system's reason) a file of that name keeps
 // what it held and no part of the new one is left.
-void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString& sender,
-                     const QString& recipient, const QByteArray& body);
+void WritePacketFile(const QString& fileName, qint32 packetNumber, const QString& sender, const QString& recipient,
+                     const QByteArray& body);
 
 // One inbox file taken for a packet: its full path and a copy of its first 95 bytes.
 struct TPacketItem {

@@ -12,10 +12,7 @@ using namespace PacketHeaderFormat;
 QString TPacketHeader::SenderText() const { return FromCp1251(Sender); }
 QString TPacketHeader::RecipientText() const { return FromCp1251(Recipient); }
 
-QByteArray HeaderText(const QString& text)
-{
-    return ToCp1251(text.left(kMaxTextLength));
-}
+QByteArray HeaderText(const QString& text) { return ToCp1251(text.left(kMaxTextLength)); }
 
 namespace {
 

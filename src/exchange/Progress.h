@@ -10,11 +10,11 @@
 class TProgressDisplay {
 public:
     virtual ~TProgressDisplay() = default;
-    virtual void ShowBar(int maximum) = 0;    // visible, at position 0
+    virtual void ShowBar(int maximum) = 0;  // visible, at position 0
     virtual void SetPosition(int position) = 0;
     virtual void HideBar() = 0;
     virtual void ShowHint(const QString& text) = 0;  // the application hint
-    virtual void ProcessMessages() = 0;       // lets pending user-interface messages run
+    virtual void ProcessMessages() = 0;              // lets pending user-interface messages run
 };
 
 class TProgress {

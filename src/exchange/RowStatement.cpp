@@ -20,10 +20,7 @@ TRowStatement::TRowStatement(TConnection& connection, const QString& sql) : FCon
 
 TRowStatement::~TRowStatement() = default;
 
-int TRowStatement::ParameterCount() const
-{
-    return FStatement->ParameterCount();
-}
+int TRowStatement::ParameterCount() const { return FStatement->ParameterCount(); }
 
 void TRowStatement::Bind(int position, const TVariant& value)
 {
@@ -45,11 +42,8 @@ void TRowStatement::Bind(int position, const TVariant& value)
         FStatement->BindText(position + 1, start, length, TBoundBytes::Kept);
         return;
     }
-    case TVarType::Date:
-        BindDateTimeText(position, value.AsDateTime());
-        return;
-    default:
-        break;
+    case TVarType::Date: BindDateTimeText(position, value.AsDateTime()); return;
+    default: break;
     }
     BindValue(*FStatement, position + 1, value);
 }
@@ -86,25 +80,13 @@ QString TRowStatement::ColumnText(int column) const
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-bool TRowStatement::ColumnIsNull(int column) const
-{
-    return FStatement->ColumnStorage(column) == TStorage::Null;
-}
+bool TRowStatement::ColumnIsNull(int column) const { return FStatement->ColumnStorage(column) == TStorage::Null; }
 
-void TRowStatement::BindNull(int position)
-{
-    FStatement->BindNull(position + 1);
-}
+void TRowStatement::BindNull(int position) { FStatement->BindNull(position + 1); }
 
-void TRowStatement::BindInteger(int position, qint64 value)
-{
-    FStatement->BindInteger(position + 1, value);
-}
+void TRowStatement::BindInteger(int position, qint64 value) { FStatement->BindInteger(position + 1, value); }
 
-void TRowStatement::BindDouble(int position, double value)
-{
-    FStatement->BindFloat(position + 1, value);
-}
+void TRowStatement::BindDouble(int position, double value) { FStatement->BindFloat(position + 1, value); }
 
 void TRowStatement::BindStaticText(int position, const char* bytes, qsizetype size)
 {

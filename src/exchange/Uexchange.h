@@ -28,12 +28,12 @@ using TGenIdFunction = std::function<qint64(const QString& tableName, int extra)
 
 // What the module takes from the session.
 struct TExchangeContext {
-    TConnection* Conn = nullptr;  // open; not owned
-    QString AppName;              // names the profile's exchange folders
+    TConnection* Conn = nullptr;    // open; not owned
+    QString AppName;                // names the profile's exchange folders
     TProgress* Progress = nullptr;  // the session's progress holder; nullptr: one of the module's own
     QString LogFileName = QString::fromLatin1(kExchangeLogFileName);
-    TGenIdFunction GenId;         // the session's identifier generator; import needs it
-    QString AppCaption;           // caption of the message boxes import shows
+    TGenIdFunction GenId;  // the session's identifier generator; import needs it
+    QString AppCaption;    // caption of the message boxes import shows
 };
 
 class TDMExchange {
@@ -82,8 +82,7 @@ public:
 
 private:
     enum class TObjectOutcome { Exported, NoVersionedRows, Unchanged };
-    TObjectOutcome ExportObject(int objectId, qint64& lastVersion, QString& objectGuid, QByteArray& body,
-                                int& count);
+    TObjectOutcome ExportObject(int objectId, qint64& lastVersion, QString& objectGuid, QByteArray& body, int& count);
 
     TExchangeContext FContext;
     TExchangeFolders FFolders;

@@ -62,11 +62,11 @@ inline constexpr uint16_t GlobalsSubstream = 0x0005;
 inline constexpr uint16_t WorksheetSubstream = 0x0010;
 inline constexpr uint16_t CodePageUtf16 = 1200;
 inline constexpr int MaxRecordData = 8224;
-inline constexpr int MaxRows = 65536;        // rows of one worksheet
+inline constexpr int MaxRows = 65536;  // rows of one worksheet
 inline constexpr int MaxColumns = 256;
 inline constexpr int MaxStringLength = 32767;
-inline constexpr int MinStreamSize = 4096;   // smaller Workbook streams are padded up to this
-inline constexpr int StyleXfCount = 15;      // XF 0..14 are style XFs, XF 15 the default cell XF
+inline constexpr int MinStreamSize = 4096;  // smaller Workbook streams are padded up to this
+inline constexpr int StyleXfCount = 15;     // XF 0..14 are style XFs, XF 15 the default cell XF
 inline constexpr uint16_t FirstUserFormat = 164;
 
 }  // namespace Biff

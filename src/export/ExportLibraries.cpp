@@ -57,11 +57,11 @@ TFunction Resolve(TLibrary& library, const char* name)
 }  // namespace
 
 // Each forwarder resolves its function once; the declarations of the headers check the signature.
-#define GMD_FORWARD(library, result, name, parameters, arguments)                    \
-    extern "C" result name parameters                                                \
-    {                                                                                \
-        static const auto function = Resolve<result(*) parameters>(library, #name);  \
-        return function arguments;                                                   \
+#define GMD_FORWARD(library, result, name, parameters, arguments)                                                                \
+    extern "C" result name parameters                                                                                            \
+    {                                                                                                                            \
+        static const auto function = Resolve<result(*) parameters>(library, #name);                                              \
+        return function arguments;                                                                                               \
     }
 
 // Releasing nothing needs no library (and must not throw from the cleanups that call it).
@@ -73,15 +73,19 @@ extern "C" void g_object_unref(gpointer object)
     }
 }
 
-GMD_FORWARD(GGsf, GTypeInstance*, g_type_check_instance_cast, (GTypeInstance * instance, GType iface_type), (instance, iface_type))
+GMD_FORWARD(GGsf, GTypeInstance*, g_type_check_instance_cast, (GTypeInstance * instance, GType iface_type),
+            (instance, iface_type))
 GMD_FORWARD(GGsf, GType, gsf_output_get_type, (void), ())
-GMD_FORWARD(GGsf, GsfOutput*, gsf_outfile_new_child, (GsfOutfile * outfile, char const* name, gboolean is_dir), (outfile, name, is_dir))
+GMD_FORWARD(GGsf, GsfOutput*, gsf_outfile_new_child, (GsfOutfile * outfile, char const* name, gboolean is_dir),
+            (outfile, name, is_dir))
 GMD_FORWARD(GGsf, GsfOutfile*, gsf_outfile_msole_new, (GsfOutput * sink), (sink))
 GMD_FORWARD(GGsf, GError const*, gsf_output_error, (GsfOutput const* output), (output))
 GMD_FORWARD(GGsf, gboolean, gsf_output_close, (GsfOutput * output), (output))
 GMD_FORWARD(GGsf, gboolean, gsf_output_is_closed, (GsfOutput const* output), (output))
-GMD_FORWARD(GGsf, gboolean, gsf_output_write, (GsfOutput * output, size_t num_bytes, guint8 const* data), (output, num_bytes, data))
-GMD_FORWARD(GGsf, GsfOutput*, gsf_output_stdio_new_FILE, (char const* filename, FILE* file, gboolean keep_open), (filename, file, keep_open))
+GMD_FORWARD(GGsf, gboolean, gsf_output_write, (GsfOutput * output, size_t num_bytes, guint8 const* data),
+            (output, num_bytes, data))
+GMD_FORWARD(GGsf, GsfOutput*, gsf_output_stdio_new_FILE, (char const* filename, FILE* file, gboolean keep_open),
+            (filename, file, keep_open))
 
 GMD_FORWARD(GXlsxWriter, void, format_set_bold, (lxw_format * format), (format))
 GMD_FORWARD(GXlsxWriter, void, format_set_num_format, (lxw_format * format, const char* num_format), (format, num_format))
@@ -95,7 +99,9 @@ GMD_FORWARD(GXlsxWriter, lxw_error, worksheet_write_string,
 GMD_FORWARD(GXlsxWriter, lxw_error, worksheet_set_column,
             (lxw_worksheet * worksheet, lxw_col_t first_col, lxw_col_t last_col, double width, lxw_format* format),
             (worksheet, first_col, last_col, width, format))
-GMD_FORWARD(GXlsxWriter, lxw_workbook*, workbook_new_opt, (const char* filename, lxw_workbook_options* options), (filename, options))
-GMD_FORWARD(GXlsxWriter, lxw_worksheet*, workbook_add_worksheet, (lxw_workbook * workbook, const char* sheetname), (workbook, sheetname))
+GMD_FORWARD(GXlsxWriter, lxw_workbook*, workbook_new_opt, (const char* filename, lxw_workbook_options* options),
+            (filename, options))
+GMD_FORWARD(GXlsxWriter, lxw_worksheet*, workbook_add_worksheet, (lxw_workbook * workbook, const char* sheetname),
+            (workbook, sheetname))
 GMD_FORWARD(GXlsxWriter, lxw_format*, workbook_add_format, (lxw_workbook * workbook), (workbook))
 GMD_FORWARD(GXlsxWriter, lxw_error, workbook_close, (lxw_workbook * workbook), (workbook))

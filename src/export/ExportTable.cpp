@@ -21,15 +21,11 @@ const TExportFormatInfo FormatTable[] = {
 
 }  // namespace
 
-const TExportFormatInfo& ExportFormatInfo(TExportFormat format)
-{
-    return FormatTable[int(format)];
-}
+const TExportFormatInfo& ExportFormatInfo(TExportFormat format) { return FormatTable[int(format)]; }
 
 const QVector<TExportFormat>& ExportFormats()
 {
-    static const QVector<TExportFormat> formats{TExportFormat::Xls, TExportFormat::Xlsx, TExportFormat::Html,
-                                                TExportFormat::Csv};
+    static const QVector<TExportFormat> formats{TExportFormat::Xls, TExportFormat::Xlsx, TExportFormat::Html, TExportFormat::Csv};
     return formats;
 }
 

@@ -17,8 +17,8 @@ enum class TExportCellType : quint8 { Empty, Text, Number, Date, DateTime };
 
 struct TExportCell {
     TExportCellType Type = TExportCellType::Empty;
-    double Number = 0;    // Number, Date and DateTime (the date as a TDateTime)
-    QString Text;         // the text the grid shows; the value itself for Text
+    double Number = 0;  // Number, Date and DateTime (the date as a TDateTime)
+    QString Text;       // the text the grid shows; the value itself for Text
 
     static TExportCell OfText(const QString& text) { return {TExportCellType::Text, 0, text}; }
     static TExportCell OfNumber(double value, const QString& shown) { return {TExportCellType::Number, value, shown}; }
@@ -35,14 +35,14 @@ struct TExportColumn {
 };
 
 struct TExportRow {
-    int GroupLevel = -1;        // -1 for a record row; 0.. for a group row (0 outermost)
-    QString GroupText;          // a group row's text
-    QVector<TExportCell> Cells; // a record row's cells, one per column
+    int GroupLevel = -1;         // -1 for a record row; 0.. for a group row (0 outermost)
+    QString GroupText;           // a group row's text
+    QVector<TExportCell> Cells;  // a record row's cells, one per column
     bool IsGroup() const { return GroupLevel >= 0; }
 };
 
 struct TExportTable {
-    QString Title;                 // empty: none
+    QString Title;  // empty: none
     QVector<TExportColumn> Columns;
     QVector<TExportRow> Rows;
     int RecordCount() const;

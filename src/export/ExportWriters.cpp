@@ -1,12 +1,8 @@
 #include "export/ExportWriters.h"
 
-QString ExportSheetName()
-{
-    return QStringLiteral("Отчет");
-}
+QString ExportSheetName() { return QStringLiteral("Отчет"); }
 
-void WriteExportFile(const TExportTable& table, const QString& path, TExportFormat format,
-                     const TExportProgress& progress)
+void WriteExportFile(const TExportTable& table, const QString& path, TExportFormat format, const TExportProgress& progress)
 {
     switch (format) {
     case TExportFormat::Xls: WriteXlsFile(table, path, progress); return;

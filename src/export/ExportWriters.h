@@ -15,8 +15,7 @@
 // The sheet name of the spreadsheets (the report document's caption).
 QString ExportSheetName();
 
-void WriteExportFile(const TExportTable& table, const QString& path, TExportFormat format,
-                     const TExportProgress& progress = {});
+void WriteExportFile(const TExportTable& table, const QString& path, TExportFormat format, const TExportProgress& progress = {});
 
 void WriteXlsFile(const TExportTable& table, const QString& path, const TExportProgress& progress = {});
 void WriteXlsxFile(const TExportTable& table, const QString& path, const TExportProgress& progress = {});

@@ -36,14 +36,13 @@ void WriteHtmlFile(const TExportTable& table, const QString& path, const TExport
 {
     TReplacingFile file(path);
     const QString title = table.Title.isEmpty() ? ExportSheetName() : table.Title;
-    QString head = QStringLiteral(
-                       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n"
-                       "table { border-collapse: collapse; font: 10pt sans-serif; }\n"
-                       "th, td { border: 1px solid #8fb08f; padding: 2px 6px; vertical-align: top; }\n"
-                       "th { background: #c8e0c8; }\n"
-                       "tr.group td { background: #e4f0e4; font-weight: bold; }\n"
-                       ".r { text-align: right; }\n.c { text-align: center; }\n"
-                       "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>")
+    QString head = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n"
+                                  "table { border-collapse: collapse; font: 10pt sans-serif; }\n"
+                                  "th, td { border: 1px solid #8fb08f; padding: 2px 6px; vertical-align: top; }\n"
+                                  "th { background: #c8e0c8; }\n"
+                                  "tr.group td { background: #e4f0e4; font-weight: bold; }\n"
+                                  ".r { text-align: right; }\n.c { text-align: center; }\n"
+                                  "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>")
                        .arg(HtmlEscaped(title));
     for (const TExportColumn& column : table.Columns)
         head += QStringLiteral("<th>%1</th>").arg(HtmlEscaped(column.Caption));

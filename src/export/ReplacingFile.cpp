@@ -14,10 +14,7 @@
 
 namespace {
 
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 }  // namespace
 
@@ -26,7 +23,8 @@ TReplacingFile::TReplacingFile(const QString& destination) : FDestination(QFileI
     const QFileInfo info(FDestination);
     if (info.isDir())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FDestination, SystemReason(EISDIR)));
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray pattern =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FDestination, SystemReason(errno)));

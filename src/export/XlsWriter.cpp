@@ -114,22 +114,19 @@ void WriteBof(TBiffStream& out, uint16_t substream)
     out.End(r);
 }
 
-void WriteEof(TBiffStream& out)
-{
-    out.End(out.Begin(Biff::Eof));
-}
+void WriteEof(TBiffStream& out) { out.End(out.Begin(Biff::Eof)); }
 
 void WriteFont(TBiffStream& out, bool bold)
 {
     const size_t r = out.Begin(Biff::Font);
-    out.U16(200);       // 10 points
+    out.U16(200);  // 10 points
     out.U16(0);
-    out.U16(0x7FFF);    // the window text colour
+    out.U16(0x7FFF);  // the window text colour
     out.U16(bold ? 700 : 400);
     out.U16(0);
     out.U8(0);
     out.U8(0);
-    out.U8(204);        // Cyrillic character set
+    out.U8(204);  // Cyrillic character set
     out.U8(0);
     out.ShortString(QStringLiteral("Arial"));
     out.End(r);
@@ -152,10 +149,10 @@ void WriteXf(TBiffStream& out, uint16_t font, uint16_t format, bool style)
     out.U8(0x20);                      // general horizontal alignment, bottom
     out.U8(0);
     out.U8(0);
-    out.U8(style ? 0x00 : 0xFC);       // a cell XF gives all of its attributes itself
+    out.U8(style ? 0x00 : 0xFC);  // a cell XF gives all of its attributes itself
     out.U32(0);
     out.U32(0);
-    out.U16(0x20C0);                   // pattern colours: the system's foreground and background
+    out.U16(0x20C0);  // pattern colours: the system's foreground and background
     out.End(r);
 }
 
@@ -253,8 +250,8 @@ void WriteNumber(TBiffStream& out, uint16_t row, uint16_t column, uint16_t xf, d
 }
 
 // One worksheet: the header row and the table's rows [first, end).
-void WriteSheet(TBiffStream& out, TSharedStrings& strings, const TExportTable& table, int first, int end,
-                bool selected, const TExportProgress& progress)
+void WriteSheet(TBiffStream& out, TSharedStrings& strings, const TExportTable& table, int first, int end, bool selected,
+                const TExportProgress& progress)
 {
     WriteBof(out, Biff::WorksheetSubstream);
     const uint16_t columns = uint16_t(table.Columns.size());
@@ -351,8 +348,8 @@ std::string WorkbookStream(const TExportTable& table, const TExportProgress& pro
     globals.U16(Biff::CodePageUtf16);
     globals.End(r);
     r = globals.Begin(Biff::Window1);
-    for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(0x4000), uint16_t(0x2000), uint16_t(0x0038), uint16_t(0),
-                       uint16_t(0), uint16_t(1), uint16_t(0x0258)})
+    for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(0x4000), uint16_t(0x2000), uint16_t(0x0038), uint16_t(0), uint16_t(0),
+                       uint16_t(1), uint16_t(0x0258)})
         globals.U16(v);
     globals.End(r);
     r = globals.Begin(Biff::DateMode);
@@ -406,7 +403,8 @@ std::string WorkbookStream(const TExportTable& table, const TExportProgress& pro
 QString GsfReason(GsfOutput* output)
 {
     const GError* error = output ? gsf_output_error(output) : nullptr;
-    return error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("The compound file could not be written.");
+    return error && error->message ? QString::fromUtf8(error->message)
+                                   : QStringLiteral("The compound file could not be written.");
 }
 
 }  // namespace

@@ -9,16 +9,10 @@ namespace {
 
 constexpr int MaxStringLength = 32767;  // characters of one cell, as the spreadsheet holds them
 
-QByteArray CellBytes(const QString& text)
-{
-    return (text.size() > MaxStringLength ? text.left(MaxStringLength) : text).toUtf8();
-}
+QByteArray CellBytes(const QString& text) { return (text.size() > MaxStringLength ? text.left(MaxStringLength) : text).toUtf8(); }
 
 // Column width in characters of the default font from the grid's pixels.
-double WidthInCharacters(int pixels)
-{
-    return qBound(4.0, pixels / 7.0, 100.0);
-}
+double WidthInCharacters(int pixels) { return qBound(4.0, pixels / 7.0, 100.0); }
 
 }  // namespace
 
@@ -61,8 +55,8 @@ void WriteXlsxFile(const TExportTable& table, const QString& path, const TExport
             file.Fail(QString::fromUtf8(lxw_strerror(error)));
     };
     for (int column = 0; column < columns; ++column)
-        check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column),
-                                   WidthInCharacters(table.Columns[column].Width), nullptr));
+        check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), WidthInCharacters(table.Columns[column].Width),
+                                   nullptr));
     for (int column = 0; column < columns; ++column)
         check(worksheet_write_string(sheet, 0, lxw_col_t(column), CellBytes(table.Columns[column].Caption).constData(), bold));
 

@@ -51,7 +51,8 @@ duk_ret_t CallHost(duk_context* ctx, const THostFunction& function, int firstArg
         TVariant value;
         THostObjectPtr object;
         if (!ReadVariant(ctx, i, value, &object))
-            return duk_error(ctx, DUK_ERR_TYPE_ERROR, "argument %d cannot be passed to the host: only plain values, dates, buffers and host objects can",
+            return duk_error(ctx, DUK_ERR_TYPE_ERROR,
+                             "argument %d cannot be passed to the host: only plain values, dates, buffers and host objects can",
                              int(i - firstArgument + 1));
         args.Append(value, std::move(object));
     }
@@ -213,16 +214,18 @@ void PushHostObject(duk_context* ctx, const THostObjectPtr& object)
         PushMemberFunction(ctx, target, MethodTrampoline, DUK_VARARGS, i);
         PushQString(ctx, methods[i].Name);
         duk_swap_top(ctx, -2);
-        duk_def_prop(ctx, target, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_ENUMERABLE | DUK_DEFPROP_CLEAR_WRITABLE
-                                      | DUK_DEFPROP_CLEAR_CONFIGURABLE);
+        duk_def_prop(ctx, target,
+                     DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_ENUMERABLE | DUK_DEFPROP_CLEAR_WRITABLE
+                         | DUK_DEFPROP_CLEAR_CONFIGURABLE);
     }
     const auto& properties = object->Properties();
     for (int i = 0; i < properties.size(); ++i) {
         PushQString(ctx, properties[i].Name);
         PushMemberFunction(ctx, target, GetterTrampoline, 0, i);
         PushMemberFunction(ctx, target, SetterTrampoline, 1, i);
-        duk_def_prop(ctx, target, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_ENUMERABLE
-                                      | DUK_DEFPROP_CLEAR_CONFIGURABLE);
+        duk_def_prop(ctx, target,
+                     DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_ENUMERABLE
+                         | DUK_DEFPROP_CLEAR_CONFIGURABLE);
     }
     // The class name shows when the script prints the object, unless the object has a member
     // of that name itself.
@@ -233,15 +236,19 @@ void PushHostObject(duk_context* ctx, const THostObjectPtr& object)
         ownToString = ownToString || property.Name == QLatin1String("toString");
     if (!ownToString) {
         duk_push_string(ctx, "toString");
-        duk_push_c_function(ctx, [](duk_context* c) -> duk_ret_t {
-            duk_push_current_function(c);
-            duk_get_prop_string(c, -1, ClassTextKey);
-            return 1;
-        }, 0);
+        duk_push_c_function(
+            ctx,
+            [](duk_context* c) -> duk_ret_t {
+                duk_push_current_function(c);
+                duk_get_prop_string(c, -1, ClassTextKey);
+                return 1;
+            },
+            0);
         PushQString(ctx, QStringLiteral("[object %1]").arg(object->ClassName()));
         duk_put_prop_string(ctx, -2, ClassTextKey);
-        duk_def_prop(ctx, target, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_SET_WRITABLE
-                                      | DUK_DEFPROP_SET_CONFIGURABLE);
+        duk_def_prop(ctx, target,
+                     DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_SET_WRITABLE
+                         | DUK_DEFPROP_SET_CONFIGURABLE);
     }
 }
 

@@ -22,9 +22,11 @@ public:
     TScriptValue(const TVariant& value) : FValue(value) {}
     TScriptValue(THostObjectPtr object) : FObject(std::move(object)) {}
     template <typename T, typename = std::enable_if_t<std::is_base_of_v<THostObject, T>>>
-    TScriptValue(std::shared_ptr<T> object) : FObject(std::move(object)) {}
+    TScriptValue(std::shared_ptr<T> object) : FObject(std::move(object))
+    {}
     template <typename T, typename = std::enable_if_t<std::is_constructible_v<TVariant, T>>>
-    TScriptValue(T value) : FValue(TVariant(value)) {}
+    TScriptValue(T value) : FValue(TVariant(value))
+    {}
 
     bool IsObject() const { return FObject != nullptr; }
     const TVariant& Value() const { return FValue; }

@@ -66,7 +66,8 @@ duk_ret_t RunBody(duk_context* ctx, void* udata)
         return 0;
     }
     if (!ReadVariant(ctx, -1, request->Result))
-        return duk_error(ctx, DUK_ERR_TYPE_ERROR, "the result cannot be passed to the host: only plain values, dates and buffers can");
+        return duk_error(ctx, DUK_ERR_TYPE_ERROR,
+                         "the result cannot be passed to the host: only plain values, dates and buffers can");
     return 0;
 }
 
@@ -114,15 +115,9 @@ TScriptControl::TScriptControl() : FImpl(std::make_unique<TImpl>()) {}
 
 TScriptControl::~TScriptControl() = default;
 
-QString TScriptControl::Language() const
-{
-    return FImpl->Language;
-}
+QString TScriptControl::Language() const { return FImpl->Language; }
 
-bool TScriptControl::IsLanguageAvailable(const QString& language)
-{
-    return !CanonicalLanguage(language).isEmpty();
-}
+bool TScriptControl::IsLanguageAvailable(const QString& language) { return !CanonicalLanguage(language).isEmpty(); }
 
 void TScriptControl::SetLanguage(const QString& language)
 {
@@ -139,22 +134,17 @@ void TScriptControl::SetPollHook(std::function<bool()> poll, int intervalMs)
     FImpl->PollInterval = std::chrono::milliseconds(std::max(1, intervalMs));
 }
 
-int TScriptControl::Timeout() const
-{
-    return FImpl->Timeout;
-}
+int TScriptControl::Timeout() const { return FImpl->Timeout; }
 
 void TScriptControl::SetTimeout(int milliseconds)
 {
     if (milliseconds != NoTimeout && milliseconds <= 0)
-        throw EScriptError(QStringLiteral("A time-out is a positive number of milliseconds or -1 for none, not %1").arg(milliseconds));
+        throw EScriptError(
+            QStringLiteral("A time-out is a positive number of milliseconds or -1 for none, not %1").arg(milliseconds));
     FImpl->Timeout = milliseconds;
 }
 
-qint64 TScriptControl::MemoryLimit() const
-{
-    return FImpl->MemoryLimit;
-}
+qint64 TScriptControl::MemoryLimit() const { return FImpl->MemoryLimit; }
 
 void TScriptControl::SetMemoryLimit(qint64 bytes)
 {
@@ -170,10 +160,7 @@ void TScriptControl::Reset()
     FImpl->DestroyHeap();
 }
 
-const TScriptError& TScriptControl::Error() const
-{
-    return FImpl->Error;
-}
+const TScriptError& TScriptControl::Error() const { return FImpl->Error; }
 
 void TScriptControl::AddFunction(const QString& name, THostFunction function)
 {
@@ -284,10 +271,10 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
         TScriptError error;
         error.Number = int(TScriptErrorNumber::LanguageNotAvailable);
         error.Source = QStringLiteral("Script control");
-        error.Description = impl.Language.trimmed().isEmpty()
-                                ? QStringLiteral("No script language is set: the language is not available")
-                                : QStringLiteral("The language \"%1\" is not available: only JScript and JavaScript can run")
-                                      .arg(impl.Language);
+        error.Description =
+            impl.Language.trimmed().isEmpty()
+                ? QStringLiteral("No script language is set: the language is not available")
+                : QStringLiteral("The language \"%1\" is not available: only JScript and JavaScript can run").arg(impl.Language);
         return fail(error);
     }
     if (!impl.Ctx)
@@ -301,7 +288,8 @@ TVariant Execute(TScriptControl::TImpl& impl, TScriptControl& control, TRunReque
         TScriptError error;
         error.Number = int(TScriptErrorNumber::Runtime);
         error.Source = language + QStringLiteral(" runtime error");
-        error.Description = QStringLiteral("Scripts run nested too deeply: more than %1 runs inside each other").arg(MaxRunNesting);
+        error.Description =
+            QStringLiteral("Scripts run nested too deeply: more than %1 runs inside each other").arg(MaxRunNesting);
         return fail(error);
     }
 

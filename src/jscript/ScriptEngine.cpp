@@ -83,10 +83,13 @@ TScriptControl::TImpl* ImplOf(duk_context* ctx)
 // Runs body inside a protected call of the engine: false when it raised a script error.
 bool ProtectedCall(duk_context* ctx, const std::function<void(duk_context*)>& body)
 {
-    duk_ret_t rc = duk_safe_call(ctx, [](duk_context* c, void* udata) -> duk_ret_t {
-        (*static_cast<const std::function<void(duk_context*)>*>(udata))(c);
-        return 0;
-    }, const_cast<std::function<void(duk_context*)>*>(&body), 0, 1);
+    duk_ret_t rc = duk_safe_call(
+        ctx,
+        [](duk_context* c, void* udata) -> duk_ret_t {
+            (*static_cast<const std::function<void(duk_context*)>*>(udata))(c);
+            return 0;
+        },
+        const_cast<std::function<void(duk_context*)>*>(&body), 0, 1);
     duk_pop(ctx);
     return rc == 0;
 }

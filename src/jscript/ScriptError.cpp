@@ -4,18 +4,15 @@
 
 QString ScriptControlErrorText(const TScriptError& error)
 {
-    QString text = QStringLiteral("Источник ошибки: ") + error.Source + QStringLiteral("\r№ строки: ")
-                   + QString::number(error.Line);
+    QString text =
+        QStringLiteral("Источник ошибки: ") + error.Source + QStringLiteral("\r№ строки: ") + QString::number(error.Line);
     if (!error.Text.isEmpty())
         text += QStringLiteral("\rТекст: ") + error.Text;
     text += QStringLiteral("\rОписание: ") + error.Description;
     return text;
 }
 
-QString ScriptControlErrorCaption()
-{
-    return QStringLiteral("Ошибка выполнения команды");
-}
+QString ScriptControlErrorCaption() { return QStringLiteral("Ошибка выполнения команды"); }
 
 void ShowScriptControlError(const TScriptError& error)
 {

@@ -111,28 +111,18 @@ QString ReadQString(duk_context* ctx, duk_idx_t index)
 void PushVariant(duk_context* ctx, const TVariant& value)
 {
     switch (value.Type()) {
-    case TVarType::Unassigned:
-        duk_push_undefined(ctx);
-        break;
-    case TVarType::Null:
-        duk_push_null(ctx);
-        break;
-    case TVarType::Boolean:
-        duk_push_boolean(ctx, value.AsBoolean());
-        break;
+    case TVarType::Unassigned: duk_push_undefined(ctx); break;
+    case TVarType::Null: duk_push_null(ctx); break;
+    case TVarType::Boolean: duk_push_boolean(ctx, value.AsBoolean()); break;
     case TVarType::Smallint:
     case TVarType::Integer:
     case TVarType::Byte:
     case TVarType::Word:
     case TVarType::LongWord:
-    case TVarType::Int64:
-        duk_push_number(ctx, double(value.AsInteger()));
-        break;
+    case TVarType::Int64: duk_push_number(ctx, double(value.AsInteger())); break;
     case TVarType::Single:
     case TVarType::Double:
-    case TVarType::Currency:
-        duk_push_number(ctx, value.AsFloat());
-        break;
+    case TVarType::Currency: duk_push_number(ctx, value.AsFloat()); break;
     case TVarType::Date: {
         // Days beyond the years 1 to 9999 have no calendar date here: they arrive as an
         // invalid Date rather than as a wrapped-around one.
@@ -150,9 +140,7 @@ void PushVariant(duk_context* ctx, const TVariant& value)
         duk_new(ctx, 1);
         break;
     }
-    case TVarType::String:
-        PushQString(ctx, value.AsString());
-        break;
+    case TVarType::String: PushQString(ctx, value.AsString()); break;
     case TVarType::Bytes: {
         QByteArray bytes = value.AsBytes();
         void* buffer = duk_push_fixed_buffer(ctx, duk_size_t(bytes.size()));
@@ -184,25 +172,17 @@ bool ReadVariant(duk_context* ctx, duk_idx_t index, TVariant& value, THostObject
     index = duk_require_normalize_index(ctx, index);
     switch (duk_get_type(ctx, index)) {
     case DUK_TYPE_UNDEFINED:
-    case DUK_TYPE_NONE:
-        value = TVariant();
-        return true;
-    case DUK_TYPE_NULL:
-        value = TVariant::Null();
-        return true;
-    case DUK_TYPE_BOOLEAN:
-        value = TVariant(bool(duk_get_boolean(ctx, index)));
-        return true;
+    case DUK_TYPE_NONE: value = TVariant(); return true;
+    case DUK_TYPE_NULL: value = TVariant::Null(); return true;
+    case DUK_TYPE_BOOLEAN: value = TVariant(bool(duk_get_boolean(ctx, index))); return true;
     case DUK_TYPE_NUMBER: {
         double number = duk_get_number(ctx, index);
-        bool integral = std::isfinite(number) && number == std::floor(number) && number >= -2147483648.0
-                        && number <= 2147483647.0 && !(number == 0 && std::signbit(number));
+        bool integral = std::isfinite(number) && number == std::floor(number) && number >= -2147483648.0 && number <= 2147483647.0
+                        && !(number == 0 && std::signbit(number));
         value = integral ? TVariant(int(number)) : TVariant(number);
         return true;
     }
-    case DUK_TYPE_STRING:
-        value = TVariant(ReadQString(ctx, index));
-        return true;
+    case DUK_TYPE_STRING: value = TVariant(ReadQString(ctx, index)); return true;
     case DUK_TYPE_BUFFER:
     case DUK_TYPE_OBJECT: {
         if (duk_is_buffer_data(ctx, index)) {
@@ -235,7 +215,6 @@ bool ReadVariant(duk_context* ctx, duk_idx_t index, TVariant& value, THostObject
         }
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

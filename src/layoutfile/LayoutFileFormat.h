@@ -43,7 +43,7 @@
 namespace LayoutFileFormat {
 
 inline constexpr quint32 Signature = 0x01102002;
-inline constexpr int HeaderSize = 10;             // signature, type, count
+inline constexpr int HeaderSize = 10;  // signature, type, count
 inline constexpr int DescriptionLengthSize = 4;
 
 inline constexpr quint16 BlockStoreList = 1;
@@ -52,7 +52,7 @@ inline constexpr quint16 BlockGridView = 15;
 inline constexpr quint16 BlockLayoutList = 16;
 inline constexpr quint16 BlockLayout = 17;
 
-inline constexpr int LayoutPrefixSize = 8;        // flags, column count
+inline constexpr int LayoutPrefixSize = 8;  // flags, column count
 inline constexpr quint32 LayoutFlagFooter = 1;
 inline constexpr quint32 LayoutFlagGroupFooters = 2;
 

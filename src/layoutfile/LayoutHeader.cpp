@@ -11,10 +11,7 @@ namespace Format = LayoutFileFormat;
 
 namespace {
 
-[[noreturn]] void Fail(const char* message)
-{
-    throw ELayoutStreamError(QString::fromLatin1(message));
-}
+[[noreturn]] void Fail(const char* message) { throw ELayoutStreamError(QString::fromLatin1(message)); }
 
 // Reads exactly size bytes or answers false. A length from the file is never allocated at
 // once: the bytes are taken in pieces as the stream has them.

@@ -14,10 +14,7 @@ QString DataTypeCaption(int dataType)
     return {};
 }
 
-bool IsDataType(int dataType)
-{
-    return dataType >= int(TDataType::Text) && dataType <= int(TDataType::Boolean);
-}
+bool IsDataType(int dataType) { return dataType >= int(TDataType::Text) && dataType <= int(TDataType::Boolean); }
 
 bool IsEventKind(int eventKind)
 {
@@ -60,10 +57,7 @@ int EncodeAppVersion(int major, int minor, int build)
 QString AppVersionText(int versionNumber)
 {
     const TAppVersionParts parts = DecodeAppVersion(versionNumber);
-    return QStringLiteral("%1.%2.%3")
-        .arg(parts.Major)
-        .arg(parts.Minor, 2, 10, QLatin1Char('0'))
-        .arg(parts.Build);
+    return QStringLiteral("%1.%2.%3").arg(parts.Major).arg(parts.Minor, 2, 10, QLatin1Char('0')).arg(parts.Build);
 }
 
 }  // namespace Meta

@@ -191,17 +191,17 @@ enum class TCodeKind : int {
 
 // `data_type` of an event script entry: the moment the business object runs it.
 enum class TEventKind : int {
-    BeforeDelete = 1,     // after the confirmation; the entry's description is the question
+    BeforeDelete = 1,  // after the confirmation; the entry's description is the question
     AfterPost = 2,
-    Insert = 3,           // when an insertion starts, and again before the new row is posted
+    Insert = 3,  // when an insertion starts, and again before the new row is posted
     AfterInsertPost = 4,
     BeforePost = 5,
     AfterDelete = 6,
-    BeforeEdit = 7,       // also switches on the sf_ro guard
+    BeforeEdit = 7,  // also switches on the sf_ro guard
     AfterEdit = 8,
-    NewRow = 9,           // after the defaults of a new row are set
-    FieldChange = 10,     // the watched column `linkfield` has changed
-    FieldValidate = 11,   // a new value is being assigned to the watched column
+    NewRow = 9,          // after the defaults of a new row are set
+    FieldChange = 10,    // the watched column `linkfield` has changed
+    FieldValidate = 11,  // a new value is being assigned to the watched column
 };
 
 // Caption of a data type as the metadata editor lists it ("Текст", "Число", ...); empty for a
@@ -235,21 +235,21 @@ inline constexpr int SystemFrom = 128;  // 128 and above: cannot be deleted, hid
 // `edit_control_flags` (property "controlflags"), by data type of a data column.
 namespace ControlFlag {
 // Text.
-inline constexpr int FixedList = 1;   // choice only from hist_list; a new row takes its first line
-inline constexpr int History = 2;     // free text, hist_list as a most-recently-used list
+inline constexpr int FixedList = 1;  // choice only from hist_list; a new row takes its first line
+inline constexpr int History = 2;    // free text, hist_list as a most-recently-used list
 inline constexpr int HistoryLimit = 16;
 // Image.
 inline constexpr int PictureEditor = 1;
 // Number: the value with the styling bits cleared chooses the editor.
 inline constexpr int SpinEditor = 1;
-inline constexpr int ImageList = 2;   // items from fld_properties, lines "value=description"
-inline constexpr int Duration = 2;    // as a bit: years with a fraction shown as years, months, days
+inline constexpr int ImageList = 2;  // items from fld_properties, lines "value=description"
+inline constexpr int Duration = 2;   // as a bit: years with a fraction shown as years, months, days
 // Date.
 inline constexpr int PlainText = 2;
 // Number and date: colouring of the cell; both bits together are a third style.
-inline constexpr int ColourLow = 16;    // number below 0, date before today
-inline constexpr int ColourZero = 32;   // number 0 or empty, date today
-inline constexpr int ColourHigh = 48;   // number above 0, date after today at 0:00
+inline constexpr int ColourLow = 16;   // number below 0, date before today
+inline constexpr int ColourZero = 32;  // number 0 or empty, date today
+inline constexpr int ColourHigh = 48;  // number above 0, date after today at 0:00
 // Any column: no editing, grey text.
 inline constexpr int ReadOnly = 8;
 // Bits that style a number column and do not choose its editor.

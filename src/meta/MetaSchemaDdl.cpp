@@ -60,12 +60,8 @@ constexpr TColumnDef FieldsColumns[] = {
 };
 
 constexpr TColumnDef ViewsColumns[] = {
-    {ViewsColumn::Id, L("integer"), IdKey},
-    {ViewsColumn::ObjId, L("integer"), {}},
-    {ViewsColumn::Role, L("integer"), {}},
-    {ViewsColumn::GroupName, L("text(50)"), {}},
-    {ViewsColumn::AcAdd, L("bit"), {}},
-    {ViewsColumn::AcEdit, L("bit"), {}},
+    {ViewsColumn::Id, L("integer"), IdKey},      {ViewsColumn::ObjId, L("integer"), {}}, {ViewsColumn::Role, L("integer"), {}},
+    {ViewsColumn::GroupName, L("text(50)"), {}}, {ViewsColumn::AcAdd, L("bit"), {}},     {ViewsColumn::AcEdit, L("bit"), {}},
     {ViewsColumn::AcDelete, L("bit"), {}},
 };
 
@@ -83,10 +79,8 @@ constexpr TColumnDef RolesColumns[] = {
 };
 
 constexpr TColumnDef FieldsAccessColumns[] = {
-    {FieldsAccessColumn::Id, L("integer"), IdKey},
-    {FieldsAccessColumn::FieldId, L("integer"), {}},
-    {FieldsAccessColumn::RoleId, L("integer"), {}},
-    {FieldsAccessColumn::AcView, L("bit"), {}},
+    {FieldsAccessColumn::Id, L("integer"), IdKey},  {FieldsAccessColumn::FieldId, L("integer"), {}},
+    {FieldsAccessColumn::RoleId, L("integer"), {}}, {FieldsAccessColumn::AcView, L("bit"), {}},
     {FieldsAccessColumn::AcEdit, L("bit"), {}},
 };
 
@@ -111,12 +105,9 @@ constexpr TColumnDef ExchRecipientsColumns[] = {
 };
 
 constexpr TColumnDef ExchConfigColumns[] = {
-    {ExchConfigColumn::Id, L("integer"), IdKey},
-    {ExchConfigColumn::FldRecipient, L("integer"), {}},
-    {ExchConfigColumn::FldObject, L("integer"), {}},
-    {ExchConfigColumn::FldLastVersion, L("integer"), {}},
-    {ExchConfigColumn::FldLastDate, L("datetime"), {}},
-    {ExchConfigColumn::FldSentPktNum, L("integer"), {}},
+    {ExchConfigColumn::Id, L("integer"), IdKey},        {ExchConfigColumn::FldRecipient, L("integer"), {}},
+    {ExchConfigColumn::FldObject, L("integer"), {}},    {ExchConfigColumn::FldLastVersion, L("integer"), {}},
+    {ExchConfigColumn::FldLastDate, L("datetime"), {}}, {ExchConfigColumn::FldSentPktNum, L("integer"), {}},
 };
 
 constexpr TTableDef Tables[] = {
@@ -139,10 +130,7 @@ bool IsUpgradeColumn(const TTableDef& table, const TColumnDef& column)
 
 }  // namespace
 
-std::span<const TTableDef> MetaTables()
-{
-    return Tables;
-}
+std::span<const TTableDef> MetaTables() { return Tables; }
 
 const TTableDef* FindMetaTable(QLatin1StringView name)
 {
@@ -156,7 +144,7 @@ const TTableDef* FindMetaTable(QLatin1StringView name)
 bool IsTextType(QLatin1StringView declaredType)
 {
     return declaredType.startsWith(L("text"), Qt::CaseInsensitive) || declaredType.startsWith(L("char"), Qt::CaseInsensitive)
-        || declaredType.compare(L("memo"), Qt::CaseInsensitive) == 0;
+           || declaredType.compare(L("memo"), Qt::CaseInsensitive) == 0;
 }
 
 QStringList MetaSchemaStatements(TUpgradeColumns upgradeColumns)

@@ -18,7 +18,8 @@ struct TArg {
 
 class TCallScope {
 public:
-    TCallScope(TContext& c, int size, TPos pos) : C(c) {
+    TCallScope(TContext& c, int size, TPos pos) : C(c)
+    {
         if (C.Depth >= C.MaxDepth)
             RuntimeError(QStringLiteral("Maximal recursion exceeded (%1 calls)").arg(C.MaxDepth), pos);
         C.CheckStop(pos);
@@ -26,7 +27,12 @@ public:
         Frame = C.Stack.Push(size, Mark);
         Saved = C.Frame;
     }
-    ~TCallScope() { C.Frame = Saved; C.Stack.Pop(Mark); --C.Depth; }
+    ~TCallScope()
+    {
+        C.Frame = Saved;
+        C.Stack.Pop(Mark);
+        --C.Depth;
+    }
     TContext& C;
     TValue* Frame;
     TValue* Saved;
@@ -34,20 +40,26 @@ public:
 };
 
 void PassArgsSlow(TContext& c, TValue* slot, const TArg& a);
-inline void PassArgs(TContext& c, TValue* frame, int first, const std::vector<TArg>& args) {
+inline void PassArgs(TContext& c, TValue* frame, int first, const std::vector<TArg>& args)
+{
     TValue* slot = frame + first;
     for (const TArg& a : args) {
-        if (a.Kind == TArgKind::Int) slot->I = a.Expr->EvalInt(c);
-        else PassArgsSlow(c, slot, a);
+        if (a.Kind == TArgKind::Int)
+            slot->I = a.Expr->EvalInt(c);
+        else
+            PassArgsSlow(c, slot, a);
         ++slot;
     }
 }
 [[noreturn]] void MissingBody(TFunction* f, TPos pos);
 // Runs a script routine's body in the frame prepared by the caller.
-inline void RunBody(TContext& c, TFunction* f, TValue* frame, TPos pos) {
-    if (!f->Body) MissingBody(f, pos);
+inline void RunBody(TContext& c, TFunction* f, TValue* frame, TPos pos)
+{
+    if (!f->Body)
+        MissingBody(f, pos);
     if (!f->Inits.empty())
-        for (auto& [slot, type] : f->Inits) InitValue(frame[slot], type);
+        for (auto& [slot, type] : f->Inits)
+            InitValue(frame[slot], type);
     c.Frame = frame;
     f->Body->Exec(c);
 }
@@ -55,11 +67,30 @@ TObjectData* NewObject(TClassInfo* cls);
 
 struct TCallExprBase : TExpr {
     std::vector<TArg> Args;
-    qint64 EvalInt(TContext& c) override { TValue r; Call(c, r); return r.I; }
-    double EvalFloat(TContext& c) override { TValue r; Call(c, r); return r.F; }
-    QString EvalStr(TContext& c) override { TValue r; Call(c, r); return std::move(r.S); }
+    qint64 EvalInt(TContext& c) override
+    {
+        TValue r;
+        Call(c, r);
+        return r.I;
+    }
+    double EvalFloat(TContext& c) override
+    {
+        TValue r;
+        Call(c, r);
+        return r.F;
+    }
+    QString EvalStr(TContext& c) override
+    {
+        TValue r;
+        Call(c, r);
+        return std::move(r.S);
+    }
     void EvalValue(TContext& c, TValue& out) override { Call(c, out); }
-    void Run(TContext& c) override { TValue r; Call(c, r); }
+    void Run(TContext& c) override
+    {
+        TValue r;
+        Call(c, r);
+    }
     virtual void Call(TContext& c, TValue& result) = 0;
 };
 
@@ -69,23 +100,27 @@ struct TCall : TCallExprBase {
     TCall() { Tag = KTag; }
     TFunction* F = nullptr;
     int LinkHops = -1;  // >= 0: nested routine, number of links to follow from the caller's frame
-    TValue* Setup(TContext& c, TCallScope& s) {
+    TValue* Setup(TContext& c, TCallScope& s)
+    {
         TValue* frame = s.Frame;
         if (LinkHops >= 0) {
             TValue* link = c.Frame;
-            for (int i = 0; i < LinkHops; ++i) link = static_cast<TValue*>(link[0].Ptr);
+            for (int i = 0; i < LinkHops; ++i)
+                link = static_cast<TValue*>(link[0].Ptr);
             frame[0].Ptr = link;
         }
         PassArgs(c, frame, F->FirstParamSlot, Args);
         return frame;
     }
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         TCallScope s(c, F->FrameSize, Pos);
         TValue* frame = Setup(c, s);
         RunBody(c, F, frame, Pos);
         return frame[F->ResultSlot].I;
     }
-    double EvalFloat(TContext& c) override {
+    double EvalFloat(TContext& c) override
+    {
         TCallScope s(c, F->FrameSize, Pos);
         TValue* frame = Setup(c, s);
         RunBody(c, F, frame, Pos);
@@ -101,11 +136,12 @@ struct TMethodCall : TCallExprBase {
     TExpr* Object = nullptr;  // nullptr: Self of the current method
     TFunction* F = nullptr;
     bool Virtual = false;
-    bool ClassMethod = false;   // Self is a class reference
+    bool ClassMethod = false;  // Self is a class reference
     bool ObjectIsClassRef = false;
     TFunction* Resolve(TContext& c, TValue& self);
     bool ObjectIsPlace = false;  // an instance method on a variable, field or item: no copy of the cell
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         if (ObjectIsPlace) {
             THeap* h = Object->Ref(c)->H.Get();
             TObjectData* o = CheckedObject(h, Pos);
@@ -188,13 +224,13 @@ struct TClassNameCall : TCallExprBase {
 // A routine or method the host implements: arguments become Variants named as the parameters.
 struct THostCall : TCallExprBase {
     TFunction* F = nullptr;
-    TExpr* Object = nullptr;       // methods: the object (nullptr with SelfObject: Self)
+    TExpr* Object = nullptr;  // methods: the object (nullptr with SelfObject: Self)
     bool SelfObject = false;
     bool Constructor = false;
-    TClassInfo* Class = nullptr;   // constructors
+    TClassInfo* Class = nullptr;        // constructors
     TPropertyInfo* Property = nullptr;  // property getter/setter
     bool Write = false;
-    TExpr* Value = nullptr;        // property writes
+    TExpr* Value = nullptr;                            // property writes
     std::vector<TCallInfo::TArgument> SpareArguments;  // reused by the calls of this node
     void Call(TContext& c, TValue& result) override;
 };

@@ -36,10 +36,10 @@ struct TSymbol {
     QString Name;
     TType* Type = nullptr;
     int Index = 0;
-    int Level = -1;        // -1: global
+    int Level = -1;  // -1: global
     bool ByRef = false;
-    bool ReadOnly = false; // constants passed as const parameters, for-loop variables
-    TValue Value;          // constants
+    bool ReadOnly = false;  // constants passed as const parameters, for-loop variables
+    TValue Value;           // constants
     TFunction* Func = nullptr;
     std::vector<TFunction*> Overloads;  // routines declared "overload" under this name, Func first
     THostVarInfo* HostVar = nullptr;
@@ -67,7 +67,8 @@ struct TRoutine {
 class TCompiler {
 public:
     TCompiler(TProgramData& program, TPascalEngine* engine, std::vector<TToken> tokens)
-        : P(program), FEngine(engine), T(std::move(tokens)) {}
+        : P(program), FEngine(engine), T(std::move(tokens))
+    {}
 
     void DeclareSystem();
     void DeclareUnits(TSymbolTable* table);
@@ -76,10 +77,13 @@ public:
     void CompilePrelude(std::vector<TToken> tokens);
 
     // ---- helpers shared with the built-in routines -----------------------------------------
-    template <class N> N* New(TPos pos, TType* type = nullptr) {
+    template <class N>
+    N* New(TPos pos, TType* type = nullptr)
+    {
         auto* n = P.Nodes.New<N>();
         n->Pos = pos;
-        if constexpr (std::is_base_of_v<TExpr, N>) n->Type = type;
+        if constexpr (std::is_base_of_v<TExpr, N>)
+            n->Type = type;
         return n;
     }
     [[noreturn]] void Error(const QString& message, TPos pos) { throw TCompileError{message, pos}; }
@@ -94,8 +98,10 @@ public:
     TType* ArrayConstructorType(TArrayConstructor* ac, TPos pos);
     bool SameType(TType* a, TType* b) const;
     // Sets of the same enumeration, or of Integer or Char ranges held alike (both masks or both wide).
-    bool SameSetKind(const TType* a, const TType* b) const {
-        if (a->Elem == b->Elem) return true;
+    bool SameSetKind(const TType* a, const TType* b) const
+    {
+        if (a->Elem == b->Elem)
+            return true;
         return a->Elem->Kind == b->Elem->Kind && a->Elem->Kind != TKind::Enum && a->Wide == b->Wide;
     }
     bool SameParams(const std::vector<TParamInfo>& a, const std::vector<TParamInfo>& b, bool names = true) const;
@@ -110,8 +116,7 @@ public:
     // The args of a call, parsed after the routine was resolved (var parameters need places).
     std::vector<TExpr*> ParseArgs();
 
-    TType *TVoid, *TInteger, *TFloat, *TBoolean, *TString, *TChar, *TVariantT, *TNil, *TOpenArray,
-        *TDateTimeT, *TObjectType;
+    TType *TVoid, *TInteger, *TFloat, *TBoolean, *TString, *TChar, *TVariantT, *TNil, *TOpenArray, *TDateTimeT, *TObjectType;
     TClassInfo* TObjectClass = nullptr;
 
 private:
@@ -120,9 +125,25 @@ private:
     const TToken& Cur() const { return T[FPos]; }
     const TToken& Peek(int k = 1) const { return T[std::min(FPos + k, int(T.size()) - 1)]; }
     bool Is(TTok k) const { return T[FPos].Kind == k; }
-    bool IsIdent(const char* lower) const { return Is(TTok::Ident) && T[FPos].Text.compare(QLatin1String(lower), Qt::CaseInsensitive) == 0; }
-    const TToken& Next() { const TToken& t = T[FPos]; if (FPos + 1 < int(T.size())) ++FPos; return t; }
-    bool Accept(TTok k) { if (Is(k)) { Next(); return true; } return false; }
+    bool IsIdent(const char* lower) const
+    {
+        return Is(TTok::Ident) && T[FPos].Text.compare(QLatin1String(lower), Qt::CaseInsensitive) == 0;
+    }
+    const TToken& Next()
+    {
+        const TToken& t = T[FPos];
+        if (FPos + 1 < int(T.size()))
+            ++FPos;
+        return t;
+    }
+    bool Accept(TTok k)
+    {
+        if (Is(k)) {
+            Next();
+            return true;
+        }
+        return false;
+    }
     const TToken& Expect(TTok k, const QString& after = {});
     void ExpectClose(TTok k, TTok opener, TPos openPos);
     QString ExpectIdent(const QString& what = QStringLiteral("identifier"));
@@ -133,9 +154,11 @@ private:
     // spelling, so the form is worked out once per spelling and looked up by the text's address
     // (the cache keeps the texts it has seen, so an address cannot come back for another text).
     // Every spelling of one name gives the same key.
-    TNameKey KeyOf(const QString& name) {
+    TNameKey KeyOf(const QString& name)
+    {
         auto key = std::pair<const void*, qsizetype>(name.constData(), name.size());
-        if (TNameKey k = FLowerCache.value(key)) return k;
+        if (TNameKey k = FLowerCache.value(key))
+            return k;
         QString lower = name.toLower();
         TNameKey k = FKeyByText.value(lower);
         if (!k) {
@@ -249,14 +272,16 @@ private:
     int FExceptDepth = 0;
     bool FNonConst = false;
     bool FAddressOf = false;
-    bool FClassVarSection = false;       // fields after "class var" belong to the class
+    bool FClassVarSection = false;                            // fields after "class var" belong to the class
     QHash<TClassInfo*, QHash<QString, TSymbol*>> FClassVars;  // lower-case name -> hidden global
-    TSymbol* FindClassVar(TClassInfo* cls, const QString& lowerName) const {
+    TSymbol* FindClassVar(TClassInfo* cls, const QString& lowerName) const
+    {
         for (TClassInfo* c = cls; c; c = c->Parent)
-            if (TSymbol* s = FClassVars.value(c).value(lowerName)) return s;
+            if (TSymbol* s = FClassVars.value(c).value(lowerName))
+                return s;
         return nullptr;
-    }             // after '@': a routine name is the routine, not a call
-    QSet<TExpr*> FBareCalls;             // calls written without parentheses: routines where a procedural value is due
+    }                         // after '@': a routine name is the routine, not a call
+    QSet<TExpr*> FBareCalls;  // calls written without parentheses: routines where a procedural value is due
     int FNesting = 0;
     bool FDeclaringUnits = false;
     qint64 FGlobalCells = 0;  // expressions and statements inside each other
@@ -286,10 +311,10 @@ struct TTypeRefExpr : TExpr {
 struct TPropertyExpr : TCallExprBase {
     static constexpr TExprTag KTag = TExprTag::PropertyExpr;
     TPropertyExpr() { Tag = KTag; }
-    TExpr* Object = nullptr;     // nullptr: Self
+    TExpr* Object = nullptr;  // nullptr: Self
     TPropertyInfo* Prop = nullptr;
     std::vector<TExpr*> Indexes;
-    TExpr* Getter = nullptr;     // the read call, built at compile time
+    TExpr* Getter = nullptr;  // the read call, built at compile time
     void Call(TContext& c, TValue& result) override { Getter->EvalValue(c, result); }
     qint64 EvalInt(TContext& c) override { return Getter->EvalInt(c); }
     double EvalFloat(TContext& c) override { return Getter->EvalFloat(c); }
@@ -302,7 +327,8 @@ struct TArrayConstructor : TExpr {
     std::vector<TExpr*> Items;
     std::vector<TExpr*> Highs;  // [a..b] in a set: the upper bound of Items[i], nullptr for one value
     TType* Elem = nullptr;
-    void EvalValue(TContext& c, TValue& out) override {
+    void EvalValue(TContext& c, TValue& out) override
+    {
         auto* a = new TCompound();
         out.H = a;
         a->Items.resize(Items.size());

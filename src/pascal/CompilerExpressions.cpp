@@ -9,8 +9,10 @@ namespace {
 // Operator chains evaluate recursively; their length is bounded like nesting.
 constexpr int MaxChain = 4096;
 
-bool IsPrimitive(TKind k) {
-    return k == TKind::Integer || k == TKind::Float || k == TKind::Boolean || k == TKind::String || k == TKind::Char || k == TKind::Variant;
+bool IsPrimitive(TKind k)
+{
+    return k == TKind::Integer || k == TKind::Float || k == TKind::Boolean || k == TKind::String || k == TKind::Char
+           || k == TKind::Variant;
 }
 
 // An ordinal value under another ordinal type (Char(65), Integer('a'), TColor(2)).
@@ -23,10 +25,12 @@ struct TRetype : TExpr {
 struct TInList : TExpr {
     TExpr* Operand = nullptr;
     std::vector<std::pair<TExpr*, TExpr*>> Ranges;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         qint64 v = Operand->EvalInt(c);
         for (const auto& [lo, hi] : Ranges) {
-            if (hi ? (v >= lo->EvalInt(c) && v <= hi->EvalInt(c)) : v == lo->EvalInt(c)) return 1;
+            if (hi ? (v >= lo->EvalInt(c) && v <= hi->EvalInt(c)) : v == lo->EvalInt(c))
+                return 1;
         }
         return 0;
     }
@@ -37,12 +41,14 @@ struct TInList : TExpr {
 // [a, b..c] as a set: the bits of the values and ranges.
 struct TSetBuild : TExpr {
     std::vector<std::pair<TExpr*, TExpr*>> Ranges;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         quint64 mask = 0;
         for (const auto& [lo, hi] : Ranges) {
             qint64 a = lo->EvalInt(c);
             qint64 b = hi ? hi->EvalInt(c) : a;
-            for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 63); ++v) mask |= quint64(1) << v;
+            for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 63); ++v)
+                mask |= quint64(1) << v;
         }
         return qint64(mask);
     }
@@ -52,25 +58,34 @@ struct TSetBuild : TExpr {
 // characters for the empty set so equal sets are equal strings.
 struct TWideBits {
     quint64 W[4] = {0, 0, 0, 0};
-    explicit TWideBits(const QString& s = {}) {
-        if (s.size() != 16) return;
-        for (int i = 0; i < 16; ++i) W[i / 4] |= quint64(s.at(i).unicode()) << (16 * (i % 4));
+    explicit TWideBits(const QString& s = {})
+    {
+        if (s.size() != 16)
+            return;
+        for (int i = 0; i < 16; ++i)
+            W[i / 4] |= quint64(s.at(i).unicode()) << (16 * (i % 4));
     }
     bool Has(qint64 v) const { return v >= 0 && v <= 255 && ((W[v >> 6] >> (v & 63)) & 1); }
-    void Add(qint64 a, qint64 b) {
-        for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 255); ++v) W[v >> 6] |= quint64(1) << (v & 63);
+    void Add(qint64 a, qint64 b)
+    {
+        for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 255); ++v)
+            W[v >> 6] |= quint64(1) << (v & 63);
     }
-    QString Text() const {
-        if (!(W[0] | W[1] | W[2] | W[3])) return {};
+    QString Text() const
+    {
+        if (!(W[0] | W[1] | W[2] | W[3]))
+            return {};
         QString s(16, Qt::Uninitialized);
-        for (int i = 0; i < 16; ++i) s[i] = QChar(char16_t((W[i / 4] >> (16 * (i % 4))) & 0xFFFF));
+        for (int i = 0; i < 16; ++i)
+            s[i] = QChar(char16_t((W[i / 4] >> (16 * (i % 4))) & 0xFFFF));
         return s;
     }
 };
 
 struct TWideSetBuild : TExpr {
     std::vector<std::pair<TExpr*, TExpr*>> Ranges;
-    QString EvalStr(TContext& c) override {
+    QString EvalStr(TContext& c) override
+    {
         TWideBits bits;
         for (const auto& [lo, hi] : Ranges) {
             qint64 a = lo->EvalInt(c);
@@ -81,7 +96,8 @@ struct TWideSetBuild : TExpr {
 };
 
 struct TWideSetIn : TBinary {
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         qint64 v = L->EvalInt(c);
         return TWideBits(R->EvalStr(c)).Has(v);
     }
@@ -89,7 +105,8 @@ struct TWideSetIn : TBinary {
 
 struct TWideSetOp : TBinary {
     enum class TOp : quint8 { Union, Intersection, Difference } Op = TOp::Union;
-    QString EvalStr(TContext& c) override {
+    QString EvalStr(TContext& c) override
+    {
         TWideBits a(L->EvalStr(c)), b(R->EvalStr(c));
         for (int i = 0; i < 4; ++i)
             a.W[i] = Op == TOp::Union ? a.W[i] | b.W[i] : Op == TOp::Intersection ? a.W[i] & b.W[i] : a.W[i] & ~b.W[i];
@@ -99,7 +116,8 @@ struct TWideSetOp : TBinary {
 
 struct TWideSetCompare : TBinary {
     enum class TOp : quint8 { Equal, NotEqual, Subset } Op = TOp::Equal;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         TWideBits a(L->EvalStr(c)), b(R->EvalStr(c));
         bool equal = true, subset = true;
         for (int i = 0; i < 4; ++i) {
@@ -112,7 +130,8 @@ struct TWideSetCompare : TBinary {
 
 // x in s for a set value
 struct TSetIn : TBinary {
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         qint64 v = L->EvalInt(c);
         qint64 s = R->EvalInt(c);
         return v >= 0 && v <= 63 && ((quint64(s) >> v) & 1);
@@ -120,10 +139,18 @@ struct TSetIn : TBinary {
 };
 
 struct TSetDiff : TBinary {
-    qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c); return a & ~R->EvalInt(c); }
+    qint64 EvalInt(TContext& c) override
+    {
+        qint64 a = L->EvalInt(c);
+        return a & ~R->EvalInt(c);
+    }
 };
 struct TSetSubset : TBinary {
-    qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c); return (a & ~R->EvalInt(c)) == 0; }
+    qint64 EvalInt(TContext& c) override
+    {
+        qint64 a = L->EvalInt(c);
+        return (a & ~R->EvalInt(c)) == 0;
+    }
 };
 
 // Obj.ClassType: the class of an object as a TClass
@@ -131,11 +158,13 @@ struct TClassTypeExpr : TExpr {
     TExpr* Object = nullptr;
     bool IsClassRef = false;  // the object is a class reference
     bool Parent = false;      // ClassParent: the parent of that class (nil for TObject)
-    void EvalValue(TContext& c, TValue& out) override {
+    void EvalValue(TContext& c, TValue& out) override
+    {
         TValue v;
         Object->EvalValue(c, v);
         TClassInfo* cls = IsClassRef ? static_cast<TClassInfo*>(v.Ptr) : CheckedObject(v.H.Get(), Pos)->Class;
-        if (!cls) RuntimeError(QStringLiteral("Class reference is nil"), Pos, "EAccessViolation");
+        if (!cls)
+            RuntimeError(QStringLiteral("Class reference is nil"), Pos, "EAccessViolation");
         out.Ptr = Parent ? cls->Parent : cls;
     }
 };
@@ -145,13 +174,15 @@ struct TInheritsFromExpr : TExpr {
     TExpr* Object = nullptr;
     bool IsClassRef = false;
     TExpr* Other = nullptr;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         TValue v, o;
         Object->EvalValue(c, v);
         const TClassInfo* cls;
         if (IsClassRef) {
             cls = static_cast<const TClassInfo*>(v.Ptr);
-            if (!cls) RuntimeError(QStringLiteral("Class reference not assigned"), Pos);
+            if (!cls)
+                RuntimeError(QStringLiteral("Class reference not assigned"), Pos);
         } else {
             cls = CheckedObject(v.H.Get(), Pos)->Class;
         }
@@ -161,64 +192,112 @@ struct TInheritsFromExpr : TExpr {
     }
 };
 
-TExpr* TCompiler::ConstInt(qint64 v, TPos pos) { auto* c = New<TConstExpr>(pos, TInteger); c->Value.I = v; return c; }
-TExpr* TCompiler::ConstFloat(double v, TPos pos) { auto* c = New<TConstExpr>(pos, TFloat); c->Value.F = v; return c; }
-TExpr* TCompiler::ConstStr(const QString& v, TPos pos) { auto* c = New<TConstExpr>(pos, TString); c->Value.S = v; return c; }
-TExpr* TCompiler::ConstBool(bool v, TPos pos) { auto* c = New<TConstExpr>(pos, TBoolean); c->Value.I = v; return c; }
+TExpr* TCompiler::ConstInt(qint64 v, TPos pos)
+{
+    auto* c = New<TConstExpr>(pos, TInteger);
+    c->Value.I = v;
+    return c;
+}
+TExpr* TCompiler::ConstFloat(double v, TPos pos)
+{
+    auto* c = New<TConstExpr>(pos, TFloat);
+    c->Value.F = v;
+    return c;
+}
+TExpr* TCompiler::ConstStr(const QString& v, TPos pos)
+{
+    auto* c = New<TConstExpr>(pos, TString);
+    c->Value.S = v;
+    return c;
+}
+TExpr* TCompiler::ConstBool(bool v, TPos pos)
+{
+    auto* c = New<TConstExpr>(pos, TBoolean);
+    c->Value.I = v;
+    return c;
+}
 
-TExpr* TCompiler::ToVariant(TExpr* e, TPos pos) {
-    if (e->Type->Kind == TKind::Variant) return e;
+TExpr* TCompiler::ToVariant(TExpr* e, TPos pos)
+{
+    if (e->Type->Kind == TKind::Variant)
+        return e;
     auto* n = New<TToVariant>(pos, TVariantT);
     n->Operand = e;
     return n;
 }
 
-bool TCompiler::Assignable(TType* from, TType* to) const {
-    if (from == to) return true;
+bool TCompiler::Assignable(TType* from, TType* to) const
+{
+    if (from == to)
+        return true;
     TKind f = from->Kind, t = to->Kind;
-    if (IsPrimitive(f) && f == t) return true;
-    if (f == TKind::Set && t == TKind::Set) return SameSetKind(from, to);
-    if (f == TKind::OpenArray && t == TKind::Set) return true;
-    if (t == TKind::Variant && f != TKind::Void && f != TKind::Set && f != TKind::Record && f != TKind::StaticArray && f != TKind::DynArray && f != TKind::OpenArray) return true;
-    if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum)) return true;
-    if (f == TKind::Integer && t == TKind::Float) return true;
-    if (f == TKind::Char && t == TKind::String) return true;
-    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc)) return true;
-    if (f == TKind::Proc && t == TKind::Proc) return ProcCompatible(from, to);
-    if (f == TKind::Class && t == TKind::Class) return from->Class->InheritsFrom(to->Class);
-    if (f == TKind::ClassRef && t == TKind::ClassRef) return from->Class->InheritsFrom(to->Class);
-    if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray)) return true;
-    if (f == TKind::DynArray && t == TKind::DynArray) return from->Elem == to->Elem;
+    if (IsPrimitive(f) && f == t)
+        return true;
+    if (f == TKind::Set && t == TKind::Set)
+        return SameSetKind(from, to);
+    if (f == TKind::OpenArray && t == TKind::Set)
+        return true;
+    if (t == TKind::Variant && f != TKind::Void && f != TKind::Set && f != TKind::Record && f != TKind::StaticArray
+        && f != TKind::DynArray && f != TKind::OpenArray)
+        return true;
+    if (f == TKind::Variant && (IsPrimitive(t) || t == TKind::Enum))
+        return true;
+    if (f == TKind::Integer && t == TKind::Float)
+        return true;
+    if (f == TKind::Char && t == TKind::String)
+        return true;
+    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc))
+        return true;
+    if (f == TKind::Proc && t == TKind::Proc)
+        return ProcCompatible(from, to);
+    if (f == TKind::Class && t == TKind::Class)
+        return from->Class->InheritsFrom(to->Class);
+    if (f == TKind::ClassRef && t == TKind::ClassRef)
+        return from->Class->InheritsFrom(to->Class);
+    if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray))
+        return true;
+    if (f == TKind::DynArray && t == TKind::DynArray)
+        return from->Elem == to->Elem;
     return false;
 }
 
-TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
+TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what)
+{
     if (to->Kind == TKind::Proc && FBareCalls.contains(e)) {
         // a routine named without parentheses where a procedural value is due
-        if (auto* call = As<TCall>(e)) e = RoutineRef(call->F, nullptr, false, pos);
-        else if (auto* mc = As<TMethodCall>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
+        if (auto* call = As<TCall>(e))
+            e = RoutineRef(call->F, nullptr, false, pos);
+        else if (auto* mc = As<TMethodCall>(e))
+            e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
     }
     TType* from = e->Type;
-    if (from == to) return e;
-    if (from->Kind == TKind::Void) Error("Expression expected, a procedure has no value", pos);
+    if (from == to)
+        return e;
+    if (from->Kind == TKind::Void)
+        Error("Expression expected, a procedure has no value", pos);
     TKind f = from->Kind, t = to->Kind;
-    if (IsPrimitive(f) && f == t && t != TKind::Variant) return e;
+    if (IsPrimitive(f) && f == t && t != TKind::Variant)
+        return e;
     if (t == TKind::Set) {
-        if (f == TKind::Set && SameSetKind(from, to)) return e;
+        if (f == TKind::Set && SameSetKind(from, to))
+            return e;
         if (auto* ac = As<TArrayConstructor>(e)) {
             std::vector<std::pair<TExpr*, TExpr*>> ranges;
-            for (size_t i = 0; i < ac->Items.size(); ++i) ranges.push_back({ac->Items[i], ac->Highs[i]});
+            for (size_t i = 0; i < ac->Items.size(); ++i)
+                ranges.push_back({ac->Items[i], ac->Highs[i]});
             return MakeSet(ranges, to, pos);
         }
     }
     if (f == TKind::Integer && t == TKind::Float) {
-        if (e->IsConstant()) return ConstFloat(double(static_cast<TConstExpr*>(e)->Value.I), pos);
+        if (e->IsConstant())
+            return ConstFloat(double(static_cast<TConstExpr*>(e)->Value.I), pos);
         auto* n = New<TIntToFloat>(pos, to);
         n->Operand = e;
         return n;
     }
     if (f == TKind::Char && t == TKind::String) {
-        if (e->IsConstant()) return ConstStr(QString(QChar(char16_t(static_cast<TConstExpr*>(e)->Value.I))), pos);
+        if (e->IsConstant())
+            return ConstStr(QString(QChar(char16_t(static_cast<TConstExpr*>(e)->Value.I))), pos);
         auto* n = New<TCharToStr>(pos, to);
         n->Operand = e;
         return n;
@@ -229,8 +308,10 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
         return c;
     }
     if (t == TKind::Variant) {
-        if (f == TKind::Variant) return e;
-        if (f == TKind::Set || f == TKind::Record || f == TKind::StaticArray || f == TKind::OpenArray || f == TKind::DynArray || f == TKind::ClassRef)
+        if (f == TKind::Variant)
+            return e;
+        if (f == TKind::Set || f == TKind::Record || f == TKind::StaticArray || f == TKind::OpenArray || f == TKind::DynArray
+            || f == TKind::ClassRef)
             Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(from), TypeName(to)), pos);
         return ToVariant(e, pos);
     }
@@ -239,7 +320,8 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
         n->Operand = e;
         return n;
     }
-    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc)) return e;
+    if (f == TKind::Nil && (t == TKind::Class || t == TKind::ClassRef || t == TKind::DynArray || t == TKind::Proc))
+        return e;
     if (t == TKind::Proc) {
         if (auto* ref = As<TRoutineRef>(e); ref && ref->Overloads.size() > 1 && !ref->Object) {
             // the overload whose parameters and result are those of the procedural type
@@ -247,11 +329,17 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
                 TType probe;
                 probe.Kind = TKind::Proc;
                 probe.Signature = o;
-                if (ProcCompatible(&probe, to)) { e = RoutineRef(o, nullptr, false, pos); from = e->Type; f = from->Kind; break; }
+                if (ProcCompatible(&probe, to)) {
+                    e = RoutineRef(o, nullptr, false, pos);
+                    from = e->Type;
+                    f = from->Kind;
+                    break;
+                }
             }
         }
         if (f == TKind::Proc) {
-            if (ProcCompatible(from, to)) return e;
+            if (ProcCompatible(from, to))
+                return e;
             Error(QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(to), TypeName(from)), pos);
         }
     }
@@ -260,30 +348,38 @@ TExpr* TCompiler::Convert(TExpr* e, TType* to, TPos pos, const QString& what) {
         return Convert(ProcCall(e, {}, pos), to, pos, what);
     }
     if ((f == TKind::Class && t == TKind::Class) || (f == TKind::ClassRef && t == TKind::ClassRef)) {
-        if (from->Class->InheritsFrom(to->Class)) return e;
+        if (from->Class->InheritsFrom(to->Class))
+            return e;
     }
     if (f == TKind::OpenArray && (t == TKind::OpenArray || t == TKind::DynArray)) {
         if (auto* ac = As<TArrayConstructor>(e)) {
             for (TExpr* hi : ac->Highs)
-                if (hi) Error("A range of values belongs in a set", hi->Pos);
+                if (hi)
+                    Error("A range of values belongs in a set", hi->Pos);
             auto* n = New<TArrayConstructor>(pos, to);
             n->Elem = to->Elem;
-            for (TExpr* item : ac->Items) n->Items.push_back(Convert(item, to->Elem, item->Pos));
+            for (TExpr* item : ac->Items)
+                n->Items.push_back(Convert(item, to->Elem, item->Pos));
             return n;
         }
-        if (t == TKind::OpenArray) return e;
+        if (t == TKind::OpenArray)
+            return e;
     }
-    if (f == TKind::DynArray && t == TKind::OpenArray && from->Elem->Kind == TKind::Variant) return e;
+    if (f == TKind::DynArray && t == TKind::OpenArray && from->Elem->Kind == TKind::Variant)
+        return e;
     // a static array passed to an open array parameter: the same items, indexed from 0
-    if (f == TKind::StaticArray && t == TKind::DynArray && from->Elem == to->Elem) return e;
-    if (f == TKind::DynArray && t == TKind::DynArray && from->Elem == to->Elem) return e;
+    if (f == TKind::StaticArray && t == TKind::DynArray && from->Elem == to->Elem)
+        return e;
+    if (f == TKind::DynArray && t == TKind::DynArray && from->Elem == to->Elem)
+        return e;
     QString prefix = what.isEmpty() ? QString() : what + ": ";
     Error(prefix + QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(TypeName(to), TypeName(from)), pos);
 }
 
 // ---- operators ------------------------------------------------------------------------------
 
-TExpr* TCompiler::SetContains(TExpr* item, TExpr* set, TPos pos) {
+TExpr* TCompiler::SetContains(TExpr* item, TExpr* set, TPos pos)
+{
     if (set->Type->Wide) {
         auto* n = New<TWideSetIn>(pos, TBoolean);
         n->L = Convert(item, set->Type->Elem, pos);
@@ -296,11 +392,13 @@ TExpr* TCompiler::SetContains(TExpr* item, TExpr* set, TPos pos) {
     return n;
 }
 
-TExpr* TCompiler::ParseExpr() {
+TExpr* TCompiler::ParseExpr()
+{
     TExpr* l = ParseSimple();
     for (int n = 0;; ++n) {
         TTok op = Cur().Kind;
-        if (n > MaxChain) Error("Expression is too long", Cur().Pos);
+        if (n > MaxChain)
+            Error("Expression is too long", Cur().Pos);
         if (op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt || op == TTok::Ge) {
             TPos pos = Next().Pos;
             l = MakeBinary(op, l, ParseSimple(), pos);
@@ -308,7 +406,8 @@ TExpr* TCompiler::ParseExpr() {
             TPos pos = Next().Pos;
             TPos cp = Cur().Pos;
             TType* ct = FindType(ExpectIdent("class name"), cp);
-            if (ct->Kind != TKind::Class || l->Type->Kind != TKind::Class) Error("Class type expected", cp);
+            if (ct->Kind != TKind::Class || l->Type->Kind != TKind::Class)
+                Error("Class type expected", cp);
             auto* n = New<TIsExpr>(pos, TBoolean);
             n->Object = l;
             n->Class = ct->Class;
@@ -318,11 +417,13 @@ TExpr* TCompiler::ParseExpr() {
             TPos pos = Next().Pos;
             TPos sp = Cur().Pos;
             TExpr* s = ParseSimple();
-            if (s->Type->Kind != TKind::Set) Error("Set expected after 'in'", sp);
+            if (s->Type->Kind != TKind::Set)
+                Error("Set expected after 'in'", sp);
             l = SetContains(l, s, pos);
         } else if (op == TTok::In) {
             TPos pos = Next().Pos;
-            if (!l->Type->IsOrdinal()) Error("Ordinal value expected before 'in'", pos);
+            if (!l->Type->IsOrdinal())
+                Error("Ordinal value expected before 'in'", pos);
             TPos open = Expect(TTok::LBracket, "'in'").Pos;
             auto* n = New<TInList>(pos, TBoolean);
             n->Operand = l;
@@ -331,7 +432,8 @@ TExpr* TCompiler::ParseExpr() {
                     TPos ip = Cur().Pos;
                     TExpr* lo = Convert(ParseSimple(), l->Type, ip);
                     TExpr* hi = nullptr;
-                    if (Accept(TTok::DotDot)) hi = Convert(ParseSimple(), l->Type, ip);
+                    if (Accept(TTok::DotDot))
+                        hi = Convert(ParseSimple(), l->Type, ip);
                     n->Ranges.push_back({lo, hi});
                 } while (Accept(TTok::Comma));
             }
@@ -343,51 +445,73 @@ TExpr* TCompiler::ParseExpr() {
     }
 }
 
-TExpr* TCompiler::ParseSimple() {
+TExpr* TCompiler::ParseSimple()
+{
     TExpr* l = ParseTerm();
     for (int n = 0;; ++n) {
         TTok op = Cur().Kind;
-        if (op != TTok::Plus && op != TTok::Minus && op != TTok::Or && op != TTok::Xor) return l;
-        if (n > MaxChain) Error("Expression is too long", Cur().Pos);
+        if (op != TTok::Plus && op != TTok::Minus && op != TTok::Or && op != TTok::Xor)
+            return l;
+        if (n > MaxChain)
+            Error("Expression is too long", Cur().Pos);
         TPos pos = Next().Pos;
         l = MakeBinary(op, l, ParseTerm(), pos);
     }
 }
 
-TExpr* TCompiler::ParseTerm() {
+TExpr* TCompiler::ParseTerm()
+{
     TExpr* l = ParseFactor();
     for (int n = 0;; ++n) {
         TTok op = Cur().Kind;
-        if (n > MaxChain) Error("Expression is too long", Cur().Pos);
+        if (n > MaxChain)
+            Error("Expression is too long", Cur().Pos);
         if (op == TTok::As) {
             TPos pos = Next().Pos;
             TPos cp = Cur().Pos;
             TType* ct = FindType(ExpectIdent("class name"), cp);
-            if (ct->Kind != TKind::Class || l->Type->Kind != TKind::Class) Error("Class type expected", cp);
+            if (ct->Kind != TKind::Class || l->Type->Kind != TKind::Class)
+                Error("Class type expected", cp);
             auto* n = New<TAsExpr>(pos, ct);
             n->Object = l;
             n->Class = ct->Class;
             l = ParsePostfix(n);
             continue;
         }
-        if (op != TTok::Star && op != TTok::Slash && op != TTok::Div && op != TTok::Mod && op != TTok::And && op != TTok::Shl && op != TTok::Shr)
+        if (op != TTok::Star && op != TTok::Slash && op != TTok::Div && op != TTok::Mod && op != TTok::And && op != TTok::Shl
+            && op != TTok::Shr)
             return l;
         TPos pos = Next().Pos;
         l = MakeBinary(op, l, ParseFactor(), pos);
     }
 }
 
-TExpr* TCompiler::ParseFactor() {
+TExpr* TCompiler::ParseFactor()
+{
     const TToken& t = Cur();
     TPos pos = t.Pos;
-    struct TNest { int& N; ~TNest() { --N; } } nest{++FNesting};
-    if (FNesting > MaxNesting) Error("Expression or statement nested too deeply", pos);
+    struct TNest {
+        int& N;
+        ~TNest() { --N; }
+    } nest{++FNesting};
+    if (FNesting > MaxNesting)
+        Error("Expression or statement nested too deeply", pos);
     switch (t.Kind) {
-    case TTok::Int: { qint64 v = Next().Int; return ConstInt(v, pos); }
-    case TTok::Float: { double v = Next().Float; return ConstFloat(v, pos); }
+    case TTok::Int: {
+        qint64 v = Next().Int;
+        return ConstInt(v, pos);
+    }
+    case TTok::Float: {
+        double v = Next().Float;
+        return ConstFloat(v, pos);
+    }
     case TTok::String: {
         QString s = Next().Text;
-        if (s.size() == 1) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = s.at(0).unicode(); return c; }
+        if (s.size() == 1) {
+            auto* c = New<TConstExpr>(pos, TChar);
+            c->Value.I = s.at(0).unicode();
+            return c;
+        }
         return ConstStr(s, pos);
     }
     case TTok::LParen: {
@@ -399,29 +523,56 @@ TExpr* TCompiler::ParseFactor() {
     case TTok::Not: {
         Next();
         TExpr* e = ParseFactor();
-        if (e->Type->Kind == TKind::Boolean) { auto* n = New<TBoolNot>(pos, TBoolean); n->Operand = e; return n; }
-        if (e->Type->Kind == TKind::Integer) { auto* n = New<TIntNot>(pos, TInteger); n->Operand = e; return n; }
-        if (e->Type->Kind == TKind::Variant) { auto* n = New<TVariantNeg>(pos, TVariantT); n->Operand = e; n->IsNot = true; return n; }
+        if (e->Type->Kind == TKind::Boolean) {
+            auto* n = New<TBoolNot>(pos, TBoolean);
+            n->Operand = e;
+            return n;
+        }
+        if (e->Type->Kind == TKind::Integer) {
+            auto* n = New<TIntNot>(pos, TInteger);
+            n->Operand = e;
+            return n;
+        }
+        if (e->Type->Kind == TKind::Variant) {
+            auto* n = New<TVariantNeg>(pos, TVariantT);
+            n->Operand = e;
+            n->IsNot = true;
+            return n;
+        }
         Error("Boolean or integer operand expected for 'not'", pos);
     }
     case TTok::Minus: {
         Next();
         TExpr* e = ParseFactor();
         if (e->Type->Kind == TKind::Integer) {
-            if (e->IsConstant()) return ConstInt(WrapSub(0, static_cast<TConstExpr*>(e)->Value.I), pos);
-            auto* n = New<TIntNeg>(pos, TInteger); n->Operand = e; return n;
+            if (e->IsConstant())
+                return ConstInt(WrapSub(0, static_cast<TConstExpr*>(e)->Value.I), pos);
+            auto* n = New<TIntNeg>(pos, TInteger);
+            n->Operand = e;
+            return n;
         }
         if (e->Type->Kind == TKind::Float) {
-            if (e->IsConstant()) { auto* c = New<TConstExpr>(pos, e->Type); c->Value.F = -static_cast<TConstExpr*>(e)->Value.F; return c; }
-            auto* n = New<TFloatNeg>(pos, e->Type); n->Operand = e; return n;
+            if (e->IsConstant()) {
+                auto* c = New<TConstExpr>(pos, e->Type);
+                c->Value.F = -static_cast<TConstExpr*>(e)->Value.F;
+                return c;
+            }
+            auto* n = New<TFloatNeg>(pos, e->Type);
+            n->Operand = e;
+            return n;
         }
-        if (e->Type->Kind == TKind::Variant) { auto* n = New<TVariantNeg>(pos, TVariantT); n->Operand = e; return n; }
+        if (e->Type->Kind == TKind::Variant) {
+            auto* n = New<TVariantNeg>(pos, TVariantT);
+            n->Operand = e;
+            return n;
+        }
         Error("Numeric operand expected for '-'", pos);
     }
     case TTok::Plus: {
         Next();
         TExpr* e = ParseFactor();
-        if (!IsPrimitive(e->Type->Kind) || e->Type->Kind == TKind::String) Error("Numeric operand expected for '+'", pos);
+        if (!IsPrimitive(e->Type->Kind) || e->Type->Kind == TKind::String)
+            Error("Numeric operand expected for '+'", pos);
         return e;
     }
     case TTok::Nil: Next(); return New<TNilExpr>(pos, TNil);
@@ -432,15 +583,19 @@ TExpr* TCompiler::ParseFactor() {
         TExpr* e = ParseDesignator();
         FAddressOf = saved;
         if (FBareCalls.contains(e)) {
-            if (auto* call = As<TCall>(e)) e = RoutineRef(call->F, nullptr, false, pos);
-            else if (auto* mc = As<TMethodCall>(e)) e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
+            if (auto* call = As<TCall>(e))
+                e = RoutineRef(call->F, nullptr, false, pos);
+            else if (auto* mc = As<TMethodCall>(e))
+                e = RoutineRef(mc->F, mc->Object, mc->Virtual, pos);
         }
-        if (e->Type->Kind != TKind::Proc) Error("'@' takes a routine or a procedural variable", pos);
+        if (e->Type->Kind != TKind::Proc)
+            Error("'@' takes a routine or a procedural variable", pos);
         FNonConst = true;
         return e;
     }
     case TTok::LBracket: return ParseArrayConstructor(pos);
-    case TTok::Ident: case TTok::Inherited: {
+    case TTok::Ident:
+    case TTok::Inherited: {
         TExpr* e = ParseDesignator();
         if (auto* hv = As<THostVarExpr>(e); hv && !hv->Var->Reader)
             Error(QStringLiteral("Cannot read the write-only variable \"%1\"").arg(hv->Var->Name), pos);
@@ -460,7 +615,8 @@ TExpr* TCompiler::ParseFactor() {
     }
 }
 
-TExpr* TCompiler::ParseArrayConstructor(TPos pos) {
+TExpr* TCompiler::ParseArrayConstructor(TPos pos)
+{
     Next();
     // The raw items keep their types until the constructor is converted to the array it fills.
     auto* n = New<TArrayConstructor>(pos, NewType(TKind::OpenArray, "array constructor"));
@@ -477,14 +633,17 @@ TExpr* TCompiler::ParseArrayConstructor(TPos pos) {
     return n;
 }
 
-TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
+TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos)
+{
     TKind lk = l->Type->Kind, rk = r->Type->Kind;
-    if (lk == TKind::Void || rk == TKind::Void) Error("Expression expected, a procedure has no value", pos);
+    if (lk == TKind::Void || rk == TKind::Void)
+        Error("Expression expected, a procedure has no value", pos);
     if (lk == TKind::OpenArray && rk == TKind::OpenArray) {
         // [Mon..Fri] * [Thu..Sun]: constructors of enumeration values are sets of that enumeration
         auto enumOf = [](TExpr* e) -> TType* {
             auto* ac = As<TArrayConstructor>(e);
-            if (!ac || ac->Items.empty() || ac->Items[0]->Type->Kind != TKind::Enum) return nullptr;
+            if (!ac || ac->Items.empty() || ac->Items[0]->Type->Kind != TKind::Enum)
+                return nullptr;
             TType* t = ac->Items[0]->Type;
             return t->Low >= 0 && t->High <= 63 ? t : nullptr;
         };
@@ -494,7 +653,8 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
             lk = TKind::Set;
         }
     }
-    if (lk == TKind::Set || rk == TKind::Set) return MakeSetBinary(op, l, r, pos);
+    if (lk == TKind::Set || rk == TKind::Set)
+        return MakeSetBinary(op, l, r, pos);
     if (op == TTok::Plus && lk == TKind::DynArray && (rk == TKind::DynArray || rk == TKind::OpenArray)) {
         // a + b, a + [x, y]: the items of both in a new array
         return MakeArrayConcat(*this, l, Convert(r, l->Type, pos), pos);
@@ -502,7 +662,8 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
     // Variants decide at run time
     if (lk == TKind::Variant || rk == TKind::Variant) {
         bool cmp = op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt || op == TTok::Ge;
-        if ((lk == TKind::Class || rk == TKind::Class || lk == TKind::Nil || rk == TKind::Nil) && !cmp) Error("Invalid operands", pos);
+        if ((lk == TKind::Class || rk == TKind::Class || lk == TKind::Nil || rk == TKind::Nil) && !cmp)
+            Error("Invalid operands", pos);
         auto* n = New<TVariantBinary>(pos, cmp ? TBoolean : TVariantT);
         n->L = ToVariant(l, pos);
         n->R = ToVariant(r, pos);
@@ -513,52 +674,84 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         }
         return n;
     }
-    auto intOp = [&](auto* n) -> TExpr* { n->L = l; n->R = r; return n; };
+    auto intOp = [&](auto* n) -> TExpr* {
+        n->L = l;
+        n->R = r;
+        return n;
+    };
     // typed arithmetic: the operand shapes pick a specialised node
     auto fastInt = [&](auto* n) -> TExpr* {
-        n->L = l; n->R = r;
-        if (TExpr* fast = SpecializedBinary(*this, op, l, r, pos, false)) return fast;
+        n->L = l;
+        n->R = r;
+        if (TExpr* fast = SpecializedBinary(*this, op, l, r, pos, false))
+            return fast;
         return n;
     };
     auto fastFloat = [&](auto* n) -> TExpr* {
-        n->L = l; n->R = r;
-        if (TExpr* fast = SpecializedBinary(*this, op, l, r, pos, true)) return fast;
+        n->L = l;
+        n->R = r;
+        if (TExpr* fast = SpecializedBinary(*this, op, l, r, pos, true))
+            return fast;
         return n;
     };
     auto bothInt = lk == TKind::Integer && rk == TKind::Integer;
     auto numeric = (lk == TKind::Integer || lk == TKind::Float) && (rk == TKind::Integer || rk == TKind::Float);
-    auto toFloat = [&]() { l = Convert(l, TFloat, pos); r = Convert(r, TFloat, pos); };
+    auto toFloat = [&]() {
+        l = Convert(l, TFloat, pos);
+        r = Convert(r, TFloat, pos);
+    };
     auto typeError = [&]() -> TExpr* {
-        Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'").arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)), pos);
+        Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'")
+                  .arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)),
+              pos);
     };
     switch (op) {
     case TTok::Plus:
-        if (bothInt) return fastInt(New<TIntAdd>(pos, TInteger));
-        if (numeric) { toFloat(); return fastFloat(New<TFloatAdd>(pos, TFloat)); }
+        if (bothInt)
+            return fastInt(New<TIntAdd>(pos, TInteger));
+        if (numeric) {
+            toFloat();
+            return fastFloat(New<TFloatAdd>(pos, TFloat));
+        }
         if ((lk == TKind::String || lk == TKind::Char) && (rk == TKind::String || rk == TKind::Char)) {
             l = Convert(l, TString, pos);
             r = Convert(r, TString, pos);
             if (l->IsConstant() && r->IsConstant())
                 return ConstStr(static_cast<TConstExpr*>(l)->Value.S + static_cast<TConstExpr*>(r)->Value.S, pos);
             auto* n = New<TConcat>(pos, TString);
-            if (auto* lc = As<TConcat>(l)) n->Parts = lc->Parts; else n->Parts.push_back(l);
+            if (auto* lc = As<TConcat>(l))
+                n->Parts = lc->Parts;
+            else
+                n->Parts.push_back(l);
             n->Parts.push_back(r);
             return n;
         }
         return typeError();
     case TTok::Minus:
-        if (bothInt) return fastInt(New<TIntSub>(pos, TInteger));
-        if (numeric) { toFloat(); return fastFloat(New<TFloatSub>(pos, TFloat)); }
+        if (bothInt)
+            return fastInt(New<TIntSub>(pos, TInteger));
+        if (numeric) {
+            toFloat();
+            return fastFloat(New<TFloatSub>(pos, TFloat));
+        }
         return typeError();
     case TTok::Star:
-        if (bothInt) return fastInt(New<TIntMul>(pos, TInteger));
-        if (numeric) { toFloat(); return fastFloat(New<TFloatMul>(pos, TFloat)); }
+        if (bothInt)
+            return fastInt(New<TIntMul>(pos, TInteger));
+        if (numeric) {
+            toFloat();
+            return fastFloat(New<TFloatMul>(pos, TFloat));
+        }
         return typeError();
     case TTok::Slash:
-        if (numeric) { toFloat(); return fastFloat(New<TFloatDiv>(pos, TFloat)); }
+        if (numeric) {
+            toFloat();
+            return fastFloat(New<TFloatDiv>(pos, TFloat));
+        }
         return typeError();
     case TTok::Div:
-        if (bothInt) return fastInt(New<TIntDiv>(pos, TInteger));
+        if (bothInt)
+            return fastInt(New<TIntDiv>(pos, TInteger));
         return typeError();
     case TTok::Mod:
         if (bothInt) {
@@ -574,22 +767,38 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
             return fastInt(New<TIntMod>(pos, TInteger));
         }
         return typeError();
-    case TTok::And: case TTok::Or: case TTok::Xor:
+    case TTok::And:
+    case TTok::Or:
+    case TTok::Xor:
         if (lk == TKind::Boolean && rk == TKind::Boolean) {
-            if (op == TTok::And) return intOp(New<TBoolAnd>(pos, TBoolean));
-            if (op == TTok::Or) return intOp(New<TBoolOr>(pos, TBoolean));
+            if (op == TTok::And)
+                return intOp(New<TBoolAnd>(pos, TBoolean));
+            if (op == TTok::Or)
+                return intOp(New<TBoolOr>(pos, TBoolean));
             return intOp(New<TBoolXor>(pos, TBoolean));
         }
         if (bothInt) {
-            if (op == TTok::And) return fastInt(New<TIntAnd>(pos, TInteger));
-            if (op == TTok::Or) return fastInt(New<TIntOr>(pos, TInteger));
+            if (op == TTok::And)
+                return fastInt(New<TIntAnd>(pos, TInteger));
+            if (op == TTok::Or)
+                return fastInt(New<TIntOr>(pos, TInteger));
             return fastInt(New<TIntXor>(pos, TInteger));
         }
         return typeError();
-    case TTok::Shl: case TTok::Shr:
-        if (bothInt) { if (op == TTok::Shl) return intOp(New<TIntShl>(pos, TInteger)); return intOp(New<TIntShr>(pos, TInteger)); }
+    case TTok::Shl:
+    case TTok::Shr:
+        if (bothInt) {
+            if (op == TTok::Shl)
+                return intOp(New<TIntShl>(pos, TInteger));
+            return intOp(New<TIntShr>(pos, TInteger));
+        }
         return typeError();
-    case TTok::Eq: case TTok::Ne: case TTok::Lt: case TTok::Le: case TTok::Gt: case TTok::Ge: {
+    case TTok::Eq:
+    case TTok::Ne:
+    case TTok::Lt:
+    case TTok::Le:
+    case TTok::Gt:
+    case TTok::Ge: {
         bool ordered = op != TTok::Eq && op != TTok::Ne;
         if (numeric && !bothInt) {
             toFloat();
@@ -602,9 +811,10 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
             default: return fastFloat(New<TFloatGe>(pos, TBoolean));
             }
         }
-        bool ordinalPair = (l->Type->IsOrdinal() && r->Type->IsOrdinal()) &&
-                           (lk == rk || (lk == TKind::Enum && r->Type == l->Type));
-        if (lk == TKind::Enum && rk == TKind::Enum && l->Type != r->Type) return typeError();
+        bool ordinalPair =
+            (l->Type->IsOrdinal() && r->Type->IsOrdinal()) && (lk == rk || (lk == TKind::Enum && r->Type == l->Type));
+        if (lk == TKind::Enum && rk == TKind::Enum && l->Type != r->Type)
+            return typeError();
         if (ordinalPair) {
             switch (op) {
             case TTok::Eq: return fastInt(New<TIntEq>(pos, TBoolean));
@@ -627,12 +837,14 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
             default: return intOp(New<TStrGe>(pos, TBoolean));
             }
         }
-        bool refs = (lk == TKind::Class || lk == TKind::Nil || lk == TKind::ClassRef || lk == TKind::DynArray) &&
-                    (rk == TKind::Class || rk == TKind::Nil || rk == TKind::ClassRef || rk == TKind::DynArray);
-        if ((lk == TKind::Proc && (rk == TKind::Proc || rk == TKind::Nil)) || (rk == TKind::Proc && lk == TKind::Nil)) refs = true;
+        bool refs = (lk == TKind::Class || lk == TKind::Nil || lk == TKind::ClassRef || lk == TKind::DynArray)
+                    && (rk == TKind::Class || rk == TKind::Nil || rk == TKind::ClassRef || rk == TKind::DynArray);
+        if ((lk == TKind::Proc && (rk == TKind::Proc || rk == TKind::Nil)) || (rk == TKind::Proc && lk == TKind::Nil))
+            refs = true;
         if (refs && !ordered) {
             auto* n = New<TRefEq>(pos, TBoolean);
-            n->L = l; n->R = r;
+            n->L = l;
+            n->R = r;
             n->Negate = op == TTok::Ne;
             return n;
         }
@@ -644,17 +856,21 @@ TExpr* TCompiler::MakeBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
 
 // ---- designators ----------------------------------------------------------------------------
 
-TExpr* TCompiler::TypeExpr(TType* t, TPos pos) {
+TExpr* TCompiler::TypeExpr(TType* t, TPos pos)
+{
     auto* n = New<TTypeRefExpr>(pos, TVoid);
     n->Named = t;
     return n;
 }
 
-TExpr* TCompiler::ParseDesignator() {
+TExpr* TCompiler::ParseDesignator()
+{
     if (Is(TTok::Inherited)) {
         TPos pos = Next().Pos;
-        if (!FRoutine->SelfClass || !FRoutine->F) Error("'inherited' outside of a method", pos);
-        if (FRoutine->SelfClass->RecordType) Error("Records have no ancestor: 'inherited' is not available", pos);
+        if (!FRoutine->SelfClass || !FRoutine->F)
+            Error("'inherited' outside of a method", pos);
+        if (FRoutine->SelfClass->RecordType)
+            Error("Records have no ancestor: 'inherited' is not available", pos);
         TClassInfo* parent = FRoutine->SelfClass->Parent;
         TToken name = Cur();
         if (!Is(TTok::Ident)) {
@@ -662,26 +878,31 @@ TExpr* TCompiler::ParseDesignator() {
             name.Text = FRoutine->F->Name;
             name.Pos = pos;
             TFunction* pf = parent ? parent->FindMethod(LowerOf(name.Text)) : nullptr;
-            if (!pf) return New<TNilExpr>(pos, TVoid);  // nothing to inherit: a no-op
+            if (!pf)
+                return New<TNilExpr>(pos, TVoid);  // nothing to inherit: a no-op
             std::vector<TExpr*> args;
-            for (auto& p : FRoutine->F->Params) args.push_back(VarNode(Lookup(p.Name), pos));
+            for (auto& p : FRoutine->F->Params)
+                args.push_back(VarNode(Lookup(p.Name), pos));
             return CallRoutine(pf, args, pos, VarNode(Lookup(QStringLiteral("Self")), pos), false, true);
         }
         Next();
         return ParsePostfix(ParseMember(VarNode(Lookup(QStringLiteral("Self")), pos), parent, FRoutine->ClassMethod, name, true));
     }
-    if (Is(TTok::LParen)) return ParseFactor();  // (o as TC).F := 5
+    if (Is(TTok::LParen))
+        return ParseFactor();  // (o as TC).F := 5
     TToken id = Cur();
     ExpectIdent();
     return ParsePostfix(ParseIdentifier(id));
 }
 
-TExpr* TCompiler::SelfExpr(TPos pos) {
+TExpr* TCompiler::SelfExpr(TPos pos)
+{
     TSymbol* s = Lookup(QStringLiteral("Self"));
     return VarNode(s, pos);
 }
 
-TExpr* TCompiler::ParseIdentifier(const TToken& id) {
+TExpr* TCompiler::ParseIdentifier(const TToken& id)
+{
     TNameKey key = KeyOf(id.Text);
     const QString& l = *key;
     TPos pos = id.Pos;
@@ -693,7 +914,8 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
             case TSymbol::TKind::Const: {
                 auto* c = New<TConstExpr>(pos, sym->Type);
                 c->Value = sym->Value;
-                if (sym->Type->IsValueCompound()) FNonConst = true;
+                if (sym->Type->IsValueCompound())
+                    FNonConst = true;
                 return c;
             }
             case TSymbol::TKind::Type: return TypeExpr(sym->Type, pos);
@@ -706,10 +928,12 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
                     static_cast<TRoutineRef*>(ref)->Overloads = sym->Overloads;
                     return ref;
                 }
-                if (!bare) args = ParseArgs();
+                if (!bare)
+                    args = ParseArgs();
                 TFunction* target = sym->Overloads.size() > 1 ? PickOverload(sym->Overloads, args, pos) : sym->Func;
                 TExpr* call = CallRoutine(target, args, pos, nullptr, false, false);
-                if (bare) FBareCalls.insert(call);
+                if (bare)
+                    FBareCalls.insert(call);
                 return call;
             }
             case TSymbol::TKind::HostVar: {
@@ -732,7 +956,8 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
             }
         }
         if (s->Class && !s->WithVar) {
-            if (TSymbol* cs = FindClassVar(s->Class, l); cs && cs->Kind != TSymbol::TKind::Var) return ClassSymbolExpr(cs, pos);
+            if (TSymbol* cs = FindClassVar(s->Class, l); cs && cs->Kind != TSymbol::TKind::Var)
+                return ClassSymbolExpr(cs, pos);
         }
         if (s->Class && s->Class->RecordType) {
             // a record's method: the members of Self (none but class members in a class method)
@@ -743,9 +968,11 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
             }
         } else if (s->Class) {
             TClassInfo* cls = s->Class;
-            bool member = cls->FindField(l) || FindClassVar(cls, l) || cls->FindMethod(l) || cls->FindProperty(l) || l == "classname" || l == "free" || l == "classtype" || l == "classparent" || l == "inheritsfrom";
+            bool member = cls->FindField(l) || FindClassVar(cls, l) || cls->FindMethod(l) || cls->FindProperty(l)
+                          || l == "classname" || l == "free" || l == "classtype" || l == "classparent" || l == "inheritsfrom";
             if (member) {
-                if (s->WithVar) return ParseMember(VarNode(s->WithVar, pos), cls, false, id);
+                if (s->WithVar)
+                    return ParseMember(VarNode(s->WithVar, pos), cls, false, id);
                 return ParseMember(SelfExpr(pos), cls, FRoutine->ClassMethod, id);
             }
         }
@@ -766,7 +993,8 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
         TToken member = Cur();
         ExpectIdent("member name");
         TSymbol* sym = Lookup("formatsettings." + member.Text.toLower());
-        if (!sym || sym->Kind != TSymbol::TKind::HostVar) Error(QStringLiteral("Unknown member \"%1\" of FormatSettings").arg(member.Text), member.Pos);
+        if (!sym || sym->Kind != TSymbol::TKind::HostVar)
+            Error(QStringLiteral("Unknown member \"%1\" of FormatSettings").arg(member.Text), member.Pos);
         FNonConst = true;
         auto* n = New<THostVarExpr>(pos, sym->HostVar->Type);
         n->Var = sym->HostVar;
@@ -775,27 +1003,38 @@ TExpr* TCompiler::ParseIdentifier(const TToken& id) {
     bool found = false;
     if (IsBuiltinName(l)) {
         std::vector<TExpr*> args;
-        if (Is(TTok::LParen)) args = ParseArgs();
+        if (Is(TTok::LParen))
+            args = ParseArgs();
         TExpr* e = Builtin(l, args, pos, found);
-        if (found) { FNonConst = FNonConst || !e->IsConstant(); return e; }
+        if (found) {
+            FNonConst = FNonConst || !e->IsConstant();
+            return e;
+        }
     }
     Error(QStringLiteral("Unknown name \"%1\"").arg(id.Text), pos);
 }
 
-std::vector<TExpr*> TCompiler::ParseArgs() {
+std::vector<TExpr*> TCompiler::ParseArgs()
+{
     std::vector<TExpr*> args;
-    struct TRestore { bool& B; bool V; ~TRestore() { B = V; } } restore{FAddressOf, FAddressOf};
+    struct TRestore {
+        bool& B;
+        bool V;
+        ~TRestore() { B = V; }
+    } restore{FAddressOf, FAddressOf};
     FAddressOf = false;
     TPos open = Expect(TTok::LParen).Pos;
     if (!Is(TTok::RParen)) {
-        do args.push_back(ParseExpr());
+        do
+            args.push_back(ParseExpr());
         while (Accept(TTok::Comma));
     }
     ExpectClose(TTok::RParen, TTok::LParen, open);
     return args;
 }
 
-TExpr* TCompiler::ParsePostfix(TExpr* e) {
+TExpr* TCompiler::ParsePostfix(TExpr* e)
+{
     for (;;) {
         TPos pos = Cur().Pos;
         if (Is(TTok::Dot)) {
@@ -807,8 +1046,10 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                 TType* et = tr->Named;
                 int at = -1;
                 for (int k = 0; k < et->EnumNames.size(); ++k)
-                    if (et->EnumNames[k].compare(name.Text, Qt::CaseInsensitive) == 0) at = k;
-                if (at < 0) Error(QStringLiteral("Unknown value \"%1\" of \"%2\"").arg(name.Text, TypeName(et)), name.Pos);
+                    if (et->EnumNames[k].compare(name.Text, Qt::CaseInsensitive) == 0)
+                        at = k;
+                if (at < 0)
+                    Error(QStringLiteral("Unknown value \"%1\" of \"%2\"").arg(name.Text, TypeName(et)), name.Pos);
                 auto* c = New<TConstExpr>(name.Pos, et);
                 c->Value.I = at < int(et->EnumValues.size()) ? et->EnumValues[at] : at;
                 e = c;
@@ -820,32 +1061,45 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                 continue;
             }
             if (auto* tr = As<TTypeRefExpr>(e)) {
-                if (tr->Named->Kind != TKind::Class) Error("Class type expected", pos);
+                if (tr->Named->Kind != TKind::Class)
+                    Error("Class type expected", pos);
                 auto* ref = New<TClassRefConst>(pos, tr->Named->Class->RefType);
                 ref->Class = tr->Named->Class;
                 e = ParseMember(ref, tr->Named->Class, true, name);
                 continue;
             }
             TType* t = e->Type;
-            if (t->Kind == TKind::Class) { e = ParseMember(e, t->Class, false, name); continue; }
-            if (t->Kind == TKind::ClassRef) { e = ParseMember(e, t->Class, true, name); continue; }
+            if (t->Kind == TKind::Class) {
+                e = ParseMember(e, t->Class, false, name);
+                continue;
+            }
+            if (t->Kind == TKind::ClassRef) {
+                e = ParseMember(e, t->Class, true, name);
+                continue;
+            }
             if (t->Kind == TKind::Record) {
                 const TFieldInfo* f = t->FindField(LowerOf(name.Text));
-                if (!f && t->Members) { e = ParseMember(e, t->Members, false, name); continue; }
-                if (!f) Error(QStringLiteral("Unknown field \"%1\"").arg(name.Text), name.Pos);
+                if (!f && t->Members) {
+                    e = ParseMember(e, t->Members, false, name);
+                    continue;
+                }
+                if (!f)
+                    Error(QStringLiteral("Unknown field \"%1\"").arg(name.Text), name.Pos);
                 auto* n = New<TRecordField>(name.Pos, f->Type);
                 n->Record = e;
                 n->Index = f->Index;
                 e = n;
                 continue;
             }
-            if (t->Kind == TKind::Variant) Error("Members of Variants are not available (COM automation is not available on this platform)", pos);
+            if (t->Kind == TKind::Variant)
+                Error("Members of Variants are not available (COM automation is not available on this platform)", pos);
             Error(QStringLiteral("\"%1\" has no members").arg(TypeName(t)), pos);
         }
         if (Is(TTok::LBracket)) {
             TPos open = Next().Pos;
             std::vector<TExpr*> idx;
-            do idx.push_back(ParseExpr());
+            do
+                idx.push_back(ParseExpr());
             while (Accept(TTok::Comma));
             ExpectClose(TTok::RBracket, TTok::LBracket, open);
             if (e->Type->Kind == TKind::Record && e->Type->Members && e->Type->Members->DefaultProperty) {
@@ -854,7 +1108,8 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
             }
             if (e->Type->Kind == TKind::Class) {
                 TPropertyInfo* dp = e->Type->Class->FindDefaultProperty();
-                if (!dp) Error(QStringLiteral("Class \"%1\" has no default property").arg(e->Type->Class->Name), pos);
+                if (!dp)
+                    Error(QStringLiteral("Class \"%1\" has no default property").arg(e->Type->Class->Name), pos);
                 e = PropertyRead(e, dp, idx, pos);
                 continue;
             }
@@ -862,8 +1117,10 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
                 TType* t = e->Type;
                 if (t->Kind == TKind::StaticArray || t->Kind == TKind::DynArray || t->Kind == TKind::OpenArray) {
                     TExpr* ix = i;
-                    if (ix->Type->Kind == TKind::Variant) ix = Convert(ix, TInteger, ix->Pos);
-                    if (!ix->Type->IsOrdinal()) Error("Ordinal index expected", i->Pos);
+                    if (ix->Type->Kind == TKind::Variant)
+                        ix = Convert(ix, TInteger, ix->Pos);
+                    if (!ix->Type->IsOrdinal())
+                        Error("Ordinal index expected", i->Pos);
                     qint64 low = t->Kind == TKind::StaticArray ? t->Low : 0;
                     if (auto* gv = As<TGlobalVar>(e); gv && t->Kind == TKind::StaticArray) {
                         e = SpecializedGlobalItem(*this, gv->Index, ix, low, t->Elem, pos);
@@ -907,9 +1164,11 @@ TExpr* TCompiler::ParsePostfix(TExpr* e) {
     }
 }
 
-TExpr* TCompiler::Cast(TType* to, TExpr* e, TPos pos) {
+TExpr* TCompiler::Cast(TType* to, TExpr* e, TPos pos)
+{
     TType* from = e->Type;
-    if (from == to) return e;
+    if (from == to)
+        return e;
     if (to->IsOrdinal() && from->IsOrdinal()) {
         auto* n = New<TRetype>(pos, to);
         n->Operand = e;
@@ -921,27 +1180,38 @@ TExpr* TCompiler::Cast(TType* to, TExpr* e, TPos pos) {
         n->Class = to->Class;
         return n;
     }
-    if (to->Kind == TKind::Integer && from->Kind == TKind::Float) Error("Use Trunc or Round to convert a Float to an Integer", pos);
-    if (Assignable(from, to)) return Convert(e, to, pos);
-    if (to->Kind == TKind::String && from->IsOrdinal()) Error("Use IntToStr to convert a number to a String", pos);
+    if (to->Kind == TKind::Integer && from->Kind == TKind::Float)
+        Error("Use Trunc or Round to convert a Float to an Integer", pos);
+    if (Assignable(from, to))
+        return Convert(e, to, pos);
+    if (to->Kind == TKind::String && from->IsOrdinal())
+        Error("Use IntToStr to convert a number to a String", pos);
     Error(QStringLiteral("Cannot cast \"%1\" to \"%2\"").arg(TypeName(from), TypeName(to)), pos);
 }
 
-TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, const TToken& name, bool inherited) {
+TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, const TToken& name, bool inherited)
+{
     QString l = LowerOf(name.Text);
     TPos pos = name.Pos;
     FNonConst = true;
-    if (cls->RecordType) return ParseRecordMember(object, cls, isClassRef, name);
+    if (cls->RecordType)
+        return ParseRecordMember(object, cls, isClassRef, name);
     if (l == "free" && !isClassRef && !cls->FindMethod(l)) {
         auto* n = New<TFreeCall>(pos, TVoid);
         n->Object = object;
-        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        if (Is(TTok::LParen)) {
+            Next();
+            Expect(TTok::RParen);
+        }
         return n;
     }
     if (l == "classtype" && !isClassRef && !cls->FindMethod(l)) {
         auto* n = New<TClassTypeExpr>(pos, TObjectClass->RefType);
         n->Object = object;
-        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        if (Is(TTok::LParen)) {
+            Next();
+            Expect(TTok::RParen);
+        }
         return n;
     }
     if (l == "classparent" && !cls->FindMethod(l)) {
@@ -949,18 +1219,23 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         n->Object = object;
         n->IsClassRef = isClassRef;
         n->Parent = true;
-        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        if (Is(TTok::LParen)) {
+            Next();
+            Expect(TTok::RParen);
+        }
         return n;
     }
     if (l == "inheritsfrom" && !cls->FindMethod(l)) {
         std::vector<TExpr*> args = ParseArgs();
-        if (args.size() != 1) Error("InheritsFrom takes one class", pos);
+        if (args.size() != 1)
+            Error("InheritsFrom takes one class", pos);
         if (auto* tr = As<TTypeRefExpr>(args[0]); tr && tr->Named->Kind == TKind::Class) {
             auto* ref = New<TClassRefConst>(args[0]->Pos, tr->Named->Class->RefType);
             ref->Class = tr->Named->Class;
             args[0] = ref;
         }
-        if (args[0]->Type->Kind != TKind::ClassRef) Error("Class type expected", args[0]->Pos);
+        if (args[0]->Type->Kind != TKind::ClassRef)
+            Error("Class type expected", args[0]->Pos);
         auto* n = New<TInheritsFromExpr>(pos, TBoolean);
         n->Object = object;
         n->IsClassRef = isClassRef;
@@ -971,33 +1246,41 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         auto* n = New<TClassNameCall>(pos, TString);
         n->Object = object;
         n->IsClassRef = isClassRef;
-        if (Is(TTok::LParen)) { Next(); Expect(TTok::RParen); }
+        if (Is(TTok::LParen)) {
+            Next();
+            Expect(TTok::RParen);
+        }
         return n;
     }
-    if (TSymbol* cv = FindClassVar(cls, l)) return ClassSymbolExpr(cv, pos);
+    if (TSymbol* cv = FindClassVar(cls, l))
+        return ClassSymbolExpr(cv, pos);
     if (!isClassRef) {
         if (const TFieldInfo* f = cls->FindField(l))
             return FieldAccess(object, f, pos);
     }
     if (TPropertyInfo* prop = cls->FindProperty(l)) {
-        if (isClassRef) Error(QStringLiteral("Property \"%1\" needs an object").arg(name.Text), pos);
+        if (isClassRef)
+            Error(QStringLiteral("Property \"%1\" needs an object").arg(name.Text), pos);
         std::vector<TExpr*> idx;
         if (!prop->Indexes.empty()) {
             TPos open = Expect(TTok::LBracket).Pos;
-            do idx.push_back(ParseExpr());
+            do
+                idx.push_back(ParseExpr());
             while (Accept(TTok::Comma));
             ExpectClose(TTok::RBracket, TTok::LBracket, open);
         }
         return PropertyRead(object, prop, idx, pos);
     }
     TFunction* f = cls->FindMethod(l);
-    if (!f) Error(QStringLiteral("Unknown member \"%1\" of class %2").arg(name.Text, cls->Name), pos);
+    if (!f)
+        Error(QStringLiteral("Unknown member \"%1\" of class %2").arg(name.Text, cls->Name), pos);
     std::vector<TExpr*> args;
     bool bare = !Is(TTok::LParen);
     bool normal = f->MethodKind == TFunction::TMethodKind::Normal || f->MethodKind == TFunction::TMethodKind::None;
     if (bare && !isClassRef && normal && !f->Host && (FAddressOf || (!f->Params.empty() && !f->Params[0].HasDefault)))
         return RoutineRef(f, object, f->IsVirtual && !inherited, pos);
-    if (!bare) args = ParseArgs();
+    if (!bare)
+        args = ParseArgs();
     if (std::vector<TFunction*> all = cls->FindMethods(l); all.size() > 1) {
         f = PickOverload(all, args, pos);
         normal = f->MethodKind == TFunction::TMethodKind::Normal || f->MethodKind == TFunction::TMethodKind::None;
@@ -1013,47 +1296,60 @@ TExpr* TCompiler::ParseMember(TExpr* object, TClassInfo* cls, bool isClassRef, c
         }
         auto* n = New<TConstructorCall>(pos, cls->Type);
         n->F = f;
-        if (auto* rc = As<TClassRefConst>(object)) n->Class = rc->Class;
-        else { n->ClassRef = object; n->Type = cls->Type; }
+        if (auto* rc = As<TClassRefConst>(object))
+            n->Class = rc->Class;
+        else {
+            n->ClassRef = object;
+            n->Type = cls->Type;
+        }
         BindArgs(f, args, n->Args, pos);
         return n;
     }
     if (isClassRef && f->MethodKind != TFunction::TMethodKind::ClassMethod)
         Error(QStringLiteral("Method \"%1\" needs an object").arg(name.Text), pos);
     TExpr* call = CallRoutine(f, args, pos, object, f->IsVirtual && !inherited, inherited);
-    if (bare && normal && !isClassRef && !f->Host) FBareCalls.insert(call);
+    if (bare && normal && !isClassRef && !f->Host)
+        FBareCalls.insert(call);
     return call;
 }
 
 // A member of a record: object is the record (nullptr when named through its type).
-TExpr* TCompiler::ParseRecordMember(TExpr* object, TClassInfo* cls, bool isTypeName, const TToken& name) {
+TExpr* TCompiler::ParseRecordMember(TExpr* object, TClassInfo* cls, bool isTypeName, const TToken& name)
+{
     QString l = LowerOf(name.Text);
     TPos pos = name.Pos;
-    if (TSymbol* cv = FindClassVar(cls, l)) return ClassSymbolExpr(cv, pos);
+    if (TSymbol* cv = FindClassVar(cls, l))
+        return ClassSymbolExpr(cv, pos);
     if (const TFieldInfo* f = cls->FindField(l)) {
-        if (isTypeName || !object) Error(QStringLiteral("Field \"%1\" needs a record").arg(name.Text), pos);
+        if (isTypeName || !object)
+            Error(QStringLiteral("Field \"%1\" needs a record").arg(name.Text), pos);
         return FieldAccess(object, f, pos);
     }
     if (TPropertyInfo* prop = cls->FindProperty(l)) {
-        if (isTypeName || !object) Error(QStringLiteral("Property \"%1\" needs a record").arg(name.Text), pos);
+        if (isTypeName || !object)
+            Error(QStringLiteral("Property \"%1\" needs a record").arg(name.Text), pos);
         std::vector<TExpr*> idx;
         if (!prop->Indexes.empty()) {
             TPos open = Expect(TTok::LBracket).Pos;
-            do idx.push_back(ParseExpr());
+            do
+                idx.push_back(ParseExpr());
             while (Accept(TTok::Comma));
             ExpectClose(TTok::RBracket, TTok::LBracket, open);
         }
         return PropertyRead(object, prop, idx, pos);
     }
     TFunction* f = cls->FindMethod(l);
-    if (!f) Error(QStringLiteral("Unknown member \"%1\" of record %2").arg(name.Text, cls->Name), pos);
+    if (!f)
+        Error(QStringLiteral("Unknown member \"%1\" of record %2").arg(name.Text, cls->Name), pos);
     bool bare = !Is(TTok::LParen);
     bool needsArgs = !f->Params.empty() && !f->Params[0].HasDefault;
     if (bare && (FAddressOf || needsArgs))
         Error(QStringLiteral("The record method \"%1\" cannot be used as a value").arg(f->Name), pos);
     std::vector<TExpr*> args;
-    if (!bare) args = ParseArgs();
-    if (std::vector<TFunction*> all = cls->FindMethods(l); all.size() > 1) f = PickOverload(all, args, pos);
+    if (!bare)
+        args = ParseArgs();
+    if (std::vector<TFunction*> all = cls->FindMethods(l); all.size() > 1)
+        f = PickOverload(all, args, pos);
     bool classMethod = f->MethodKind == TFunction::TMethodKind::ClassMethod;
     if (f->MethodKind == TFunction::TMethodKind::Constructor && (isTypeName || !object)) {
         // TRec.Create(...): a fresh record the constructor fills
@@ -1062,51 +1358,77 @@ TExpr* TCompiler::ParseRecordMember(TExpr* object, TClassInfo* cls, bool isTypeN
         BindArgs(f, args, n->Args, pos);
         return n;
     }
-    if (!classMethod && (isTypeName || !object)) Error(QStringLiteral("Method \"%1\" needs a record").arg(name.Text), pos);
+    if (!classMethod && (isTypeName || !object))
+        Error(QStringLiteral("Method \"%1\" needs a record").arg(name.Text), pos);
     return CallRoutine(f, args, pos, classMethod ? nullptr : object, false, false);
 }
 
 // The overload the arguments fit best: each argument scores by how closely its type matches the
 // parameter (the same type, then a widening such as Integer to Float, then any assignment).
-TFunction* TCompiler::PickOverload(const std::vector<TFunction*>& candidates, const std::vector<TExpr*>& args, TPos pos) {
+TFunction* TCompiler::PickOverload(const std::vector<TFunction*>& candidates, const std::vector<TExpr*>& args, TPos pos)
+{
     TFunction* best = nullptr;
     int bestScore = -1;
     bool ambiguous = false;
     for (TFunction* f : candidates) {
-        if (args.size() > f->Params.size()) continue;
-        if (args.size() < f->Params.size() && !f->Params[args.size()].HasDefault) continue;
+        if (args.size() > f->Params.size())
+            continue;
+        if (args.size() < f->Params.size() && !f->Params[args.size()].HasDefault)
+            continue;
         int score = 0;
         bool fits = true;
         for (size_t i = 0; i < args.size() && fits; ++i) {
             TType* a = args[i]->Type;
             TType* p = f->Params[i].Type;
-            bool same = a == p || (IsPrimitive(a->Kind) && a->Kind == p->Kind && a->Kind != TKind::Variant) ||
-                        (a->Kind == TKind::Class && p->Kind == TKind::Class && a->Class == p->Class);
-            if (f->Params[i].ByRef()) { fits = same && args[i]->IsLValue(); score += 4; continue; }
-            if (same) score += 4;
-            else if ((a->Kind == TKind::Integer && p->Kind == TKind::Float) || (a->Kind == TKind::Char && p->Kind == TKind::String) ||
-                     (a->Kind == TKind::Class && p->Kind == TKind::Class && a->Class->InheritsFrom(p->Class)))
+            bool same = a == p || (IsPrimitive(a->Kind) && a->Kind == p->Kind && a->Kind != TKind::Variant)
+                        || (a->Kind == TKind::Class && p->Kind == TKind::Class && a->Class == p->Class);
+            if (f->Params[i].ByRef()) {
+                fits = same && args[i]->IsLValue();
+                score += 4;
+                continue;
+            }
+            if (same)
+                score += 4;
+            else if ((a->Kind == TKind::Integer && p->Kind == TKind::Float)
+                     || (a->Kind == TKind::Char && p->Kind == TKind::String)
+                     || (a->Kind == TKind::Class && p->Kind == TKind::Class && a->Class->InheritsFrom(p->Class)))
                 score += 3;
-            else if (a->Kind == TKind::OpenArray && (p->Kind == TKind::OpenArray || p->Kind == TKind::DynArray || p->Kind == TKind::Set))
+            else if (a->Kind == TKind::OpenArray
+                     && (p->Kind == TKind::OpenArray || p->Kind == TKind::DynArray || p->Kind == TKind::Set))
                 score += 2;
-            else if (Assignable(a, p) && p->Kind != TKind::Variant) score += 1;
-            else if (p->Kind == TKind::Variant && a->Kind != TKind::Void) score += 0;
-            else fits = false;
+            else if (Assignable(a, p) && p->Kind != TKind::Variant)
+                score += 1;
+            else if (p->Kind == TKind::Variant && a->Kind != TKind::Void)
+                score += 0;
+            else
+                fits = false;
         }
-        if (!fits) continue;
-        if (score > bestScore) { best = f; bestScore = score; ambiguous = false; }
-        else if (score == bestScore) ambiguous = true;
+        if (!fits)
+            continue;
+        if (score > bestScore) {
+            best = f;
+            bestScore = score;
+            ambiguous = false;
+        } else if (score == bestScore)
+            ambiguous = true;
     }
-    if (!best) Error(QStringLiteral("There is no overloaded version of \"%1\" that can be called with these arguments").arg(candidates.front()->Name), pos);
-    if (ambiguous) Error(QStringLiteral("Ambiguous overloaded call to \"%1\"").arg(best->Name), pos);
+    if (!best)
+        Error(QStringLiteral("There is no overloaded version of \"%1\" that can be called with these arguments")
+                  .arg(candidates.front()->Name),
+              pos);
+    if (ambiguous)
+        Error(QStringLiteral("Ambiguous overloaded call to \"%1\"").arg(best->Name), pos);
     return best;
 }
 
 // A routine as a procedural value; a method keeps its object.
-TExpr* TCompiler::RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos pos) {
+TExpr* TCompiler::RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos pos)
+{
     FNonConst = true;
-    if (f->Host) Error(QStringLiteral("The host routine \"%1\" cannot be used as a value").arg(f->Name), pos);
-    if (!f->Class && f->Level > 0) Error(QStringLiteral("The nested routine \"%1\" cannot be used as a value").arg(f->Name), pos);
+    if (f->Host)
+        Error(QStringLiteral("The host routine \"%1\" cannot be used as a value").arg(f->Name), pos);
+    if (!f->Class && f->Level > 0)
+        Error(QStringLiteral("The nested routine \"%1\" cannot be used as a value").arg(f->Name), pos);
     if (f->MethodKind != TFunction::TMethodKind::None && f->MethodKind != TFunction::TMethodKind::Normal)
         Error(QStringLiteral("Only plain routines and methods can be used as values, not \"%1\"").arg(f->Name), pos);
     auto* n = New<TRoutineRef>(pos, NewType(TKind::Proc, ""));
@@ -1115,7 +1437,8 @@ TExpr* TCompiler::RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos
     n->F = f;
     if (f->Class) {
         if (!object) {
-            if (!FRoutine->SelfClass || FRoutine->ClassMethod) Error(QStringLiteral("Method \"%1\" needs an object").arg(f->Name), pos);
+            if (!FRoutine->SelfClass || FRoutine->ClassMethod)
+                Error(QStringLiteral("Method \"%1\" needs an object").arg(f->Name), pos);
             object = SelfExpr(pos);
         }
         n->Object = object;
@@ -1124,7 +1447,8 @@ TExpr* TCompiler::RoutineRef(TFunction* f, TExpr* object, bool virtualCall, TPos
     return n;
 }
 
-TExpr* TCompiler::ProcCall(TExpr* proc, std::vector<TExpr*> args, TPos pos) {
+TExpr* TCompiler::ProcCall(TExpr* proc, std::vector<TExpr*> args, TPos pos)
+{
     FNonConst = true;
     TFunction* sig = proc->Type->Signature;
     auto* n = New<TProcCall>(pos, sig->ResultType ? sig->ResultType : TVoid);
@@ -1134,7 +1458,8 @@ TExpr* TCompiler::ProcCall(TExpr* proc, std::vector<TExpr*> args, TPos pos) {
 }
 
 // A field of an object; Self's fields inside a method get the direct node.
-TExpr* TCompiler::FieldAccess(TExpr* object, const TFieldInfo* f, TPos pos) {
+TExpr* TCompiler::FieldAccess(TExpr* object, const TFieldInfo* f, TPos pos)
+{
     if (object && object->Type->Kind == TKind::Record) {
         auto* n = New<TRecordField>(pos, f->Type);
         n->Record = object;
@@ -1153,10 +1478,14 @@ TExpr* TCompiler::FieldAccess(TExpr* object, const TFieldInfo* f, TPos pos) {
     return n;
 }
 
-TExpr* TCompiler::PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<TExpr*> indexes, TPos pos) {
-    if (indexes.size() != prop->Indexes.size()) Error(QStringLiteral("Property \"%1\" expects %2 index(es)").arg(prop->Name).arg(prop->Indexes.size()), pos);
-    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = Convert(indexes[i], prop->Indexes[i].Type, indexes[i]->Pos);
-    if (prop->ReadField && prop->ReadField == prop->WriteField) return FieldAccess(object, prop->ReadField, pos);
+TExpr* TCompiler::PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<TExpr*> indexes, TPos pos)
+{
+    if (indexes.size() != prop->Indexes.size())
+        Error(QStringLiteral("Property \"%1\" expects %2 index(es)").arg(prop->Name).arg(prop->Indexes.size()), pos);
+    for (size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = Convert(indexes[i], prop->Indexes[i].Type, indexes[i]->Pos);
+    if (prop->ReadField && prop->ReadField == prop->WriteField)
+        return FieldAccess(object, prop->ReadField, pos);
     auto* pe = New<TPropertyExpr>(pos, prop->Type);
     pe->Object = object;
     pe->Prop = prop;
@@ -1165,19 +1494,22 @@ TExpr* TCompiler::PropertyRead(TExpr* object, TPropertyInfo* prop, std::vector<T
         auto* call = New<THostCall>(pos, prop->Type);
         call->Property = prop;
         call->Object = object;
-        for (size_t i = 0; i < indexes.size(); ++i) call->Args.push_back({indexes[i], TArgKind::Value, prop->Indexes[i].Type});
+        for (size_t i = 0; i < indexes.size(); ++i)
+            call->Args.push_back({indexes[i], TArgKind::Value, prop->Indexes[i].Type});
         pe->Getter = call;
     } else if (prop->ReadField) {
         pe->Getter = FieldAccess(object, prop->ReadField, pos);
     } else if (prop->ReadMethod) {
         std::vector<TExpr*> args = indexes;
-        if (prop->HasIndex) args.push_back(ConstInt(prop->IndexValue, pos));
+        if (prop->HasIndex)
+            args.push_back(ConstInt(prop->IndexValue, pos));
         pe->Getter = CallRoutine(prop->ReadMethod, args, pos, object, prop->ReadMethod->IsVirtual, false);
     }
     return pe;
 }
 
-void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TArg>& out, TPos pos) {
+void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TArg>& out, TPos pos)
+{
     if (args.size() > f->Params.size())
         Error(QStringLiteral("Too many arguments for \"%1\"").arg(f->Name), args[f->Params.size()]->Pos);
     for (size_t i = 0; i < f->Params.size(); ++i) {
@@ -1185,17 +1517,23 @@ void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TA
         TArg a;
         a.Type = p.Type;
         if (i >= args.size()) {
-            if (!p.HasDefault) Error(QStringLiteral("More arguments expected for \"%1\"").arg(f->Name), pos);
+            if (!p.HasDefault)
+                Error(QStringLiteral("More arguments expected for \"%1\"").arg(f->Name), pos);
             auto* c = New<TConstExpr>(pos, p.Type);
             c->Value = p.Default;
             a.Expr = c;
         } else if (p.ByRef()) {
             TExpr* e = args[i];
-            if (!e->IsLValue()) Error(QStringLiteral("Argument %1 of \"%2\" must be a variable").arg(i + 1).arg(f->Name), e->Pos);
+            if (!e->IsLValue())
+                Error(QStringLiteral("Argument %1 of \"%2\" must be a variable").arg(i + 1).arg(f->Name), e->Pos);
             RequireLValue(e, e->Pos);
-            bool same = e->Type == p.Type || (IsPrimitive(e->Type->Kind) && e->Type->Kind == p.Type->Kind) ||
-                        (p.Type->Kind == TKind::Class && e->Type->Kind == TKind::Class && e->Type->Class == p.Type->Class);
-            if (!same) Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected").arg(i + 1).arg(f->Name, TypeName(p.Type)), e->Pos);
+            bool same = e->Type == p.Type || (IsPrimitive(e->Type->Kind) && e->Type->Kind == p.Type->Kind)
+                        || (p.Type->Kind == TKind::Class && e->Type->Kind == TKind::Class && e->Type->Class == p.Type->Class);
+            if (!same)
+                Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected")
+                          .arg(i + 1)
+                          .arg(f->Name, TypeName(p.Type)),
+                      e->Pos);
             a.Expr = e;
             a.Kind = TArgKind::Ref;
             out.push_back(a);
@@ -1204,18 +1542,23 @@ void TCompiler::BindArgs(TFunction* f, std::vector<TExpr*>& args, std::vector<TA
             a.Expr = Convert(args[i], p.Type, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(f->Name));
         }
         switch (p.Type->Kind) {
-        case TKind::Integer: case TKind::Boolean: case TKind::Char: case TKind::Enum: a.Kind = TArgKind::Int; break;
+        case TKind::Integer:
+        case TKind::Boolean:
+        case TKind::Char:
+        case TKind::Enum: a.Kind = TArgKind::Int; break;
         case TKind::Set: a.Kind = p.Type->Wide ? TArgKind::Str : TArgKind::Int; break;
         case TKind::Float: a.Kind = TArgKind::Float; break;
         case TKind::String: a.Kind = TArgKind::Str; break;
-        case TKind::Record: case TKind::StaticArray: a.Kind = p.Mode == TParamInfo::TMode::Const ? TArgKind::Value : TArgKind::Clone; break;
+        case TKind::Record:
+        case TKind::StaticArray: a.Kind = p.Mode == TParamInfo::TMode::Const ? TArgKind::Value : TArgKind::Clone; break;
         default: a.Kind = TArgKind::Value; break;
         }
         out.push_back(a);
     }
 }
 
-TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, TExpr* object, bool virtualCall, bool inherited) {
+TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, TExpr* object, bool virtualCall, bool inherited)
+{
     FNonConst = true;
     TType* rt = f->ResultType ? f->ResultType : TVoid;
     if (f->Host) {
@@ -1227,7 +1570,8 @@ TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, 
     }
     if (f->Class && f->Class->RecordType) {
         bool classMethod = f->MethodKind == TFunction::TMethodKind::ClassMethod;
-        if (!object && !classMethod) object = SelfExpr(pos);
+        if (!object && !classMethod)
+            object = SelfExpr(pos);
         auto* n = New<TRecordMethodCall>(pos, rt);
         n->F = f;
         n->Record = classMethod ? nullptr : object;
@@ -1238,7 +1582,8 @@ TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, 
         return n;
     }
     if (f->Class) {
-        if (!object) object = SelfExpr(pos);
+        if (!object)
+            object = SelfExpr(pos);
         auto* n = New<TMethodCall>(pos, rt);
         n->F = f;
         n->Object = object;
@@ -1251,7 +1596,8 @@ TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, 
     }
     auto* n = New<TCall>(pos, rt);
     n->F = f;
-    if (f->Level > 0) n->LinkHops = FRoutine->Level - (f->Level - 1);
+    if (f->Level > 0)
+        n->LinkHops = FRoutine->Level - (f->Level - 1);
     BindArgs(f, args, n->Args, pos);
     return n;
 }
@@ -1260,7 +1606,8 @@ TExpr* TCompiler::CallRoutine(TFunction* f, std::vector<TExpr*> args, TPos pos, 
 
 namespace Pascal {
 
-TExpr* TCompiler::MakeSet(const std::vector<std::pair<TExpr*, TExpr*>>& ranges, TType* to, TPos pos) {
+TExpr* TCompiler::MakeSet(const std::vector<std::pair<TExpr*, TExpr*>>& ranges, TType* to, TPos pos)
+{
     auto* n = New<TSetBuild>(pos, to);
     bool constant = true;
     for (const auto& [lo, hi] : ranges) {
@@ -1272,33 +1619,49 @@ TExpr* TCompiler::MakeSet(const std::vector<std::pair<TExpr*, TExpr*>>& ranges, 
     if (to->Wide) {
         auto* w = New<TWideSetBuild>(pos, to);
         w->Ranges = n->Ranges;
-        if (!constant) return w;
+        if (!constant)
+            return w;
         auto* c = New<TConstExpr>(pos, to);
         c->Value.S = ConstValue(w, pos).S;
         return c;
     }
-    if (!constant) return n;
+    if (!constant)
+        return n;
     quint64 mask = 0;
     for (const auto& [lo, hi] : n->Ranges) {
         qint64 a = static_cast<TConstExpr*>(lo)->Value.I;
         qint64 b = hi ? static_cast<TConstExpr*>(hi)->Value.I : a;
-        for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 63); ++v) mask |= quint64(1) << v;
+        for (qint64 v = std::max<qint64>(a, 0); v <= std::min<qint64>(b, 63); ++v)
+            mask |= quint64(1) << v;
     }
     auto* c = New<TConstExpr>(pos, to);
     c->Value.I = qint64(mask);
     return c;
 }
 
-TExpr* TCompiler::MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
+TExpr* TCompiler::MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos)
+{
     TType* st = l->Type->Kind == TKind::Set ? l->Type : r->Type;
     l = Convert(l, st, pos);
     r = Convert(r, st, pos);
-    auto make = [&](auto* n) -> TExpr* { n->L = l; n->R = r; return n; };
+    auto make = [&](auto* n) -> TExpr* {
+        n->L = l;
+        n->R = r;
+        return n;
+    };
     if (st->Wide) {
         using TSetOp = TWideSetOp::TOp;
         using TCmp = TWideSetCompare::TOp;
-        auto setOp = [&](TSetOp o) { auto* n = New<TWideSetOp>(pos, st); n->Op = o; return make(n); };
-        auto cmp = [&](TCmp o) { auto* n = New<TWideSetCompare>(pos, TBoolean); n->Op = o; return make(n); };
+        auto setOp = [&](TSetOp o) {
+            auto* n = New<TWideSetOp>(pos, st);
+            n->Op = o;
+            return make(n);
+        };
+        auto cmp = [&](TCmp o) {
+            auto* n = New<TWideSetCompare>(pos, TBoolean);
+            n->Op = o;
+            return make(n);
+        };
         switch (op) {
         case TTok::Plus: return setOp(TSetOp::Union);
         case TTok::Star: return setOp(TSetOp::Intersection);
@@ -1308,7 +1671,9 @@ TExpr* TCompiler::MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
         case TTok::Le: return cmp(TCmp::Subset);
         case TTok::Ge: std::swap(l, r); return cmp(TCmp::Subset);
         default:
-            Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'").arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)), pos);
+            Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'")
+                      .arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)),
+                  pos);
         }
     }
     switch (op) {
@@ -1320,7 +1685,9 @@ TExpr* TCompiler::MakeSetBinary(TTok op, TExpr* l, TExpr* r, TPos pos) {
     case TTok::Le: return make(New<TSetSubset>(pos, TBoolean));
     case TTok::Ge: std::swap(l, r); return make(New<TSetSubset>(pos, TBoolean));
     default:
-        Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'").arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)), pos);
+        Error(QStringLiteral("Incompatible operands \"%1\" and \"%2\" for '%3'")
+                  .arg(TypeName(l->Type), TypeName(r->Type), TokenText(op)),
+              pos);
     }
 }
 

@@ -20,7 +20,13 @@ struct TConstExpr : TExpr {
     qint64 EvalInt(TContext&) override { return Value.I; }
     double EvalFloat(TContext&) override { return Value.F; }
     QString EvalStr(TContext&) override { return Value.S; }
-    void EvalValue(TContext&, TValue& out) override { out.I = Value.I; out.S = Value.S; out.H = Value.H; out.Tag = Value.Tag; }
+    void EvalValue(TContext&, TValue& out) override
+    {
+        out.I = Value.I;
+        out.S = Value.S;
+        out.H = Value.H;
+        out.Tag = Value.Tag;
+    }
     bool IsConstant() const override { return true; }
 };
 
@@ -33,11 +39,13 @@ struct TLValueNode : TExpr {
     qint64 EvalInt(TContext& c) override { return static_cast<D*>(this)->Addr(c)->I; }
     double EvalFloat(TContext& c) override { return static_cast<D*>(this)->Addr(c)->F; }
     QString EvalStr(TContext& c) override { return static_cast<D*>(this)->Addr(c)->S; }
-    void EvalValue(TContext& c, TValue& out) override {
+    void EvalValue(TContext& c, TValue& out) override
+    {
         const TValue* v = static_cast<D*>(this)->Addr(c);
         out.I = v->I;
         // Objects and numbers have no text: the common case copies none.
-        if (!v->S.isNull() || !out.S.isNull()) out.S = v->S;
+        if (!v->S.isNull() || !out.S.isNull())
+            out.S = v->S;
         out.H = v->H;
         out.Tag = v->Tag;
     }
@@ -63,9 +71,11 @@ struct TOuterVar : TLValueNode<TOuterVar> {
     int Levels = 1;
     int Index = 0;
     bool ByRef = false;
-    TValue* Addr(TContext& c) {
+    TValue* Addr(TContext& c)
+    {
         TValue* f = c.Frame;
-        for (int i = 0; i < Levels; ++i) f = static_cast<TValue*>(f[0].Ptr);
+        for (int i = 0; i < Levels; ++i)
+            f = static_cast<TValue*>(f[0].Ptr);
         return ByRef ? f[Index].Ref : f + Index;
     }
 };
@@ -78,8 +88,10 @@ struct TVarParam : TLValueNode<TVarParam> {
 };
 
 // Holds the heap value of a non-place expression while a field or item of it is used.
-inline THeap* HeapOf(TExpr* e, TContext& c, TValue& hold) {
-    if (e->IsLValue()) return e->Ref(c)->H.Get();
+inline THeap* HeapOf(TExpr* e, TContext& c, TValue& hold)
+{
+    if (e->IsLValue())
+        return e->Ref(c)->H.Get();
     e->EvalValue(c, hold);
     return hold.H.Get();
 }
@@ -94,7 +106,8 @@ struct TObjectField : TLValueNode<TObjectField> {
     int Index = 0;
     TValue Hold;
     TValue* Addr(TContext& c) { return &CheckedObject(HeapOf(Object, c, Hold), Pos)->Items[Index]; }
-    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override {
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override
+    {
         TObjectData* o = CheckedObject(HeapOf(Object, c, Hold), Pos);
         keep = o;
         return &o->Items[Index];
@@ -108,7 +121,8 @@ struct TRecordField : TLValueNode<TRecordField> {
     int Index = 0;
     TValue Hold;
     TValue* Addr(TContext& c) { return &static_cast<TCompound*>(HeapOf(Record, c, Hold))->Items[Index]; }
-    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override {
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override
+    {
         auto* r = static_cast<TCompound*>(HeapOf(Record, c, Hold));
         keep = r;
         return &r->Items[Index];
@@ -126,7 +140,11 @@ struct TVariantItem : TExpr {
     TExpr* Index = nullptr;
     TValue* Item(TCompound* items, qint64 low, TContext& c);
     void EvalValue(TContext& c, TValue& out) override;
-    TValue* Ref(TContext& c) override { TRef<THeap> keep; return RefKeep(c, keep); }
+    TValue* Ref(TContext& c) override
+    {
+        TRef<THeap> keep;
+        return RefKeep(c, keep);
+    }
     TValue* RefKeep(TContext& c, TRef<THeap>& keep) override;
     bool IsLValue() const override { return Variant->IsLValue(); }
 };
@@ -138,16 +156,23 @@ struct TArrayItem : TLValueNode<TArrayItem> {
     TExpr* Index = nullptr;
     qint64 Low = 0;
     TValue Hold;
-    TValue* Addr(TContext& c) { TCompound* a; return Item(c, a); }
-    TValue* Item(TContext& c, TCompound*& a) {
+    TValue* Addr(TContext& c)
+    {
+        TCompound* a;
+        return Item(c, a);
+    }
+    TValue* Item(TContext& c, TCompound*& a)
+    {
         qint64 i = Index->EvalInt(c);
         a = static_cast<TCompound*>(HeapOf(Array, c, Hold));
         qint64 n = a ? qint64(a->Items.size()) : 0;
         quint64 k = quint64(i) - quint64(Low);
-        if (k >= quint64(n)) IndexError(i, Low, Low + n - 1, Pos);
+        if (k >= quint64(n))
+            IndexError(i, Low, Low + n - 1, Pos);
         return &a->Items[k];
     }
-    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override {
+    TValue* RefKeep(TContext& c, TRef<THeap>& keep) override
+    {
         TCompound* a;
         TValue* v = Item(c, a);
         keep = a;
@@ -160,11 +185,13 @@ struct TGlobalArrayItem : TLValueNode<TGlobalArrayItem> {
     int Global = 0;
     TExpr* Index = nullptr;
     qint64 Low = 0;
-    TValue* Addr(TContext& c) {
+    TValue* Addr(TContext& c)
+    {
         qint64 i = Index->EvalInt(c);
         auto* a = static_cast<TCompound*>(c.Globals[Global].H.Get());
         quint64 k = quint64(i) - quint64(Low);
-        if (k >= a->Items.size()) IndexError(i, Low, Low + qint64(a->Items.size()) - 1, Pos);
+        if (k >= a->Items.size())
+            IndexError(i, Low, Low + qint64(a->Items.size()) - 1, Pos);
         return &a->Items[k];
     }
 };
@@ -175,15 +202,18 @@ struct TStringChar : TExpr {
     TStringChar() { Tag = KTag; }
     TExpr* String = nullptr;
     TExpr* Index = nullptr;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         qint64 i = Index->EvalInt(c);
         if (String->IsLValue()) {
             const QString& s = String->Ref(c)->S;
-            if (i < 1 || i > s.size()) IndexError(i, 1, s.size(), Pos);
+            if (i < 1 || i > s.size())
+                IndexError(i, 1, s.size(), Pos);
             return s.at(i - 1).unicode();
         }
         QString s = String->EvalStr(c);
-        if (i < 1 || i > s.size()) IndexError(i, 1, s.size(), Pos);
+        if (i < 1 || i > s.size())
+            IndexError(i, 1, s.size(), Pos);
         return s.at(i - 1).unicode();
     }
 };
@@ -195,14 +225,19 @@ struct TBinary : TExpr {
     TExpr* R = nullptr;
 };
 
-#define GMD_INT_OP(Name, expr)                                                   \
-    struct Name : TBinary {                                                      \
-        qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c); qint64 b = R->EvalInt(c); return expr; } \
+#define GMD_INT_OP(Name, expr)                                                                                                   \
+    struct Name : TBinary {                                                                                                      \
+        qint64 EvalInt(TContext& c) override                                                                                     \
+        {                                                                                                                        \
+            qint64 a = L->EvalInt(c);                                                                                            \
+            qint64 b = R->EvalInt(c);                                                                                            \
+            return expr;                                                                                                         \
+        }                                                                                                                        \
     };
 GMD_INT_OP(TIntAdd, WrapAdd(a, b))
 GMD_INT_OP(TIntSub, WrapSub(a, b))
 GMD_INT_OP(TIntMul, WrapMul(a, b))
-GMD_INT_OP(TIntAnd, a & b)
+GMD_INT_OP(TIntAnd, a& b)
 GMD_INT_OP(TIntOr, a | b)
 GMD_INT_OP(TIntXor, a ^ b)
 GMD_INT_OP(TIntShl, (b < 0 || b > 63) ? 0 : qint64(quint64(a) << b))
@@ -216,18 +251,24 @@ GMD_INT_OP(TIntGe, a >= b)
 #undef GMD_INT_OP
 
 struct TIntDiv : TBinary {
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         qint64 a = L->EvalInt(c), b = R->EvalInt(c);
-        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), Pos, "EDivByZero");
-        if (b == -1) return WrapSub(0, a);
+        if (b == 0)
+            RuntimeError(QStringLiteral("Division by zero"), Pos, "EDivByZero");
+        if (b == -1)
+            return WrapSub(0, a);
         return a / b;
     }
 };
 struct TIntMod : TBinary {
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         qint64 a = L->EvalInt(c), b = R->EvalInt(c);
-        if (b == 0) RuntimeError(QStringLiteral("Division by zero"), Pos, "EDivByZero");
-        if (b == -1) return 0;
+        if (b == 0)
+            RuntimeError(QStringLiteral("Division by zero"), Pos, "EDivByZero");
+        if (b == -1)
+            return 0;
         return a % b;
     }
 };
@@ -264,24 +305,36 @@ struct TFloatNeg : TExpr {
     double EvalFloat(TContext& c) override { return -Operand->EvalFloat(c); }
 };
 
-#define GMD_FLOAT_OP(Name, expr)                                                 \
-    struct Name : TBinary {                                                      \
-        double EvalFloat(TContext& c) override { double a = L->EvalFloat(c); double b = R->EvalFloat(c); return expr; } \
+#define GMD_FLOAT_OP(Name, expr)                                                                                                 \
+    struct Name : TBinary {                                                                                                      \
+        double EvalFloat(TContext& c) override                                                                                   \
+        {                                                                                                                        \
+            double a = L->EvalFloat(c);                                                                                          \
+            double b = R->EvalFloat(c);                                                                                          \
+            return expr;                                                                                                         \
+        }                                                                                                                        \
     };
 GMD_FLOAT_OP(TFloatAdd, a + b)
 GMD_FLOAT_OP(TFloatSub, a - b)
-GMD_FLOAT_OP(TFloatMul, a * b)
+GMD_FLOAT_OP(TFloatMul, a* b)
 #undef GMD_FLOAT_OP
 struct TFloatDiv : TBinary {
-    double EvalFloat(TContext& c) override {
+    double EvalFloat(TContext& c) override
+    {
         double a = L->EvalFloat(c), b = R->EvalFloat(c);
-        if (b == 0.0) RuntimeError(QStringLiteral("Floating point division by zero"), Pos, "EZeroDivide");
+        if (b == 0.0)
+            RuntimeError(QStringLiteral("Floating point division by zero"), Pos, "EZeroDivide");
         return a / b;
     }
 };
-#define GMD_FLOAT_CMP(Name, expr)                                                \
-    struct Name : TBinary {                                                      \
-        qint64 EvalInt(TContext& c) override { double a = L->EvalFloat(c); double b = R->EvalFloat(c); return expr; } \
+#define GMD_FLOAT_CMP(Name, expr)                                                                                                \
+    struct Name : TBinary {                                                                                                      \
+        qint64 EvalInt(TContext& c) override                                                                                     \
+        {                                                                                                                        \
+            double a = L->EvalFloat(c);                                                                                          \
+            double b = R->EvalFloat(c);                                                                                          \
+            return expr;                                                                                                         \
+        }                                                                                                                        \
     };
 GMD_FLOAT_CMP(TFloatEq, a == b)
 GMD_FLOAT_CMP(TFloatNe, a != b)
@@ -291,9 +344,13 @@ GMD_FLOAT_CMP(TFloatGt, a > b)
 GMD_FLOAT_CMP(TFloatGe, a >= b)
 #undef GMD_FLOAT_CMP
 
-#define GMD_STR_CMP(Name, expr)                                                  \
-    struct Name : TBinary {                                                      \
-        qint64 EvalInt(TContext& c) override { int r = QString::compare(L->EvalStr(c), R->EvalStr(c)); return expr; } \
+#define GMD_STR_CMP(Name, expr)                                                                                                  \
+    struct Name : TBinary {                                                                                                      \
+        qint64 EvalInt(TContext& c) override                                                                                     \
+        {                                                                                                                        \
+            int r = QString::compare(L->EvalStr(c), R->EvalStr(c));                                                              \
+            return expr;                                                                                                         \
+        }                                                                                                                        \
     };
 GMD_STR_CMP(TStrEq, r == 0)
 GMD_STR_CMP(TStrNe, r != 0)
@@ -306,13 +363,14 @@ GMD_STR_CMP(TStrGe, r >= 0)
 // Object, class reference and nil comparisons by identity.
 struct TRefEq : TBinary {
     bool Negate = false;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         TValue a, b;
         L->EvalValue(c, a);
         R->EvalValue(c, b);
         bool same = (L->Type->Kind == TKind::ClassRef || R->Type->Kind == TKind::ClassRef) ? a.Ptr == b.Ptr
-                  : (L->Type->Kind == TKind::Proc || R->Type->Kind == TKind::Proc) ? a.Ptr == b.Ptr && a.H.Get() == b.H.Get()
-                  : a.H.Get() == b.H.Get();
+                    : (L->Type->Kind == TKind::Proc || R->Type->Kind == TKind::Proc) ? a.Ptr == b.Ptr && a.H.Get() == b.H.Get()
+                                                                                     : a.H.Get() == b.H.Get();
         return same != Negate;
     }
 };
@@ -325,11 +383,13 @@ struct TConcat : TExpr {
     static constexpr TExprTag KTag = TExprTag::Concat;
     TConcat() { Tag = KTag; }
     std::vector<TExpr*> Parts;
-    QString EvalStr(TContext& c) override {
+    QString EvalStr(TContext& c) override
+    {
         QString r = Parts[0]->EvalStr(c);
         for (size_t i = 1; i < Parts.size(); ++i) {
             r += Parts[i]->EvalStr(c);
-            if (r.size() > MaxStringLength) StringTooLong(Pos);
+            if (r.size() > MaxStringLength)
+                StringTooLong(Pos);
         }
         return r;
     }
@@ -364,7 +424,12 @@ struct TFromVariant : TExpr {
 struct TVariantBinary : TBinary {
     int Op = 0;  // a TTokenKind
     void EvalValue(TContext& c, TValue& out) override;
-    qint64 EvalInt(TContext& c) override { TValue v; EvalValue(c, v); return v.I; }
+    qint64 EvalInt(TContext& c) override
+    {
+        TValue v;
+        EvalValue(c, v);
+        return v.I;
+    }
 };
 struct TVariantNeg : TExpr {
     TExpr* Operand = nullptr;
@@ -383,7 +448,8 @@ void VariantToTyped(const TVariant& variant, TValue& out, const TType* type, TPo
 struct TIsExpr : TExpr {
     TExpr* Object = nullptr;
     TClassInfo* Class = nullptr;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         TValue v;
         Object->EvalValue(c, v);
         auto* o = static_cast<TObjectData*>(v.H.Get());
@@ -402,7 +468,11 @@ struct TClassRefConst : TExpr {
     void EvalValue(TContext&, TValue& out) override { out.Ptr = Class; }
 };
 struct TNilExpr : TExpr {
-    void EvalValue(TContext&, TValue& out) override { out.H.Reset(); out.Ptr = nullptr; }
+    void EvalValue(TContext&, TValue& out) override
+    {
+        out.H.Reset();
+        out.Ptr = nullptr;
+    }
 };
 
 }  // namespace Pascal

@@ -9,15 +9,20 @@ namespace Pascal {
 namespace {
 
 template <class F>
-TExpr* WithOperand(TExpr* e, bool isFloat, F&& f) {
-    if (auto* l = As<TLocalVar>(e)) return f(ALocal{l->Index});
-    if (auto* g = As<TGlobalVar>(e)) return f(AGlobal{g->Index});
-    if (auto* k = As<TConstExpr>(e)) return f(AConst{k->Value.I, isFloat ? k->Value.F : double(k->Value.I)});
+TExpr* WithOperand(TExpr* e, bool isFloat, F&& f)
+{
+    if (auto* l = As<TLocalVar>(e))
+        return f(ALocal{l->Index});
+    if (auto* g = As<TGlobalVar>(e))
+        return f(AGlobal{g->Index});
+    if (auto* k = As<TConstExpr>(e))
+        return f(AConst{k->Value.I, isFloat ? k->Value.F : double(k->Value.I)});
     return f(AAny{e});
 }
 
 template <template <class, class, class> class N, class Op>
-TExpr* Make(TCompiler& c, TExpr* l, TExpr* r, TPos pos, TType* type, bool isFloat) {
+TExpr* Make(TCompiler& c, TExpr* l, TExpr* r, TPos pos, TType* type, bool isFloat)
+{
     return WithOperand(l, isFloat, [&](auto la) {
         return WithOperand(r, isFloat, [&](auto ra) -> TExpr* {
             auto* n = c.New<N<Op, decltype(la), decltype(ra)>>(pos, type);
@@ -30,7 +35,8 @@ TExpr* Make(TCompiler& c, TExpr* l, TExpr* r, TPos pos, TType* type, bool isFloa
 
 }  // namespace
 
-TExpr* SpecializedBinary(TCompiler& c, TTok op, TExpr* l, TExpr* r, TPos pos, bool isFloat) {
+TExpr* SpecializedBinary(TCompiler& c, TTok op, TExpr* l, TExpr* r, TPos pos, bool isFloat)
+{
     if (!isFloat) {
         switch (op) {
         case TTok::Plus: return Make<TIntOpT, Ops::Add>(c, l, r, pos, c.TInteger, false);
@@ -65,19 +71,26 @@ TExpr* SpecializedBinary(TCompiler& c, TTok op, TExpr* l, TExpr* r, TPos pos, bo
     }
 }
 
-TExpr* SpecializedGlobalItem(TCompiler& c, int global, TExpr* index, qint64 low, TType* elem, TPos pos) {
+TExpr* SpecializedGlobalItem(TCompiler& c, int global, TExpr* index, qint64 low, TType* elem, TPos pos)
+{
     if (auto* l = As<TLocalVar>(index)) {
         auto* n = c.New<TGlobalArrayItemT<ALocal>>(pos, elem);
-        n->Global = global; n->Index = ALocal{l->Index}; n->Low = low;
+        n->Global = global;
+        n->Index = ALocal{l->Index};
+        n->Low = low;
         return n;
     }
     if (auto* g = As<TGlobalVar>(index)) {
         auto* n = c.New<TGlobalArrayItemT<AGlobal>>(pos, elem);
-        n->Global = global; n->Index = AGlobal{g->Index}; n->Low = low;
+        n->Global = global;
+        n->Index = AGlobal{g->Index};
+        n->Low = low;
         return n;
     }
     auto* n = c.New<TGlobalArrayItemT<AAny>>(pos, elem);
-    n->Global = global; n->Index = AAny{index}; n->Low = low;
+    n->Global = global;
+    n->Index = AAny{index};
+    n->Low = low;
     return n;
 }
 

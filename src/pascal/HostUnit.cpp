@@ -12,49 +12,66 @@
 
 namespace Pascal {
 
-THostParam Param(const QString& name, const QString& typeName) { return THostParam{name, typeName, THostParam::TMode::Value, false, {}}; }
-THostParam ParamDefault(const QString& name, const QString& typeName, const TVariant& value) {
+THostParam Param(const QString& name, const QString& typeName)
+{
+    return THostParam{name, typeName, THostParam::TMode::Value, false, {}};
+}
+THostParam ParamDefault(const QString& name, const QString& typeName, const TVariant& value)
+{
     return THostParam{name, typeName, THostParam::TMode::Value, true, value};
 }
-THostParam VarParam(const QString& name, const QString& typeName) { return THostParam{name, typeName, THostParam::TMode::Var, false, {}}; }
+THostParam VarParam(const QString& name, const QString& typeName)
+{
+    return THostParam{name, typeName, THostParam::TMode::Var, false, {}};
+}
 
-THostClass& THostClass::AddConstructor(const QString& name, std::vector<THostParam> params, THostHandler handler) {
+THostClass& THostClass::AddConstructor(const QString& name, std::vector<THostParam> params, THostHandler handler)
+{
     Constructors.push_back({name, std::move(params), {}, std::move(handler), {}});
     return *this;
 }
-THostClass& THostClass::AddMethod(const QString& name, std::vector<THostParam> params, const QString& resultType, THostHandler handler) {
+THostClass& THostClass::AddMethod(const QString& name, std::vector<THostParam> params, const QString& resultType,
+                                  THostHandler handler)
+{
     Methods.push_back({name, std::move(params), resultType, std::move(handler), {}});
     return *this;
 }
 THostClass& THostClass::AddProperty(const QString& name, const QString& typeName, THostHandler getter, THostHandler setter,
-                                    std::vector<THostParam> indexes, bool isDefault) {
+                                    std::vector<THostParam> indexes, bool isDefault)
+{
     Properties.push_back({name, typeName, std::move(indexes), std::move(getter), std::move(setter), isDefault, {}});
     return *this;
 }
-THostClass& THostClass::AddField(const QString& name, const QString& typeName) {
+THostClass& THostClass::AddField(const QString& name, const QString& typeName)
+{
     Fields.push_back({name, typeName});
     return *this;
 }
 
-THostClass& TPascalUnit::AddClass(const QString& name, const QString& parent) {
+THostClass& TPascalUnit::AddClass(const QString& name, const QString& parent)
+{
     auto c = std::make_unique<THostClass>();
     c->Name = name;
     c->Parent = parent;
     Classes.push_back(std::move(c));
     return *Classes.back();
 }
-void TPascalUnit::AddFunction(const QString& name, std::vector<THostParam> params, const QString& resultType, THostHandler handler,
-                              const QString& description) {
+void TPascalUnit::AddFunction(const QString& name, std::vector<THostParam> params, const QString& resultType,
+                              THostHandler handler, const QString& description)
+{
     Functions.push_back({name, std::move(params), resultType, std::move(handler), description});
 }
-void TPascalUnit::AddConstant(const QString& name, const QString& typeName, const TVariant& value, const QString& description) {
+void TPascalUnit::AddConstant(const QString& name, const QString& typeName, const TVariant& value, const QString& description)
+{
     Constants.push_back({name, typeName, value, description});
 }
-void TPascalUnit::AddEnumeration(const QString& name, std::vector<std::pair<QString, qint64>> elements) {
+void TPascalUnit::AddEnumeration(const QString& name, std::vector<std::pair<QString, qint64>> elements)
+{
     Enumerations.push_back({name, std::move(elements)});
 }
 void TPascalUnit::AddVariable(const QString& name, const QString& typeName, THostHandler reader, THostHandler writer,
-                              const QString& description) {
+                              const QString& description)
+{
     Variables.push_back({name, typeName, std::move(reader), std::move(writer), description});
 }
 
@@ -62,77 +79,104 @@ void TPascalUnit::AddVariable(const QString& name, const QString& typeName, THos
 
 namespace {
 
-const TCallInfo::TArgument* FindArg(const std::vector<TCallInfo::TArgument>& args, const QString& name) {
+const TCallInfo::TArgument* FindArg(const std::vector<TCallInfo::TArgument>& args, const QString& name)
+{
     // Handlers name their parameters as they were declared: an exact match needs no case folding.
     for (const auto& a : args)
-        if (a.Name == name) return &a;
+        if (a.Name == name)
+            return &a;
     for (const auto& a : args)
-        if (a.Name.compare(name, Qt::CaseInsensitive) == 0) return &a;
+        if (a.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &a;
     return nullptr;
 }
 
 }  // namespace
 
-TVariant TCallInfo::Value(const QString& paramName) const {
+TVariant TCallInfo::Value(const QString& paramName) const
+{
     const TArgument* a = FindArg(Arguments, paramName);
-    if (!a) throw Exception(QStringLiteral("No parameter \"%1\" in \"%2\"").arg(paramName, FName));
+    if (!a)
+        throw Exception(QStringLiteral("No parameter \"%1\" in \"%2\"").arg(paramName, FName));
     return TypedToVariant(*a->Cell, a->Type);
 }
 
 bool TCallInfo::HasValue(const QString& paramName) const { return FindArg(Arguments, paramName) != nullptr; }
 
-void TCallInfo::SetValue(const QString& paramName, const TVariant& value) {
+void TCallInfo::SetValue(const QString& paramName, const TVariant& value)
+{
     const TArgument* a = FindArg(Arguments, paramName);
-    if (!a) throw Exception(QStringLiteral("No parameter \"%1\" in \"%2\"").arg(paramName, FName));
+    if (!a)
+        throw Exception(QStringLiteral("No parameter \"%1\" in \"%2\"").arg(paramName, FName));
     VariantToTyped(value, *a->Cell, a->Type, {});
 }
 
-std::shared_ptr<void> TCallInfo::External() const {
-    if (!Self || !Self->H) return nullptr;
+std::shared_ptr<void> TCallInfo::External() const
+{
+    if (!Self || !Self->H)
+        return nullptr;
     return static_cast<TObjectData*>(Self->H.Get())->External;
 }
 
-void* TCallInfo::ExternalPointer() const {
-    if (!Self || !Self->H) return nullptr;
+void* TCallInfo::ExternalPointer() const
+{
+    if (!Self || !Self->H)
+        return nullptr;
     return static_cast<TObjectData*>(Self->H.Get())->External.get();
 }
 
-void TCallInfo::SetExternal(void* object, bool own, std::function<void(void*)> deleter) {
-    if (!own) SetExternal(std::shared_ptr<void>(object, [](void*) {}));
-    else if (deleter) SetExternal(std::shared_ptr<void>(object, std::move(deleter)));
-    else throw Exception(QStringLiteral("An owned host object needs its deleter"));
+void TCallInfo::SetExternal(void* object, bool own, std::function<void(void*)> deleter)
+{
+    if (!own)
+        SetExternal(std::shared_ptr<void>(object, [](void*) {}));
+    else if (deleter)
+        SetExternal(std::shared_ptr<void>(object, std::move(deleter)));
+    else
+        throw Exception(QStringLiteral("An owned host object needs its deleter"));
 }
 
-void TCallInfo::SetExternal(std::shared_ptr<void> object) {
-    if (!Self || !Self->H) throw Exception(QStringLiteral("No script object to bind"));
+void TCallInfo::SetExternal(std::shared_ptr<void> object)
+{
+    if (!Self || !Self->H)
+        throw Exception(QStringLiteral("No script object to bind"));
     static_cast<TObjectData*>(Self->H.Get())->External = std::move(object);
 }
 
-std::shared_ptr<void> TCallInfo::ExternalOf(const QString& paramName) const {
+std::shared_ptr<void> TCallInfo::ExternalOf(const QString& paramName) const
+{
     const TArgument* a = FindArg(Arguments, paramName);
-    if (!a || !a->Cell->H) return nullptr;
-    if (a->Type->Kind != TKind::Class && !(a->Type->Kind == TKind::Variant && a->Cell->Tag == TVarTag::Object)) return nullptr;
+    if (!a || !a->Cell->H)
+        return nullptr;
+    if (a->Type->Kind != TKind::Class && !(a->Type->Kind == TKind::Variant && a->Cell->Tag == TVarTag::Object))
+        return nullptr;
     return static_cast<TObjectData*>(a->Cell->H.Get())->External;
 }
 
-void TCallInfo::SetResultObject(std::shared_ptr<void> external) {
+void TCallInfo::SetResultObject(std::shared_ptr<void> external)
+{
     FHasResultObject = true;
     FResultObject = std::move(external);
 }
 
-TVariant TCallInfo::Field(const QString& name) const {
-    if (!Self || !Self->H) return TVariant();
+TVariant TCallInfo::Field(const QString& name) const
+{
+    if (!Self || !Self->H)
+        return TVariant();
     auto* o = static_cast<TObjectData*>(Self->H.Get());
     const TFieldInfo* f = o->Class->FindField(name.toLower());
-    if (!f) throw Exception(QStringLiteral("No field \"%1\"").arg(name));
+    if (!f)
+        throw Exception(QStringLiteral("No field \"%1\"").arg(name));
     return TypedToVariant(o->Items[f->Index], f->Type);
 }
 
-void TCallInfo::SetField(const QString& name, const TVariant& value) {
-    if (!Self || !Self->H) return;
+void TCallInfo::SetField(const QString& name, const TVariant& value)
+{
+    if (!Self || !Self->H)
+        return;
     auto* o = static_cast<TObjectData*>(Self->H.Get());
     const TFieldInfo* f = o->Class->FindField(name.toLower());
-    if (!f) throw Exception(QStringLiteral("No field \"%1\"").arg(name));
+    if (!f)
+        throw Exception(QStringLiteral("No field \"%1\"").arg(name));
     VariantToTyped(value, o->Items[f->Index], f->Type, {});
 }
 
@@ -140,7 +184,8 @@ void TCallInfo::SetField(const QString& name, const TVariant& value) {
 
 namespace {
 
-void RunHandler(const THostHandler& handler, TCallInfo& info, TPos pos) {
+void RunHandler(const THostHandler& handler, TCallInfo& info, TPos pos)
+{
     try {
         handler(info);
     } catch (const EScriptRuntime&) {
@@ -148,7 +193,8 @@ void RunHandler(const THostHandler& handler, TCallInfo& info, TPos pos) {
     } catch (const TScriptRaise&) {
         throw;
     } catch (const EAbort& e) {
-        throw EScriptRuntime(e.Message().isEmpty() ? QStringLiteral("Operation aborted") : e.Message(), pos, QStringLiteral("EAbort"));
+        throw EScriptRuntime(e.Message().isEmpty() ? QStringLiteral("Operation aborted") : e.Message(), pos,
+                             QStringLiteral("EAbort"));
     } catch (const Exception& e) {
         throw EScriptRuntime(e.Message(), pos, QString::fromLatin1(e.ClassName()));
     } catch (const std::bad_alloc&) {
@@ -156,8 +202,10 @@ void RunHandler(const THostHandler& handler, TCallInfo& info, TPos pos) {
     }
 }
 
-void StoreResult(TCallInfo& info, TValue& result, const TType* type, TPos pos) {
-    if (!type || type->Kind == TKind::Void) return;
+void StoreResult(TCallInfo& info, TValue& result, const TType* type, TPos pos)
+{
+    if (!type || type->Kind == TKind::Void)
+        return;
     if (type->Kind == TKind::Class) {
         if (info.ResultScriptObject) {
             result.H = TRef<THeap>(info.ResultScriptObject);
@@ -183,8 +231,12 @@ namespace {
 struct TArgumentsLoan {
     std::vector<TCallInfo::TArgument>& Spare;
     TCallInfo& Info;
-    TArgumentsLoan(std::vector<TCallInfo::TArgument>& spare, TCallInfo& info) : Spare(spare), Info(info) { Info.Arguments.swap(Spare); }
-    ~TArgumentsLoan() {
+    TArgumentsLoan(std::vector<TCallInfo::TArgument>& spare, TCallInfo& info) : Spare(spare), Info(info)
+    {
+        Info.Arguments.swap(Spare);
+    }
+    ~TArgumentsLoan()
+    {
         Info.Arguments.clear();
         Spare.swap(Info.Arguments);
     }
@@ -194,7 +246,8 @@ struct TArgumentsLoan {
 // the call has.
 class TCells {
 public:
-    explicit TCells(size_t count) : FCount(count) {
+    explicit TCells(size_t count) : FCount(count)
+    {
         if (count > InlineCells) {
             FHeap.resize(count);
             Cells = FHeap.data();
@@ -202,8 +255,10 @@ public:
             Cells = std::uninitialized_value_construct_n(reinterpret_cast<TValue*>(FInline), count) - count;
         }
     }
-    ~TCells() {
-        if (FHeap.empty()) std::destroy_n(Cells, FCount);
+    ~TCells()
+    {
+        if (FHeap.empty())
+            std::destroy_n(Cells, FCount);
     }
     TCells(const TCells&) = delete;
     TCells& operator=(const TCells&) = delete;
@@ -219,7 +274,8 @@ private:
 
 }  // namespace
 
-void THostCall::Call(TContext& c, TValue& result) {
+void THostCall::Call(TContext& c, TValue& result)
+{
     TCallInfo info(c, Property ? Property->Name : F->Name);
     TArgumentsLoan loan(SpareArguments, info);
     TValue self;
@@ -239,8 +295,10 @@ void THostCall::Call(TContext& c, TValue& result) {
     for (size_t i = 0; i < Args.size(); ++i) {
         const TArg& a = Args[i];
         TValue* cell = &cells[i];
-        if (a.Kind == TArgKind::Ref) cell = a.Expr->RefKeep(c, cells[i].H);
-        else a.Expr->EvalValue(c, *cell);
+        if (a.Kind == TArgKind::Ref)
+            cell = a.Expr->RefKeep(c, cells[i].H);
+        else
+            a.Expr->EvalValue(c, *cell);
         info.Arguments.push_back({params[i].Name, cell, a.Type});
     }
     if (Property && Write) {
@@ -262,13 +320,15 @@ void THostCall::Call(TContext& c, TValue& result) {
     StoreResult(info, result, F->ResultType, Pos);
 }
 
-void THostVarExpr::EvalValue(TContext& c, TValue& out) {
+void THostVarExpr::EvalValue(TContext& c, TValue& out)
+{
     TCallInfo info(c, Var->Name);
     RunHandler(Var->Reader, info, Pos);
     StoreResult(info, out, Var->Type, Pos);
 }
 
-TFlow THostVarWrite::Exec(TContext& c) {
+TFlow THostVarWrite::Exec(TContext& c)
+{
     TCallInfo info(c, Var->Name);
     TValue v;
     Value->EvalValue(c, v);
@@ -281,11 +341,16 @@ TFlow THostVarWrite::Exec(TContext& c) {
 
 namespace {
 
-QString ParamsCaption(const std::vector<THostParam>& params) {
+QString ParamsCaption(const std::vector<THostParam>& params)
+{
     QStringList parts;
     for (const THostParam& p : params) {
-        QString s = (p.Mode == THostParam::TMode::Var ? "var " : p.Mode == THostParam::TMode::Const ? "const " : "") + p.Name + ": " + p.TypeName;
-        if (p.HasDefault) s += " = " + (p.Default.IsString() ? "'" + p.Default.AsString() + "'" : p.Default.AsString());
+        QString s = (p.Mode == THostParam::TMode::Var     ? "var "
+                     : p.Mode == THostParam::TMode::Const ? "const "
+                                                          : "")
+                    + p.Name + ": " + p.TypeName;
+        if (p.HasDefault)
+            s += " = " + (p.Default.IsString() ? "'" + p.Default.AsString() + "'" : p.Default.AsString());
         parts.append(s);
     }
     return parts.isEmpty() ? QString() : "(" + parts.join("; ") + ")";
@@ -293,33 +358,44 @@ QString ParamsCaption(const std::vector<THostParam>& params) {
 
 }  // namespace
 
-void TCompiler::DeclareUnits(TSymbolTable* table) {
+void TCompiler::DeclareUnits(TSymbolTable* table)
+{
     if (table) {
         // The system unit: types, constants and classes declared so far, and the built-in routines.
         TSymbolTable& sys = table->AddParent(QStringLiteral("System"));
         QList<TSymbol*> symbols = GlobalScope->Map.values();
-        std::sort(symbols.begin(), symbols.end(), [](TSymbol* a, TSymbol* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; });
+        std::sort(symbols.begin(), symbols.end(),
+                  [](TSymbol* a, TSymbol* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; });
         for (TSymbol* s : symbols) {
             if (s->Kind == TSymbol::TKind::Type) {
                 bool isClass = s->Type->Kind == TKind::Class;
-                QString caption = isClass && s->Type->Class->Parent ? QStringLiteral("type %1 = class(%2)").arg(s->Name, s->Type->Class->Parent->Name)
-                                                                     : QStringLiteral("type %1").arg(s->Name);
+                QString caption = isClass && s->Type->Class->Parent
+                                      ? QStringLiteral("type %1 = class(%2)").arg(s->Name, s->Type->Class->Parent->Name)
+                                      : QStringLiteral("type %1").arg(s->Name);
                 sys.Add({isClass ? TSymbolInfo::TKind::Class : TSymbolInfo::TKind::Type, s->Name, caption, {}});
             } else if (s->Kind == TSymbol::TKind::Const) {
-                sys.Add({TSymbolInfo::TKind::Constant, s->Name, QStringLiteral("const %1: %2").arg(s->Name, TypeName(s->Type)), {}});
+                sys.Add(
+                    {TSymbolInfo::TKind::Constant, s->Name, QStringLiteral("const %1: %2").arg(s->Name, TypeName(s->Type)), {}});
             }
         }
         QStringList names = BuiltinDisplayNames();
         names.sort(Qt::CaseInsensitive);
-        for (const QString& n : names) sys.Add({TSymbolInfo::TKind::Function, n, QStringLiteral("built-in routine %1").arg(n), {}});
+        for (const QString& n : names)
+            sys.Add({TSymbolInfo::TKind::Function, n, QStringLiteral("built-in routine %1").arg(n), {}});
     }
-    struct TFlag { bool& B; ~TFlag() { B = false; } } flag{FDeclaringUnits = true};
+    struct TFlag {
+        bool& B;
+        ~TFlag() { B = false; }
+    } flag{FDeclaringUnits = true};
     std::vector<std::shared_ptr<TPascalUnit>> units = StandardUnits(FEngine);
-    for (const auto& u : FEngine->Units()) units.push_back(u);
+    for (const auto& u : FEngine->Units())
+        units.push_back(u);
     auto typeOf = [&](const QString& name, const QString& where) -> TType* {
-        if (name.isEmpty()) return nullptr;
+        if (name.isEmpty())
+            return nullptr;
         TSymbol* s = Lookup(name);
-        if (!s || s->Kind != TSymbol::TKind::Type) throw Exception(QStringLiteral("Unknown type \"%1\" in \"%2\"").arg(name, where));
+        if (!s || s->Kind != TSymbol::TKind::Type)
+            throw Exception(QStringLiteral("Unknown type \"%1\" in \"%2\"").arg(name, where));
         return s->Type;
     };
     auto makeParams = [&](const std::vector<THostParam>& ps, const QString& where) {
@@ -328,9 +404,10 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
             TParamInfo pi;
             pi.Name = p.Name;
             pi.Type = p.TypeName.isEmpty() ? TVariantT : typeOf(p.TypeName, where);
-            pi.Mode = p.Mode == THostParam::TMode::Var ? TParamInfo::TMode::Var
-                    : p.Mode == THostParam::TMode::Out ? TParamInfo::TMode::Out
-                    : p.Mode == THostParam::TMode::Const ? TParamInfo::TMode::Const : TParamInfo::TMode::Value;
+            pi.Mode = p.Mode == THostParam::TMode::Var     ? TParamInfo::TMode::Var
+                      : p.Mode == THostParam::TMode::Out   ? TParamInfo::TMode::Out
+                      : p.Mode == THostParam::TMode::Const ? TParamInfo::TMode::Const
+                                                           : TParamInfo::TMode::Value;
             if (p.HasDefault) {
                 pi.HasDefault = true;
                 VariantToTyped(p.Default, pi.Default, pi.Type, {});
@@ -356,13 +433,19 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
         Declare(unit->Name(), TSymbol::TKind::Unit, {});
         TSymbolTable* ut = table ? &table->AddParent(unit->Name()) : nullptr;
         auto addSymbol = [&](TSymbolInfo::TKind kind, const QString& name, const QString& caption, const QString& description) {
-            if (ut) ut->Add({kind, name, caption, description});
+            if (ut)
+                ut->Add({kind, name, caption, description});
         };
         for (const THostEnumeration& e : unit->Enumerations) {
             TType* t = NewType(TKind::Enum, e.Name);
             qint64 lo = 0, hi = -1;
             for (const auto& [n, v] : e.Elements) {
-                if (t->EnumNames.isEmpty()) lo = hi = v; else { lo = std::min(lo, v); hi = std::max(hi, v); }
+                if (t->EnumNames.isEmpty())
+                    lo = hi = v;
+                else {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
                 t->EnumNames.append(n);
                 t->EnumValues.push_back(v);
                 TSymbol* s = Declare(n, TSymbol::TKind::Const, {});
@@ -372,13 +455,15 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
             t->Low = lo;
             t->High = hi;
             Declare(e.Name, TSymbol::TKind::Type, {})->Type = t;
-            addSymbol(TSymbolInfo::TKind::Type, e.Name, QStringLiteral("type %1 = (%2)").arg(e.Name, t->EnumNames.join(", ")), {});
+            addSymbol(TSymbolInfo::TKind::Type, e.Name, QStringLiteral("type %1 = (%2)").arg(e.Name, t->EnumNames.join(", ")),
+                      {});
         }
         for (const THostConstant& k : unit->Constants) {
             TSymbol* s = Declare(k.Name, TSymbol::TKind::Const, {});
             s->Type = k.TypeName.isEmpty() ? TVariantT : typeOf(k.TypeName, k.Name);
             VariantToTyped(k.Value, s->Value, s->Type, {});
-            addSymbol(TSymbolInfo::TKind::Constant, k.Name, QStringLiteral("const %1: %2 = %3").arg(k.Name, TypeName(s->Type), k.Value.AsString()), k.Description);
+            addSymbol(TSymbolInfo::TKind::Constant, k.Name,
+                      QStringLiteral("const %1: %2 = %3").arg(k.Name, TypeName(s->Type), k.Value.AsString()), k.Description);
         }
         // classes: all names first, so members can name any class of the unit
         std::vector<TClassInfo*> classes;
@@ -400,11 +485,13 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
             const THostClass& hc = *unit->Classes[i];
             TClassInfo* cls = classes[i];
             TType* parent = typeOf(hc.Parent.isEmpty() ? QStringLiteral("TObject") : hc.Parent, hc.Name);
-            if (parent->Kind != TKind::Class) throw Exception(QStringLiteral("Class type expected for the parent of \"%1\"").arg(hc.Name));
+            if (parent->Kind != TKind::Class)
+                throw Exception(QStringLiteral("Class type expected for the parent of \"%1\"").arg(hc.Name));
             cls->Parent = parent->Class;
             cls->Fields = cls->Parent->Fields;
             cls->VMT = cls->Parent->VMT;
-            for (const THostField& f : hc.Fields) cls->Fields.push_back({f.Name, typeOf(f.TypeName, hc.Name), int(cls->Fields.size())});
+            for (const THostField& f : hc.Fields)
+                cls->Fields.push_back({f.Name, typeOf(f.TypeName, hc.Name), int(cls->Fields.size())});
             for (const THostFunction& m : hc.Constructors)
                 cls->Methods.insert(m.Name.toLower(), newFunction(m, cls, TFunction::TMethodKind::Constructor));
             for (const THostFunction& m : hc.Methods)
@@ -417,11 +504,13 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
                 prop->HostRead = hp.Getter;
                 prop->HostWrite = hp.Setter;
                 prop->IsDefault = hp.IsDefault;
-                if (hp.IsDefault) cls->DefaultProperty = prop.get();
+                if (hp.IsDefault)
+                    cls->DefaultProperty = prop.get();
                 cls->Properties.insert(hp.Name.toLower(), prop.get());
                 P.Properties.push_back(std::move(prop));
             }
-            addSymbol(TSymbolInfo::TKind::Class, hc.Name, QStringLiteral("type %1 = class(%2)").arg(hc.Name, cls->Parent->Name), hc.Description);
+            addSymbol(TSymbolInfo::TKind::Class, hc.Name, QStringLiteral("type %1 = class(%2)").arg(hc.Name, cls->Parent->Name),
+                      hc.Description);
         }
         for (const THostFunction& hf : unit->Functions) {
             TFunction* f = newFunction(hf, nullptr, TFunction::TMethodKind::None);
@@ -429,7 +518,8 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
             s->Func = f;
             bool isFunction = !hf.ResultType.isEmpty();
             addSymbol(isFunction ? TSymbolInfo::TKind::Function : TSymbolInfo::TKind::Procedure, hf.Name,
-                      (isFunction ? "function " : "procedure ") + hf.Name + ParamsCaption(hf.Params) + (isFunction ? ": " + hf.ResultType : QString()),
+                      (isFunction ? "function " : "procedure ") + hf.Name + ParamsCaption(hf.Params)
+                          + (isFunction ? ": " + hf.ResultType : QString()),
                       hf.Description);
         }
         for (const THostVariable& hv : unit->Variables) {
@@ -442,7 +532,8 @@ void TCompiler::DeclareUnits(TSymbolTable* table) {
             s->HostVar = v.get();
             s->Type = v->Type;
             P.HostVars.push_back(std::move(v));
-            addSymbol(TSymbolInfo::TKind::Variable, hv.Name, QStringLiteral("var %1: %2").arg(hv.Name, hv.TypeName), hv.Description);
+            addSymbol(TSymbolInfo::TKind::Variable, hv.Name, QStringLiteral("var %1: %2").arg(hv.Name, hv.TypeName),
+                      hv.Description);
         }
     }
 }

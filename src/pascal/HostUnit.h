@@ -63,7 +63,7 @@ struct THostClass {
     std::vector<THostFunction> Constructors;
     std::vector<THostFunction> Methods;
     std::vector<THostProperty> Properties;
-    std::vector<THostField> Fields;   // plain script fields (kept by the script object)
+    std::vector<THostField> Fields;  // plain script fields (kept by the script object)
     QString Description;
 
     THostClass& AddConstructor(const QString& name, std::vector<THostParam> params, THostHandler handler);
@@ -99,10 +99,12 @@ public:
     const QString& Name() const { return FName; }
 
     THostClass& AddClass(const QString& name, const QString& parent = QStringLiteral("TObject"));
-    void AddFunction(const QString& name, std::vector<THostParam> params, const QString& resultType,
-                     THostHandler handler, const QString& description = {});
-    void AddProcedure(const QString& name, std::vector<THostParam> params, THostHandler handler,
-                      const QString& description = {}) { AddFunction(name, std::move(params), {}, std::move(handler), description); }
+    void AddFunction(const QString& name, std::vector<THostParam> params, const QString& resultType, THostHandler handler,
+                     const QString& description = {});
+    void AddProcedure(const QString& name, std::vector<THostParam> params, THostHandler handler, const QString& description = {})
+    {
+        AddFunction(name, std::move(params), {}, std::move(handler), description);
+    }
     void AddConstant(const QString& name, const QString& typeName, const TVariant& value, const QString& description = {});
     void AddEnumeration(const QString& name, std::vector<std::pair<QString, qint64>> elements);
     void AddVariable(const QString& name, const QString& typeName, THostHandler reader, THostHandler writer,
@@ -130,14 +132,23 @@ public:
     bool HasValue(const QString& paramName) const;
     // Writes back a var parameter.
     void SetValue(const QString& paramName, const TVariant& value);
-    void SetResult(const TVariant& value) { FResult = value; FResultObject.reset(); FHasResultObject = false; }
+    void SetResult(const TVariant& value)
+    {
+        FResult = value;
+        FResultObject.reset();
+        FHasResultObject = false;
+    }
     const TVariant& Result() const { return FResult; }
 
     // The host object bound to the script object the method runs on (nullptr for none).
     std::shared_ptr<void> External() const;
     // The same without taking a share in it: handlers look their object up on every call.
     void* ExternalPointer() const;
-    template <class T> T* ExternalAs() const { return static_cast<T*>(ExternalPointer()); }
+    template <class T>
+    T* ExternalAs() const
+    {
+        return static_cast<T*>(ExternalPointer());
+    }
     // Binds a host object; Own = true releases it with the script object.
     void SetExternal(void* object, bool own, std::function<void(void*)> deleter = {});
     void SetExternal(std::shared_ptr<void> object);
@@ -150,7 +161,11 @@ public:
     void SetField(const QString& name, const TVariant& value);
 
     // Engine internals fill these.
-    struct TArgument { QString Name; TValue* Cell; const TType* Type; };
+    struct TArgument {
+        QString Name;
+        TValue* Cell;
+        const TType* Type;
+    };
     std::vector<TArgument> Arguments;
     TValue* Self = nullptr;  // the script object's cell
     const TType* ResultType = nullptr;

@@ -14,22 +14,98 @@
 namespace Pascal {
 
 enum class TTok : quint8 {
-    Eof, Ident, Int, Float, String,
+    Eof,
+    Ident,
+    Int,
+    Float,
+    String,
     // symbols
-    Plus, Minus, Star, Slash, Eq, Ne, Lt, Le, Gt, Ge, LParen, RParen, LBracket, RBracket,
-    Comma, Semicolon, Colon, Dot, DotDot, Assign, Caret, At, PlusAssign, MinusAssign,
-    StarAssign, SlashAssign,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    LParen,
+    RParen,
+    LBracket,
+    RBracket,
+    Comma,
+    Semicolon,
+    Colon,
+    Dot,
+    DotDot,
+    Assign,
+    Caret,
+    At,
+    PlusAssign,
+    MinusAssign,
+    StarAssign,
+    SlashAssign,
     // keywords
-    And, Array, As, Begin, Case, Class, Const, Constructor, Destructor, Div, Do, Downto, Else,
-    End, Except, Finally, For, Forward, Function, If, Implementation, In, Inherited, Interface,
-    Is, Mod, Nil, Not, Object, Of, On, Or, Out, Procedure, Program, Property, Raise, Record,
-    Repeat, Set, Shl, Shr, Then, To, Try, Type, Unit, Until, Uses, Var, While, With, Xor
+    And,
+    Array,
+    As,
+    Begin,
+    Case,
+    Class,
+    Const,
+    Constructor,
+    Destructor,
+    Div,
+    Do,
+    Downto,
+    Else,
+    End,
+    Except,
+    Finally,
+    For,
+    Forward,
+    Function,
+    If,
+    Implementation,
+    In,
+    Inherited,
+    Interface,
+    Is,
+    Mod,
+    Nil,
+    Not,
+    Object,
+    Of,
+    On,
+    Or,
+    Out,
+    Procedure,
+    Program,
+    Property,
+    Raise,
+    Record,
+    Repeat,
+    Set,
+    Shl,
+    Shr,
+    Then,
+    To,
+    Try,
+    Type,
+    Unit,
+    Until,
+    Uses,
+    Var,
+    While,
+    With,
+    Xor
 };
 
 struct TToken {
     TTok Kind = TTok::Eof;
     TPos Pos;
-    QString Text;     // identifiers as written, string contents
+    QString Text;  // identifiers as written, string contents
     qint64 Int = 0;
     double Float = 0;
 };
@@ -60,17 +136,21 @@ private:
     // conditional compilation: {$DEFINE}, {$UNDEF}, {$IFDEF}/{$IFNDEF}, {$ELSE}, {$ENDIF}
     QSet<QString> FDefines;
     struct TCondition {
-        bool Active;         // this branch's tokens are kept
-        bool OuterActive;    // the enclosing branch's
+        bool Active;       // this branch's tokens are kept
+        bool OuterActive;  // the enclosing branch's
         bool ElseSeen = false;
-        size_t Mark = 0;     // tokens from here on are dropped when the branch is inactive
+        size_t Mark = 0;  // tokens from here on are dropped when the branch is inactive
         TPos Pos;
     };
     std::vector<TCondition> FConditions;
     bool Skipping() const { return !FConditions.empty() && !FConditions.back().Active; }
     // Each identifier spelling once: its tokens share the text, and the keyword test runs once.
     // An open-addressing table on a hash taken while the identifier is scanned.
-    struct TName { QString Text; TTok Kind; quint32 Hash; };
+    struct TName {
+        QString Text;
+        TTok Kind;
+        quint32 Hash;
+    };
     const TName& Name(const QChar* s, int length, quint32 hash);
     std::deque<TName> FNames;
     std::vector<TName*> FSlots;  // a power of two long, at most half full

@@ -28,11 +28,15 @@ struct TContext {
     TProgramData* Program = nullptr;
     std::function<void(const QString&)> Output;
     TVariantArray Params;
-    int ParamBase = 0;  // 1 when Params[0] is the program name (the runner): ParamCount leaves it out
+    int ParamBase = 0;                           // 1 when Params[0] is the program name (the runner): ParamCount leaves it out
     std::vector<TRef<THeap>> CurrentExceptions;  // innermost handled exception last
     void* Engine = nullptr;
 
-    void CheckStop(TPos pos) { if (Interrupt.load(std::memory_order_relaxed)) Interrupted(pos); }
+    void CheckStop(TPos pos)
+    {
+        if (Interrupt.load(std::memory_order_relaxed))
+            Interrupted(pos);
+    }
     // Runs the due look-in, or ends the run with TScriptTerminated; an end stays in force, so the
     // run cannot go on in a finally part.
     void Interrupted(TPos pos);
@@ -46,7 +50,26 @@ struct TNode {
 // The node classes the compiler tells apart while building the tree, named so it need not ask
 // the run-time type information (a failing dynamic_cast compares type names).
 enum class TExprTag : quint8 {
-    Other, TypeRefExpr, LocalVar, GlobalVar, VarParam, ConstExpr, ArrayItem, RecordField, VariantItem, ArrayConstructor, HostVarExpr, PropertyExpr, Call, MethodCall, Concat, CharToStr, StringChar, NativeCall, RoutineRef, ClassRefConst
+    Other,
+    TypeRefExpr,
+    LocalVar,
+    GlobalVar,
+    VarParam,
+    ConstExpr,
+    ArrayItem,
+    RecordField,
+    VariantItem,
+    ArrayConstructor,
+    HostVarExpr,
+    PropertyExpr,
+    Call,
+    MethodCall,
+    Concat,
+    CharToStr,
+    StringChar,
+    NativeCall,
+    RoutineRef,
+    ClassRefConst
 };
 
 struct TExpr : TNode {
@@ -71,7 +94,11 @@ struct TExpr : TNode {
 };
 
 // e as the node class T when it is one (or derives from one), like dynamic_cast.
-template <class T> T* As(TExpr* e) { return e && e->Tag == T::KTag ? static_cast<T*>(e) : nullptr; }
+template <class T>
+T* As(TExpr* e)
+{
+    return e && e->Tag == T::KTag ? static_cast<T*>(e) : nullptr;
+}
 
 enum class TFlow : quint8 { Normal, Break, Continue, Exit };
 

@@ -12,7 +12,8 @@
 
 namespace Pascal {
 
-QString TMessage::AsInfo() const {
+QString TMessage::AsInfo() const
+{
     QString kind;
     switch (Kind) {
     case TMessageKind::Hint: kind = QStringLiteral("Hint: "); break;
@@ -20,56 +21,69 @@ QString TMessage::AsInfo() const {
     case TMessageKind::CompileError: kind = QStringLiteral("Syntax Error: "); break;
     case TMessageKind::RuntimeError: kind = QStringLiteral("Runtime Error: "); break;
     }
-    if (Line <= 0) return kind + Text;
+    if (Line <= 0)
+        return kind + Text;
     QString where = QStringLiteral("line: %1, column: %2").arg(Line).arg(Column);
-    if (!File.isEmpty()) where += QStringLiteral(", file: %1").arg(File);
+    if (!File.isEmpty())
+        where += QStringLiteral(", file: %1").arg(File);
     return kind + Text + " [" + where + "]";
 }
 
-void TMessageList::Add(const TMessage& m) {
+void TMessageList::Add(const TMessage& m)
+{
     FItems.push_back(m);
-    if (m.Kind == TMessageKind::CompileError) FHasErrors = true;
+    if (m.Kind == TMessageKind::CompileError)
+        FHasErrors = true;
 }
 
-QString TMessageList::AsInfo() const {
+QString TMessageList::AsInfo() const
+{
     QStringList lines;
-    for (const TMessage& m : FItems) lines.append(m.AsInfo());
+    for (const TMessage& m : FItems)
+        lines.append(m.AsInfo());
     return lines.join('\n');
 }
 
-QString TMessageList::AsText() const {
+QString TMessageList::AsText() const
+{
     QStringList lines;
-    for (const TMessage& m : FItems) lines.append(m.Text);
+    for (const TMessage& m : FItems)
+        lines.append(m.Text);
     return lines.join('\n');
 }
 
 TPascalEngine::TPascalEngine() = default;
 TPascalEngine::~TPascalEngine() = default;
 
-void TPascalEngine::AddUnit(std::shared_ptr<TPascalUnit> unit) {
+void TPascalEngine::AddUnit(std::shared_ptr<TPascalUnit> unit)
+{
     RemoveUnit(unit->Name());
     FUnits.push_back(std::move(unit));
 }
 
-void TPascalEngine::RemoveUnit(const QString& name) {
+void TPascalEngine::RemoveUnit(const QString& name)
+{
     std::erase_if(FUnits, [&](const auto& u) { return u->Name().compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 namespace {
 
-TMessage MakeMessage(TMessageKind kind, const QString& text, TPos pos, const QStringList& files) {
+TMessage MakeMessage(TMessageKind kind, const QString& text, TPos pos, const QStringList& files)
+{
     TMessage m;
     m.Kind = kind;
     m.Text = text;
     m.Line = pos.Line;
     m.Column = pos.Col;
-    if (pos.File > 0 && pos.File < files.size()) m.File = files[pos.File];
+    if (pos.File > 0 && pos.File < files.size())
+        m.File = files[pos.File];
     return m;
 }
 
 }  // namespace
 
-std::unique_ptr<TPascalProgram> TPascalEngine::Compile(const QString& text, const QString& name) {
+std::unique_ptr<TPascalProgram> TPascalEngine::Compile(const QString& text, const QString& name)
+{
     std::unique_ptr<TPascalProgram> program(new TPascalProgram());
     program->FEngine = this;
     program->FData = std::make_unique<TProgramData>();
@@ -80,7 +94,8 @@ std::unique_ptr<TPascalProgram> TPascalEngine::Compile(const QString& text, cons
         std::vector<TToken> prelude;
         TLexer preludeLexer({}, {});
         preludeLexer.Tokenize(QString::fromLatin1(PreludeText), QString(), prelude);
-        for (TToken& t : prelude) t.Pos = TPos{0, 0, 0};
+        for (TToken& t : prelude)
+            t.Pos = TPos{0, 0, 0};
 
         TLexer lexer(FInclude, FScriptPaths);
         std::vector<TToken> tokens;
@@ -111,17 +126,20 @@ std::unique_ptr<TPascalProgram> TPascalEngine::Compile(const QString& text, cons
 
 TPascalProgram::~TPascalProgram() = default;
 
-bool TPascalProgram::Execute(const TVariantArray& params, int timeoutMs) {
-    return ExecuteWith(params, timeoutMs, 0);
-}
+bool TPascalProgram::Execute(const TVariantArray& params, int timeoutMs) { return ExecuteWith(params, timeoutMs, 0); }
 
-bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int paramBase) {
+bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int paramBase)
+{
     // A script may change the format settings for its own run; the program's stay as they were.
-    struct TKeepSettings { TFormatSettings Saved = FormatSettings(); ~TKeepSettings() { FormatSettings() = Saved; } } keep;
+    struct TKeepSettings {
+        TFormatSettings Saved = FormatSettings();
+        ~TKeepSettings() { FormatSettings() = Saved; }
+    } keep;
     // Messages of an earlier run go; the compile messages stay.
     TMessageList kept;
     for (const TMessage& m : FMessages.Items())
-        if (m.Kind != TMessageKind::RuntimeError) kept.Add(m);
+        if (m.Kind != TMessageKind::RuntimeError)
+            kept.Add(m);
     FMessages = kept;
     if (FMessages.HasErrors() || !FData->Main) {
         TMessage m;
@@ -142,7 +160,8 @@ bool TPascalProgram::ExecuteWith(const TVariantArray& params, int timeoutMs, int
     TObjectRegistry* outerRegistry = TObjectRegistry::Current();
     TObjectRegistry::Current() = &registry;
     std::vector<TValue> globals(data.GlobalTypes.size());
-    for (size_t i = 0; i < globals.size(); ++i) InitValue(globals[i], data.GlobalTypes[i]);
+    for (size_t i = 0; i < globals.size(); ++i)
+        InitValue(globals[i], data.GlobalTypes[i]);
     c.Globals = globals.data();
     c.Frame = c.Globals;
 

@@ -27,10 +27,10 @@ enum class TMessageKind { Hint, Warning, CompileError, RuntimeError };
 
 struct TMessage {
     TMessageKind Kind = TMessageKind::CompileError;
-    QString Text;   // the plain text
+    QString Text;  // the plain text
     int Line = 0;
     int Column = 0;
-    QString File;   // the include name, empty for the main text
+    QString File;  // the include name, empty for the main text
     // The text with its kind and position: "Syntax Error: ... [line: 3, column: 5]".
     QString AsInfo() const;
 };
@@ -41,7 +41,11 @@ public:
     int Count() const { return int(FItems.size()); }
     bool HasErrors() const { return FHasErrors; }
     void Add(const TMessage& m);
-    void Clear() { FItems.clear(); FHasErrors = false; }
+    void Clear()
+    {
+        FItems.clear();
+        FHasErrors = false;
+    }
     // All messages' information texts, one per line.
     QString AsInfo() const;
     QString AsText() const;

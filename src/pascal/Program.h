@@ -26,10 +26,14 @@ public:
     TNodeArena() = default;
     TNodeArena(const TNodeArena&) = delete;
     TNodeArena& operator=(const TNodeArena&) = delete;
-    ~TNodeArena() {
-        for (auto it = FNodes.rbegin(); it != FNodes.rend(); ++it) (*it)->~TNode();
+    ~TNodeArena()
+    {
+        for (auto it = FNodes.rbegin(); it != FNodes.rend(); ++it)
+            (*it)->~TNode();
     }
-    template <class N> N* New() {
+    template <class N>
+    N* New()
+    {
         static_assert(alignof(N) <= alignof(std::max_align_t));
         constexpr size_t size = (sizeof(N) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
         if (FLeft < size) {
@@ -38,7 +42,8 @@ public:
             FNext = reinterpret_cast<char*>(FBlocks.back().get());
             FLeft = block;
         }
-        if (FNodes.size() == FNodes.capacity()) FNodes.reserve(FNodes.size() * 2 + 256);  // the push below cannot throw
+        if (FNodes.size() == FNodes.capacity())
+            FNodes.reserve(FNodes.size() * 2 + 256);  // the push below cannot throw
         N* n = new (FNext) N();
         FNext += size;
         FLeft -= size;

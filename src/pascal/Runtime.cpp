@@ -2,7 +2,8 @@
 
 namespace Pascal {
 
-void DestroyHeap(THeap* p) {
+void DestroyHeap(THeap* p)
+{
     thread_local bool active = false;
     thread_local std::vector<THeap*> pending;
     if (active) {
@@ -19,34 +20,44 @@ void DestroyHeap(THeap* p) {
     active = false;
 }
 
-TObjectRegistry*& TObjectRegistry::Current() {
+TObjectRegistry*& TObjectRegistry::Current()
+{
     thread_local TObjectRegistry* current = nullptr;
     return current;
 }
 
-void TObjectRegistry::Link(TObjectData* o) {
+void TObjectRegistry::Link(TObjectData* o)
+{
     o->Registry = this;
     o->RegNext = FFirst;
-    if (FFirst) FFirst->RegPrev = o;
+    if (FFirst)
+        FFirst->RegPrev = o;
     FFirst = o;
 }
 
-void TObjectRegistry::Unlink(TObjectData* o) {
-    if (o->RegPrev) o->RegPrev->RegNext = o->RegNext;
-    else FFirst = o->RegNext;
-    if (o->RegNext) o->RegNext->RegPrev = o->RegPrev;
+void TObjectRegistry::Unlink(TObjectData* o)
+{
+    if (o->RegPrev)
+        o->RegPrev->RegNext = o->RegNext;
+    else
+        FFirst = o->RegNext;
+    if (o->RegNext)
+        o->RegNext->RegPrev = o->RegPrev;
     o->Registry = nullptr;
     o->RegPrev = o->RegNext = nullptr;
 }
 
-void TObjectRegistry::ReleaseAll() {
+void TObjectRegistry::ReleaseAll()
+{
     // Hold every object while the fields are cleared, so none dies in the middle of the walk.
     std::vector<TRef<THeap>> alive;
-    for (TObjectData* o = FFirst; o; o = o->RegNext) alive.emplace_back(o);
+    for (TObjectData* o = FFirst; o; o = o->RegNext)
+        alive.emplace_back(o);
     std::vector<TValue> fields;
     for (auto& ref : alive) {
         auto* o = static_cast<TObjectData*>(ref.Get());
-        for (TValue& v : o->Items) fields.push_back(std::move(v));
+        for (TValue& v : o->Items)
+            fields.push_back(std::move(v));
         o->Items.clear();
         o->Destroyed = true;
         o->External.reset();
@@ -54,20 +65,24 @@ void TObjectRegistry::ReleaseAll() {
     fields.clear();
     for (auto& ref : alive) {
         auto* o = static_cast<TObjectData*>(ref.Get());
-        if (o->Registry) Unlink(o);
+        if (o->Registry)
+            Unlink(o);
     }
     alive.clear();
 }
 
 void RuntimeError(const QString& message, TPos pos) { throw EScriptRuntime(message, pos); }
-void RuntimeError(const QString& message, TPos pos, const char* scriptClass) {
+void RuntimeError(const QString& message, TPos pos, const char* scriptClass)
+{
     throw EScriptRuntime(message, pos, QString::fromLatin1(scriptClass));
 }
 
-TValue* TValueStack::PushNewBlock(int count) {
+TValue* TValueStack::PushNewBlock(int count)
+{
     // next block that is large enough; frames never straddle blocks
     int next = FBlock + 1;
-    while (next < int(FBlocks.size()) && FBlocks[next].Size < count) ++next;
+    while (next < int(FBlocks.size()) && FBlocks[next].Size < count)
+        ++next;
     if (next >= int(FBlocks.size())) {
         TBlock b;
         b.Size = std::max(BlockSize, count);
@@ -80,7 +95,8 @@ TValue* TValueStack::PushNewBlock(int count) {
     return FCells;
 }
 
-void TValueStack::SwitchBlock(int block) {
+void TValueStack::SwitchBlock(int block)
+{
     FBlock = block;
     FCells = block >= 0 ? FBlocks[block].Cells.get() : nullptr;
     FSize = block >= 0 ? FBlocks[block].Size : 0;

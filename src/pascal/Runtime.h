@@ -31,20 +31,56 @@ template <class T>
 class TRef {
 public:
     TRef() = default;
-    TRef(T* p) : P(p) { if (P) ++P->RefCount; }
-    TRef(const TRef& o) : P(o.P) { if (P) ++P->RefCount; }
+    TRef(T* p) : P(p)
+    {
+        if (P)
+            ++P->RefCount;
+    }
+    TRef(const TRef& o) : P(o.P)
+    {
+        if (P)
+            ++P->RefCount;
+    }
     TRef(TRef&& o) noexcept : P(o.P) { o.P = nullptr; }
-    template <class U> TRef(const TRef<U>& o) : P(o.Get()) { if (P) ++P->RefCount; }
+    template <class U>
+    TRef(const TRef<U>& o) : P(o.Get())
+    {
+        if (P)
+            ++P->RefCount;
+    }
     ~TRef() { Release(); }
-    TRef& operator=(const TRef& o) { if (o.P) ++o.P->RefCount; Release(); P = o.P; return *this; }
-    TRef& operator=(TRef&& o) noexcept { if (this != &o) { Release(); P = o.P; o.P = nullptr; } return *this; }
+    TRef& operator=(const TRef& o)
+    {
+        if (o.P)
+            ++o.P->RefCount;
+        Release();
+        P = o.P;
+        return *this;
+    }
+    TRef& operator=(TRef&& o) noexcept
+    {
+        if (this != &o) {
+            Release();
+            P = o.P;
+            o.P = nullptr;
+        }
+        return *this;
+    }
     T* Get() const { return P; }
     T* operator->() const { return P; }
     explicit operator bool() const { return P != nullptr; }
-    void Reset() { Release(); P = nullptr; }
+    void Reset()
+    {
+        Release();
+        P = nullptr;
+    }
 
 private:
-    void Release() { if (P && --P->RefCount == 0) DestroyHeap(P); }
+    void Release()
+    {
+        if (P && --P->RefCount == 0)
+            DestroyHeap(P);
+    }
     T* P = nullptr;
 };
 
@@ -55,19 +91,22 @@ enum class TVarTag : quint8 { Unassigned, Null, Integer, Float, Boolean, String,
 
 struct TValue {
     union {
-        qint64 I = 0;     // Integer, Boolean, Char, enumerations, Variant integers
-        double F;         // Float, DateTime
-        TValue* Ref;      // var parameters: the address of the argument
-        void* Ptr;        // class references (TClassInfo*), static links (TValue*)
+        qint64 I = 0;  // Integer, Boolean, Char, enumerations, Variant integers
+        double F;      // Float, DateTime
+        TValue* Ref;   // var parameters: the address of the argument
+        void* Ptr;     // class references (TClassInfo*), static links (TValue*)
     };
-    QString S;            // String, Variant strings
-    TRef<THeap> H;        // objects, arrays, records, Variant objects
+    QString S;      // String, Variant strings
+    TRef<THeap> H;  // objects, arrays, records, Variant objects
     TVarTag Tag = TVarTag::Unassigned;
 
-    void Clear() {
+    void Clear()
+    {
         I = 0;
-        if (!S.isNull()) S = QString();
-        if (H) H.Reset();
+        if (!S.isNull())
+            S = QString();
+        if (H)
+            H.Reset();
         Tag = TVarTag::Unassigned;
     }
 };
@@ -101,7 +140,11 @@ struct TObjectData : TCompound {
     TObjectRegistry* Registry = nullptr;
     TObjectData* RegPrev = nullptr;
     TObjectData* RegNext = nullptr;
-    ~TObjectData() override { if (Registry) Registry->Unlink(this); }
+    ~TObjectData() override
+    {
+        if (Registry)
+            Registry->Unlink(this);
+    }
 };
 
 struct TPos {
@@ -115,7 +158,8 @@ struct TPos {
 class EScriptRuntime : public Exception {
 public:
     EScriptRuntime(const QString& message, TPos pos, QString scriptClass = QStringLiteral("Exception"))
-        : Exception(message), Pos(pos), ScriptClass(std::move(scriptClass)) {}
+        : Exception(message), Pos(pos), ScriptClass(std::move(scriptClass))
+    {}
     const char* ClassName() const override { return "Exception"; }
     [[noreturn]] void Raise() const override { throw *this; }
     TPos Pos;
@@ -141,19 +185,27 @@ struct TScriptTerminated {
 // addresses of slots stay valid while their frame lives.
 class TValueStack {
 public:
-    struct TMark { int Block; int Top; };
-    TValue* Push(int count, TMark& mark) {
+    struct TMark {
+        int Block;
+        int Top;
+    };
+    TValue* Push(int count, TMark& mark)
+    {
         mark = {FBlock, FTop};
-        if (FBlock < 0 || FTop + count > FSize) return PushNewBlock(count);
+        if (FBlock < 0 || FTop + count > FSize)
+            return PushNewBlock(count);
         TValue* frame = FCells + FTop;
         FTop += count;
         return frame;
     }
     // Slots are cleared on the way out so a fresh frame always starts zeroed.
-    void Pop(const TMark& mark) {
+    void Pop(const TMark& mark)
+    {
         int from = FBlock == mark.Block ? mark.Top : 0;
-        for (int i = from; i < FTop; ++i) FCells[i].Clear();
-        if (FBlock != mark.Block) SwitchBlock(mark.Block);
+        for (int i = from; i < FTop; ++i)
+            FCells[i].Clear();
+        if (FBlock != mark.Block)
+            SwitchBlock(mark.Block);
         FTop = mark.Top;
     }
 
@@ -161,7 +213,10 @@ private:
     TValue* PushNewBlock(int count);
     void SwitchBlock(int block);
     static constexpr int BlockSize = 8192;
-    struct TBlock { std::unique_ptr<TValue[]> Cells; int Size = 0; };
+    struct TBlock {
+        std::unique_ptr<TValue[]> Cells;
+        int Size = 0;
+    };
     std::vector<TBlock> FBlocks;
     int FBlock = -1;
     int FTop = 0;

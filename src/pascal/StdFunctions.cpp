@@ -19,30 +19,38 @@ namespace Pascal {
 
 namespace {
 
-std::mt19937_64& Rng() {
+std::mt19937_64& Rng()
+{
     static std::mt19937_64 rng(5489u);
     return rng;
 }
 
-[[noreturn]] void Fail(TNativeArgs& a, const QString& message, const QString& cls = QStringLiteral("Exception")) {
+[[noreturn]] void Fail(TNativeArgs& a, const QString& message, const QString& cls = QStringLiteral("Exception"))
+{
     throw EScriptRuntime(message, a.Pos, cls);
 }
 
 constexpr qint64 MaxArrayLength = 8 * 1024 * 1024;
 
 // ReplaceStr / ReplaceText: every occurrence.
-QString ReplaceAll(TNativeArgs& a, Qt::CaseSensitivity cs) {
+QString ReplaceAll(TNativeArgs& a, Qt::CaseSensitivity cs)
+{
     QString s = a.A[0].S;
-    if (a.A[1].S.isEmpty()) return s;
+    if (a.A[1].S.isEmpty())
+        return s;
     qint64 grow = qint64(a.A[2].S.size()) - a.A[1].S.size();
-    if (grow > 0 && s.size() + grow * s.count(a.A[1].S, cs) > MaxStringLength) Fail(a, QStringLiteral("String is too long"));
+    if (grow > 0 && s.size() + grow * s.count(a.A[1].S, cs) > MaxStringLength)
+        Fail(a, QStringLiteral("String is too long"));
     return s.replace(a.A[1].S, a.A[2].S, cs);
 }
 
 // VarArrayLowBound / VarArrayHighBound: variant arrays have one dimension.
-qint64 VariantBound(TNativeArgs& a, bool high) {
-    if (a.A[0].Tag != TVarTag::Array) Fail(a, QStringLiteral("Variant is not an array"), "EVariantError");
-    if (a.A[1].I != 1) Fail(a, QStringLiteral("Variant array has no dimension %1").arg(a.A[1].I), "EVariantError");
+qint64 VariantBound(TNativeArgs& a, bool high)
+{
+    if (a.A[0].Tag != TVarTag::Array)
+        Fail(a, QStringLiteral("Variant is not an array"), "EVariantError");
+    if (a.A[1].I != 1)
+        Fail(a, QStringLiteral("Variant array has no dimension %1").arg(a.A[1].I), "EVariantError");
     qint64 n = qint64(static_cast<TCompound*>(a.A[0].H.Get())->Items.size());
     return high ? a.A[0].I + n - 1 : a.A[0].I;
 }
@@ -51,15 +59,18 @@ qint64 VariantBound(TNativeArgs& a, bool high) {
 
 struct TStrLength : TExpr {
     TExpr* S = nullptr;
-    qint64 EvalInt(TContext& c) override {
-        if (S->IsLValue()) return S->Ref(c)->S.size();
+    qint64 EvalInt(TContext& c) override
+    {
+        if (S->IsLValue())
+            return S->Ref(c)->S.size();
         return S->EvalStr(c).size();
     }
 };
 struct TArrayLength : TExpr {
     TExpr* A = nullptr;
     qint64 Add = 0;  // High: Length - 1
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         TValue v;
         A->EvalValue(c, v);
         auto* a = static_cast<TCompound*>(v.H.Get());
@@ -70,26 +81,31 @@ struct TFloatFn : TExpr {
     TExpr* X = nullptr;
     double (*Fn)(double) = nullptr;
     const char* Name = "";
-    double EvalFloat(TContext& c) override {
+    double EvalFloat(TContext& c) override
+    {
         double r = Fn(X->EvalFloat(c));
-        if (std::isnan(r)) RuntimeError(QStringLiteral("Invalid argument for %1").arg(QLatin1String(Name)), Pos);
+        if (std::isnan(r))
+            RuntimeError(QStringLiteral("Invalid argument for %1").arg(QLatin1String(Name)), Pos);
         return r;
     }
 };
 struct TTruncRound : TExpr {
     TExpr* X = nullptr;
     bool Round = false;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         double v = X->EvalFloat(c);
         v = Round ? std::nearbyint(v) : std::trunc(v);  // Round goes to the even neighbour on halves
-        if (!(v >= -9.2233720368547758e18 && v < 9.2233720368547758e18)) RuntimeError(QStringLiteral("Invalid floating point operation"), Pos);
+        if (!(v >= -9.2233720368547758e18 && v < 9.2233720368547758e18))
+            RuntimeError(QStringLiteral("Invalid floating point operation"), Pos);
         return qint64(v);
     }
 };
 struct TIntUnary : TExpr {
     TExpr* X = nullptr;
     int Op = 0;  // 0 abs, 1 sqr, 2 succ, 3 pred
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         qint64 v = X->EvalInt(c);
         switch (Op) {
         case 0: return v < 0 ? WrapSub(0, v) : v;
@@ -102,21 +118,34 @@ struct TIntUnary : TExpr {
 struct TFloatUnary : TExpr {
     TExpr* X = nullptr;
     int Op = 0;  // 0 abs, 1 sqr
-    double EvalFloat(TContext& c) override { double v = X->EvalFloat(c); return Op == 0 ? std::fabs(v) : v * v; }
+    double EvalFloat(TContext& c) override
+    {
+        double v = X->EvalFloat(c);
+        return Op == 0 ? std::fabs(v) : v * v;
+    }
 };
 struct TIntMinMax : TBinary {
     bool Max = false;
-    qint64 EvalInt(TContext& c) override { qint64 a = L->EvalInt(c), b = R->EvalInt(c); return Max ? std::max(a, b) : std::min(a, b); }
+    qint64 EvalInt(TContext& c) override
+    {
+        qint64 a = L->EvalInt(c), b = R->EvalInt(c);
+        return Max ? std::max(a, b) : std::min(a, b);
+    }
 };
 struct TFloatMinMax : TBinary {
     bool Max = false;
-    double EvalFloat(TContext& c) override { double a = L->EvalFloat(c), b = R->EvalFloat(c); return Max ? std::max(a, b) : std::min(a, b); }
+    double EvalFloat(TContext& c) override
+    {
+        double a = L->EvalFloat(c), b = R->EvalFloat(c);
+        return Max ? std::max(a, b) : std::min(a, b);
+    }
 };
 struct TIncDec : TStmt {
     TExpr* Var = nullptr;
     TExpr* By = nullptr;
     bool Dec = false;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         qint64 d = By ? By->EvalInt(c) : 1;
         TValue* v = Var->Ref(c);
         v->I = Dec ? WrapSub(v->I, d) : WrapAdd(v->I, d);
@@ -133,10 +162,13 @@ struct TSetLength : TStmt {
     TExpr* Var = nullptr;
     TExpr* Len = nullptr;
     TType* Elem = nullptr;  // nullptr: a string
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         qint64 n = Len->EvalInt(c);
-        if (n < 0) n = 0;
-        if (n > (Elem ? MaxArrayLength : MaxStringLength)) RuntimeError(QStringLiteral("Length %1 is too large").arg(n), Pos);
+        if (n < 0)
+            n = 0;
+        if (n > (Elem ? MaxArrayLength : MaxStringLength))
+            RuntimeError(QStringLiteral("Length %1 is too large").arg(n), Pos);
         TValue* v = Var->Ref(c);
         if (!Elem) {
             v->S.resize(n, QChar(' '));
@@ -153,9 +185,11 @@ struct TSetLength : TStmt {
         size_t keep = old ? std::min(old->Items.size(), size_t(n)) : 0;
         // records and static arrays are values: the new array gets its own (another variable
         // may still hold the old array)
-        for (size_t i = 0; i < keep; ++i) CopyValue(a->Items[i], old->Items[i], Elem);
+        for (size_t i = 0; i < keep; ++i)
+            CopyValue(a->Items[i], old->Items[i], Elem);
         if (Elem->IsValueCompound())
-            for (size_t i = keep; i < size_t(n); ++i) InitValue(a->Items[i], Elem);
+            for (size_t i = keep; i < size_t(n); ++i)
+                InitValue(a->Items[i], Elem);
         v->H = a;
         return TFlow::Normal;
     }
@@ -166,21 +200,29 @@ struct TArrayCopy : TExpr {
     TExpr* From = nullptr;
     TExpr* Count = nullptr;
     TType* Elem = nullptr;
-    void EvalValue(TContext& c, TValue& out) override {
+    void EvalValue(TContext& c, TValue& out) override
+    {
         TValue hold;
         Array->EvalValue(c, hold);
         qint64 from = From ? From->EvalInt(c) : 0;
         qint64 count = Count ? Count->EvalInt(c) : std::numeric_limits<qint64>::max();
         auto* source = static_cast<const TCompound*>(hold.H.Get());
         const qint64 size = source ? qint64(source->Items.size()) : 0;
-        if (from < 0) { count += from; from = 0; }  // items before the first count as taken
+        if (from < 0) {
+            count += from;
+            from = 0;
+        }  // items before the first count as taken
         from = std::min(from, size);
         count = std::clamp<qint64>(count, 0, size - from);
-        if (count == 0) { out.H.Reset(); return; }
+        if (count == 0) {
+            out.H.Reset();
+            return;
+        }
         auto* a = new TCompound();
         TRef<THeap> result(a);
         a->Items.resize(size_t(count));
-        for (qint64 i = 0; i < count; ++i) CopyValue(a->Items[size_t(i)], source->Items[size_t(from + i)], Elem);
+        for (qint64 i = 0; i < count; ++i)
+            CopyValue(a->Items[size_t(i)], source->Items[size_t(from + i)], Elem);
         out.H = std::move(result);
     }
 };
@@ -194,9 +236,11 @@ struct TArrayInsertDelete : TExpr {
     TExpr* Index = nullptr;
     TExpr* Count = nullptr;  // Delete
     TType* Elem = nullptr;
-    void Run(TContext& c) override {
+    void Run(TContext& c) override
+    {
         TValue item;
-        if (Item) Item->EvalValue(c, item);
+        if (Item)
+            Item->EvalValue(c, item);
         qint64 index = Index->EvalInt(c);
         qint64 count = Count ? Count->EvalInt(c) : 0;
         TRef<THeap> keep;
@@ -205,21 +249,28 @@ struct TArrayInsertDelete : TExpr {
         const qint64 size = old ? qint64(old->Items.size()) : 0;
         std::vector<const TValue*> added;
         if (Item && ItemIsArray) {
-            if (auto* items = static_cast<const TCompound*>(item.H.Get())) for (const TValue& v : items->Items) added.push_back(&v);
+            if (auto* items = static_cast<const TCompound*>(item.H.Get()))
+                for (const TValue& v : items->Items)
+                    added.push_back(&v);
         } else if (Item) {
             added.push_back(&item);
         }
-        if (!Item && (index < 0 || index >= size || count <= 0)) return;  // nothing to delete
+        if (!Item && (index < 0 || index >= size || count <= 0))
+            return;  // nothing to delete
         index = std::clamp<qint64>(index, 0, size);
         count = std::clamp<qint64>(count, 0, size - index);
-        if (size - count + qint64(added.size()) > 8 * 1024 * 1024) RuntimeError(QStringLiteral("Array is too large"), Pos);
+        if (size - count + qint64(added.size()) > 8 * 1024 * 1024)
+            RuntimeError(QStringLiteral("Array is too large"), Pos);
         auto* a = new TCompound();
         TRef<THeap> result(a);
         a->Items.resize(size_t(size - count + qint64(added.size())));
         size_t k = 0;
-        for (qint64 i = 0; i < index; ++i) CopyValue(a->Items[k++], old->Items[size_t(i)], Elem);
-        for (const TValue* v : added) CopyValue(a->Items[k++], *v, Elem);
-        for (qint64 i = index + count; i < size; ++i) CopyValue(a->Items[k++], old->Items[size_t(i)], Elem);
+        for (qint64 i = 0; i < index; ++i)
+            CopyValue(a->Items[k++], old->Items[size_t(i)], Elem);
+        for (const TValue* v : added)
+            CopyValue(a->Items[k++], *v, Elem);
+        for (qint64 i = index + count; i < size; ++i)
+            CopyValue(a->Items[k++], old->Items[size_t(i)], Elem);
         place->H = a->Items.empty() ? TRef<THeap>() : std::move(result);
     }
     void EvalValue(TContext& c, TValue&) override { Run(c); }
@@ -229,21 +280,28 @@ struct TArrayInsertDelete : TExpr {
 struct TArrayConcat : TExpr {
     TExpr* L = nullptr;
     TExpr* R = nullptr;
-    void EvalValue(TContext& c, TValue& out) override {
+    void EvalValue(TContext& c, TValue& out) override
+    {
         TValue l, r;
         L->EvalValue(c, l);
         R->EvalValue(c, r);
         auto* a = static_cast<const TCompound*>(l.H.Get());
         auto* b = static_cast<const TCompound*>(r.H.Get());
         size_t n = (a ? a->Items.size() : 0) + (b ? b->Items.size() : 0);
-        if (n > 8 * 1024 * 1024) RuntimeError(QStringLiteral("Array is too large"), Pos);
-        if (n == 0) { out.H.Reset(); return; }
+        if (n > 8 * 1024 * 1024)
+            RuntimeError(QStringLiteral("Array is too large"), Pos);
+        if (n == 0) {
+            out.H.Reset();
+            return;
+        }
         auto* result = new TCompound();
         out.H = result;
         result->Items.resize(n);
         size_t k = 0;
         for (const TCompound* part : {a, b})
-            if (part) for (const TValue& v : part->Items) CopyValue(result->Items[k++], v, Type->Elem);
+            if (part)
+                for (const TValue& v : part->Items)
+                    CopyValue(result->Items[k++], v, Type->Elem);
     }
 };
 
@@ -252,12 +310,14 @@ struct TArrayAggregate : TExpr {
     TExpr* Array = nullptr;
     bool IntItems = false;
     int Op = 0;  // 0 Sum, 1 Mean, 2 MaxValue, 3 MinValue
-    double EvalFloat(TContext& c) override {
+    double EvalFloat(TContext& c) override
+    {
         TValue hold;
         Array->EvalValue(c, hold);
         auto* a = static_cast<const TCompound*>(hold.H.Get());
         size_t n = a ? a->Items.size() : 0;
-        if (n == 0 && Op >= 1) RuntimeError(QStringLiteral("Invalid argument: the array is empty"), Pos, "EInvalidArgument");
+        if (n == 0 && Op >= 1)
+            RuntimeError(QStringLiteral("Invalid argument: the array is empty"), Pos, "EInvalidArgument");
         double r = Op == 2 ? -HUGE_VAL : Op == 3 ? HUGE_VAL : 0;
         for (size_t i = 0; i < n; ++i) {
             double x = IntItems ? double(a->Items[i].I) : a->Items[i].F;
@@ -272,7 +332,8 @@ struct TOutput : TExpr {
     TExpr* X = nullptr;
     bool NewLine = false;
     void EvalValue(TContext& c, TValue&) override { Run(c); }
-    void Run(TContext& c) override {
+    void Run(TContext& c) override
+    {
         QString s;
         if (X) {
             TValue v;
@@ -283,13 +344,16 @@ struct TOutput : TExpr {
                 throw EScriptRuntime(e.Message(), Pos, QString::fromLatin1(e.ClassName()));
             }
         }
-        if (NewLine) s += '\n';
-        if (c.Output) c.Output(s);
+        if (NewLine)
+            s += '\n';
+        if (c.Output)
+            c.Output(s);
     }
 };
 struct TFreeAndNil : TCallExprBase {
     TExpr* Object = nullptr;
-    void Call(TContext& c, TValue&) override {
+    void Call(TContext& c, TValue&) override
+    {
         // nil first, then the destructor, as FreeAndNil does
         TRef<THeap> object = std::move(Object->Ref(c)->H);
         FreeObject(c, object, Pos);
@@ -298,7 +362,8 @@ struct TFreeAndNil : TCallExprBase {
 
 struct TAssigned : TExpr {
     TExpr* X = nullptr;
-    qint64 EvalInt(TContext& c) override {
+    qint64 EvalInt(TContext& c) override
+    {
         TValue v;
         X->EvalValue(c, v);
         return X->Type->Kind == TKind::ClassRef || X->Type->Kind == TKind::Proc ? v.Ptr != nullptr : bool(v.H);
@@ -307,38 +372,49 @@ struct TAssigned : TExpr {
 
 // ---- fixed-signature natives -----------------------------------------------------------------
 
-QString DoCopy(const QString& s, qint64 index, qint64 count) {
+QString DoCopy(const QString& s, qint64 index, qint64 count)
+{
     index = std::clamp<qint64>(index, -(1LL << 40), 1LL << 40);
     count = std::clamp<qint64>(count, -(1LL << 40), 1LL << 40);
-    if (index < 1) index = 1;  // the count still runs from the first character
-    if (index > s.size() || count <= 0) return QString();
+    if (index < 1)
+        index = 1;  // the count still runs from the first character
+    if (index > s.size() || count <= 0)
+        return QString();
     return s.mid(index - 1, std::min<qint64>(count, s.size() - index + 1));
 }
 
 // Dates from scripts can be anything; the calendar covers years 1 to 9999.
-double CheckedDate(TNativeArgs& a, double v) {
-    if (!(v >= -693593.0 && v < 2958466.0)) Fail(a, QStringLiteral("Invalid date value"), "EConvertError");
+double CheckedDate(TNativeArgs& a, double v)
+{
+    if (!(v >= -693593.0 && v < 2958466.0))
+        Fail(a, QStringLiteral("Invalid date value"), "EConvertError");
     return v;
 }
 
 // The time of day of the first argument in milliseconds, as DecodeTime takes it apart.
-qint64 MillisecondOfDay(TNativeArgs& a) {
+qint64 MillisecondOfDay(TNativeArgs& a)
+{
     double f = std::fabs(CheckedDate(a, a.A[0].F) - std::trunc(a.A[0].F));
     return std::min<qint64>(qint64(std::llround(f * 86400000.0)), 86399999);
 }
 
-qint64 CheckedInteger(TNativeArgs& a, double v) {
-    if (!(v >= -9.2233720368547758e18 && v < 9.2233720368547758e18)) Fail(a, QStringLiteral("Invalid floating point operation"));
+qint64 CheckedInteger(TNativeArgs& a, double v)
+{
+    if (!(v >= -9.2233720368547758e18 && v < 9.2233720368547758e18))
+        Fail(a, QStringLiteral("Invalid floating point operation"));
     return qint64(v);
 }
 
-TDateTime DoEncodeDate(TNativeArgs& a, qint64 y, qint64 m, qint64 d) {
+TDateTime DoEncodeDate(TNativeArgs& a, qint64 y, qint64 m, qint64 d)
+{
     QDate date{int(y), int(m), int(d)};
-    if (y < 1 || y > 9999 || !date.isValid()) Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
+    if (y < 1 || y > 9999 || !date.isValid())
+        Fail(a, QStringLiteral("Invalid argument to date encode"), "EConvertError");
     return EncodeDate(date);
 }
 
-QString FormatFloatFixed(double v, int prec) {
+QString FormatFloatFixed(double v, int prec)
+{
     QString s = QString::number(v, 'f', prec);
     return s.replace('.', FormatSettings().DecimalSeparator);
 }
@@ -348,36 +424,55 @@ struct TDigits {
     QString D;      // significant digits, no leading zeros (empty for zero)
     int Exp10 = 0;  // the point sits after the first Exp10 digits
 
-    explicit TDigits(double v) {
-        if (v == 0) return;
+    explicit TDigits(double v)
+    {
+        if (v == 0)
+            return;
         QString e = QString::number(std::fabs(v), 'e', 16);  // d.dddddddddddddddde+XX
         int ep = e.indexOf('e');
         D = e.left(1) + e.mid(2, ep - 2);
         Exp10 = e.mid(ep + 1).toInt() + 1;
-        while (D.endsWith('0')) D.chop(1);
+        while (D.endsWith('0'))
+            D.chop(1);
     }
     // Keeps `keep` leading digits, rounding half away from zero as the text shows it.
-    void Round(int keep) {
-        if (keep >= D.size()) return;
-        if (keep < 0) { D.clear(); return; }
+    void Round(int keep)
+    {
+        if (keep >= D.size())
+            return;
+        if (keep < 0) {
+            D.clear();
+            return;
+        }
         bool up = D[keep] >= '5';
         D.truncate(keep);
         if (up) {
             int i = keep - 1;
-            while (i >= 0 && D[i] == '9') D[i--] = '0';
-            if (i < 0) { D.prepend('1'); ++Exp10; }
-            else D[i] = QChar(D[i].unicode() + 1);
+            while (i >= 0 && D[i] == '9')
+                D[i--] = '0';
+            if (i < 0) {
+                D.prepend('1');
+                ++Exp10;
+            } else
+                D[i] = QChar(D[i].unicode() + 1);
         }
-        while (D.endsWith('0')) D.chop(1);
-        if (D.isEmpty()) Exp10 = 0;
+        while (D.endsWith('0'))
+            D.chop(1);
+        if (D.isEmpty())
+            Exp10 = 0;
     }
     QString Digit(int i) const { return i >= 0 && i < D.size() ? QString(D[i]) : QStringLiteral("0"); }
 };
 
 // One section of a FormatFloat mask applied to |v|: 0 and # digit places, the first '.' the
 // decimal point, ',' before it groups thousands, E+00 / E-00 an exponent, quoted text as is.
-QString FormatFloatSection(const QString& mask, double v) {
-    struct TItem { enum { Lit, IntDigit, FracDigit, Exp } Kind; QChar Ch; QString Text; };
+QString FormatFloatSection(const QString& mask, double v)
+{
+    struct TItem {
+        enum { Lit, IntDigit, FracDigit, Exp } Kind;
+        QChar Ch;
+        QString Text;
+    };
     std::vector<TItem> items;
     bool afterPoint = false, grouping = false, hasPoint = false, sci = false;
     int intPlaces = 0, intZeros = 0, fracPlaces = 0, fracZeros = 0, expZeros = 0;
@@ -387,23 +482,29 @@ QString FormatFloatSection(const QString& mask, double v) {
         QChar c = mask[i];
         if (c == '"' || c == '\'') {
             int end = mask.indexOf(c, i + 1);
-            if (end < 0) end = mask.size();
+            if (end < 0)
+                end = mask.size();
             items.push_back({TItem::Lit, {}, mask.mid(i + 1, end - i - 1)});
             i = end;
         } else if ((c == 'E' || c == 'e') && !sci && i + 1 < mask.size() && (mask[i + 1] == '+' || mask[i + 1] == '-')) {
             sci = true;
             expPlus = mask[i + 1] == '+';
             int k = i + 2;
-            while (k < mask.size() && mask[k] == '0') { ++expZeros; ++k; }
+            while (k < mask.size() && mask[k] == '0') {
+                ++expZeros;
+                ++k;
+            }
             items.push_back({TItem::Exp, c, {}});
             i = k - 1;
         } else if ((c == '0' || c == '#') && !sci) {
             if (afterPoint) {
                 ++fracPlaces;
-                if (c == '0') fracZeros = fracPlaces;
+                if (c == '0')
+                    fracZeros = fracPlaces;
                 items.push_back({TItem::FracDigit, c, {}});
             } else {
-                if (c == '0' && firstIntZero < 0) firstIntZero = intPlaces;
+                if (c == '0' && firstIntZero < 0)
+                    firstIntZero = intPlaces;
                 ++intPlaces;
                 items.push_back({TItem::IntDigit, c, {}});
             }
@@ -415,7 +516,8 @@ QString FormatFloatSection(const QString& mask, double v) {
             items.push_back({TItem::Lit, {}, QString(c)});
         }
     }
-    if (firstIntZero >= 0) intZeros = intPlaces - firstIntZero;
+    if (firstIntZero >= 0)
+        intZeros = intPlaces - firstIntZero;
     (void)hasPoint;
     const TFormatSettings& fs = FormatSettings();
     QString intText, fracText, expText;
@@ -424,22 +526,30 @@ QString FormatFloatSection(const QString& mask, double v) {
         int lead = std::max(intPlaces, 1);
         d.Round(lead + fracPlaces);
         int exponent = d.D.isEmpty() ? 0 : d.Exp10 - lead;
-        for (int i = 0; i < lead; ++i) intText += d.Digit(i);
-        for (int i = 0; i < fracPlaces; ++i) fracText += d.Digit(lead + i);
-        while (fracText.size() > fracZeros && fracText.endsWith('0')) fracText.chop(1);
+        for (int i = 0; i < lead; ++i)
+            intText += d.Digit(i);
+        for (int i = 0; i < fracPlaces; ++i)
+            fracText += d.Digit(lead + i);
+        while (fracText.size() > fracZeros && fracText.endsWith('0'))
+            fracText.chop(1);
         QString e = QString::number(std::abs(exponent)).rightJustified(expZeros, '0');
         expText = (exponent < 0 ? QStringLiteral("-") : expPlus ? QStringLiteral("+") : QString()) + e;
     } else {
         d.Round(d.Exp10 + fracPlaces);
-        for (int i = 0; i < d.Exp10; ++i) intText += d.Digit(i);
-        for (int i = 0; i < fracPlaces; ++i) fracText += d.Digit(d.Exp10 + i);
-        while (fracText.size() > fracZeros && fracText.endsWith('0')) fracText.chop(1);
-        if (intText.size() < intZeros) intText = intText.rightJustified(intZeros, '0');
+        for (int i = 0; i < d.Exp10; ++i)
+            intText += d.Digit(i);
+        for (int i = 0; i < fracPlaces; ++i)
+            fracText += d.Digit(d.Exp10 + i);
+        while (fracText.size() > fracZeros && fracText.endsWith('0'))
+            fracText.chop(1);
+        if (intText.size() < intZeros)
+            intText = intText.rightJustified(intZeros, '0');
     }
     if (grouping) {
         QString g;
         for (int k = 0; k < intText.size(); ++k) {
-            if (k > 0 && (intText.size() - k) % 3 == 0) g += fs.ThousandSeparator;
+            if (k > 0 && (intText.size() - k) % 3 == 0)
+                g += fs.ThousandSeparator;
             g += intText[k];
         }
         intText = g;
@@ -454,15 +564,25 @@ QString FormatFloatSection(const QString& mask, double v) {
         switch (it.Kind) {
         case TItem::Lit: out += it.Text; break;
         case TItem::IntDigit: {
-            if (grouping) { if (intSeen++ == 0) out += intText; break; }
+            if (grouping) {
+                if (intSeen++ == 0)
+                    out += intText;
+                break;
+            }
             int fromRight = intPlaces - intSeen++;  // places left including this one
-            if (intSeen == 1) out += intText.left(std::max(0, intCount - fromRight + 1));
-            else if (intCount - fromRight >= 0) out += intText[intCount - fromRight];
+            if (intSeen == 1)
+                out += intText.left(std::max(0, intCount - fromRight + 1));
+            else if (intCount - fromRight >= 0)
+                out += intText[intCount - fromRight];
             break;
         }
         case TItem::FracDigit:
-            if (!pointDone && !fracText.isEmpty()) { out += fs.DecimalSeparator; pointDone = true; }
-            if (fracSeen < fracText.size()) out += fracText[fracSeen];
+            if (!pointDone && !fracText.isEmpty()) {
+                out += fs.DecimalSeparator;
+                pointDone = true;
+            }
+            if (fracSeen < fracText.size())
+                out += fracText[fracSeen];
             ++fracSeen;
             break;
         case TItem::Exp:
@@ -475,9 +595,12 @@ QString FormatFloatSection(const QString& mask, double v) {
 }
 
 // FloatToStrF: ffGeneral 0, ffExponent 1, ffFixed 2, ffNumber 3, ffCurrency 4 (as ffNumber).
-QString FloatToStrFormatted(double v, qint64 format, qint64 precision, qint64 digits) {
-    if (std::isnan(v)) return QStringLiteral("Nan");
-    if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+QString FloatToStrFormatted(double v, qint64 format, qint64 precision, qint64 digits)
+{
+    if (std::isnan(v))
+        return QStringLiteral("Nan");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
     const TFormatSettings& fs = FormatSettings();
     precision = std::clamp<qint64>(precision, 1, 18);
     digits = std::clamp<qint64>(digits, 0, 18);
@@ -487,16 +610,21 @@ QString FloatToStrFormatted(double v, qint64 format, qint64 precision, qint64 di
         QString s = QString::number(v, 'e', int(precision - 1));  // d.dddde+XX
         int e = s.indexOf('e');
         QString mantissa = s.left(e), exp = s.mid(e + 2);
-        while (exp.size() > 1 && exp.startsWith('0') && exp.size() > digits) exp.remove(0, 1);
-        while (exp.size() < digits) exp.prepend('0');
+        while (exp.size() > 1 && exp.startsWith('0') && exp.size() > digits)
+            exp.remove(0, 1);
+        while (exp.size() < digits)
+            exp.prepend('0');
         return decimal(mantissa) + "E" + s.at(e + 1) + exp;
     }
-    case 2: case 3: case 4: {
+    case 2:
+    case 3:
+    case 4: {
         QString s = QString::number(std::fabs(v), 'f', int(digits));
         int dot = s.indexOf('.');
         QString whole = dot < 0 ? s : s.left(dot), frac = dot < 0 ? QString() : s.mid(dot + 1);
         if (format != 2 && !fs.ThousandSeparator.isNull())
-            for (int k = whole.size() - 3; k > 0; k -= 3) whole.insert(k, fs.ThousandSeparator);
+            for (int k = whole.size() - 3; k > 0; k -= 3)
+                whole.insert(k, fs.ThousandSeparator);
         QString r = frac.isEmpty() ? whole : whole + fs.DecimalSeparator + frac;
         bool zero = s.count('0') == s.size() - (dot < 0 ? 0 : 1);
         return v < 0 && !zero ? "-" + r : r;
@@ -504,16 +632,19 @@ QString FloatToStrFormatted(double v, qint64 format, qint64 precision, qint64 di
     default: {
         QString s = QString::number(v, 'g', int(precision));
         int e = s.indexOf('e');
-        if (e < 0) return decimal(s);
+        if (e < 0)
+            return decimal(s);
         QString exp = s.mid(e + 2);
-        while (exp.size() > 1 && exp.startsWith('0')) exp.remove(0, 1);
+        while (exp.size() > 1 && exp.startsWith('0'))
+            exp.remove(0, 1);
         return decimal(s.left(e)) + "E" + (s.at(e + 1) == '-' ? "-" : "+") + exp;
     }
     }
 }
 
 // RoundTo (ties to even, as Round) and SimpleRoundTo (ties away from zero) at 10^digit.
-double RoundToDigit(double v, qint64 digit, bool simple) {
+double RoundToDigit(double v, qint64 digit, bool simple)
+{
     digit = std::clamp<qint64>(digit, -37, 37);
     double factor = std::pow(10.0, double(std::llabs(digit)));
     double scaled = digit < 0 ? v * factor : v / factor;
@@ -521,84 +652,134 @@ double RoundToDigit(double v, qint64 digit, bool simple) {
     return digit < 0 ? r / factor : r * factor;
 }
 
-QString FormatFloatMask(const QString& mask, double v) {
-    if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
+QString FormatFloatMask(const QString& mask, double v)
+{
+    if (std::isnan(v) || std::isinf(v))
+        return FloatToStr(v);
     // sections: positive;negative;zero, split outside of quoted text
     QStringList sections{QString()};
     QChar quote;
     for (QChar c : mask) {
-        if (!quote.isNull()) { if (c == quote) quote = QChar(); }
-        else if (c == '"' || c == '\'') quote = c;
-        else if (c == ';') { sections.append(QString()); continue; }
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == ';') {
+            sections.append(QString());
+            continue;
+        }
         sections.last() += c;
     }
-    if (mask.isEmpty() || std::fabs(v) >= 1e18) return FloatToStr(v);
+    if (mask.isEmpty() || std::fabs(v) >= 1e18)
+        return FloatToStr(v);
     QString section = sections[0];
     bool minus = v < 0;
-    if (v == 0 && sections.size() > 2 && !sections[2].isEmpty()) section = sections[2];
-    else if (v < 0 && sections.size() > 1 && !sections[1].isEmpty()) { section = sections[1]; minus = false; }
+    if (v == 0 && sections.size() > 2 && !sections[2].isEmpty())
+        section = sections[2];
+    else if (v < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        section = sections[1];
+        minus = false;
+    }
     QString text = FormatFloatSection(section, v);
     return minus ? QStringLiteral("-") + text : text;
 }
 
 }  // namespace
 
-TExpr* MakeArrayConcat(TCompiler& c, TExpr* l, TExpr* r, TPos pos) {
+TExpr* MakeArrayConcat(TCompiler& c, TExpr* l, TExpr* r, TPos pos)
+{
     auto* n = c.New<TArrayConcat>(pos, l->Type);
     n->L = l;
     n->R = r;
     return n;
 }
 
-
-QString FormatText(const QString& format, const std::vector<TVariant>& args, TPos pos) {
+QString FormatText(const QString& format, const std::vector<TVariant>& args, TPos pos)
+{
     QString out;
     size_t next = 0;
     const int n = format.size();
     for (int i = 0; i < n; ++i) {
         QChar ch = format[i];
-        if (ch != '%') { out += ch; continue; }
-        if (++i >= n) throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos, "EConvertError");
-        if (format[i] == '%') { out += '%'; continue; }
+        if (ch != '%') {
+            out += ch;
+            continue;
+        }
+        if (++i >= n)
+            throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos,
+                                 "EConvertError");
+        if (format[i] == '%') {
+            out += '%';
+            continue;
+        }
         // %[index:][-][width][.prec]type
         int start = i;
         QString num;
-        while (i < n && format[i].isDigit()) num += format[i++];
-        if (i < n && format[i] == ':') { next = size_t(num.toInt()); num.clear(); ++i; }
-        else i = start;
+        while (i < n && format[i].isDigit())
+            num += format[i++];
+        if (i < n && format[i] == ':') {
+            next = size_t(num.toInt());
+            num.clear();
+            ++i;
+        } else
+            i = start;
         bool left = false;
-        if (i < n && format[i] == '-') { left = true; ++i; }
+        if (i < n && format[i] == '-') {
+            left = true;
+            ++i;
+        }
         int width = 0, prec = -1;
-        if (i < n && format[i] == '*') { ++i; if (next < args.size()) width = int(args[next++].AsInteger()); }
-        while (i < n && format[i].isDigit()) width = width * 10 + format[i++].digitValue();
+        if (i < n && format[i] == '*') {
+            ++i;
+            if (next < args.size())
+                width = int(args[next++].AsInteger());
+        }
+        while (i < n && format[i].isDigit())
+            width = width * 10 + format[i++].digitValue();
         if (i < n && format[i] == '.') {
             ++i;
             prec = 0;
-            if (i < n && format[i] == '*') { ++i; if (next < args.size()) prec = int(args[next++].AsInteger()); }
-            while (i < n && format[i].isDigit()) prec = prec * 10 + format[i++].digitValue();
+            if (i < n && format[i] == '*') {
+                ++i;
+                if (next < args.size())
+                    prec = int(args[next++].AsInteger());
+            }
+            while (i < n && format[i].isDigit())
+                prec = prec * 10 + format[i++].digitValue();
         }
         if (i >= n || next >= args.size() || width > 4096 || prec > 4096)
-            throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos, "EConvertError");
+            throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos,
+                                 "EConvertError");
         const TVariant& v = args[next++];
         QString piece;
         try {
             switch (format[i].toLower().unicode()) {
             case 'd': {
-                if (!v.IsOrdinal()) throw EConvertError();
+                if (!v.IsOrdinal())
+                    throw EConvertError();
                 qint64 x = v.AsInteger();
                 piece = QString::number(x < 0 ? 0 - quint64(x) : quint64(x));  // Low(Int64) has no positive twin
-                if (prec > 0) piece = piece.rightJustified(prec, '0');
-                if (x < 0) piece.prepend('-');
+                if (prec > 0)
+                    piece = piece.rightJustified(prec, '0');
+                if (x < 0)
+                    piece.prepend('-');
                 break;
             }
             case 'u': piece = QString::number(quint64(v.AsInteger())); break;
             case 'x': {
-                if (!v.IsOrdinal()) throw EConvertError();
+                if (!v.IsOrdinal())
+                    throw EConvertError();
                 piece = QString::number(quint64(v.AsInteger()), 16).toUpper();
-                if (prec > 0) piece = piece.rightJustified(prec, '0');
+                if (prec > 0)
+                    piece = piece.rightJustified(prec, '0');
                 break;
             }
-            case 's': piece = v.AsString(); if (prec >= 0) piece = piece.left(prec); break;
+            case 's':
+                piece = v.AsString();
+                if (prec >= 0)
+                    piece = piece.left(prec);
+                break;
             case 'f': piece = FormatFloatFixed(v.AsFloat(), prec < 0 ? 2 : prec); break;
             case 'm':  // money: no currency symbol among the settings, so grouped like %n
             case 'n': {
@@ -607,10 +788,12 @@ QString FormatText(const QString& format, const std::vector<TVariant>& args, TPo
                 QString intPart = dot < 0 ? fixed : fixed.left(dot);
                 QString frac = dot < 0 ? QString() : fixed.mid(dot + 1);
                 bool neg = intPart.startsWith('-');
-                if (neg) intPart.remove(0, 1);
+                if (neg)
+                    intPart.remove(0, 1);
                 QString grouped;
                 for (int k = 0; k < intPart.size(); ++k) {
-                    if (k > 0 && (intPart.size() - k) % 3 == 0) grouped += FormatSettings().ThousandSeparator;
+                    if (k > 0 && (intPart.size() - k) % 3 == 0)
+                        grouped += FormatSettings().ThousandSeparator;
                     grouped += intPart[k];
                 }
                 piece = (neg ? "-" : "") + grouped + (frac.isEmpty() ? QString() : FormatSettings().DecimalSeparator + frac);
@@ -618,33 +801,46 @@ QString FormatText(const QString& format, const std::vector<TVariant>& args, TPo
             }
             case 'e': {
                 // the precision counts all digits (15 by default); the exponent has at least three
-                piece = QString::number(v.AsFloat(), 'E', prec < 0 ? 14 : std::max(prec - 1, 0)).replace('.', FormatSettings().DecimalSeparator);
+                piece = QString::number(v.AsFloat(), 'E', prec < 0 ? 14 : std::max(prec - 1, 0))
+                            .replace('.', FormatSettings().DecimalSeparator);
                 int e = piece.indexOf('E');
                 if (e >= 0 && e + 2 <= piece.size()) {
                     QString digits = piece.mid(e + 2);
-                    if (digits.size() < 3) piece = piece.left(e + 2) + digits.rightJustified(3, '0');
+                    if (digits.size() < 3)
+                        piece = piece.left(e + 2) + digits.rightJustified(3, '0');
                 }
                 break;
             }
-            case 'g': piece = prec < 0 ? FloatToStr(v.AsFloat()) : QString::number(v.AsFloat(), 'G', prec).replace('.', FormatSettings().DecimalSeparator); break;
+            case 'g':
+                piece = prec < 0 ? FloatToStr(v.AsFloat())
+                                 : QString::number(v.AsFloat(), 'G', prec).replace('.', FormatSettings().DecimalSeparator);
+                break;
             default: throw EConvertError();
             }
         } catch (const Exception&) {
-            throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos, "EConvertError");
+            throw EScriptRuntime(QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format), pos,
+                                 "EConvertError");
         }
-        if (piece.size() < width) piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        if (piece.size() < width)
+            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
         out += piece;
     }
     return out;
 }
 
-QString FormatDateTimeText(const QString& format, TDateTime value) {
+QString FormatDateTimeText(const QString& format, TDateTime value)
+{
     QDateTime dt = DecodeDateTime(value);
     QDate d = dt.date();
     QTime t = dt.time();
     QString out;
     const int n = format.size();
-    auto count = [&](int i, QChar c) { int k = i; while (k < n && format[k].toLower() == c) ++k; return k - i; };
+    auto count = [&](int i, QChar c) {
+        int k = i;
+        while (k < n && format[k].toLower() == c)
+            ++k;
+        return k - i;
+    };
     bool lastWasHour = false;
     const QString lower = format.toLower();
     const bool twelveHour = lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p"));
@@ -653,7 +849,8 @@ QString FormatDateTimeText(const QString& format, TDateTime value) {
         if (format[i] == '"' || format[i] == '\'') {
             QChar q = format[i];
             int k = i + 1;
-            while (k < n && format[k] != q) out += format[k++];
+            while (k < n && format[k] != q)
+                out += format[k++];
             i = k + 1;
             continue;
         }
@@ -671,24 +868,38 @@ QString FormatDateTimeText(const QString& format, TDateTime value) {
         }
         int k = count(i, c);
         switch (c.unicode()) {
-        case 'y': out += k <= 2 ? QString::number(d.year() % 100).rightJustified(2, '0') : QString::number(d.year()).rightJustified(4, '0'); break;
+        case 'y':
+            out += k <= 2 ? QString::number(d.year() % 100).rightJustified(2, '0')
+                          : QString::number(d.year()).rightJustified(4, '0');
+            break;
         case 'm':
-            if (lastWasHour && k <= 2) out += QString::number(t.minute()).rightJustified(k, '0');
-            else if (k == 1) out += QString::number(d.month());
-            else if (k == 2) out += QString::number(d.month()).rightJustified(2, '0');
-            else if (k == 3) out += QLocale::c().monthName(d.month(), QLocale::ShortFormat);
-            else out += QLocale::c().monthName(d.month(), QLocale::LongFormat);
+            if (lastWasHour && k <= 2)
+                out += QString::number(t.minute()).rightJustified(k, '0');
+            else if (k == 1)
+                out += QString::number(d.month());
+            else if (k == 2)
+                out += QString::number(d.month()).rightJustified(2, '0');
+            else if (k == 3)
+                out += QLocale::c().monthName(d.month(), QLocale::ShortFormat);
+            else
+                out += QLocale::c().monthName(d.month(), QLocale::LongFormat);
             break;
         case 'd':
-            if (k == 1) out += QString::number(d.day());
-            else if (k == 2) out += QString::number(d.day()).rightJustified(2, '0');
-            else if (k == 3) out += QLocale::c().dayName(d.dayOfWeek(), QLocale::ShortFormat);
-            else if (k == 4) out += QLocale::c().dayName(d.dayOfWeek(), QLocale::LongFormat);
-            else out += DateToStr(value);
+            if (k == 1)
+                out += QString::number(d.day());
+            else if (k == 2)
+                out += QString::number(d.day()).rightJustified(2, '0');
+            else if (k == 3)
+                out += QLocale::c().dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else if (k == 4)
+                out += QLocale::c().dayName(d.dayOfWeek(), QLocale::LongFormat);
+            else
+                out += DateToStr(value);
             break;
         case 'h': {
             int hour = t.hour();
-            if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
+            if (twelveHour)
+                hour = hour % 12 == 0 ? 12 : hour % 12;
             out += QString::number(hour).rightJustified(std::min(k, 2), '0');
             break;
         }
@@ -700,7 +911,8 @@ QString FormatDateTimeText(const QString& format, TDateTime value) {
         case ':': out += FormatSettings().TimeSeparator; break;
         default: out += format.mid(i, k); break;
         }
-        if (c != ' ') lastWasHour = c == 'h';
+        if (c != ' ')
+            lastWasHour = c == 'h';
         i += k;
     }
     return out;
@@ -720,16 +932,21 @@ struct TNativeDef {
 }  // namespace
 
 // The built-in routines as a symbol list shows them.
-const QStringList& BuiltinDisplayNames() {
-    static const QStringList names = QStringLiteral(
-        "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarArrayCreate VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat Val Str Write WriteLn ArcSin ArcCos Log2 Sinh Cosh Tanh Cotan DegToRad RadToDeg Sum Mean MaxValue MinValue IntPower LogN Hypot ArcTan2 InRange EnsureRange FormatCurr DivMod").split(' ');
+const QStringList& BuiltinDisplayNames()
+{
+    static const QStringList names =
+        QStringLiteral(
+            "Print PrintLn Param ParamCount ParamStr IntToStr StrToInt StrToIntDef IntToHex FloatToStr StrToFloat StrToFloatDef Chr Ord Copy LeftStr RightStr MidStr Delete Insert Pos Length SetLength UpperCase LowerCase AnsiUpperCase AnsiLowerCase Trim TrimLeft TrimRight CompareText CompareStr QuotedStr StringOfChar Format VarIsNull VarIsEmpty VarToStr VarAsType VarClear VarType Now Date Time EncodeDate DecodeDate EncodeTime DecodeTime DateToStr StrToDate DateTimeToStr StrToDateTime TimeToStr FormatDateTime DayOfWeek IncMonth IsLeapYear Abs Sqr Sqrt Exp Ln Log10 Power Sin Cos Tan ArcTan Int Frac Trunc Round Min Max Random RandomInt Randomize Inc Dec Succ Pred Low High Assigned Abort BoolToStr StrToBool SameText AnsiCompareText AnsiCompareStr Floor Ceil StringReplace AnsiPos ExceptObject Include Exclude Odd UpCase VarIsNumeric FormatFloat LastDelimiter FreeAndNil YearOf MonthOf DayOf DaysBetween IncDay StartOfTheMonth EndOfTheMonth EncodeDateTime DecodeDateTime StrToTime TryStrToDate TryStrToInt TryStrToFloat PosEx IfThen CurrToStr Sleep Assert VarArrayOf VarArrayCreate VarIsArray VarArrayDimCount VarArrayLowBound VarArrayHighBound FloatToStrF RoundTo SimpleRoundTo IsNan IsInfinite IsZero Sign ReverseString DupeString StartsText EndsText StartsStr EndsStr ContainsText ContainsStr ReplaceStr ReplaceText DayOfTheWeek DayOfTheYear DaysInMonth IncYear IncHour IncMinute IncSecond HourOf MinuteOf SecondOf MilliSecondOf DateOf TimeOf Concat Val Str Write WriteLn ArcSin ArcCos Log2 Sinh Cosh Tanh Cotan DegToRad RadToDeg Sum Mean MaxValue MinValue IntPower LogN Hypot ArcTan2 InRange EnsureRange FormatCurr DivMod")
+            .split(' ');
     return names;
 }
 
-const QSet<QString>& BuiltinNames() {
+const QSet<QString>& BuiltinNames()
+{
     static const QSet<QString> names = [] {
         QSet<QString> s;
-        for (const QString& n : BuiltinDisplayNames()) s.insert(n.toLower());
+        for (const QString& n : BuiltinDisplayNames())
+            s.insert(n.toLower());
         return s;
     }();
     return names;
@@ -739,17 +956,20 @@ bool TCompiler::IsBuiltinName(const QString& l) const { return BuiltinNames().co
 
 namespace {
 // A built-in routine as messages name it: spelt as the routine is written ("Copy", not "copy").
-QString BuiltinDisplayName(const QString& l) {
+QString BuiltinDisplayName(const QString& l)
+{
     static const QHash<QString, QString> names = [] {
         QHash<QString, QString> h;
-        for (const QString& n : BuiltinDisplayNames()) h.insert(n.toLower(), n);
+        for (const QString& n : BuiltinDisplayNames())
+            h.insert(n.toLower(), n);
         return h;
     }();
     return names.value(l, l);
 }
 }  // namespace
 
-TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, bool& found) {
+TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, bool& found)
+{
     found = true;
     auto argc = [&](size_t lo, size_t hi) {
         if (args.size() < lo || args.size() > hi)
@@ -761,40 +981,64 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         argc(l == "println" ? 0 : 1, 1);
         auto* n = New<TOutput>(pos, TVoid);
         n->NewLine = l == "println";
-        if (!args.empty()) n->X = Convert(args[0], TVariantT, args[0]->Pos);
+        if (!args.empty())
+            n->X = Convert(args[0], TVariantT, args[0]->Pos);
         return n;
     }
     if (l == "length") {
         argc(1, 1);
-        if (kind(0) == TKind::String) { auto* n = New<TStrLength>(pos, TInteger); n->S = args[0]; return n; }
-        if (kind(0) == TKind::Char) return ConstInt(1, pos);
-        if (kind(0) == TKind::StaticArray) return ConstInt(args[0]->Type->Count(), pos);
-        if (kind(0) == TKind::DynArray || kind(0) == TKind::OpenArray) { auto* n = New<TArrayLength>(pos, TInteger); n->A = args[0]; return n; }
-        if (kind(0) == TKind::Variant) { auto* n = New<TStrLength>(pos, TInteger); n->S = Convert(args[0], TString, pos); return n; }
+        if (kind(0) == TKind::String) {
+            auto* n = New<TStrLength>(pos, TInteger);
+            n->S = args[0];
+            return n;
+        }
+        if (kind(0) == TKind::Char)
+            return ConstInt(1, pos);
+        if (kind(0) == TKind::StaticArray)
+            return ConstInt(args[0]->Type->Count(), pos);
+        if (kind(0) == TKind::DynArray || kind(0) == TKind::OpenArray) {
+            auto* n = New<TArrayLength>(pos, TInteger);
+            n->A = args[0];
+            return n;
+        }
+        if (kind(0) == TKind::Variant) {
+            auto* n = New<TStrLength>(pos, TInteger);
+            n->S = Convert(args[0], TString, pos);
+            return n;
+        }
         Error("String or array expected for Length", pos);
     }
     if (l == "low" || l == "high") {
         argc(1, 1);
         bool high = l == "high";
         TType* t = args[0]->Type;
-        if (auto* tr = As<TTypeRefExpr>(args[0])) t = tr->Named;
+        if (auto* tr = As<TTypeRefExpr>(args[0]))
+            t = tr->Named;
         if (t->Kind == TKind::StaticArray || t->Kind == TKind::Enum || t->Kind == TKind::Boolean) {
             auto* c = New<TConstExpr>(pos, t->Kind == TKind::StaticArray ? TInteger : t);
             c->Value.I = high ? t->High : t->Low;
             return c;
         }
-        if (t->Kind == TKind::Integer && t->IsRanged()) return ConstInt(high ? t->High : t->Low, pos);
-        if (t->Kind == TKind::Integer) return ConstInt(high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min(), pos);
-        if (t->Kind == TKind::Char) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = high ? (t->IsRanged() ? t->High : 0xFFFF) : (t->IsRanged() ? t->Low : 0); return c; }
+        if (t->Kind == TKind::Integer && t->IsRanged())
+            return ConstInt(high ? t->High : t->Low, pos);
+        if (t->Kind == TKind::Integer)
+            return ConstInt(high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min(), pos);
+        if (t->Kind == TKind::Char) {
+            auto* c = New<TConstExpr>(pos, TChar);
+            c->Value.I = high ? (t->IsRanged() ? t->High : 0xFFFF) : (t->IsRanged() ? t->Low : 0);
+            return c;
+        }
         if (t->Kind == TKind::DynArray || t->Kind == TKind::OpenArray) {
-            if (!high) return ConstInt(0, pos);
+            if (!high)
+                return ConstInt(0, pos);
             auto* n = New<TArrayLength>(pos, TInteger);
             n->A = args[0];
             n->Add = -1;
             return n;
         }
         if (t->Kind == TKind::String) {
-            if (!high) return ConstInt(1, pos);
+            if (!high)
+                return ConstInt(1, pos);
             auto* n = New<TStrLength>(pos, TInteger);
             n->S = args[0];
             return n;
@@ -815,12 +1059,14 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             lens.push_back(len);
         }
         std::function<TStmt*(TExpr*, size_t)> dimension = [&](TExpr* target, size_t k) -> TStmt* {
-            if (target->Type->Kind != TKind::DynArray) Error("Dynamic array expected for SetLength", args[0]->Pos);
+            if (target->Type->Kind != TKind::DynArray)
+                Error("Dynamic array expected for SetLength", args[0]->Pos);
             auto* s = New<TSetLength>(pos);
             s->Var = target;
             s->Len = VarNode(lens[k], pos);
             s->Elem = target->Type->Elem;
-            if (k + 1 == lens.size()) return s;
+            if (k + 1 == lens.size())
+                return s;
             auto* b = New<TBlock>(pos);
             b->List.push_back(s);
             TSymbol* index = DeclareVar(QStringLiteral("setlength#%1#i%2").arg(id).arg(k), TInteger, pos);
@@ -846,8 +1092,10 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         auto* s = New<TSetLength>(pos);
         s->Var = args[0];
         s->Len = Convert(args[1], TInteger, args[1]->Pos);
-        if (kind(0) == TKind::DynArray) s->Elem = args[0]->Type->Elem;
-        else if (kind(0) != TKind::String) Error("String or dynamic array expected for SetLength", pos);
+        if (kind(0) == TKind::DynArray)
+            s->Elem = args[0]->Type->Elem;
+        else if (kind(0) != TKind::String)
+            Error("String or dynamic array expected for SetLength", pos);
         auto* e = New<TStmtExpr>(pos, TVoid);
         e->S = s;
         return e;
@@ -855,11 +1103,13 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     if (l == "inc" || l == "dec") {
         argc(1, 2);
         RequireLValue(args[0], args[0]->Pos);
-        if (!args[0]->Type->IsOrdinal()) Error("Ordinal variable expected", args[0]->Pos);
+        if (!args[0]->Type->IsOrdinal())
+            Error("Ordinal variable expected", args[0]->Pos);
         auto* s = New<TIncDec>(pos);
         s->Var = args[0];
         s->Dec = l == "dec";
-        if (args.size() > 1) s->By = Convert(args[1], TInteger, args[1]->Pos);
+        if (args.size() > 1)
+            s->By = Convert(args[1], TInteger, args[1]->Pos);
         auto* e = New<TStmtExpr>(pos, TVoid);
         e->S = s;
         return e;
@@ -868,20 +1118,28 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         argc(1, 1);
         if (kind(0) == TKind::String && args[0]->IsConstant() && static_cast<TConstExpr*>(args[0])->Value.S.size() == 1)
             args[0] = Convert(args[0], TChar, pos);
-        if (kind(0) == TKind::Variant) args[0] = Convert(args[0], TInteger, pos);
-        if (!args[0]->Type->IsOrdinal()) Error("Ordinal expected for Ord", pos);
-        if (args[0]->IsConstant()) return ConstInt(static_cast<TConstExpr*>(args[0])->Value.I, pos);
+        if (kind(0) == TKind::Variant)
+            args[0] = Convert(args[0], TInteger, pos);
+        if (!args[0]->Type->IsOrdinal())
+            Error("Ordinal expected for Ord", pos);
+        if (args[0]->IsConstant())
+            return ConstInt(static_cast<TConstExpr*>(args[0])->Value.I, pos);
         return Cast(TInteger, args[0], pos);
     }
     if (l == "chr") {
         argc(1, 1);
         TExpr* x = Convert(args[0], TInteger, pos);
-        if (x->IsConstant()) { auto* c = New<TConstExpr>(pos, TChar); c->Value.I = static_cast<TConstExpr*>(x)->Value.I & 0xFFFF; return c; }
+        if (x->IsConstant()) {
+            auto* c = New<TConstExpr>(pos, TChar);
+            c->Value.I = static_cast<TConstExpr*>(x)->Value.I & 0xFFFF;
+            return c;
+        }
         return Cast(TChar, x, pos);
     }
     if (l == "succ" || l == "pred") {
         argc(1, 1);
-        if (!args[0]->Type->IsOrdinal()) Error("Ordinal expected", pos);
+        if (!args[0]->Type->IsOrdinal())
+            Error("Ordinal expected", pos);
         auto* n = New<TIntUnary>(pos, args[0]->Type);
         n->X = args[0];
         n->Op = l == "succ" ? 2 : 3;
@@ -889,7 +1147,12 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     }
     if (l == "abs" || l == "sqr") {
         argc(1, 1);
-        if (kind(0) == TKind::Integer) { auto* n = New<TIntUnary>(pos, TInteger); n->X = args[0]; n->Op = l == "abs" ? 0 : 1; return n; }
+        if (kind(0) == TKind::Integer) {
+            auto* n = New<TIntUnary>(pos, TInteger);
+            n->X = args[0];
+            n->Op = l == "abs" ? 0 : 1;
+            return n;
+        }
         auto* n = New<TFloatUnary>(pos, TFloat);
         n->X = Convert(args[0], TFloat, pos);
         n->Op = l == "abs" ? 0 : 1;
@@ -899,16 +1162,21 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         argc(2, 2);
         if (kind(0) == TKind::Integer && kind(1) == TKind::Integer) {
             auto* n = New<TIntMinMax>(pos, TInteger);
-            n->L = args[0]; n->R = args[1]; n->Max = l == "max";
+            n->L = args[0];
+            n->R = args[1];
+            n->Max = l == "max";
             return n;
         }
         auto* n = New<TFloatMinMax>(pos, TFloat);
-        n->L = Convert(args[0], TFloat, pos); n->R = Convert(args[1], TFloat, pos); n->Max = l == "max";
+        n->L = Convert(args[0], TFloat, pos);
+        n->R = Convert(args[1], TFloat, pos);
+        n->Max = l == "max";
         return n;
     }
     if (l == "trunc" || l == "round") {
         argc(1, 1);
-        if (kind(0) == TKind::Integer) return args[0];
+        if (kind(0) == TKind::Integer)
+            return args[0];
         auto* n = New<TTruncRound>(pos, TInteger);
         n->X = Convert(args[0], TFloat, pos);
         n->Round = l == "round";
@@ -917,31 +1185,44 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     if (l == "freeandnil") {
         argc(1, 1);
         RequireLValue(args[0], args[0]->Pos);
-        if (kind(0) != TKind::Class) Error("Object variable expected for FreeAndNil", pos);
+        if (kind(0) != TKind::Class)
+            Error("Object variable expected for FreeAndNil", pos);
         auto* n = New<TFreeAndNil>(pos, TVoid);
         n->Object = args[0];
         return n;
     }
     if (l == "assigned") {
         argc(1, 1);
-        if (kind(0) != TKind::Class && kind(0) != TKind::ClassRef && kind(0) != TKind::DynArray && kind(0) != TKind::Nil && kind(0) != TKind::Proc)
+        if (kind(0) != TKind::Class && kind(0) != TKind::ClassRef && kind(0) != TKind::DynArray && kind(0) != TKind::Nil
+            && kind(0) != TKind::Proc)
             Error("Object expected for Assigned", pos);
         auto* n = New<TAssigned>(pos, TBoolean);
         n->X = args[0];
         return n;
     }
-    struct TMathFn { const char* Name; double (*Fn)(double); };
-    static const TMathFn math[] = {
-        {"sqrt", [](double x) { return std::sqrt(x); }}, {"exp", [](double x) { return std::exp(x); }},
-        {"ln", [](double x) { return x > 0 ? std::log(x) : std::nan(""); }}, {"log10", [](double x) { return x > 0 ? std::log10(x) : std::nan(""); }},
-        {"sin", [](double x) { return std::sin(x); }}, {"cos", [](double x) { return std::cos(x); }},
-        {"tan", [](double x) { return std::tan(x); }}, {"arctan", [](double x) { return std::atan(x); }},
-        {"int", [](double x) { return std::trunc(x); }}, {"frac", [](double x) { return x - std::trunc(x); }},
-        {"arcsin", [](double x) { return std::asin(x); }}, {"arccos", [](double x) { return std::acos(x); }},
-        {"log2", [](double x) { return x > 0 ? std::log2(x) : std::nan(""); }},
-        {"sinh", [](double x) { return std::sinh(x); }}, {"cosh", [](double x) { return std::cosh(x); }},
-        {"tanh", [](double x) { return std::tanh(x); }}, {"cotan", [](double x) { return 1.0 / std::tan(x); }},
-        {"degtorad", [](double x) { return x * M_PI / 180.0; }}, {"radtodeg", [](double x) { return x * 180.0 / M_PI; }}};
+    struct TMathFn {
+        const char* Name;
+        double (*Fn)(double);
+    };
+    static const TMathFn math[] = {{"sqrt", [](double x) { return std::sqrt(x); }},
+                                   {"exp", [](double x) { return std::exp(x); }},
+                                   {"ln", [](double x) { return x > 0 ? std::log(x) : std::nan(""); }},
+                                   {"log10", [](double x) { return x > 0 ? std::log10(x) : std::nan(""); }},
+                                   {"sin", [](double x) { return std::sin(x); }},
+                                   {"cos", [](double x) { return std::cos(x); }},
+                                   {"tan", [](double x) { return std::tan(x); }},
+                                   {"arctan", [](double x) { return std::atan(x); }},
+                                   {"int", [](double x) { return std::trunc(x); }},
+                                   {"frac", [](double x) { return x - std::trunc(x); }},
+                                   {"arcsin", [](double x) { return std::asin(x); }},
+                                   {"arccos", [](double x) { return std::acos(x); }},
+                                   {"log2", [](double x) { return x > 0 ? std::log2(x) : std::nan(""); }},
+                                   {"sinh", [](double x) { return std::sinh(x); }},
+                                   {"cosh", [](double x) { return std::cosh(x); }},
+                                   {"tanh", [](double x) { return std::tanh(x); }},
+                                   {"cotan", [](double x) { return 1.0 / std::tan(x); }},
+                                   {"degtorad", [](double x) { return x * M_PI / 180.0; }},
+                                   {"radtodeg", [](double x) { return x * 180.0 / M_PI; }}};
     for (const TMathFn& m : math) {
         if (l == QLatin1String(m.Name)) {
             argc(1, 1);
@@ -955,7 +1236,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     if ((l == "sum" || l == "mean" || l == "maxvalue" || l == "minvalue") && args.size() == 1) {
         // over an array of numbers
         TType* t = args[0]->Type;
-        TType* elem = t->Kind == TKind::DynArray || t->Kind == TKind::StaticArray || t->Kind == TKind::OpenArray ? t->Elem : nullptr;
+        TType* elem =
+            t->Kind == TKind::DynArray || t->Kind == TKind::StaticArray || t->Kind == TKind::OpenArray ? t->Elem : nullptr;
         if (auto* ac = As<TArrayConstructor>(args[0])) {
             TType* dt = NewType(TKind::DynArray, "");
             dt->Elem = TFloat;
@@ -972,7 +1254,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     }
     if (l == "include" || l == "exclude") {
         argc(2, 2);
-        if (kind(0) != TKind::Set) Error("Set variable expected", args[0]->Pos);
+        if (kind(0) != TKind::Set)
+            Error("Set variable expected", args[0]->Pos);
         TExpr* bit = MakeSet({{args[1], nullptr}}, args[0]->Type, args[1]->Pos);
         TExpr* value = MakeSetBinary(l == "include" ? TTok::Plus : TTok::Minus, args[0], bit, pos);
         auto* n = New<TStmtExpr>(pos, TVoid);
@@ -1010,18 +1293,32 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             TExpr* a = args[i];
             TExpr* part;
             TKind k = a->Type->Kind;
-            if (k == TKind::String || k == TKind::Char || k == TKind::Variant) part = Convert(a, TString, a->Pos);
-            else if (k == TKind::Integer) part = Builtin("inttostr", {a}, a->Pos, found);
-            else if (k == TKind::Boolean) part = Builtin("ifthen", {a, ConstStr(QStringLiteral("TRUE"), a->Pos), ConstStr(QStringLiteral("FALSE"), a->Pos)}, a->Pos, found);
-            else if (k == TKind::Float) Error(QStringLiteral("Argument %1 of \"%2\": use FloatToStr or Format to write a Float").arg(i + 1).arg(BuiltinDisplayName(l)), a->Pos);
-            else Error(QStringLiteral("Argument %1 of \"%2\": \"%3\" cannot be written").arg(i + 1).arg(BuiltinDisplayName(l), TypeName(a->Type)), a->Pos);
+            if (k == TKind::String || k == TKind::Char || k == TKind::Variant)
+                part = Convert(a, TString, a->Pos);
+            else if (k == TKind::Integer)
+                part = Builtin("inttostr", {a}, a->Pos, found);
+            else if (k == TKind::Boolean)
+                part = Builtin("ifthen", {a, ConstStr(QStringLiteral("TRUE"), a->Pos), ConstStr(QStringLiteral("FALSE"), a->Pos)},
+                               a->Pos, found);
+            else if (k == TKind::Float)
+                Error(QStringLiteral("Argument %1 of \"%2\": use FloatToStr or Format to write a Float")
+                          .arg(i + 1)
+                          .arg(BuiltinDisplayName(l)),
+                      a->Pos);
+            else
+                Error(QStringLiteral("Argument %1 of \"%2\": \"%3\" cannot be written")
+                          .arg(i + 1)
+                          .arg(BuiltinDisplayName(l), TypeName(a->Type)),
+                      a->Pos);
             text = text ? MakeBinary(TTok::Plus, text, part, a->Pos) : part;
         }
         found = true;
         auto* n = New<TOutput>(pos, TVoid);
         n->NewLine = l == "writeln";
-        if (text) n->X = Convert(text, TVariantT, pos);
-        else if (!n->NewLine) return New<TNilExpr>(pos, TVoid);
+        if (text)
+            n->X = Convert(text, TVariantT, pos);
+        else if (!n->NewLine)
+            return New<TNilExpr>(pos, TVoid);
         return n;
     }
     if (l == "concat") {
@@ -1029,7 +1326,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         argc(1, 4096);
         TExpr* r = Convert(args[0], TString, args[0]->Pos, QStringLiteral("Argument 1 of \"Concat\""));
         for (size_t i = 1; i < args.size(); ++i)
-            r = MakeBinary(TTok::Plus, r, Convert(args[i], TString, args[i]->Pos, QStringLiteral("Argument %1 of \"Concat\"").arg(i + 1)), pos);
+            r = MakeBinary(TTok::Plus, r,
+                           Convert(args[i], TString, args[i]->Pos, QStringLiteral("Argument %1 of \"Concat\"").arg(i + 1)), pos);
         return r;
     }
     if (l == "copy" && !args.empty() && kind(0) == TKind::DynArray) {
@@ -1037,8 +1335,10 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         auto* n = New<TArrayCopy>(pos, args[0]->Type);
         n->Array = args[0];
         n->Elem = args[0]->Type->Elem;
-        if (args.size() > 1) n->From = Convert(args[1], TInteger, args[1]->Pos);
-        if (args.size() > 2) n->Count = Convert(args[2], TInteger, args[2]->Pos);
+        if (args.size() > 1)
+            n->From = Convert(args[1], TInteger, args[1]->Pos);
+        if (args.size() > 2)
+            n->Count = Convert(args[2], TInteger, args[2]->Pos);
         return n;
     }
     if (l == "stringreplace" && args.size() == 4) {
@@ -1046,7 +1346,8 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
         if (auto* set = As<TArrayConstructor>(args[3])) {
             qint64 flags = 0;
             for (TExpr* item : set->Items) {
-                if (!item->IsConstant() || item->Type->Kind != TKind::Integer) Error("rfReplaceAll or rfIgnoreCase expected", item->Pos);
+                if (!item->IsConstant() || item->Type->Kind != TKind::Integer)
+                    Error("rfReplaceAll or rfIgnoreCase expected", item->Pos);
                 flags |= static_cast<TConstExpr*>(item)->Value.I;
             }
             args[3] = ConstInt(flags, args[3]->Pos);
@@ -1058,7 +1359,12 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     }
 
     // ---- fixed signatures
-    TType* I = TInteger; TType* F = TFloat; TType* S = TString; TType* B = TBoolean; TType* V = TVariantT; TType* D = TDateTimeT;
+    TType* I = TInteger;
+    TType* F = TFloat;
+    TType* S = TString;
+    TType* B = TBoolean;
+    TType* V = TVariantT;
+    TType* D = TDateTimeT;
     TType* C = TChar;
     static const std::vector<TNativeDef>* defsPtr = nullptr;
     TType* O = TObjectType;
@@ -1422,17 +1728,21 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
     QString key = l;
     if ((l == "inrange" || l == "ensurerange") && args.size() == 3) {
         bool isFloat = false;
-        for (TExpr* a : args) isFloat = isFloat || a->Type->Kind == TKind::Float;
+        for (TExpr* a : args)
+            isFloat = isFloat || a->Type->Kind == TKind::Float;
         key = l + (isFloat ? "#f" : "#i");
     }
-    if (l == "val" && args.size() == 3) key = args[1]->Type->Kind == TKind::Float ? "val#f" : "val#i";
+    if (l == "val" && args.size() == 3)
+        key = args[1]->Type->Kind == TKind::Float ? "val#f" : "val#i";
     if (l == "ifthen" && args.size() >= 2) {
         TKind k = args[1]->Type->Kind;
-        if (args.size() > 2 && args[2]->Type->Kind == TKind::Float) k = TKind::Float;
+        if (args.size() > 2 && args[2]->Type->Kind == TKind::Float)
+            k = TKind::Float;
         key = k == TKind::String || k == TKind::Char ? "ifthen#s" : k == TKind::Float ? "ifthen#f" : "ifthen#i";
     }
     for (const TNativeDef& d : defs) {
-        if (key != QLatin1String(d.Name)) continue;
+        if (key != QLatin1String(d.Name))
+            continue;
         argc(size_t(d.MinArgs), d.Params.size());
         auto* n = New<TNativeCall>(pos, d.Result ? d.Result : TVoid);
         n->Fn = d.Fn;
@@ -1441,23 +1751,38 @@ TExpr* TCompiler::Builtin(const QString& l, std::vector<TExpr*> args, TPos pos, 
             bool ref = i < d.ByRef.size() && d.ByRef[i];
             if (ref) {
                 RequireLValue(args[i], args[i]->Pos);
-                bool ok = args[i]->Type->Kind == pt->Kind || (pt->Kind == TKind::Integer && args[i]->Type->Kind == TKind::Integer);
-                if (!ok) Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected").arg(i + 1).arg(BuiltinDisplayName(l), TypeName(pt)), args[i]->Pos);
+                bool ok =
+                    args[i]->Type->Kind == pt->Kind || (pt->Kind == TKind::Integer && args[i]->Type->Kind == TKind::Integer);
+                if (!ok)
+                    Error(QStringLiteral("Argument %1 of \"%2\": a variable of type \"%3\" expected")
+                              .arg(i + 1)
+                              .arg(BuiltinDisplayName(l), TypeName(pt)),
+                          args[i]->Pos);
                 n->Args.push_back({args[i], TArgKind::Ref, pt});
                 continue;
             }
-            TExpr* e = Convert(args[i], pt, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(BuiltinDisplayName(l)));
-            TArgKind k = pt->Kind == TKind::Float ? TArgKind::Float : pt->Kind == TKind::String ? TArgKind::Str
-                       : pt->IsOrdinal() ? TArgKind::Int : TArgKind::Value;
+            TExpr* e =
+                Convert(args[i], pt, args[i]->Pos, QStringLiteral("Argument %1 of \"%2\"").arg(i + 1).arg(BuiltinDisplayName(l)));
+            TArgKind k = pt->Kind == TKind::Float    ? TArgKind::Float
+                         : pt->Kind == TKind::String ? TArgKind::Str
+                         : pt->IsOrdinal()           ? TArgKind::Int
+                                                     : TArgKind::Value;
             n->Args.push_back({e, k, pt});
         }
         // missing optional arguments keep their zero value, except these defaults
-        if ((l == "incmonth" || l == "incday" || l == "incyear" || l == "inchour" || l == "incminute" || l == "incsecond") && args.size() == 1) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
-        if (l == "simpleroundto" && args.size() == 1) n->Args.push_back({ConstInt(-2, pos), TArgKind::Int, TInteger});
-        if (l == "posex" && args.size() == 2) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
-        if (l == "copy" && args.size() == 2) n->Args.push_back({ConstInt(std::numeric_limits<int>::max(), pos), TArgKind::Int, TInteger});
-        if (l == "booltostr" && args.size() == 1) n->Args.push_back({ConstBool(false, pos), TArgKind::Int, TBoolean});
-        if (l == "stringreplace" && args.size() == 3) n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if ((l == "incmonth" || l == "incday" || l == "incyear" || l == "inchour" || l == "incminute" || l == "incsecond")
+            && args.size() == 1)
+            n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if (l == "simpleroundto" && args.size() == 1)
+            n->Args.push_back({ConstInt(-2, pos), TArgKind::Int, TInteger});
+        if (l == "posex" && args.size() == 2)
+            n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
+        if (l == "copy" && args.size() == 2)
+            n->Args.push_back({ConstInt(std::numeric_limits<int>::max(), pos), TArgKind::Int, TInteger});
+        if (l == "booltostr" && args.size() == 1)
+            n->Args.push_back({ConstBool(false, pos), TArgKind::Int, TBoolean});
+        if (l == "stringreplace" && args.size() == 3)
+            n->Args.push_back({ConstInt(1, pos), TArgKind::Int, TInteger});
         return n;
     }
     found = false;

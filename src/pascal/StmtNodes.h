@@ -7,10 +7,12 @@ namespace Pascal {
 
 struct TBlock : TStmt {
     std::vector<TStmt*> List;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         for (TStmt* s : List) {
             TFlow f = s->Exec(c);
-            if (f != TFlow::Normal) return f;
+            if (f != TFlow::Normal)
+                return f;
         }
         return TFlow::Normal;
     }
@@ -22,7 +24,8 @@ struct TShareRecord : TStmt {
     TExpr* Target = nullptr;
     TExpr* Source = nullptr;
     TValue Hold;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         TRef<THeap> shared(HeapOf(Source, c, Hold));
         Hold = TValue();
         Target->Ref(c)->H = std::move(shared);
@@ -32,43 +35,78 @@ struct TShareRecord : TStmt {
 
 struct TExprStmt : TStmt {
     TExpr* E = nullptr;
-    TFlow Exec(TContext& c) override { E->Run(c); return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        E->Run(c);
+        return TFlow::Normal;
+    }
 };
 
 struct TAssignInt : TStmt {
     TExpr* L = nullptr;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override { qint64 v = R->EvalInt(c); L->Ref(c)->I = v; return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        qint64 v = R->EvalInt(c);
+        L->Ref(c)->I = v;
+        return TFlow::Normal;
+    }
 };
 struct TAssignLocalInt : TStmt {
     int Index = 0;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override { c.Frame[Index].I = R->EvalInt(c); return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        c.Frame[Index].I = R->EvalInt(c);
+        return TFlow::Normal;
+    }
 };
 struct TAssignGlobalInt : TStmt {
     int Index = 0;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override { c.Globals[Index].I = R->EvalInt(c); return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        c.Globals[Index].I = R->EvalInt(c);
+        return TFlow::Normal;
+    }
 };
 struct TAssignFloat : TStmt {
     TExpr* L = nullptr;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override { double v = R->EvalFloat(c); L->Ref(c)->F = v; return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        double v = R->EvalFloat(c);
+        L->Ref(c)->F = v;
+        return TFlow::Normal;
+    }
 };
 struct TAssignLocalFloat : TStmt {
     int Index = 0;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override { c.Frame[Index].F = R->EvalFloat(c); return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        c.Frame[Index].F = R->EvalFloat(c);
+        return TFlow::Normal;
+    }
 };
 struct TAssignGlobalFloat : TStmt {
     int Index = 0;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override { c.Globals[Index].F = R->EvalFloat(c); return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        c.Globals[Index].F = R->EvalFloat(c);
+        return TFlow::Normal;
+    }
 };
 struct TAssignStr : TStmt {
     TExpr* L = nullptr;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override { QString v = R->EvalStr(c); L->Ref(c)->S = std::move(v); return TFlow::Normal; }
+    TFlow Exec(TContext& c) override
+    {
+        QString v = R->EvalStr(c);
+        L->Ref(c)->S = std::move(v);
+        return TFlow::Normal;
+    }
 };
 // s := s + a + b...: appends in place while the string is not shared.
 struct TStrAppend : TStmt {
@@ -81,17 +119,20 @@ struct TStrAppend : TStmt {
     // change it through a call, or raise, and the variable then keeps (or starts from) its old
     // value. One part is appended to what the variable holds once it is evaluated, as compiled
     // Object Pascal does; with more, the left operand is the value from before the first.
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         if (Parts.size() == 1) {
             if (IsChar[0]) {
                 QChar ch(char16_t(Parts[0]->EvalInt(c)));
                 QString& s = L->Ref(c)->S;
-                if (s.size() + 1 > MaxStringLength) StringTooLong(Pos);
+                if (s.size() + 1 > MaxStringLength)
+                    StringTooLong(Pos);
                 s.append(ch);
             } else {
                 QString p = Parts[0]->EvalStr(c);
                 QString& s = L->Ref(c)->S;
-                if (s.size() + p.size() > MaxStringLength) StringTooLong(Pos);
+                if (s.size() + p.size() > MaxStringLength)
+                    StringTooLong(Pos);
                 s.append(p);
             }
             return TFlow::Normal;
@@ -107,7 +148,8 @@ struct TStrAppend : TStmt {
                         s.append(QChar(char16_t(Parts[i]->EvalInt(c))));
                     } else {
                         QString p = Parts[i]->EvalStr(c);
-                        if (s.size() + p.size() > MaxStringLength) StringTooLong(Pos);
+                        if (s.size() + p.size() > MaxStringLength)
+                            StringTooLong(Pos);
                         s.append(p);
                     }
                 }
@@ -118,15 +160,20 @@ struct TStrAppend : TStmt {
             return TFlow::Normal;
         }
         QString old;
-        if (!Pure) old = L->Ref(c)->S;  // shares the text, no copy
+        if (!Pure)
+            old = L->Ref(c)->S;  // shares the text, no copy
         QString tail;
         for (size_t i = 0; i < Parts.size(); ++i) {
-            if (IsChar[i]) tail.append(QChar(char16_t(Parts[i]->EvalInt(c))));
-            else tail.append(Parts[i]->EvalStr(c));
-            if (tail.size() > MaxStringLength) StringTooLong(Pos);
+            if (IsChar[i])
+                tail.append(QChar(char16_t(Parts[i]->EvalInt(c))));
+            else
+                tail.append(Parts[i]->EvalStr(c));
+            if (tail.size() > MaxStringLength)
+                StringTooLong(Pos);
         }
         QString& s = L->Ref(c)->S;
-        if (s.size() + tail.size() > MaxStringLength || old.size() + tail.size() > MaxStringLength) StringTooLong(Pos);
+        if (s.size() + tail.size() > MaxStringLength || old.size() + tail.size() > MaxStringLength)
+            StringTooLong(Pos);
         if (!Pure && (s.constData() != old.constData() || s.size() != old.size())) {
             s = old + tail;  // a call changed the variable: the left operand was its old value
             return TFlow::Normal;
@@ -147,11 +194,15 @@ struct TAssignStrChar : TStmt {
 struct TAssignValue : TStmt {
     TExpr* L = nullptr;
     TExpr* R = nullptr;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         TValue v;
         R->EvalValue(c, v);
         TValue* t = L->Ref(c);
-        t->I = v.I; t->S = std::move(v.S); t->H = std::move(v.H); t->Tag = v.Tag;
+        t->I = v.I;
+        t->S = std::move(v.S);
+        t->H = std::move(v.H);
+        t->Tag = v.Tag;
         return TFlow::Normal;
     }
 };
@@ -160,7 +211,8 @@ struct TAssignClone : TStmt {
     TExpr* L = nullptr;
     TExpr* R = nullptr;
     TType* Type = nullptr;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         TValue v;
         R->EvalValue(c, v);
         CopyValue(*L->Ref(c), v, Type);
@@ -173,13 +225,16 @@ struct TAssignInPlace : TStmt {
     TExpr* L = nullptr;
     TExpr* R = nullptr;
     TType* Type = nullptr;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         TValue v, copy;
         R->EvalValue(c, v);
         CopyValue(copy, v, Type);
         TValue* target = L->Ref(c);
-        if (target->H && copy.H) static_cast<TCompound*>(target->H.Get())->Items = std::move(static_cast<TCompound*>(copy.H.Get())->Items);
-        else target->H = copy.H;
+        if (target->H && copy.H)
+            static_cast<TCompound*>(target->H.Get())->Items = std::move(static_cast<TCompound*>(copy.H.Get())->Items);
+        else
+            target->H = copy.H;
         return TFlow::Normal;
     }
 };
@@ -188,8 +243,10 @@ struct TIf : TStmt {
     TExpr* Cond = nullptr;
     TStmt* Then = nullptr;
     TStmt* Else = nullptr;
-    TFlow Exec(TContext& c) override {
-        if (Cond->EvalInt(c)) return Then ? Then->Exec(c) : TFlow::Normal;
+    TFlow Exec(TContext& c) override
+    {
+        if (Cond->EvalInt(c))
+            return Then ? Then->Exec(c) : TFlow::Normal;
         return Else ? Else->Exec(c) : TFlow::Normal;
     }
 };
@@ -197,12 +254,15 @@ struct TIf : TStmt {
 struct TWhile : TStmt {
     TExpr* Cond = nullptr;
     TStmt* Body = nullptr;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         while (Cond->EvalInt(c)) {
             c.CheckStop(Pos);
             TFlow f = Body ? Body->Exec(c) : TFlow::Normal;
-            if (f == TFlow::Break) break;
-            if (f == TFlow::Exit) return f;
+            if (f == TFlow::Break)
+                break;
+            if (f == TFlow::Exit)
+                return f;
         }
         return TFlow::Normal;
     }
@@ -211,12 +271,15 @@ struct TWhile : TStmt {
 struct TRepeat : TStmt {
     TStmt* Body = nullptr;
     TExpr* Cond = nullptr;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         do {
             c.CheckStop(Pos);
             TFlow f = Body->Exec(c);
-            if (f == TFlow::Break) break;
-            if (f == TFlow::Exit) return f;
+            if (f == TFlow::Break)
+                break;
+            if (f == TFlow::Exit)
+                return f;
         } while (!Cond->EvalInt(c));
         return TFlow::Normal;
     }
@@ -228,17 +291,22 @@ struct TForInt : TStmt {
     TExpr* To = nullptr;
     bool Down = false;
     TStmt* Body = nullptr;
-    TFlow Exec(TContext& c) override {
+    TFlow Exec(TContext& c) override
+    {
         qint64 a = From->EvalInt(c), b = To->EvalInt(c);
         TValue* v = Var->Ref(c);
-        if (Down ? a < b : a > b) return TFlow::Normal;
+        if (Down ? a < b : a > b)
+            return TFlow::Normal;
         for (qint64 i = a;; Down ? --i : ++i) {
             v->I = i;
             c.CheckStop(Pos);
             TFlow f = Body ? Body->Exec(c) : TFlow::Normal;
-            if (f == TFlow::Break) break;
-            if (f == TFlow::Exit) return f;
-            if (i == b) break;
+            if (f == TFlow::Break)
+                break;
+            if (f == TFlow::Exit)
+                return f;
+            if (i == b)
+                break;
         }
         return TFlow::Normal;
     }
@@ -264,7 +332,7 @@ struct TOnClause {
 struct TTryExcept : TStmt {
     TStmt* Body = nullptr;
     std::vector<TOnClause> Handlers;
-    TStmt* Else = nullptr;      // the plain handler, or the else of the on-clauses
+    TStmt* Else = nullptr;  // the plain handler, or the else of the on-clauses
     TFlow Exec(TContext& c) override;
 };
 struct TTryFinally : TStmt {
@@ -279,7 +347,12 @@ struct TRaise : TStmt {
 struct TFlowStmt : TStmt {
     TFlow Flow = TFlow::Break;
     TStmt* Before = nullptr;  // Exit(value): the assignment of the result
-    TFlow Exec(TContext& c) override { if (Before) Before->Exec(c); return Flow; }
+    TFlow Exec(TContext& c) override
+    {
+        if (Before)
+            Before->Exec(c);
+        return Flow;
+    }
 };
 
 // An exception object for a failure the engine or the host raised natively.

@@ -70,7 +70,8 @@ public:
         }
         if (RowCount() == 0) {
             // A dialog without rows still asks whether to go on.
-            if (!FConsole.Ask(asker, InfoText().isEmpty() ? QStringLiteral("Ok") : InfoText(), TVariant(), TDialogRowEditor::Text))
+            if (!FConsole.Ask(asker, InfoText().isEmpty() ? QStringLiteral("Ok") : InfoText(), TVariant(),
+                              TDialogRowEditor::Text))
                 return 2;
         }
         return 1;
@@ -160,7 +161,8 @@ bool TConsoleDialogs::InputText(const QString& prompt, QString& text)
 bool TConsoleDialogs::InputInteger(const QString& prompt, int& value)
 {
     for (;;) {
-        const std::optional<TVariant> answer = Ask(QStringLiteral("InputBoxEx"), prompt, TVariant(value), TDialogRowEditor::Integer);
+        const std::optional<TVariant> answer =
+            Ask(QStringLiteral("InputBoxEx"), prompt, TVariant(value), TDialogRowEditor::Integer);
         if (!answer)
             return false;
         const qint64 number = answer->AsInteger();
@@ -174,7 +176,8 @@ bool TConsoleDialogs::InputInteger(const QString& prompt, int& value)
 
 bool TConsoleDialogs::InputFloat(const QString& prompt, float& value)
 {
-    const std::optional<TVariant> answer = Ask(QStringLiteral("InputBoxEx"), prompt, TVariant(double(value)), TDialogRowEditor::Float);
+    const std::optional<TVariant> answer =
+        Ask(QStringLiteral("InputBoxEx"), prompt, TVariant(double(value)), TDialogRowEditor::Float);
     if (!answer)
         return false;
     value = float(answer->AsFloat());
@@ -239,9 +242,8 @@ bool TConsoleDialogs::GridSelect(TDataSet& dataSet, const QString& prompt, bool 
         FConsole.Write(QStringLiteral("%1. %2\n").arg(recNo).arg(RecordLine(dataSet, values)));
         count = recNo;
     }
-    const std::optional<int> chosen =
-        AskRecordNumber([count](int number) { return number >= 1 && number <= count; },
-                        QStringLiteral("Нет записи с таким номером"));
+    const std::optional<int> chosen = AskRecordNumber([count](int number) { return number >= 1 && number <= count; },
+                                                      QStringLiteral("Нет записи с таким номером"));
     if (!chosen)
         return false;
     dataSet.SetRecNo(*chosen);
@@ -273,9 +275,9 @@ bool TConsoleDialogs::TreeSelect(TDataSet& dataSet, const QString& keyField, con
         write(top, 0);
         collect(top);
     }
-    const std::optional<int> chosen = AskRecordNumber(
-        [&](int number) { return shown.contains(number) && !tree.HasChildren(number); },
-        QStringLiteral("Выберите запись без подчинённых записей"));
+    const std::optional<int> chosen =
+        AskRecordNumber([&](int number) { return shown.contains(number) && !tree.HasChildren(number); },
+                        QStringLiteral("Выберите запись без подчинённых записей"));
     if (!chosen)
         return false;
     dataSet.SetRecNo(*chosen);

@@ -49,8 +49,8 @@ public:
     // Asks for one value as a row of that editor would take it: the parsed answer, the present
     // value for an empty line, no value at the end of the input. Raises "no user interface"
     // (naming what asked) without a terminal.
-    std::optional<TVariant> Ask(const QString& asker, const QString& prompt, const TVariant& present,
-                                TDialogRowEditor editor, const QStringList& items = {});
+    std::optional<TVariant> Ask(const QString& asker, const QString& prompt, const TVariant& present, TDialogRowEditor editor,
+                                const QStringList& items = {});
 
 private:
     void RequireTerminal(const QString& asker) const;

@@ -67,11 +67,18 @@ void AddBizObjectClass(Pascal::TPascalUnit& unit, TScriptSession& host)
         i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), *fieldLookup));
     });
     c.AddMethod(QStringLiteral("SetFieldValue"), {Param(QStringLiteral("FieldName"), S), Param(QStringLiteral("Value"), V)}, {},
-                [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), i.Value(QStringLiteral("Value"))); });
+                [](TCallInfo& i) {
+                    ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")),
+                                                   i.Value(QStringLiteral("Value")));
+                });
     c.AddProperty(
         QStringLiteral("FieldValue"), V,
-        [fieldLookup](TCallInfo& i) { i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), *fieldLookup)); },
-        [](TCallInfo& i) { ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), i.Value(QStringLiteral("Value"))); },
+        [fieldLookup](TCallInfo& i) {
+            i.SetResult(ScriptBizObject::GetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), *fieldLookup));
+        },
+        [](TCallInfo& i) {
+            ScriptBizObject::SetFieldValue(BizOf(i), Text(i, QStringLiteral("FieldName")), i.Value(QStringLiteral("Value")));
+        },
         {Param(QStringLiteral("FieldName"), S)}, true);
     c.AddMethod(QStringLiteral("Post"), {}, {}, [](TCallInfo& i) { ScriptBizObject::Post(BizOf(i)); });
     c.AddMethod(QStringLiteral("Cancel"), {}, {}, [](TCallInfo& i) { ScriptBizObject::Cancel(BizOf(i)); });
@@ -86,7 +93,8 @@ void AddBizObjectClass(Pascal::TPascalUnit& unit, TScriptSession& host)
                 {Param(QStringLiteral("KeyFields"), S), Param(QStringLiteral("KeyValues"), V),
                  ParamDefault(QStringLiteral("Options"), I, TVariant(0))},
                 B, [](TCallInfo& i) {
-                    i.SetResult(ScriptBizObject::Locate(BizOf(i), Text(i, QStringLiteral("KeyFields")), i.Value(QStringLiteral("KeyValues"))));
+                    i.SetResult(ScriptBizObject::Locate(BizOf(i), Text(i, QStringLiteral("KeyFields")),
+                                                        i.Value(QStringLiteral("KeyValues"))));
                 });
     c.AddMethod(QStringLiteral("First"), {}, {}, [](TCallInfo& i) { BizOf(i).DataSet().First(); });
     c.AddMethod(QStringLiteral("Last"), {}, {}, [](TCallInfo& i) { BizOf(i).DataSet().Last(); });
@@ -110,8 +118,10 @@ void AddSqlClass(Pascal::TPascalUnit& unit, TScriptSession& host)
                   I = QStringLiteral("Integer");
     Pascal::THostClass& c = unit.AddClass(QStringLiteral("TSQL"));
     c.Description = QStringLiteral("Произвольный запрос к базе данных");
-    c.AddConstructor(QStringLiteral("Create"), {}, [&host](TCallInfo& i) { i.SetExternal(std::make_shared<TScriptSQL>(host.DM())); });
-    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("Text"), S)}, {}, [](TCallInfo& i) { SqlOf(i).SetSQL(Text(i, QStringLiteral("Text"))); });
+    c.AddConstructor(QStringLiteral("Create"), {},
+                     [&host](TCallInfo& i) { i.SetExternal(std::make_shared<TScriptSQL>(host.DM())); });
+    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("Text"), S)}, {},
+                [](TCallInfo& i) { SqlOf(i).SetSQL(Text(i, QStringLiteral("Text"))); });
     c.AddMethod(QStringLiteral("Open"), {}, B, [](TCallInfo& i) { i.SetResult(SqlOf(i).Open()); });
     c.AddMethod(QStringLiteral("First"), {}, {}, [](TCallInfo& i) { SqlOf(i).DataSet().First(); });
     c.AddMethod(QStringLiteral("Next"), {}, {}, [](TCallInfo& i) { SqlOf(i).DataSet().Next(); });
@@ -120,10 +130,13 @@ void AddSqlClass(Pascal::TPascalUnit& unit, TScriptSession& host)
     c.AddMethod(QStringLiteral("GetFieldValue"), {Param(QStringLiteral("FieldName"), S)}, V,
                 [](TCallInfo& i) { i.SetResult(SqlOf(i).GetFieldValue(Text(i, QStringLiteral("FieldName")))); });
     c.AddProperty(
-        QStringLiteral("FieldValue"), V, [](TCallInfo& i) { i.SetResult(SqlOf(i).GetFieldValue(Text(i, QStringLiteral("FieldName")))); }, {},
+        QStringLiteral("FieldValue"), V,
+        [](TCallInfo& i) { i.SetResult(SqlOf(i).GetFieldValue(Text(i, QStringLiteral("FieldName")))); }, {},
         {Param(QStringLiteral("FieldName"), S)}, true);
     c.AddMethod(QStringLiteral("SetParamValue"), {Param(QStringLiteral("ParamID"), I), Param(QStringLiteral("Value"), V)}, {},
-                [](TCallInfo& i) { SqlOf(i).SetParamValue(int(i.Value(QStringLiteral("ParamID")).AsInteger()), i.Value(QStringLiteral("Value"))); });
+                [](TCallInfo& i) {
+                    SqlOf(i).SetParamValue(int(i.Value(QStringLiteral("ParamID")).AsInteger()), i.Value(QStringLiteral("Value")));
+                });
     c.AddMethod(QStringLiteral("SaveToFile"), {Param(QStringLiteral("FileName"), S)}, {},
                 [](TCallInfo& i) { SqlOf(i).DataSet().SaveToFile(Text(i, QStringLiteral("FileName"))); });
     c.AddMethod(QStringLiteral("LoadFromFile"), {Param(QStringLiteral("FileName"), S)}, {},
@@ -131,7 +144,9 @@ void AddSqlClass(Pascal::TPascalUnit& unit, TScriptSession& host)
     c.AddMethod(QStringLiteral("Locate"),
                 {Param(QStringLiteral("KeyFields"), S), Param(QStringLiteral("KeyValues"), V),
                  ParamDefault(QStringLiteral("Options"), I, TVariant(0))},
-                B, [](TCallInfo& i) { i.SetResult(SqlOf(i).Locate(Text(i, QStringLiteral("KeyFields")), i.Value(QStringLiteral("KeyValues")))); });
+                B, [](TCallInfo& i) {
+                    i.SetResult(SqlOf(i).Locate(Text(i, QStringLiteral("KeyFields")), i.Value(QStringLiteral("KeyValues"))));
+                });
     c.AddMethod(QStringLiteral("IsEmpty"), {}, B, [](TCallInfo& i) { i.SetResult(SqlOf(i).DataSet().IsEmpty()); });
     c.AddMethod(QStringLiteral("SetForwardOnly"), {ParamDefault(QStringLiteral("OneWay"), B, TVariant(true))}, {},
                 [](TCallInfo& i) { SqlOf(i).SetForwardOnly(i.Value(QStringLiteral("OneWay")).AsBoolean()); });
@@ -142,12 +157,15 @@ void AddSqlCommandClass(Pascal::TPascalUnit& unit, TScriptSession& host)
     const QString S = QStringLiteral("String"), V = QStringLiteral("Variant"), I = QStringLiteral("Integer");
     Pascal::THostClass& c = unit.AddClass(QStringLiteral("TSQLCommand"));
     c.Description = QStringLiteral("Команда SQL без набора данных");
-    c.AddConstructor(QStringLiteral("Create"), {ParamDefault(QStringLiteral("AsincExecute"), QStringLiteral("Boolean"), TVariant(false))},
+    c.AddConstructor(QStringLiteral("Create"),
+                     {ParamDefault(QStringLiteral("AsincExecute"), QStringLiteral("Boolean"), TVariant(false))},
                      [&host](TCallInfo& i) { i.SetExternal(std::make_shared<TScriptSQLCommand>(host.DM())); });
-    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("SQL"), S)}, {}, [](TCallInfo& i) { CommandOf(i).SetSQL(Text(i, QStringLiteral("SQL"))); });
+    c.AddMethod(QStringLiteral("SetSQL"), {Param(QStringLiteral("SQL"), S)}, {},
+                [](TCallInfo& i) { CommandOf(i).SetSQL(Text(i, QStringLiteral("SQL"))); });
     c.AddMethod(QStringLiteral("SetParamValue"), {Param(QStringLiteral("ParamID"), I), Param(QStringLiteral("Value"), V)}, {},
                 [](TCallInfo& i) {
-                    CommandOf(i).SetParamValue(int(i.Value(QStringLiteral("ParamID")).AsInteger()), i.Value(QStringLiteral("Value")));
+                    CommandOf(i).SetParamValue(int(i.Value(QStringLiteral("ParamID")).AsInteger()),
+                                               i.Value(QStringLiteral("Value")));
                 });
     c.AddMethod(QStringLiteral("Execute"), {}, {}, [](TCallInfo& i) { CommandOf(i).Execute(); });
     c.AddMethod(QStringLiteral("SetCommandTimeout"), {Param(QStringLiteral("Seconds"), I)}, {},
@@ -181,8 +199,10 @@ void AddDialogBoxClass(Pascal::TPascalUnit& unit)
     c.AddMethod(QStringLiteral("SetHeight"), {Param(A, I)}, {}, setHeight);
     c.AddMethod(QStringLiteral("GetWidth"), {}, I, getWidth);
     c.AddMethod(QStringLiteral("GetHeight"), {}, I, getHeight);
-    c.AddProperty(QStringLiteral("Width"), I, getWidth, [Value](TCallInfo& i) { DialogOf(i).SetWidth(IntegerArgument(i, Value)); });
-    c.AddProperty(QStringLiteral("Height"), I, getHeight, [Value](TCallInfo& i) { DialogOf(i).SetHeight(IntegerArgument(i, Value)); });
+    c.AddProperty(QStringLiteral("Width"), I, getWidth,
+                  [Value](TCallInfo& i) { DialogOf(i).SetWidth(IntegerArgument(i, Value)); });
+    c.AddProperty(QStringLiteral("Height"), I, getHeight,
+                  [Value](TCallInfo& i) { DialogOf(i).SetHeight(IntegerArgument(i, Value)); });
     c.AddMethod(QStringLiteral("ShowModal"), {}, I, [](TCallInfo& i) { i.SetResult(TVariant(DialogOf(i).ShowModal())); });
     c.AddMethod(QStringLiteral("AddItem"),
                 {Param(QStringLiteral("Caption"), S), Param(Value, V),
@@ -203,12 +223,15 @@ void AddDialogBoxClass(Pascal::TPascalUnit& unit)
         if (readOnly)
             dialog.UnfocusRow(index);
     };
-    c.AddMethod(QStringLiteral("SetValue"), {Param(Index, I), Param(Value, V), ParamDefault(QStringLiteral("ReadOnly"), B, TVariant(false))}, {},
+    c.AddMethod(QStringLiteral("SetValue"),
+                {Param(Index, I), Param(Value, V), ParamDefault(QStringLiteral("ReadOnly"), B, TVariant(false))}, {},
                 [setValue](TCallInfo& i) { setValue(i, i.Value(QStringLiteral("ReadOnly")).AsBoolean()); });
     auto getValue = [Index](TCallInfo& i) { i.SetResult(DialogOf(i).GetRowValue(IntegerArgument(i, Index))); };
     c.AddMethod(QStringLiteral("GetValue"), {Param(Index, I)}, V, getValue);
-    c.AddProperty(QStringLiteral("Values"), V, getValue, [setValue](TCallInfo& i) { setValue(i, false); }, {Param(Index, I)}, true);
-    c.AddMethod(QStringLiteral("FocusRow"), {Param(Index, I)}, {}, [Index](TCallInfo& i) { DialogOf(i).FocusRow(IntegerArgument(i, Index)); });
+    c.AddProperty(
+        QStringLiteral("Values"), V, getValue, [setValue](TCallInfo& i) { setValue(i, false); }, {Param(Index, I)}, true);
+    c.AddMethod(QStringLiteral("FocusRow"), {Param(Index, I)}, {},
+                [Index](TCallInfo& i) { DialogOf(i).FocusRow(IntegerArgument(i, Index)); });
 }
 
 }  // namespace

@@ -88,12 +88,14 @@ THostObjectPtr SqlFor(std::shared_ptr<TScriptSQL> sql)
     o->AddMethod(QStringLiteral("EOF"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().Eof()); });
     o->AddMethod(QStringLiteral("BOF"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().Bof()); });
     o->AddMethod(QStringLiteral("IsEmpty"), [q](const TScriptArgs&) { return TScriptValue(q->DataSet().IsEmpty()); });
-    o->AddMethod(QStringLiteral("GetFieldValue"), [q](const TScriptArgs& a) { return TScriptValue(q->GetFieldValue(PropertyText(a[0]))); });
+    o->AddMethod(QStringLiteral("GetFieldValue"),
+                 [q](const TScriptArgs& a) { return TScriptValue(q->GetFieldValue(PropertyText(a[0]))); });
     o->AddMethod(QStringLiteral("SetParamValue"), [q](const TScriptArgs& a) {
         q->SetParamValue(int(a[0].AsInteger()), a[1].IsUnassigned() ? TVariant::Null() : a[1]);
         return TScriptValue();
     });
-    o->AddMethod(QStringLiteral("Locate"), [q](const TScriptArgs& a) { return TScriptValue(q->Locate(PropertyText(a[0]), a[1])); });
+    o->AddMethod(QStringLiteral("Locate"),
+                 [q](const TScriptArgs& a) { return TScriptValue(q->Locate(PropertyText(a[0]), a[1])); });
     return o;
 }
 
@@ -103,9 +105,8 @@ void AddJScriptGmd(TScriptControl& control, TScriptSession& host)
 {
     auto gmd = std::make_shared<THostObject>(QStringLiteral("GMD"));
     TScriptSession* h = &host;
-    gmd->AddMethod(QStringLiteral("BizObject"), [h](const TScriptArgs& a) {
-        return TScriptValue(BizObjectFor(GetBizObject(h->DM(), PropertyText(a[0]))));
-    });
+    gmd->AddMethod(QStringLiteral("BizObject"),
+                   [h](const TScriptArgs& a) { return TScriptValue(BizObjectFor(GetBizObject(h->DM(), PropertyText(a[0])))); });
     gmd->AddMethod(QStringLiteral("CurrentObject"), [h](const TScriptArgs&) {
         if (h->Runs().empty() || !h->Runs().back().Object)
             return TScriptValue(TVariant::Null());

@@ -141,7 +141,8 @@ QString MemoLinesText(const QString& text)
 
 // ---- TMultiFieldDialog ---------------------------------------------------------------------------
 
-void TMultiFieldDialog::AddRow(const QString& caption, const TVariant& value, const QString& editor, const QString& editorParameters)
+void TMultiFieldDialog::AddRow(const QString& caption, const TVariant& value, const QString& editor,
+                               const QString& editorParameters)
 {
     AppendRow(MakeDialogRow(caption, value, editor, editorParameters));
 }

@@ -39,15 +39,14 @@ struct TDialogRow {
     QStringList Items;  // ComboBox
     // The type of the value AddRow was given; edited values come back in it where they convert.
     TVarType ValueType = TVarType::Unassigned;
-    QString TypeName;   // the variant's type name; "DateTime" for dates
+    QString TypeName;  // the variant's type name; "DateTime" for dates
     TVariant Value;
 };
 
 // The row AddRow appends: with an empty editor text the editor follows the value's type; the
 // editor text "combobox" (any case) gives a combo box of the parameters' comma text; any other
 // editor text gives the default text editor.
-TDialogRow MakeDialogRow(const QString& caption, const TVariant& value, const QString& editor,
-                         const QString& editorParameters);
+TDialogRow MakeDialogRow(const QString& caption, const TVariant& value, const QString& editor, const QString& editorParameters);
 
 // The items of a comma text as string lists read it: items are separated by commas or blanks
 // (any character up to the space); an item in double quotes may hold both, "" standing for one
@@ -63,8 +62,7 @@ class TMultiFieldDialog {
 public:
     virtual ~TMultiFieldDialog() = default;
 
-    void AddRow(const QString& caption, const TVariant& value, const QString& editor = {},
-                const QString& editorParameters = {});
+    void AddRow(const QString& caption, const TVariant& value, const QString& editor = {}, const QString& editorParameters = {});
     // Beyond the last row: an empty value. Below 0: EListError "Index error".
     TVariant GetRowValue(int index) const;
     // Beyond the last row: nothing. Below 0: EListError "Index error".
@@ -118,7 +116,7 @@ protected:
 private:
     QVector<TDialogRow> FRows;
     QString FInfoText;
-    int FWidth = 377;   // the window around the client area of 371 x 279
+    int FWidth = 377;  // the window around the client area of 371 x 279
     int FHeight = 308;
     int FFocusedRow = -1;
 };
@@ -152,8 +150,8 @@ public:
     // root value are the top nodes. A null root value is the tree's own -1, and everything is
     // loaded at once; another root value loads the children of a node when it is expanded.
     // Only a node without children can be confirmed.
-    virtual bool TreeSelect(TDataSet& dataSet, const QString& keyField, const QString& parentField,
-                            const QString& prompt, const TVariant& rootValue) = 0;
+    virtual bool TreeSelect(TDataSet& dataSet, const QString& keyField, const QString& parentField, const QString& prompt,
+                            const TVariant& rootValue) = 0;
 
     // One wait window at most: showing it again only changes its text.
     virtual void ShowWaitWindow(const QString& message) = 0;

@@ -197,7 +197,8 @@ TScriptSession::TComposedProgram TScriptSession::ComposeProgram(const TBizObject
     std::vector<std::pair<QString, QString>> libraries;
     for (int i = 0; i < object.GetFieldCount(); ++i) {
         const QString name = object.GetFieldName(i);
-        if (PropertyInteger(object.GetFieldProperty(name, fieldTypeKey)) == 3 && PropertyInteger(object.GetFieldProperty(name, dataTypeKey)) == 4
+        if (PropertyInteger(object.GetFieldProperty(name, fieldTypeKey)) == 3
+            && PropertyInteger(object.GetFieldProperty(name, dataTypeKey)) == 4
             && PropertyText(object.GetFieldProperty(name, languageKey)).toUpper() == QLatin1StringView("PASCAL"))
             libraries.insert(libraries.begin(), {name, PropertyText(object.GetFieldProperty(name, textKey))});
     }
@@ -319,8 +320,8 @@ QStringList TScriptSession::SymbolListLines()
                 continue;
             written.insert(symbol.Name.toUpper());
             ++count;
-            QString line = QStringLiteral("<B>") + symbol.Name + QStringLiteral("</B> ") + symbol.Caption + QStringLiteral("<BR/>")
-                + symbol.Description;
+            QString line = QStringLiteral("<B>") + symbol.Name + QStringLiteral("</B> ") + symbol.Caption
+                           + QStringLiteral("<BR/>") + symbol.Description;
             line.replace(QStringLiteral("\r\n"), QStringLiteral("<BR/>"));
             while (line.contains(QStringLiteral("  ")))
                 line.replace(QStringLiteral("  "), QStringLiteral("&nbsp;"));
@@ -343,6 +344,7 @@ void TScriptSession::ActionCreateFuncListExecute(const QString& folder)
     const QString path = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(QStringLiteral("dwslist.htm"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }

@@ -11,7 +11,7 @@ inline QString CompileErrorCaption() { return QStringLiteral("Ошибка ко�
 inline QString RuntimeError(const QString& entryName, const QString& joinedMessages)
 {
     return QStringLiteral("Function \"") + entryName + QStringLiteral("\"\n\r") + QStringLiteral("Script runtime error:")
-        + joinedMessages;
+           + joinedMessages;
 }
 // A run whose messages contain this ended by Abort: the silent refusal.
 inline QString AbortMarker() { return QStringLiteral("Operation aborted"); }
@@ -21,7 +21,10 @@ inline QString FieldNotFoundInObject(const QString& fieldName, const QString& ob
 {
     return QStringLiteral("Field \"%1\" in object \"%2\" not found.").arg(fieldName, objectName);
 }
-inline QString FieldNotFound(const QString& fieldName) { return QStringLiteral("Field \"") + fieldName + QStringLiteral("\" not found."); }
+inline QString FieldNotFound(const QString& fieldName)
+{
+    return QStringLiteral("Field \"") + fieldName + QStringLiteral("\" not found.");
+}
 
 // A dialog that needs an answer in a run without anyone to give it (batch runs, tests, the
 // headless runner reading no terminal).

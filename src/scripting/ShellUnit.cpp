@@ -47,19 +47,27 @@ std::shared_ptr<Pascal::TPascalUnit> MakeShellUnit()
 {
     auto unit = std::make_shared<Pascal::TPascalUnit>(QStringLiteral("Shell"));
     const QString S = QStringLiteral("String");
-    unit->AddFunction(QStringLiteral("Run"), {Param(QStringLiteral("Prog"), S), ParamDefault(QStringLiteral("Parameters"), S, TVariant(QString()))},
-                      QStringLiteral("Boolean"), [](TCallInfo& i) { i.SetResult(RunProgramOrDocument(Text(i, QStringLiteral("Prog")), Text(i, QStringLiteral("Parameters")))); },
-                      QStringLiteral("Открыть программу или документ"));
-    unit->AddFunction(QStringLiteral("SelectFolder"),
-                      {ParamDefault(QStringLiteral("Title"), S, TVariant(ScriptText::DefaultFolderTitle())),
-                       ParamDefault(QStringLiteral("Path"), S, TVariant(QString()))},
-                      S, [](TCallInfo& i) {
-                          TScriptWindow* window = ScriptWindow();
-                          if (!window)
-                              throw Exception(ScriptText::NoMainWindow(QStringLiteral("SelectFolder")));
-                          const std::optional<QString> folder =
-                              window->SelectFolder(Text(i, QStringLiteral("Title")), Text(i, QStringLiteral("Path")));
-                          i.SetResult(TVariant(folder ? *folder : QString()));
-                      }, QStringLiteral("Выбор папки"));
+    unit->AddFunction(
+        QStringLiteral("Run"),
+        {Param(QStringLiteral("Prog"), S), ParamDefault(QStringLiteral("Parameters"), S, TVariant(QString()))},
+        QStringLiteral("Boolean"),
+        [](TCallInfo& i) {
+            i.SetResult(RunProgramOrDocument(Text(i, QStringLiteral("Prog")), Text(i, QStringLiteral("Parameters"))));
+        },
+        QStringLiteral("Открыть программу или документ"));
+    unit->AddFunction(
+        QStringLiteral("SelectFolder"),
+        {ParamDefault(QStringLiteral("Title"), S, TVariant(ScriptText::DefaultFolderTitle())),
+         ParamDefault(QStringLiteral("Path"), S, TVariant(QString()))},
+        S,
+        [](TCallInfo& i) {
+            TScriptWindow* window = ScriptWindow();
+            if (!window)
+                throw Exception(ScriptText::NoMainWindow(QStringLiteral("SelectFolder")));
+            const std::optional<QString> folder =
+                window->SelectFolder(Text(i, QStringLiteral("Title")), Text(i, QStringLiteral("Path")));
+            i.SetResult(TVariant(folder ? *folder : QString()));
+        },
+        QStringLiteral("Выбор папки"));
     return unit;
 }

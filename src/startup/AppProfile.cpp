@@ -5,16 +5,13 @@
 namespace {
 int GVersionNumber = 0;
 bool GVersionRead = false;
-}
+}  // namespace
 
 QString AppCaption() { return QStringLiteral("TAVRO™ Marrowgate"); }
 
 QString AppName() { return QStringLiteral("marrowgate"); }
 
-QString AppVersion()
-{
-    return GVersionRead ? Meta::AppVersionText(GVersionNumber) : QStringLiteral("1.0");
-}
+QString AppVersion() { return GVersionRead ? Meta::AppVersionText(GVersionNumber) : QStringLiteral("1.0"); }
 
 int AppVersionNumber() { return GVersionNumber; }
 

@@ -70,10 +70,7 @@ private:
 
 }  // namespace
 
-TIdGenerator::TIdGenerator(TConnection& connection, TCommand& command)
-    : FConnection(connection), FCommand(command)
-{
-}
+TIdGenerator::TIdGenerator(TConnection& connection, TCommand& command) : FConnection(connection), FCommand(command) {}
 
 QString TIdGenerator::CounterKey(const QString& counterName)
 {
@@ -207,10 +204,9 @@ int TIdGenerator::GenTableId(const QString& tableName, int extra)
     // step below 1 counts as 1: a counter that does not move forward would hand out its last
     // identifier again.
     TDataSet counter(&FConnection);
-    counter.SetCommandText(QStringLiteral(
-        "update tavro_generator set value=(case when value < :floor then :floor else value end)"
-        "+(case when step < 1 then 1 else step end)+:extra where GenName=:name "
-        "returning value-:extra as first_id, value as last_id"));
+    counter.SetCommandText(QStringLiteral("update tavro_generator set value=(case when value < :floor then :floor else value end)"
+                                          "+(case when step < 1 then 1 else step end)+:extra where GenName=:name "
+                                          "returning value-:extra as first_id, value as last_id"));
     auto advance = [&] {
         counter.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(key));
         counter.Parameters().ParamByName(QStringLiteral("floor")).SetValue(TVariant(floor));
@@ -241,7 +237,8 @@ int TIdGenerator::GenTableId(const QString& tableName, int extra)
         for (const QString& objectKey : std::as_const(objectKeys)) {
             if (objectCounters.contains(objectKey))
                 continue;
-            FCommand.SetCommandText(QStringLiteral("insert into tavro_generator (GenName, value, step) values (:name, :value, 1)"));
+            FCommand.SetCommandText(
+                QStringLiteral("insert into tavro_generator (GenName, value, step) values (:name, :value, 1)"));
             FCommand.Parameters().ParamByName(QStringLiteral("name")).SetValue(TVariant(objectKey));
             FCommand.Parameters().ParamByName(QStringLiteral("value")).SetValue(TVariant(qint64(last)));
             FCommand.Execute();

@@ -11,11 +11,13 @@ inline QString NoAccess() { return QStringLiteral("Нет доступа."); }
 inline QString NoRole() { return QStringLiteral("Пользователю \"%1\" не присвоена роль."); }
 inline QString NoPassPhrase()
 {
-    return QStringLiteral("Не задана парольная фраза файла данных: значение DataFilePassPhrase в секции [GDII] файла настроек (%1)");
+    return QStringLiteral(
+        "Не задана парольная фраза файла данных: значение DataFilePassPhrase в секции [GDII] файла настроек (%1)");
 }
 inline QString NoSettingsFile()
 {
-    return QStringLiteral("файл настроек не найден: задайте его переменной окружения GMD_SETTINGS или положите gmd.ini рядом с программой");
+    return QStringLiteral(
+        "файл настроек не найден: задайте его переменной окружения GMD_SETTINGS или положите gmd.ini рядом с программой");
 }
 inline QString EmptyDataFile() { return QStringLiteral("Файл данных \"%1\" пуст"); }
 inline QString NotADatabase() { return QStringLiteral("Файл данных \"%1\" не содержит базы данных"); }
@@ -27,9 +29,13 @@ inline QString WorkingFolderNotOwned()
 }
 inline QString WorkingFolderWritableByOthers()
 {
-    return QStringLiteral("В папку рабочей копии \"%1\" могут писать другие пользователи: задайте переменной TEMP папку, доступную только вам");
+    return QStringLiteral(
+        "В папку рабочей копии \"%1\" могут писать другие пользователи: задайте переменной TEMP папку, доступную только вам");
 }
-inline QString LeftoverNotRemoved() { return QStringLiteral("Не удаётся удалить файл \"%1\", оставшийся от прежнего запуска: %2"); }
+inline QString LeftoverNotRemoved()
+{
+    return QStringLiteral("Не удаётся удалить файл \"%1\", оставшийся от прежнего запуска: %2");
+}
 inline QString NullConversion() { return QStringLiteral("Could not convert variant of type (Null) into type (%2): %1"); }
 inline QString OutOfRange() { return QStringLiteral("Значение поля \"%1\" вне пределов целого числа: %2"); }
 

@@ -42,15 +42,13 @@ TSettingsLocations TSettingsLocations::Standard()
     locations.EnvironmentFile = qEnvironmentVariable(TSettings::EnvironmentVariable);
     locations.ExecutableFolder = RunningExecutableFolder();
     if (!locations.ExecutableFolder.isEmpty())
-        locations.InstalledFile = QDir::cleanPath(QDir(locations.ExecutableFolder).filePath(QString::fromLatin1(TSettings::InstalledFilePath)));
+        locations.InstalledFile =
+            QDir::cleanPath(QDir(locations.ExecutableFolder).filePath(QString::fromLatin1(TSettings::InstalledFilePath)));
     locations.SystemFile = QString::fromLatin1(TSettings::SystemFilePath);
     return locations;
 }
 
-TSettings TSettings::Load()
-{
-    return Load(TSettingsLocations::Standard());
-}
+TSettings TSettings::Load() { return Load(TSettingsLocations::Standard()); }
 
 TSettings TSettings::Load(const TSettingsLocations& locations)
 {
@@ -133,22 +131,17 @@ int TSettings::IntegerValue(const char* name, int defaultValue, int minimum) con
     bool ok = false;
     const int value = text->toInt(&ok);
     if (!ok || value < minimum)
-        throw ESettingsError(QStringLiteral("Значение \"%1\" в файле настроек \"%2\" должно быть целым числом не меньше %3: \"%4\"")
-                                 .arg(QString::fromLatin1(name), FFilePath)
-                                 .arg(minimum)
-                                 .arg(*text));
+        throw ESettingsError(
+            QStringLiteral("Значение \"%1\" в файле настроек \"%2\" должно быть целым числом не меньше %3: \"%4\"")
+                .arg(QString::fromLatin1(name), FFilePath)
+                .arg(minimum)
+                .arg(*text));
     return value;
 }
 
-int TSettings::ADOCacheSize() const
-{
-    return IntegerValue("ADOCashSize", DefaultADOCacheSize, 1);
-}
+int TSettings::ADOCacheSize() const { return IntegerValue("ADOCashSize", DefaultADOCacheSize, 1); }
 
-int TSettings::VeryLargeTableLimit() const
-{
-    return IntegerValue("VeryLargeTable", DefaultVeryLargeTableLimit, 0);
-}
+int TSettings::VeryLargeTableLimit() const { return IntegerValue("VeryLargeTable", DefaultVeryLargeTableLimit, 0); }
 
 std::optional<QString> TSettings::DataFilePassPhrase() const
 {
@@ -172,8 +165,8 @@ QString TSettings::DatabaseServer() const
     if (!uri || uri->trimmed().isEmpty())
         return {};
     if (!IsServerUri(*uri))
-        throw ESettingsError(QStringLiteral("DatabaseServer in \"%1\" is not a postgresql:// URI: \"%2\"")
-                                 .arg(FFilePath, MaskedServerUri(*uri)));
+        throw ESettingsError(
+            QStringLiteral("DatabaseServer in \"%1\" is not a postgresql:// URI: \"%2\"").arg(FFilePath, MaskedServerUri(*uri)));
     return uri->trimmed();
 }
 

@@ -17,7 +17,7 @@ TStartupClock& Clock()
     static TStartupClock clock;
     return clock;
 }
-}
+}  // namespace
 
 void StartupMark(const char* step)
 {

@@ -19,10 +19,7 @@ void TTableCatalog::Fill(TConnection& connection)
     FTables = std::move(tables);
 }
 
-bool TTableCatalog::HasTable(const QString& tableName) const
-{
-    return FTables.contains(tableName.toUpper());
-}
+bool TTableCatalog::HasTable(const QString& tableName) const { return FTables.contains(tableName.toUpper()); }
 
 bool TTableCatalog::ColumnExists(const QString& tableName, const QString& columnName) const
 {
@@ -32,7 +29,4 @@ bool TTableCatalog::ColumnExists(const QString& tableName, const QString& column
     return std::binary_search(it->cbegin(), it->cend(), columnName.toUpper());
 }
 
-QStringList TTableCatalog::ColumnNames(const QString& tableName) const
-{
-    return FTables.value(tableName.toUpper());
-}
+QStringList TTableCatalog::ColumnNames(const QString& tableName) const { return FTables.value(tableName.toUpper()); }

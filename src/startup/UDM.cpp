@@ -25,7 +25,8 @@ constexpr qsizetype UserNameCapacity = 40;
 // Long operations on the session connection (alterations, large imports) may take minutes.
 constexpr int SessionCommandTimeout = 600;
 
-const QString AdminFieldDefsQuery = QStringLiteral("select * from tavro_objects_fields where (obj_id=:idparam) and (fld_type=0) ");
+const QString AdminFieldDefsQuery =
+    QStringLiteral("select * from tavro_objects_fields where (obj_id=:idparam) and (fld_type=0) ");
 const QString UserFieldDefsQuery = QStringLiteral("select * from tavro_objects_fields where (obj_id=:idparam) and  (flags<128)");
 
 // Values the session converts must be there: a null in them fails the session open.
@@ -203,9 +204,8 @@ void TDM::OpenDatabase(const TSettings& settings)
         FPersistentMode = false;
         const std::optional<QString> passPhrase = settings.DataFilePassPhrase();
         if (!passPhrase)
-            throw ESessionError(SessionMessages::NoPassPhrase().arg(settings.FilePath().isEmpty()
-                                                                        ? SessionMessages::NoSettingsFile()
-                                                                        : settings.FilePath()));
+            throw ESessionError(SessionMessages::NoPassPhrase().arg(
+                settings.FilePath().isEmpty() ? SessionMessages::NoSettingsFile() : settings.FilePath()));
         const QByteArray key = PassPhraseBytes(*passPhrase);
         // The data file is looked for before anything is done to the working copy's place.
         if (!QFileInfo::exists(FDataFilePath))
@@ -243,10 +243,7 @@ void TDM::OpenDatabase(const TSettings& settings)
         FConn.Execute(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY"), 0);
 }
 
-void TDM::ConnAfterDisconnect()
-{
-    ReleaseWorkingCopy();
-}
+void TDM::ConnAfterDisconnect() { ReleaseWorkingCopy(); }
 
 void TDM::ReleaseWorkingCopy()
 {
@@ -329,7 +326,8 @@ void TDM::StampSystemGuid(TDataSet& work)
     }
     // A missing root row reads as a null version.
     if (work.IsEmpty())
-        throw EConvertError(SessionMessages::NullConversion().arg(QString(Meta::ObjectsColumn::SfVersion), QStringLiteral("Integer")));
+        throw EConvertError(
+            SessionMessages::NullConversion().arg(QString(Meta::ObjectsColumn::SfVersion), QStringLiteral("Integer")));
     SetAppVersionNumber(RequiredInt32(work.FieldByName(Meta::ObjectsColumn::SfVersion)));
     work.Close();
 }
@@ -383,27 +381,22 @@ void TDM::ReadRole(TDataSet& work)
     work.Parameters().ParamByName(QStringLiteral("objid")).SetValue(TVariant(startObject));
     work.Open();
     if (work.IsEmpty())
-        throw EConvertError(SessionMessages::NullConversion().arg(QString(Meta::ObjectsColumn::ObjName), QStringLiteral("String")));
+        throw EConvertError(
+            SessionMessages::NullConversion().arg(QString(Meta::ObjectsColumn::ObjName), QStringLiteral("String")));
     FUser.StartObjectName = RequiredString(work.FieldByName(Meta::ObjectsColumn::ObjName));
     work.Close();
 }
 
 // ---- Services -----------------------------------------------------------------------------------
 
-void TDM::RefreshTableCatalog()
-{
-    FTableCatalog.Fill(FConn);
-}
+void TDM::RefreshTableCatalog() { FTableCatalog.Fill(FConn); }
 
 bool TDM::ColumnExists(const QString& tableName, const QString& columnName) const
 {
     return FTableCatalog.ColumnExists(tableName, columnName);
 }
 
-bool TDM::TableExists(const QString& tableName) const
-{
-    return FTableCatalog.HasTable(tableName);
-}
+bool TDM::TableExists(const QString& tableName) const { return FTableCatalog.HasTable(tableName); }
 
 std::unique_ptr<TDataSet> TDM::CreateDataSet()
 {
@@ -414,20 +407,11 @@ std::unique_ptr<TDataSet> TDM::CreateDataSet()
 
 // ---- Identifier counters ------------------------------------------------------------------------
 
-int TDM::GenId(const QString& counterName, int extra)
-{
-    return FGenerator.GenId(counterName, extra);
-}
+int TDM::GenId(const QString& counterName, int extra) { return FGenerator.GenId(counterName, extra); }
 
-int TDM::NextBlockId(const QString& objectName, TIdBlock& block)
-{
-    return FGenerator.NextBlockId(objectName, block);
-}
+int TDM::NextBlockId(const QString& objectName, TIdBlock& block) { return FGenerator.NextBlockId(objectName, block); }
 
-void TDM::AlignGenerators()
-{
-    FGenerator.AlignWithData();
-}
+void TDM::AlignGenerators() { FGenerator.AlignWithData(); }
 
 // ---- Business objects and actions ---------------------------------------------------------------
 
@@ -446,12 +430,6 @@ void TDM::SideBarActionExecute(TBOUserFuncAction* action)
 
 // ---- User context -------------------------------------------------------------------------------
 
-QString TDM::AppVersion() const
-{
-    return ::AppVersion();
-}
+QString TDM::AppVersion() const { return ::AppVersion(); }
 
-int TDM::AppVersionNumber() const
-{
-    return ::AppVersionNumber();
-}
+int TDM::AppVersionNumber() const { return ::AppVersionNumber(); }

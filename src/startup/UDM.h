@@ -26,12 +26,12 @@ GMD_DECLARE_EXCEPTION(ESessionError, Exception)
 
 // Who is working, as OpenSession found it. All values are cleared together at the user step.
 struct TUserContext {
-    QString UserLogin;        // upper-cased login, or "ANONIMOUS"
-    int UserId = 0;           // ID of the tavro_users row; 0 without a users table
-    int UserRoleId = 0;       // user_role of that row
-    QString RoleCaption;      // caption of the role row
-    QString StartObjectName;  // obj_name of the role's start object
-    bool UserIsAdmin = false; // status 2
+    QString UserLogin;         // upper-cased login, or "ANONIMOUS"
+    int UserId = 0;            // ID of the tavro_users row; 0 without a users table
+    int UserRoleId = 0;        // user_role of that row
+    QString RoleCaption;       // caption of the role row
+    QString StartObjectName;   // obj_name of the role's start object
+    bool UserIsAdmin = false;  // status 2
 };
 
 class TDM : public QObject {
@@ -101,9 +101,9 @@ public:
     void ClearObjectCache();
     void SetBeforeClearObjectCacheHook(std::function<void()> hook) { FBeforeClearObjectCache = std::move(hook); }
 
-    TActionList& ALBar() { return FALBar; }                    // sidebar operations of the role
-    TActionList& ALUserFinctions() { return FALUserFunctions; } // user operations of loaded objects
-    TActionList& ALEditControls() { return FALEditControls; }  // actions bound to editor buttons
+    TActionList& ALBar() { return FALBar; }                      // sidebar operations of the role
+    TActionList& ALUserFinctions() { return FALUserFunctions; }  // user operations of loaded objects
+    TActionList& ALEditControls() { return FALEditControls; }    // actions bound to editor buttons
 
     // Asks the main window to show the action's object.
     void SideBarActionExecute(TBOUserFuncAction* action);
@@ -155,8 +155,8 @@ private:
     QString FDataFilePath;
     QString FWorkingCopyPath;
     bool FPersistentMode = false;
-    std::unique_ptr<TWorkingCopy> FWorkingCopy;         // the decoded copy's files
-    std::unique_ptr<TWorkingCopyLock> FWorkingCopyLock; // the lock of a database used in place
+    std::unique_ptr<TWorkingCopy> FWorkingCopy;          // the decoded copy's files
+    std::unique_ptr<TWorkingCopyLock> FWorkingCopyLock;  // the lock of a database used in place
     std::function<QString()> FUserNameSource;
 
     TUserContext FUser;

@@ -4,10 +4,7 @@
 
 TBOUserFuncAction::TBOUserFuncAction(QObject* owner) : QObject(owner) {}
 
-void TBOUserFuncAction::SetName(const QString& name)
-{
-    SetComponentName(*this, name);
-}
+void TBOUserFuncAction::SetName(const QString& name) { SetComponentName(*this, name); }
 
 bool IsValidComponentName(const QString& name)
 {

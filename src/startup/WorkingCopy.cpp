@@ -38,10 +38,7 @@ constexpr qint64 UnlockedFolderAgeSeconds = 120;
     RaiseCreateError(workingCopyPath, reason);
 }
 
-[[noreturn]] void RaiseFolderError(const QString& text)
-{
-    throw EWorkingCopyError(text);
-}
+[[noreturn]] void RaiseFolderError(const QString& text) { throw EWorkingCopyError(text); }
 
 enum class TFolderKind { Own, Shared };
 
@@ -86,10 +83,7 @@ QStringList WorkingCopyFiles(const QString& folder)
 }
 
 // Removes the entry itself (a link is never followed); false with errno set when it stays.
-bool RemoveEntry(const QString& path)
-{
-    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
-}
+bool RemoveEntry(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT; }
 
 // Private folders that killed runs of this user left under `parent`: each is the user's own,
 // 0700, and its lock (when it has one) is held by nobody.
@@ -106,8 +100,8 @@ void SweepAbandonedFolders(const QString& parent)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QString& folder : candidates) {
         struct stat info {};
-        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-            || info.st_uid != ::geteuid() || (info.st_mode & 0777) != 0700)
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
+            || (info.st_mode & 0777) != 0700)
             continue;
         const QString lockPath = QDir(folder).filePath(QString::fromLatin1(WorkingCopyFileName) + QStringLiteral(".lock"));
         const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -160,8 +154,7 @@ QString StandardWorkingCopyFolder()
     return folder;
 }
 
-TWorkingCopyLock::TWorkingCopyLock(const QString& workingCopyPath)
-    : FLockPath(workingCopyPath + QStringLiteral(".lock"))
+TWorkingCopyLock::TWorkingCopyLock(const QString& workingCopyPath) : FLockPath(workingCopyPath + QStringLiteral(".lock"))
 {
     const QByteArray native = QFile::encodeName(FLockPath);
     // The lock file may be deleted by its holder between our open and our lock; a lock on a file
@@ -174,7 +167,8 @@ TWorkingCopyLock::TWorkingCopyLock(const QString& workingCopyPath)
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK)
-                RaiseLockError(workingCopyPath, QStringLiteral("The working copy is in use by another running instance of the program."));
+                RaiseLockError(workingCopyPath,
+                               QStringLiteral("The working copy is in use by another running instance of the program."));
             RaiseLockError(workingCopyPath, SystemReason(error));
         }
         struct stat held {};

@@ -62,7 +62,7 @@ private:
     QPointer<QWidget> FSplash;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOptions& options)
 {
@@ -77,8 +77,8 @@ std::unique_ptr<TApplicationWindows> CreateApplicationWindows(const TStartupOpti
     try {
         windows->MainWindow = std::make_unique<TFmain>(options.Setup);
         windows->Terminated = windows->MainWindow->TerminationRequested();
-        windows->ImageListView = std::make_unique<TFImageListView>(windows->MainWindow->ILBar24(),
-                                                                   windows->MainWindow->ActionsImages());
+        windows->ImageListView =
+            std::make_unique<TFImageListView>(windows->MainWindow->ILBar24(), windows->MainWindow->ActionsImages());
     } catch (...) {
         const TExceptionInfo info = DescribeException(std::current_exception());
         guard.reset();
@@ -113,19 +113,18 @@ void WhenIdle(QObject* context, std::function<void()> action)
     });
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-constexpr const char* UsageText =
-    "usage: gmd [--quit-when-idle] [--screenshot FILE [--zoom]]\n"
-    "       gmd --help | --version\n"
-    "Opens the installation's database (the data file gmd.mdb beside the program, or in\n"
-    "share/gmd/ of an installed program, or the DatabaseFile setting) in the main window.\n"
-    "Settings: the file named by GMD_SETTINGS, gmd.ini beside the program,\n"
-    "<prefix>/etc/xdg/TAVRO/gmd.ini, then /etc/xdg/TAVRO/gmd.ini.\n"
-    "  --quit-when-idle     end once the first screen is shown and idle\n"
-    "  --screenshot FILE    save a picture of the first screen to FILE (with --zoom: its corner)\n";
+constexpr const char* UsageText = "usage: gmd [--quit-when-idle] [--screenshot FILE [--zoom]]\n"
+                                  "       gmd --help | --version\n"
+                                  "Opens the installation's database (the data file gmd.mdb beside the program, or in\n"
+                                  "share/gmd/ of an installed program, or the DatabaseFile setting) in the main window.\n"
+                                  "Settings: the file named by GMD_SETTINGS, gmd.ini beside the program,\n"
+                                  "<prefix>/etc/xdg/TAVRO/gmd.ini, then /etc/xdg/TAVRO/gmd.ini.\n"
+                                  "  --quit-when-idle     end once the first screen is shown and idle\n"
+                                  "  --screenshot FILE    save a picture of the first screen to FILE (with --zoom: its corner)\n";
 
 // --help and --version answer before any window exists, so they work without a display.
 std::optional<int> AnswerInformationOptions(int argc, char** argv)
@@ -143,7 +142,7 @@ std::optional<int> AnswerInformationOptions(int argc, char** argv)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 // The interface speaks Russian, so the standard buttons and dialogs of Qt do too, whatever the
 // locale of the session.
@@ -205,7 +204,7 @@ int RunApplication(int argc, char** argv)
         WhenIdle(main, [main, screenshot, zoom, quitWhenIdle] {
             if (!screenshot.isEmpty()) {
                 QPixmap picture = main->grab();
-                if (zoom) // the top left corner at twice the size, for looking at details
+                if (zoom)  // the top left corner at twice the size, for looking at details
                     picture = picture.copy(0, 0, 460, 330).scaled(920, 660, Qt::KeepAspectRatio, Qt::FastTransformation);
                 picture.save(screenshot);
             }
@@ -218,8 +217,7 @@ int RunApplication(int argc, char** argv)
             QCoreApplication::quit();
         });
     }
-    InstallTerminationHandlers(TTerminationStyle::ThroughEventLoop,
-                               [](int signal) { QCoreApplication::exit(128 + signal); });
+    InstallTerminationHandlers(TTerminationStyle::ThroughEventLoop, [](int signal) { QCoreApplication::exit(128 + signal); });
     StartupMark("message loop");
     const int code = app.exec();
     InstallTerminationHandlers(TTerminationStyle::Immediate);

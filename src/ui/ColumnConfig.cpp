@@ -277,8 +277,7 @@ TColumnConfig ConfigureColumn(TBizObject& object, const QString& fieldName, TFie
             if (!editProperties.isEmpty())
                 ApplyEditProperties(column, editProperties);
             break;
-        default:
-            break;
+        default: break;
         }
         column.Colour = ColourRuleOf(column.DataType, flags);
     } else if (column.FieldType == int(TEntryKind::LinkColumn)) {

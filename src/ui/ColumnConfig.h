@@ -30,8 +30,8 @@ TColourRule ColourRuleOf(int dataType, int controlFlags);
 bool ColourRuleHolds(TColourRule rule, const TVariant& value, TDateTime today);
 
 struct TColumnConfig {
-    QString FieldName;     // the entry name in the object's field list
-    int FieldIndex = -1;   // its index there (the column's Tag)
+    QString FieldName;    // the entry name in the object's field list
+    int FieldIndex = -1;  // its index there (the column's Tag)
     int FieldType = 0;
     int DataType = 0;
     int ControlFlags = 0;
@@ -40,7 +40,7 @@ struct TColumnConfig {
     TEditProperties Properties;
     bool HasEditor = false;
     bool Editable = true;
-    bool ReadOnlyStyle = false;   // grey text
+    bool ReadOnlyStyle = false;  // grey text
     TColourRule Colour = TColourRule::None;
     // Column settings an "editproperties" text gave.
     TComponentColumnSettings Column;

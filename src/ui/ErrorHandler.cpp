@@ -47,7 +47,7 @@ bool AppendTo(const QString& path, const QString& line)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
-} // namespace
+}  // namespace
 
 TExceptionInfo DescribeException(std::exception_ptr error)
 {
@@ -77,16 +77,13 @@ TExceptionInfo DescribeException(std::exception_ptr error)
 
 // ---- Error log ----------------------------------------------------------------------------------
 
-QString TErrorLog::StandardPath()
-{
-    return ExecutableFolder() + ExecutableBaseName() + QStringLiteral(".errorlog");
-}
+QString TErrorLog::StandardPath() { return ExecutableFolder() + ExecutableBaseName() + QStringLiteral(".errorlog"); }
 
 QString TErrorLog::FallbackPath()
 {
     // An installation in a folder the user may not write keeps its log with the user's files.
     return AppDataPath(QStringLiteral("tavro\\") + AppName(), TCreateFolder::Yes) + ExecutableBaseName()
-         + QStringLiteral(".errorlog");
+           + QStringLiteral(".errorlog");
 }
 
 QString TErrorLog::FormatLine(const QDateTime& when, const QString& className, const QString& message)
@@ -96,8 +93,8 @@ QString TErrorLog::FormatLine(const QDateTime& when, const QString& className, c
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QLatin1Char('t'));
     timeFormat = timeFormat.trimmed();
-    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                        + locale.toString(when.time(), timeFormat);
+    const QString stamp =
+        locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(when.time(), timeFormat);
     return Quoted(stamp) + QLatin1Char(';') + className + QLatin1Char(';') + Quoted(message);
 }
 
@@ -127,26 +124,17 @@ bool TErrorLog::Append(const QDateTime& when, const QString& className, const QS
 
 // ---- Texts and the route -------------------------------------------------------------------------
 
-bool IsEndOfDataError(const QString& message)
-{
-    return message.contains(QStringLiteral("Either BOF or EOF is True"));
-}
+bool IsEndOfDataError(const QString& message) { return message.contains(QStringLiteral("Either BOF or EOF is True")); }
 
-QString LastErrorText(const QString& message)
-{
-    return QStringLiteral("Последняя ошибка: \r") + message;
-}
+QString LastErrorText(const QString& message) { return QStringLiteral("Последняя ошибка: \r") + message; }
 
 QString ErrorLogFailureText(const QString& message)
 {
     return QStringLiteral("Ошибка: \"") + message + QStringLiteral("\"\r")
-         + QStringLiteral("Невозможно открыть файл журнала ошибок.\rАварийное завершение.");
+           + QStringLiteral("Невозможно открыть файл журнала ошибок.\rАварийное завершение.");
 }
 
-void SetApplicationExceptionHandler(TApplicationExceptionHandler handler)
-{
-    GHandler = std::move(handler);
-}
+void SetApplicationExceptionHandler(TApplicationExceptionHandler handler) { GHandler = std::move(handler); }
 
 void HandleApplicationException(std::exception_ptr error)
 {

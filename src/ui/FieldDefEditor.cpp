@@ -131,8 +131,9 @@ TFieldDefEditor& TFieldDefEditor::Of(TFmain& window)
 
 TFieldDefEditor* TFieldDefEditor::Find(TFmain& window)
 {
-    return window.PanelObjectsEdit() ? window.PanelObjectsEdit()->findChild<TFieldDefEditor*>(QString(), Qt::FindDirectChildrenOnly)
-                                     : nullptr;
+    return window.PanelObjectsEdit()
+               ? window.PanelObjectsEdit()->findChild<TFieldDefEditor*>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }
 
 void TFieldDefEditor::Open(TFmain& window)
@@ -305,9 +306,19 @@ void TFieldDefEditor::CreatePropertyGrid(QWidget* parent)
         {"cxDBVerticalGrid1properties", 128, "Спец. параметры", Column::FldProperties, false},
     };
     const TEditProperties editors[] = {
-        TextEditor(50),     DataTypeEditor(FILBar16), CheckBoxOneZero(),   MemoEditor(true),  width,
-        range,              range,                    IntegerSpinEditor(), defaultText,       CheckBoxOneZero(),
-        decimals,           TextEditor(200),          MemoEditor(false),
+        TextEditor(50),
+        DataTypeEditor(FILBar16),
+        CheckBoxOneZero(),
+        MemoEditor(true),
+        width,
+        range,
+        range,
+        IntegerSpinEditor(),
+        defaultText,
+        CheckBoxOneZero(),
+        decimals,
+        TextEditor(200),
+        MemoEditor(false),
     };
     static_assert(std::size(rows) == std::size(editors));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -335,10 +346,7 @@ void TFieldDefEditor::CreatePropertyGrid(QWidget* parent)
     FProperties->RowsChanged();
 }
 
-TVerticalGridRow* TFieldDefEditor::Row(const QString& name) const
-{
-    return FProperties->FindRow(name);
-}
+TVerticalGridRow* TFieldDefEditor::Row(const QString& name) const { return FProperties->FindRow(name); }
 
 // ---- Opening --------------------------------------------------------------------------------------
 
@@ -400,20 +408,15 @@ void TFieldDefEditor::RunNavigatorButton(int button)
         if (!fields.IsEmpty() || fields.State() == TDataSetState::Insert)
             fields.Delete();
         break;
-    case 2:
-        fields.Edit();
-        break;
+    case 2: fields.Edit(); break;
     case 3:
         if (!FProperties->CommitEdits())
             return;
         if (fields.State() == TDataSetState::Edit || fields.State() == TDataSetState::Insert)
             fields.Post();
         break;
-    case 4:
-        fields.Cancel();
-        break;
-    default:
-        break;
+    case 4: fields.Cancel(); break;
+    default: break;
     }
 }
 
@@ -438,7 +441,8 @@ void TFieldDefEditor::RestoreFieldListColumns()
 void TFieldDefEditor::FieldsScrolled()
 {
     TDataSet& objects = FDefinitions->Objects();
-    const TField* description = objects.Active() && !objects.IsEmpty() ? objects.FindField(Meta::ObjectsColumn::Description) : nullptr;
+    const TField* description =
+        objects.Active() && !objects.IsEmpty() ? objects.FindField(Meta::ObjectsColumn::Description) : nullptr;
     FDescription->setText(description ? description->AsString() : QString());
     FilterRowsByDataType();
     FixedListChanged();

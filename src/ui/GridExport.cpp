@@ -30,11 +30,8 @@ public:
             case TEditorKind::ImageComboBox:
             case TEditorKind::LookupComboBox:
             case TEditorKind::Image:
-            case TEditorKind::BlobEdit:
-                FShownAsText = true;
-                break;
-            default:
-                break;
+            case TEditorKind::BlobEdit: FShownAsText = true; break;
+            default: break;
             }
             // List texts are looked up once per distinct value.
             FCacheTexts = FEditor->Kind == TEditorKind::LookupComboBox || FEditor->Kind == TEditorKind::ImageComboBox;
@@ -118,8 +115,7 @@ class TTableWalker {
 public:
     TTableWalker(TGridRowsModel& rows, TReadColumns& columns, TExportTable& table, const TExportProgress& progress)
         : FRows(rows), FColumns(columns), FTable(table), FProgress(progress), FTotal(rows.RecordRowCount())
-    {
-    }
+    {}
 
     // Depth first: a group row, then what it holds, whether the view shows it expanded or not.
     void Walk(const QModelIndex& parent)
@@ -145,8 +141,7 @@ public:
                 }
                 break;
             }
-            case TGridRowKind::Detail:
-                break;
+            case TGridRowKind::Detail: break;
             }
         }
     }
@@ -195,8 +190,7 @@ TExportTable ExportTableOfTableView(TGridTableView& view, const TExportProgress&
     return table;
 }
 
-TExportTable ExportTableOfCardView(TGridCardView& view, const TColumnEditorProperties& editors,
-                                   const TExportProgress& progress)
+TExportTable ExportTableOfCardView(TGridCardView& view, const TColumnEditorProperties& editors, const TExportProgress& progress)
 {
     TExportTable table;
     TDataSetModel* model = view.DataModel();

@@ -24,5 +24,4 @@ TExportTable ExportTableOfTableView(TGridTableView& view, const TExportProgress&
 TExportTable ExportTableOfCardView(TGridCardView& view, const TColumnEditorProperties& editors,
                                    const TExportProgress& progress = {});
 // A table or card view; an empty table for anything else.
-TExportTable ExportTableOfView(QWidget* view, const TColumnEditorProperties& editors = {},
-                               const TExportProgress& progress = {});
+TExportTable ExportTableOfView(QWidget* view, const TColumnEditorProperties& editors = {}, const TExportProgress& progress = {});

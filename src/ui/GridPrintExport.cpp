@@ -81,10 +81,7 @@ QFileDialog& SaveDialog(TFmain& window)
     return *dialog;
 }
 
-QString UpperExtension(TExportFormat format)
-{
-    return QString::fromLatin1(ExportFormatInfo(format).Extension).toUpper();
-}
+QString UpperExtension(TExportFormat format) { return QString::fromLatin1(ExportFormatInfo(format).Extension).toUpper(); }
 
 bool FormatOfFilter(const QString& filter, TExportFormat& format)
 {
@@ -225,7 +222,8 @@ void ExportObjectsGrid(TFmain& window, TExportFormat format)
     // is not replaced without asking either.
     if (QFileInfo(path) != QFileInfo(selected) && QFileInfo(path).isFile()
         && Dialogs().MessageBox(QStringLiteral("Файл \"%1\" уже существует. Заменить его?").arg(QDir::toNativeSeparators(path)),
-                                ApplicationTitle(), TMsgIcon::Question, TMsgButtons::YesNo) != TMsgResult::Yes)
+                                ApplicationTitle(), TMsgIcon::Question, TMsgButtons::YesNo)
+               != TMsgResult::Yes)
         return;
     try {
         TLongOperation busy;
@@ -237,10 +235,7 @@ void ExportObjectsGrid(TFmain& window, TExportFormat format)
     }
 }
 
-QString PrintingSettingsPath()
-{
-    return PerUserFolder() + QStringLiteral("printing.ini");
-}
+QString PrintingSettingsPath() { return PerUserFolder() + QStringLiteral("printing.ini"); }
 
 QString FindHelpFile(const QStringList& folders)
 {

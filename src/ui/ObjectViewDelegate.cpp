@@ -18,7 +18,4 @@ QVariant PlainModelValue(const TVariant& value)
     }
 }
 
-QVariant TObjectViewDelegate::ModelValue(const TVariant& value) const
-{
-    return PlainModelValue(value);
-}
+QVariant TObjectViewDelegate::ModelValue(const TVariant& value) const { return PlainModelValue(value); }

@@ -49,12 +49,10 @@ TMsgResult ResultOf(int button, TMsgButtons buttons)
     case QMessageBox::Cancel: return TMsgResult::Cancel;
     default:
         // A box closed by the window manager counts as its escape choice.
-        return buttons == TMsgButtons::Ok ? TMsgResult::Ok
-             : buttons == TMsgButtons::YesNo ? TMsgResult::No
-                                             : TMsgResult::Cancel;
+        return buttons == TMsgButtons::Ok ? TMsgResult::Ok : buttons == TMsgButtons::YesNo ? TMsgResult::No : TMsgResult::Cancel;
     }
 }
-}
+}  // namespace
 
 TMsgResult TQtInteraction::MessageBox(const QString& text, const QString& caption, TMsgIcon icon, TMsgButtons buttons)
 {
@@ -71,8 +69,8 @@ TMsgResult TQtInteraction::MessageBox(const QString& text, const QString& captio
 bool TQtInteraction::InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     bool confirmed = false;
-    const QString edited = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal,
-                                                 value, &confirmed);
+    const QString edited =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &confirmed);
     if (confirmed)
         value = edited;
     return confirmed;
@@ -88,7 +86,7 @@ bool OpenWithDesktopServices(const QString& file, const QString&, TShowMode)
                          : QUrl(file, QUrl::StrictMode);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
-}
+}  // namespace
 
 void InstallQtInteraction()
 {

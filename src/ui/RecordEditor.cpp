@@ -13,15 +13,9 @@
 
 #include <QFile>
 
-QString RecordEditorName(const QString& objectName)
-{
-    return QStringLiteral("dvg_") + objectName;
-}
+QString RecordEditorName(const QString& objectName) { return QStringLiteral("dvg_") + objectName; }
 
-QString RecordEditorLayoutPath(const QString& editorName)
-{
-    return PerUserFolder() + editorName + QStringLiteral(".vgvstore");
-}
+QString RecordEditorLayoutPath(const QString& editorName) { return PerUserFolder() + editorName + QStringLiteral(".vgvstore"); }
 
 TVerticalGrid* CreateRecordEditor(QWidget* parent, TBizObject& object, const QString& objectName, TGridTableView& view,
                                   const QVector<TColumnConfig>& columns)
@@ -49,9 +43,9 @@ TVerticalGrid* CreateRecordEditor(QWidget* parent, TBizObject& object, const QSt
         // A button edit of the grid posts a click to the same handler; the row keeps a copy.
         if (auto* delegate = qobject_cast<TEditorDelegate*>(view.ColumnDelegate(column)))
             properties.Items = delegate->Properties().Items;
-        TVerticalGridRow* row = editor->AddEditorRow(
-            MakeComponentName(QStringLiteral("row_") + objectName + config.FieldName), config.Caption,
-            fieldName.isEmpty() ? config.FieldName : fieldName, properties, config.FieldIndex);
+        TVerticalGridRow* row =
+            editor->AddEditorRow(MakeComponentName(QStringLiteral("row_") + objectName + config.FieldName), config.Caption,
+                                 fieldName.isEmpty() ? config.FieldName : fieldName, properties, config.FieldIndex);
         const bool editable = view.ColumnEditable(column);
         row->SetCanFocus(editable);
         row->SetReadOnlyStyle(!editable);
@@ -67,10 +61,7 @@ TVerticalGrid* CreateRecordEditor(QWidget* parent, TBizObject& object, const QSt
     return editor;
 }
 
-void LoadRecordEditorLayout(TVerticalGrid& editor, const QString& path)
-{
-    LoadVerticalGridLayoutFile(editor, path);
-}
+void LoadRecordEditorLayout(TVerticalGrid& editor, const QString& path) { LoadVerticalGridLayoutFile(editor, path); }
 
 void SaveRecordEditorLayout(TVerticalGrid& editor, const QString& path)
 {
@@ -90,8 +81,8 @@ void PersistMruHistories(TDM& dm, TBizObject& object, TGridTableView& view, cons
         if (id.IsEmptyOrNull())
             continue;
         TCommand& command = dm.ADOEditDataCommand();
-        command.SetCommandText(QStringLiteral("update tavro_objects_fields set hist_list=:hl where id=") +
-                               QString::number(id.AsInteger()));
+        command.SetCommandText(QStringLiteral("update tavro_objects_fields set hist_list=:hl where id=")
+                               + QString::number(id.AsInteger()));
         command.Parameters().ParamByName(QStringLiteral("hl")).SetValue(TVariant(MruHistoryText(delegate->Properties().Items)));
         command.Execute();
     }

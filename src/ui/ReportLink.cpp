@@ -30,10 +30,10 @@ constexpr double ScreenDpi = 96.0;
 const QVector<TReportStyleSheet>& ReportStyleSheets()
 {
     static const QVector<TReportStyleSheet> sheets{
-        {QStringLiteral("Green"), QColor(0x9d, 0xc3, 0x9d), Qt::black, QColor(0xd5, 0xe8, 0xd5), Qt::black,
-         Qt::white, QColor(0xf0, 0xf7, 0xf0), QColor(0x6a, 0x9a, 0x6a), QColor(0x1e, 0x4d, 0x1e)},
-        {QStringLiteral("Professional"), QColor(0x3d, 0x5a, 0x80), Qt::white, QColor(0xdc, 0xe3, 0xec), Qt::black,
-         Qt::white, QColor(0xf2, 0xf4, 0xf7), QColor(0x8a, 0x98, 0xaa), QColor(0x1d, 0x2d, 0x44)},
+        {QStringLiteral("Green"), QColor(0x9d, 0xc3, 0x9d), Qt::black, QColor(0xd5, 0xe8, 0xd5), Qt::black, Qt::white,
+         QColor(0xf0, 0xf7, 0xf0), QColor(0x6a, 0x9a, 0x6a), QColor(0x1e, 0x4d, 0x1e)},
+        {QStringLiteral("Professional"), QColor(0x3d, 0x5a, 0x80), Qt::white, QColor(0xdc, 0xe3, 0xec), Qt::black, Qt::white,
+         QColor(0xf2, 0xf4, 0xf7), QColor(0x8a, 0x98, 0xaa), QColor(0x1d, 0x2d, 0x44)},
     };
     return sheets;
 }
@@ -102,8 +102,9 @@ void TReportLink::SaveSettings(const QString& path) const
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Printing"));
     settings.setValue(QStringLiteral("PaperSize"), int(FPageLayout.pageSize().id()));
-    settings.setValue(QStringLiteral("Orientation"),
-                      FPageLayout.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+    settings.setValue(QStringLiteral("Orientation"), FPageLayout.orientation() == QPageLayout::Landscape
+                                                         ? QStringLiteral("Landscape")
+                                                         : QStringLiteral("Portrait"));
     const QMarginsF margins = FPageLayout.margins(QPageLayout::Millimeter);
     settings.setValue(QStringLiteral("MarginLeft"), margins.left());
     settings.setValue(QStringLiteral("MarginTop"), margins.top());
@@ -125,10 +126,7 @@ QString TReportLink::FooterCentre() const
     return MachineName + u' ' + UserName;
 }
 
-QString TReportLink::FooterRight(int page, int pages)
-{
-    return QStringLiteral("Страница %1 из %2").arg(page).arg(pages);
-}
+QString TReportLink::FooterRight(int page, int pages) { return QStringLiteral("Страница %1 из %2").arg(page).arg(pages); }
 
 void TReportLink::SetUpPrinter(QPrinter& printer) const
 {
@@ -141,8 +139,8 @@ void TReportLink::SetUpPrinter(QPrinter& printer) const
 // Everything in the printer's device pixels.
 struct TReportLink::TMetrics {
     QRectF Paper;
-    QRectF Content;          // inside the margins
-    double HeaderTop = 0;    // the page header's band: from the paper's edge to the content
+    QRectF Content;        // inside the margins
+    double HeaderTop = 0;  // the page header's band: from the paper's edge to the content
     double FooterBottom = 0;
     QFont Text;
     QFont Bold;
@@ -150,7 +148,7 @@ struct TReportLink::TMetrics {
     QFont Footer;
     double RowHeight = 0;
     double TitleHeight = 0;
-    QVector<double> ColumnLefts;   // ColumnLefts[i] to ColumnLefts[i + 1]
+    QVector<double> ColumnLefts;  // ColumnLefts[i] to ColumnLefts[i + 1]
 };
 
 TReportLink::TMetrics TReportLink::Measure(const TExportTable& table, QPrinter& printer) const
@@ -213,8 +211,8 @@ QVector<QPair<int, int>> TReportLink::Paginate(const TExportTable& table, QPrint
     return pages;
 }
 
-void TReportLink::PaintPage(QPainter& painter, const TExportTable& table, const TMetrics& m, int first, int end,
-                            int page, int pages) const
+void TReportLink::PaintPage(QPainter& painter, const TExportTable& table, const TMetrics& m, int first, int end, int page,
+                            int pages) const
 {
     const TReportStyleSheet& sheet = StyleSheet();
     const double pad = m.RowHeight * 0.2;
@@ -232,8 +230,7 @@ void TReportLink::PaintPage(QPainter& painter, const TExportTable& table, const 
     }
 
     auto cellRect = [&](int column, double top) {
-        return QRectF(m.ColumnLefts[column] + pad, top, m.ColumnLefts[column + 1] - m.ColumnLefts[column] - 2 * pad,
-                      m.RowHeight);
+        return QRectF(m.ColumnLefts[column] + pad, top, m.ColumnLefts[column + 1] - m.ColumnLefts[column] - 2 * pad, m.RowHeight);
     };
     auto alignment = [](TExportAlignment a) {
         switch (a) {

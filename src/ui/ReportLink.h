@@ -89,8 +89,8 @@ public:
 private:
     struct TMetrics;
     TMetrics Measure(const TExportTable& table, QPrinter& printer) const;
-    void PaintPage(QPainter& painter, const TExportTable& table, const TMetrics& metrics, int first, int end,
-                   int page, int pages) const;
+    void PaintPage(QPainter& painter, const TExportTable& table, const TMetrics& metrics, int first, int end, int page,
+                   int pages) const;
 
     QString FOwnTitle;
     QString FReportTitle;
@@ -100,5 +100,4 @@ private:
 
 // The modal preview of the table through the link (page set-up and printing from its tool bar).
 // Returns when the preview is closed.
-void ShowPrintPreview(TReportLink& link, const TExportTable& table, QWidget* parent,
-                      const TExportProgress& progress = {});
+void ShowPrintPreview(TReportLink& link, const TExportTable& table, QWidget* parent, const TExportProgress& progress = {});

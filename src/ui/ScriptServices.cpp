@@ -28,10 +28,7 @@ TScriptServices::~TScriptServices()
     FHost.reset();
 }
 
-QString TScriptServices::CurrentBizObject() const
-{
-    return FWindow ? FWindow->ActiveLevelName() : QString();
-}
+QString TScriptServices::CurrentBizObject() const { return FWindow ? FWindow->ActiveLevelName() : QString(); }
 
 void TScriptServices::ShowObject(const QString& objectName, const QString& extCaption)
 {

@@ -49,7 +49,7 @@ QString VersionText()
     return QStringLiteral("Версия ") + version;
 }
 
-} // namespace
+}  // namespace
 
 TFAbout::TFAbout(TMode mode, QWidget* parent)
     : QDialog(parent, mode == TMode::Splash ? Qt::SplashScreen | Qt::FramelessWindowHint

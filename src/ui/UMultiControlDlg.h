@@ -35,10 +35,10 @@ public:
     int ShowModal() override;
 
     // The parts, for the version dialog and the tests.
-    QLabel* InfoLabel() const { return FInfoLabel; }            // cxLabel1
+    QLabel* InfoLabel() const { return FInfoLabel; }  // cxLabel1
     QScrollArea* VG() const { return FGrid; }
-    QPushButton* OkButton() const { return FOkButton; }         // cxButton1
-    QPushButton* CancelButton() const { return FCancelButton; } // cxButton2
+    QPushButton* OkButton() const { return FOkButton; }          // cxButton1
+    QPushButton* CancelButton() const { return FCancelButton; }  // cxButton2
     TEditorWidget* RowEditor(int index) const { return FRows.value(index).Editor; }
     QLabel* RowCaption(int index) const { return FRows.value(index).Caption; }
     const TDialogRow& RowData(int index) const { return FRows.at(index).Data; }

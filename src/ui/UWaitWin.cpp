@@ -52,8 +52,7 @@ void TWaitAnimation::paintEvent(QPaintEvent*)
     painter.drawLine(lens + QPointF(2.5, 2.5), lens + QPointF(5.5, 5.5));
 }
 
-TFWaitWin::TFWaitWin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TFWaitWin::TFWaitWin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FWaitWin"));
     setWindowTitle(QString());

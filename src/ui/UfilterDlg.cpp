@@ -62,7 +62,7 @@ private:
 void SetFilterButtonHint(TFmain& window, const TQueryFilter& filter)
 {
     if (QPushButton* button = window.SetFilterButton()) {
-        const QString hint = !filter.DisplayText().isEmpty() ? filter.DisplayText()
+        const QString hint = !filter.DisplayText().isEmpty()     ? filter.DisplayText()
                              : !filter.ConditionText().isEmpty() ? filter.ConditionText()
                                                                  : NoFilterHint;
         button->setToolTip(hint);

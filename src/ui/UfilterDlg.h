@@ -80,4 +80,3 @@ void SyncFilterControls(TFmain& window);
 // Writes the object's filter in its stored form into its row of tavro_objects. A missing row
 // saves nothing and says nothing.
 void SaveDefaultFilter(TBizObject& object);
-

@@ -101,10 +101,7 @@ void RunHandled(TWork work)
     }
 }
 
-QString ExceptionMessage(std::exception_ptr error)
-{
-    return DescribeException(error).Message;
-}
+QString ExceptionMessage(std::exception_ptr error) { return DescribeException(error).Message; }
 
 // A window geometry read from props.ini is used only when some of it lies on a screen.
 bool OnSomeScreen(const QRect& rect)
@@ -115,12 +112,9 @@ bool OnSomeScreen(const QRect& rect)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-QString PerUserFolder()
-{
-    return AppDataPath(QStringLiteral("tavro\\") + AppName(), TCreateFolder::Yes);
-}
+QString PerUserFolder() { return AppDataPath(QStringLiteral("tavro\\") + AppName(), TCreateFolder::Yes); }
 
 bool ObjectViewBusy() { return GBusyDepth > 0; }
 TObjectViewBusyScope::TObjectViewBusyScope() { ++GBusyDepth; }
@@ -135,10 +129,7 @@ TLongOperation::TLongOperation(const QString& hint)
     KeepPainting();
 }
 
-TLongOperation::~TLongOperation()
-{
-    QApplication::restoreOverrideCursor();
-}
+TLongOperation::~TLongOperation() { QApplication::restoreOverrideCursor(); }
 
 void TLongOperation::KeepPainting()
 {
@@ -151,15 +142,9 @@ TFmain* Fmain() { return GFmain; }
 
 // ---- Busy indicator -------------------------------------------------------------------------------
 
-void TFmain::TBusyCursor::ShowBusy()
-{
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
+void TFmain::TBusyCursor::ShowBusy() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
 
-void TFmain::TBusyCursor::HideBusy()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
+void TFmain::TBusyCursor::HideBusy() { QGuiApplication::restoreOverrideCursor(); }
 
 void TFmain::TBusyCursor::ProcessEvents()
 {
@@ -295,11 +280,11 @@ void TFmain::FormCreate(const TSetup& setup)
                         FDM->PersistentMode()
                             ? QStringLiteral("База данных: %1").arg(QDir::toNativeSeparators(FDM->WorkingCopyPath()))
                             : QStringLiteral("Изменения не сохранятся после выхода"));
-    FSBar->PanelWidget(TStatusPanels::TextPanel)->setToolTip(
-        FDM->PersistentMode() ? QStringLiteral("Изменения записываются в эту базу данных и сохраняются")
-                              : QStringLiteral("База данных открыта из файла данных %1 во временной рабочей копии; "
-                                               "все изменения пропадут при выходе из программы")
-                                    .arg(QDir::toNativeSeparators(FDM->DataFilePath())));
+    FSBar->PanelWidget(TStatusPanels::TextPanel)
+        ->setToolTip(FDM->PersistentMode() ? QStringLiteral("Изменения записываются в эту базу данных и сохраняются")
+                                           : QStringLiteral("База данных открыта из файла данных %1 во временной рабочей копии; "
+                                                            "все изменения пропадут при выходе из программы")
+                                                 .arg(QDir::toNativeSeparators(FDM->DataFilePath())));
 
     // 10. Administration is for administrators only.
     if (!FDM->UserIsAdmin())
@@ -308,8 +293,7 @@ void TFmain::FormCreate(const TSetup& setup)
     // 11.
     PopulateFromSession();
 
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &TFmain::ApplicationEventsIdle);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TFmain::ApplicationEventsIdle);
 }
 
 void TFmain::CreateActions()
@@ -348,7 +332,7 @@ void TFmain::CreateActions()
         }
         if (row.image >= 0)
             action->setIcon(FActionsImages->Icon(row.image));
-        addAction(action); // shortcuts of the whole window, also for actions on no bar
+        addAction(action);  // shortcuts of the whole window, also for actions on no bar
         FAL1.append(action);
     }
 
@@ -358,7 +342,8 @@ void TFmain::CreateActions()
     connect(Action(QStringLiteral("ActionHardRefresh")), &QAction::triggered, this,
             [this] { ActionRefreshExecute(Action(QStringLiteral("ActionHardRefresh"))); });
     connect(Action(QStringLiteral("ShowHelp")), &QAction::triggered, this, [this] { ShowHelpExecute(); });
-    connect(Action(QStringLiteral("ActionSetAppVersion")), &QAction::triggered, this, [this] { ActionSetAppVersionExecute(*this); });
+    connect(Action(QStringLiteral("ActionSetAppVersion")), &QAction::triggered, this,
+            [this] { ActionSetAppVersionExecute(*this); });
     connect(Action(QStringLiteral("ActionEditObjects")), &QAction::triggered, this, [this] {
         if (ObjectViewBusy() || !FDM)
             return;
@@ -562,7 +547,8 @@ void TFmain::CreateBars()
 
     FBars->AddStaticText(QStringLiteral("dxBarStatic1"), QStringLiteral("Представление"), CategoryDefault);
     FBars->AddControl(QStringLiteral("dxBarControlContainerItem1"), FMRUEdit, CategoryDefault, QStringLiteral("View Store"));
-    auto* editorPosition = new QAction(FActionsImages->Icon(ActionImage::EditorPosition), QStringLiteral("Положение редактора"), this);
+    auto* editorPosition =
+        new QAction(FActionsImages->Icon(ActionImage::EditorPosition), QStringLiteral("Положение редактора"), this);
     editorPosition->setObjectName(QStringLiteral("dxBarButtonVGPosAction"));
     editorPosition->setToolTip(editorPosition->text());
     editorPosition->setStatusTip(editorPosition->text());
@@ -574,14 +560,13 @@ void TFmain::CreateBars()
                      TBarPaintStyle::CaptionAndGlyph);
     FBars->AddButton(QStringLiteral("dxBarButtonHTML"), Action(QStringLiteral("ActionExportToHTML")), CategoryDefault,
                      TBarPaintStyle::CaptionAndGlyph);
-    TBarItem* exportMenu = FBars->AddSubMenu(QStringLiteral("dxBarSubItemExport"), QStringLiteral("Экспорт"),
-                                             ActionImage::Export, CategoryDefault);
+    TBarItem* exportMenu =
+        FBars->AddSubMenu(QStringLiteral("dxBarSubItemExport"), QStringLiteral("Экспорт"), ActionImage::Export, CategoryDefault);
     exportMenu->Menu()->addAction(Action(QStringLiteral("ActionExportToExcel")));
     exportMenu->Menu()->addAction(Action(QStringLiteral("ActionExportToHTML")));
-    FBars->AddSubMenu(QStringLiteral("dxBarUserFunctions"), QStringLiteral("Операции"), ActionImage::Operations,
-                      CategoryDefault);
-    FBars->AddButton(QStringLiteral("dxBarButtonLargeTableMode"), Action(QStringLiteral("ActionLargeTableMode")),
-                     CategoryDefault, TBarPaintStyle::Glyph);
+    FBars->AddSubMenu(QStringLiteral("dxBarUserFunctions"), QStringLiteral("Операции"), ActionImage::Operations, CategoryDefault);
+    FBars->AddButton(QStringLiteral("dxBarButtonLargeTableMode"), Action(QStringLiteral("ActionLargeTableMode")), CategoryDefault,
+                     TBarPaintStyle::Glyph);
     FBars->AddButton(QStringLiteral("dxBarButtonRefresh"), Action(QStringLiteral("ActionRefresh")), CategoryDefault,
                      TBarPaintStyle::Glyph);
     TBarItem* about = FBars->AddButton(QStringLiteral("dxBarButtonAbout"), Action(QStringLiteral("ActionShowAbout")),
@@ -800,8 +785,8 @@ bool TFmain::ConfirmPendingEdits()
     TDataSet* dataSet = GetBizObject(*FDM, FActiveLevelName)->GetDataSet();
     if (!dataSet || dataSet->State() == TDataSetState::Browse || dataSet->State() == TDataSetState::Inactive)
         return true;
-    switch (Dialogs().MessageBox(QStringLiteral("Данные в режиме изменения. Сохранить?"), ApplicationTitle(),
-                                 TMsgIcon::Question, TMsgButtons::YesNoCancel)) {
+    switch (Dialogs().MessageBox(QStringLiteral("Данные в режиме изменения. Сохранить?"), ApplicationTitle(), TMsgIcon::Question,
+                                 TMsgButtons::YesNoCancel)) {
     case TMsgResult::Cancel: return false;
     case TMsgResult::Yes:
         // A post its event script refuses keeps the row in edit, and the caller stays with it.
@@ -840,10 +825,7 @@ void TFmain::SetVGPosition(int position)
     SyncActiveLevel();
 }
 
-bool TFmain::NavBarVisible() const
-{
-    return FNavBarClosed;
-}
+bool TFmain::NavBarVisible() const { return FNavBarClosed; }
 
 void TFmain::SetNavBarVisible(bool collapsed)
 {
@@ -1030,10 +1012,7 @@ void TFmain::WriteProperties(const QString& path) const
 
 // ---- Shutdown ---------------------------------------------------------------------------------------------------
 
-QMenu* TFmain::createPopupMenu()
-{
-    return FBars->CreateBarsMenu(this);
-}
+QMenu* TFmain::createPopupMenu() { return FBars->CreateBarsMenu(this); }
 
 void TFmain::closeEvent(QCloseEvent* event)
 {

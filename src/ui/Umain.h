@@ -124,8 +124,8 @@ public:
     QWidget* PanelObjectLists() const { return FPanelObjectLists; }
     QWidget* PanelObjectsEdit() const { return FPanelObjectsEdit; }
     QWidget* PanelDetailVGrids() const { return FPanelDetailVGrids; }
-    QSplitter* NavSplitter() const { return FNavSplitter; }         // cxSplitter1
-    QSplitter* ObjectsSplitter() const { return FObjectsSplitter; } // SplitterObjectsGrid
+    QSplitter* NavSplitter() const { return FNavSplitter; }          // cxSplitter1
+    QSplitter* ObjectsSplitter() const { return FObjectsSplitter; }  // SplitterObjectsGrid
     // The actions of AL1 by name ("ActionRefresh", "ShowHelp", ...); nullptr for another name.
     QAction* Action(const QString& name) const;
     QList<QAction*> AL1() const { return FAL1; }
@@ -241,7 +241,7 @@ private:
     QList<QAction*> FAL1;
     QList<QAction*> FNavigatorActions;  // Добавить, Удалить, Редактировать, Сохранить, Отмена
     int FVGPosition = 0;
-    int FNavBarWidth = 230;      // the width the navigation bar takes when it is opened again
+    int FNavBarWidth = 230;  // the width the navigation bar takes when it is opened again
     bool FNavBarClosed = false;
     QString FActiveLevelName;
     QString FLastErrorText;

@@ -190,10 +190,7 @@ TObjectViews::TObjectViews(TFmain& window) : QObject(&window), FWindow(window)
     });
 }
 
-TObjectViews::~TObjectViews()
-{
-    SetServerFilterAppliedHook(nullptr);
-}
+TObjectViews::~TObjectViews() { SetServerFilterAppliedHook(nullptr); }
 
 TObjectViews& TObjectViews::Of(TFmain& window)
 {
@@ -203,15 +200,9 @@ TObjectViews& TObjectViews::Of(TFmain& window)
     return *views;
 }
 
-TObjectViews* TObjectViews::Find(const TFmain& window)
-{
-    return dynamic_cast<TObjectViews*>(window.ObjectViews());
-}
+TObjectViews* TObjectViews::Find(const TFmain& window) { return dynamic_cast<TObjectViews*>(window.ObjectViews()); }
 
-std::unique_ptr<TObjectViewsPage> CreateObjectViews(TFmain& window)
-{
-    return std::make_unique<TObjectViews>(window);
-}
+std::unique_ptr<TObjectViewsPage> CreateObjectViews(TFmain& window) { return std::make_unique<TObjectViews>(window); }
 
 QVector<TColumnConfig>& TObjectViews::ConfigsOf(QObject* view)
 {
@@ -284,9 +275,9 @@ void TObjectViews::OpenObjectView(const QString& name, const QString& extraCapti
             options.NewItemRow = false;
         }
         const TGridTableOptions& present = view->Options();
-        if (options.Editing != present.Editing || options.Inserting != present.Inserting || options.Appending != present.Appending ||
-            options.NewItemRow != present.NewItemRow || options.Deleting != present.Deleting ||
-            options.ImmediateEditor != present.ImmediateEditor)
+        if (options.Editing != present.Editing || options.Inserting != present.Inserting || options.Appending != present.Appending
+            || options.NewItemRow != present.NewItemRow || options.Deleting != present.Deleting
+            || options.ImmediateEditor != present.ImmediateEditor)
             view->SetOptions(options);
         if (view->GridMode() != object->UseGridMode())
             ApplyViewMode(*object, *view);
@@ -500,13 +491,15 @@ void TObjectViews::SwitchLargeTableMode()
     if (object->UseGridMode()) {
         if (Dialogs().MessageBox(QStringLiteral("Вы переключаетесь в режим аналитики больших данных. Скорость работы "
                                                 "может быть существенно замедленна."),
-                                 ApplicationTitle(), TMsgIcon::Warning, TMsgButtons::OkCancel) != TMsgResult::Ok)
+                                 ApplicationTitle(), TMsgIcon::Warning, TMsgButtons::OkCancel)
+            != TMsgResult::Ok)
             return;
         object->SetUseGridMode(false);
     } else {
         if (Dialogs().MessageBox(QStringLiteral("Вы переключаетесь в режим \"Оператор\". Это повышает скорость работы, "
                                                 "но сделает недоступными некоторые аналитические и агрегатные функции."),
-                                 ApplicationTitle(), TMsgIcon::Warning, TMsgButtons::OkCancel) != TMsgResult::Ok)
+                                 ApplicationTitle(), TMsgIcon::Warning, TMsgButtons::OkCancel)
+            != TMsgResult::Ok)
             return;
         object->SetUseGridMode(true);
     }
@@ -572,8 +565,9 @@ void TObjectViews::CreateRecordEditor(TGridLevel* level, TBizObject& object, con
     connect(qApp, &QApplication::focusChanged, editor, [guarded](QWidget* old, QWidget* now) {
         if (!guarded || !guarded->CustomizationVisible() || !old || !guarded->isAncestorOf(old))
             return;
-        if (now && (guarded->isAncestorOf(now) || (guarded->CustomizeForm() && guarded->CustomizeForm()->isAncestorOf(now)) ||
-                    now == static_cast<QWidget*>(guarded->CustomizeForm())))
+        if (now
+            && (guarded->isAncestorOf(now) || (guarded->CustomizeForm() && guarded->CustomizeForm()->isAncestorOf(now))
+                || now == static_cast<QWidget*>(guarded->CustomizeForm())))
             return;
         guarded->HideCustomization();
     });
@@ -601,8 +595,8 @@ void TObjectViews::CreateNavigator()
     };
     TImageList* images = FWindow.ActionsImages();
     for (int i = 0; i < 4; ++i) {
-        auto* action = new QAction(images ? images->Icon(buttons[i].Image) : QIcon(), QString::fromUtf8(buttons[i].Caption),
-                                   FNavigatorBar);
+        auto* action =
+            new QAction(images ? images->Icon(buttons[i].Image) : QIcon(), QString::fromUtf8(buttons[i].Caption), FNavigatorBar);
         action->setToolTip(action->text());
         action->setObjectName(QStringLiteral("VGDBNavButton%1").arg(i));
         connect(action, &QAction::triggered, this, [this, i] { NavigatorExecute(i); });

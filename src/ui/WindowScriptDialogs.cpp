@@ -87,8 +87,7 @@ void TStatusBarProgress::ProcessMessages() { QCoreApplication::processEvents(); 
 
 // ---- Installation ------------------------------------------------------------------------------
 
-TScriptDialogServices::TScriptDialogServices(TFmain& main)
-    : FDialogs(&main), FDisplay(main.SBar()), FProgress(&SessionProgress())
+TScriptDialogServices::TScriptDialogServices(TFmain& main) : FDialogs(&main), FDisplay(main.SBar()), FProgress(&SessionProgress())
 {
     SetScriptDialogs(&FDialogs);
     FProgress->SetDisplay(&FDisplay);

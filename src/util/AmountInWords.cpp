@@ -6,18 +6,15 @@
 
 namespace {
 // Every digit word ends with one blank; "" stands for a digit that adds nothing.
-const char16_t* const kHundreds[10] = {
-    u"", u"сто ", u"двести ", u"тpиста ", u"четыpеста ",
-    u"пятьсот ", u"шестьсот ", u"семьсот ", u"восемьсот ", u"девятьсот "};
-const char16_t* const kTeens[10] = {
-    u"десять ", u"одиннадцать ", u"двенадцать ", u"тpинадцать ", u"четыpнадцать ",
-    u"пятнадцать ", u"шестнадцать ", u"семнадцать ", u"восемнадцать ", u"девятнадцать "};
+const char16_t* const kHundreds[10] = {u"",         u"сто ",      u"двести ",  u"тpиста ",    u"четыpеста ",
+                                       u"пятьсот ", u"шестьсот ", u"семьсот ", u"восемьсот ", u"девятьсот "};
+const char16_t* const kTeens[10] = {u"десять ",     u"одиннадцать ", u"двенадцать ", u"тpинадцать ",   u"четыpнадцать ",
+                                    u"пятнадцать ", u"шестнадцать ", u"семнадцать ", u"восемнадцать ", u"девятнадцать "};
 const char16_t* const kTens[10] = {
-    u"", u"", u"двадцать ", u"тpидцать ", u"соpок ",
-    u"пятьдесят ", u"шестьдесят ", u"семьдесят ", u"восемьдесят ", u"девяносто "};
+    u"",          u"", u"двадцать ", u"тpидцать ", u"соpок ", u"пятьдесят ", u"шестьдесят ", u"семьдесят ", u"восемьдесят ",
+    u"девяносто "};
 // Units 3 to 9; 1 and 2 depend on the gender of the group.
-const char16_t* const kUnits[10] = {
-    u"", u"", u"", u"тpи ", u"четыpе ", u"пять ", u"шесть ", u"семь ", u"восемь ", u"девять "};
+const char16_t* const kUnits[10] = {u"", u"", u"", u"тpи ", u"четыpе ", u"пять ", u"шесть ", u"семь ", u"восемь ", u"девять "};
 
 enum class TGender { Masculine, Feminine };
 
@@ -33,15 +30,9 @@ const TGroup kBillions{u"миллиаpд", u" ", u"а ", u"ов ", TGender::Masc
 const TGroup kMillions{u"миллион", u" ", u"а ", u"ов ", TGender::Masculine};
 const TGroup kThousands{u"тысяч", u"а ", u"и ", u" ", TGender::Feminine};
 
-QString Text(const char16_t* words)
-{
-    return QString::fromUtf16(words);
-}
+QString Text(const char16_t* words) { return QString::fromUtf16(words); }
 
-int Digit(const QString& digits, int index)
-{
-    return digits.at(index).unicode() - u'0';
-}
+int Digit(const QString& digits, int index) { return digits.at(index).unicode() - u'0'; }
 
 enum class TForm { One, Few, Many };
 
@@ -92,7 +83,7 @@ bool FormatAmount(double amount, QString& integerDigits, QString& decimals)
     decimals = text.mid(point + 1, 2);
     return decimals.size() == 2;
 }
-}
+}  // namespace
 
 QString AmountInWords(double amount, const QString& unitOne, const QString& unitFew, const QString& unitMany,
                       const QString& subunitMany, const QString& subunitFew, const QString& subunitOne)

@@ -12,11 +12,8 @@ namespace {
 // memory grows only with bytes that really arrived.
 constexpr qint64 kReadPiece = 64 * 1024;
 
-[[noreturn]] void RaiseReadError(const QString& check)
-{
-    throw EReadError(QStringLiteral("Counted string: %1").arg(check));
-}
-}
+[[noreturn]] void RaiseReadError(const QString& check) { throw EReadError(QStringLiteral("Counted string: %1").arg(check)); }
+}  // namespace
 
 void WriteCountedString(const QString& text, QIODevice& stream)
 {

@@ -16,7 +16,7 @@ QStringEncoder MakeEncoder()
         throw EConvertError(QStringLiteral("The code page windows-1251 is not available"));
     return encoder;
 }
-}
+}  // namespace
 
 QByteArray ToCp1251(const QString& text)
 {

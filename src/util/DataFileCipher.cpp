@@ -28,11 +28,8 @@ inline uint64_t Load(const unsigned char* p)
     return v;
 }
 
-inline void Store(unsigned char* p, uint64_t v)
-{
-    std::memcpy(p, &v, 8);
-}
-}
+inline void Store(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+}  // namespace
 
 TDataFileCipher::TDataFileCipher(const QByteArray& passPhrase) : FImpl(std::make_unique<TImpl>())
 {

@@ -55,4 +55,4 @@ constexpr int kInflatePiece = 4096;
 constexpr int kCompressionLevel = 9;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
-}
+}  // namespace DataFileFormat

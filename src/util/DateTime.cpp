@@ -23,7 +23,7 @@ void Split(TDateTime value, qint64& days, qint64& ms)
         days += value < 0 ? -1 : 1;
     }
 }
-}
+}  // namespace
 
 TFormatSettings& FormatSettings()
 {
@@ -31,15 +31,9 @@ TFormatSettings& FormatSettings()
     return settings;
 }
 
-TDateTime EncodeDate(const QDate& date)
-{
-    return double(kEpoch.daysTo(date));
-}
+TDateTime EncodeDate(const QDate& date) { return double(kEpoch.daysTo(date)); }
 
-TDateTime EncodeTime(const QTime& time)
-{
-    return double(time.msecsSinceStartOfDay()) / double(kMsPerDay);
-}
+TDateTime EncodeTime(const QTime& time) { return double(time.msecsSinceStartOfDay()) / double(kMsPerDay); }
 
 TDateTime EncodeDateTime(const QDateTime& value)
 {
@@ -62,25 +56,13 @@ QTime DecodeTime(TDateTime value)
     return QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
-QDateTime DecodeDateTime(TDateTime value)
-{
-    return QDateTime(DecodeDate(value), DecodeTime(value));
-}
+QDateTime DecodeDateTime(TDateTime value) { return QDateTime(DecodeDate(value), DecodeTime(value)); }
 
-TDateTime Now()
-{
-    return EncodeDateTime(QDateTime::currentDateTime());
-}
+TDateTime Now() { return EncodeDateTime(QDateTime::currentDateTime()); }
 
-QString DateToStr(TDateTime value)
-{
-    return DecodeDate(value).toString(FormatSettings().ShortDateFormat);
-}
+QString DateToStr(TDateTime value) { return DecodeDate(value).toString(FormatSettings().ShortDateFormat); }
 
-QString TimeToStr(TDateTime value)
-{
-    return DecodeTime(value).toString(FormatSettings().LongTimeFormat);
-}
+QString TimeToStr(TDateTime value) { return DecodeTime(value).toString(FormatSettings().LongTimeFormat); }
 
 QString DateTimeToStr(TDateTime value)
 {
@@ -136,8 +118,7 @@ bool ReadDigits(const QString& text, qsizetype at, int width, int& value)
 bool ReadTime(const QString& text, qsizetype at, QTime& time)
 {
     int hour = 0, minute = 0, second = 0, ms = 0;
-    if (!ReadDigits(text, at, 2, hour) || at + 2 >= text.size() || text[at + 2] != u':'
-        || !ReadDigits(text, at + 3, 2, minute))
+    if (!ReadDigits(text, at, 2, hour) || at + 2 >= text.size() || text[at + 2] != u':' || !ReadDigits(text, at + 3, 2, minute))
         return false;
     qsizetype end = at + 5;
     if (end < text.size()) {
@@ -155,7 +136,7 @@ bool ReadTime(const QString& text, qsizetype at, QTime& time)
     time = QTime(hour, minute, second, ms);
     return true;
 }
-}
+}  // namespace
 
 int DateTimeToIso(TDateTime value, char (&out)[kIsoDateTimeBufferSize])
 {
@@ -211,8 +192,8 @@ QString DateTimeToIso(TDateTime value)
 bool IsoToDateTime(const QString& text, TDateTime& value)
 {
     int year = 0, month = 0, day = 0;
-    if (text.size() >= 10 && ReadDigits(text, 0, 4, year) && text[4] == u'-' && ReadDigits(text, 5, 2, month)
-        && text[7] == u'-' && ReadDigits(text, 8, 2, day)) {
+    if (text.size() >= 10 && ReadDigits(text, 0, 4, year) && text[4] == u'-' && ReadDigits(text, 5, 2, month) && text[7] == u'-'
+        && ReadDigits(text, 8, 2, day)) {
         if (!QDate::isValid(year, month, day))
             return false;
         const QDate date(year, month, day);

@@ -10,7 +10,7 @@
 namespace {
 // Names are read into a buffer of this many characters, terminator included.
 constexpr std::size_t kUserNameCapacity = 40;
-}
+}  // namespace
 
 QString EnvironmentValue(const QString& name)
 {
@@ -26,8 +26,7 @@ QString CurrentUserName()
     passwd entry{};
     passwd* found = nullptr;
     int rc;
-    while ((rc = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
-           && buffer.size() < (1u << 20))
+    while ((rc = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE && buffer.size() < (1u << 20))
         buffer.resize(buffer.size() * 2);
     if (rc != 0 || !found || !found->pw_name)
         return QString();
@@ -35,7 +34,4 @@ QString CurrentUserName()
     return name.size() >= qsizetype(kUserNameCapacity) ? QString() : name;
 }
 
-QString NewGuidString()
-{
-    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-}
+QString NewGuidString() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }

@@ -24,7 +24,4 @@ QString ApplicationTitle()
 
 void SetApplicationTitle(const QString& title) { Title() = title; }
 
-void ShowErrorBox(const QString& message)
-{
-    Dialogs().ShowError(message, ApplicationTitle());
-}
+void ShowErrorBox(const QString& message) { Dialogs().ShowError(message, ApplicationTitle()); }

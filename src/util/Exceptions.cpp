@@ -7,7 +7,4 @@ const char* Exception::what() const noexcept
     return FUtf8.c_str();
 }
 
-void Abort()
-{
-    throw EAbort(QStringLiteral("Operation aborted"));
-}
+void Abort() { throw EAbort(QStringLiteral("Operation aborted")); }

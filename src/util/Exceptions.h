@@ -12,7 +12,11 @@ public:
     ~Exception() override = default;
 
     const QString& Message() const { return FMessage; }
-    void SetMessage(const QString& message) { FMessage = message; FUtf8.clear(); }
+    void SetMessage(const QString& message)
+    {
+        FMessage = message;
+        FUtf8.clear();
+    }
     virtual const char* ClassName() const { return "Exception"; }
     const char* what() const noexcept override;
 
@@ -25,12 +29,12 @@ private:
 };
 
 // Declares an exception class Name derived from Base with the class name written to the log.
-#define GMD_DECLARE_EXCEPTION(Name, Base)                                   \
-    class Name : public Base {                                              \
-    public:                                                                 \
-        using Base::Base;                                                   \
-        const char* ClassName() const override { return #Name; }            \
-        [[noreturn]] void Raise() const override { throw *this; }           \
+#define GMD_DECLARE_EXCEPTION(Name, Base)                                                                                        \
+    class Name : public Base {                                                                                                   \
+    public:                                                                                                                      \
+        using Base::Base;                                                                                                        \
+        const char* ClassName() const override { return #Name; }                                                                 \
+        [[noreturn]] void Raise() const override { throw *this; }                                                                \
     };
 
 // The silent refusal: an answered "no", a read-only row, a script's abort. No handler shows it.

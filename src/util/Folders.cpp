@@ -20,7 +20,7 @@ QString StandardFolder(QStandardPaths::StandardLocation location)
 {
     return QDir::cleanPath(QStandardPaths::writableLocation(location));
 }
-}
+}  // namespace
 
 QString ExecutableFolder()
 {
@@ -36,7 +36,8 @@ QString ShellFolderPath(TShellFolder folder, TCreateFolder create)
 {
     QString path;
     switch (folder) {
-    case TShellFolder::AppData: case TShellFolder::LocalAppData: path = RoamingDataFolder(); break;
+    case TShellFolder::AppData:
+    case TShellFolder::LocalAppData: path = RoamingDataFolder(); break;
     case TShellFolder::Personal: path = StandardFolder(QStandardPaths::DocumentsLocation); break;
     case TShellFolder::Desktop: path = StandardFolder(QStandardPaths::DesktopLocation); break;
     case TShellFolder::Home: path = QDir::homePath(); break;
@@ -64,10 +65,7 @@ QString AppDataPath(const QString& relativePath, TCreateFolder create)
     return path;
 }
 
-QString WithTrailingBackslash(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
+QString WithTrailingBackslash(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
 
 long long MatchingFilesSize(const QString& fileMask)
 {
@@ -75,9 +73,8 @@ long long MatchingFilesSize(const QString& fileMask)
         return -1;
     const QFileInfo mask(fileMask);
     const QDir folder = mask.dir();
-    const QFileInfoList entries = folder.entryInfoList(
-        QStringList{mask.fileName()},
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        folder.entryInfoList(QStringList{mask.fileName()}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (entries.isEmpty())
         return -1;
     long long total = 0;

@@ -26,8 +26,7 @@ bool SyncFolder(const QByteArray& folder)
 
 QString TFreshFile::TemporaryPrefix(const QString& path) { return path + QStringLiteral(".new-"); }
 
-TFreshFile::TFreshFile(const QString& path, TFileSync sync)
-    : FPath(path), FSync(sync)
+TFreshFile::TFreshFile(const QString& path, TFileSync sync) : FPath(path), FSync(sync)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat existing {};
@@ -53,10 +52,7 @@ TFreshFile::TFreshFile(const QString& path, TFileSync sync)
     }
 }
 
-TFreshFile::~TFreshFile()
-{
-    Discard();
-}
+TFreshFile::~TFreshFile() { Discard(); }
 
 void TFreshFile::Discard()
 {

@@ -12,8 +12,8 @@
 #include "util/TerminationSignals.h"
 
 enum class TFileSync {
-    Durable,  // the content and the rename reach the disk before Commit returns
-    Volatile, // checked writes and close, no wait for the disk (files that die with the process)
+    Durable,   // the content and the rename reach the disk before Commit returns
+    Volatile,  // checked writes and close, no wait for the disk (files that die with the process)
 };
 
 class TFreshFile {

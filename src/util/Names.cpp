@@ -3,13 +3,11 @@
 namespace {
 // Latin strings of А..Я (U+0410..U+042F) in code order; the lower-case letters а..я follow
 // the same order at U+0430, Ё and ё (U+0401, U+0451) read as E and e.
-const char* const kUpper[32] = {
-    "A", "B", "V", "G", "D", "E", "J", "Z", "I", "I", "K", "L", "M", "N", "O", "P",
-    "R", "S", "T", "U", "F", "H", "C", "Ch", "Sh", "Sh", "'", "Y", "'", "E", "U", "Ia"};
-const char* const kLower[32] = {
-    "a", "b", "v", "g", "d", "e", "j", "z", "i", "i", "k", "l", "m", "n", "o", "p",
-    "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "sh", "'", "y", "'", "e", "u", "ia"};
-}
+const char* const kUpper[32] = {"A", "B", "V", "G", "D", "E", "J", "Z",  "I",  "I",  "K", "L", "M", "N", "O", "P",
+                                "R", "S", "T", "U", "F", "H", "C", "Ch", "Sh", "Sh", "'", "Y", "'", "E", "U", "Ia"};
+const char* const kLower[32] = {"a", "b", "v", "g", "d", "e", "j", "z",  "i",  "i",  "k", "l", "m", "n", "o", "p",
+                                "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "sh", "'", "y", "'", "e", "u", "ia"};
+}  // namespace
 
 QString Transliterate(const QString& text)
 {
@@ -50,7 +48,9 @@ QString PluralForm(long long count, const QString& one, const QString& few, cons
         return many;
     switch (rest % 10) {
     case 1: return one;
-    case 2: case 3: case 4: return few;
+    case 2:
+    case 3:
+    case 4: return few;
     default: return many;
     }
 }

@@ -15,7 +15,7 @@ TShellOpener& InstalledOpener()
     static TShellOpener opener;
     return opener;
 }
-}
+}  // namespace
 
 bool OpenWithShell(const QString& file, const QString& parameters, TShowMode showMode)
 {
@@ -25,10 +25,7 @@ bool OpenWithShell(const QString& file, const QString& parameters, TShowMode sho
     return opener ? opener(file, parameters, showMode) : OpenWithXdgOpen(file, parameters, showMode);
 }
 
-void SetShellOpener(TShellOpener opener)
-{
-    InstalledOpener() = std::move(opener);
-}
+void SetShellOpener(TShellOpener opener) { InstalledOpener() = std::move(opener); }
 
 QString ProgramPath(const QString& program)
 {

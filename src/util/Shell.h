@@ -11,8 +11,7 @@ enum class TShowMode { Normal, Minimized, Maximized, Hidden };
 
 // False for an empty file; otherwise asks the desktop to open the file with the parameters and
 // returns whether that could be started.
-bool OpenWithShell(const QString& file, const QString& parameters = QString(),
-                   TShowMode showMode = TShowMode::Normal);
+bool OpenWithShell(const QString& file, const QString& parameters = QString(), TShowMode showMode = TShowMode::Normal);
 
 // The core links no GUI library, so the default opener starts "xdg-open FILE" detached (the path
 // as its own argument, never through a shell; parameters are not passed to a document's handler).

@@ -87,16 +87,9 @@ void Handle(int signal)
 
 }  // namespace
 
-TRemoveOnTermination::TRemoveOnTermination(const QString& path, TRemovedEntry entry)
-    : FEntry(entry)
-{
-    Reset(path);
-}
+TRemoveOnTermination::TRemoveOnTermination(const QString& path, TRemovedEntry entry) : FEntry(entry) { Reset(path); }
 
-TRemoveOnTermination::~TRemoveOnTermination()
-{
-    Reset();
-}
+TRemoveOnTermination::~TRemoveOnTermination() { Reset(); }
 
 void TRemoveOnTermination::Reset(const QString& path)
 {

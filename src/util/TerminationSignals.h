@@ -42,8 +42,7 @@ enum class TTerminationStyle { Immediate, ThroughEventLoop };
 // Installs the handlers of SIGTERM, SIGINT and SIGHUP. With ThroughEventLoop a QCoreApplication
 // must exist; `quit` runs on its thread at the first signal, and graceSeconds is how long the
 // process may take from there before it is ended outright.
-void InstallTerminationHandlers(TTerminationStyle style, std::function<void(int signal)> quit = {},
-                                int graceSeconds = 10);
+void InstallTerminationHandlers(TTerminationStyle style, std::function<void(int signal)> quit = {}, int graceSeconds = 10);
 
 // The signal that asked the process to end, 0 when none did.
 int TerminationSignal();

@@ -4,8 +4,10 @@ namespace {
 TMsgResult DefaultAnswer(TMsgButtons buttons)
 {
     switch (buttons) {
-    case TMsgButtons::Ok: case TMsgButtons::OkCancel: return TMsgResult::Ok;
-    case TMsgButtons::YesNo: case TMsgButtons::YesNoCancel: return TMsgResult::Yes;
+    case TMsgButtons::Ok:
+    case TMsgButtons::OkCancel: return TMsgResult::Ok;
+    case TMsgButtons::YesNo:
+    case TMsgButtons::YesNoCancel: return TMsgResult::Yes;
     }
     return TMsgResult::Ok;
 }
@@ -21,17 +23,11 @@ public:
 
 THeadlessInteraction gHeadless;
 TUserInteraction* gInstalled = nullptr;
-}
+}  // namespace
 
-TUserInteraction& Dialogs()
-{
-    return gInstalled ? *gInstalled : gHeadless;
-}
+TUserInteraction& Dialogs() { return gInstalled ? *gInstalled : gHeadless; }
 
-void SetDialogs(TUserInteraction* dialogs)
-{
-    gInstalled = dialogs;
-}
+void SetDialogs(TUserInteraction* dialogs) { gInstalled = dialogs; }
 
 void TUserInteraction::ShowMessage(const QString& text, const QString& caption)
 {
@@ -64,8 +60,7 @@ QString TUserInteraction::InputBox(const QString& caption, const QString& prompt
     return InputQuery(caption, prompt, value) ? value : defaultValue;
 }
 
-TMsgResult TScriptedInteraction::MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
-                                            TMsgButtons buttons)
+TMsgResult TScriptedInteraction::MessageBox(const QString& text, const QString& caption, TMsgIcon icon, TMsgButtons buttons)
 {
     FRecords.append({TRecord::Kind::Message, text, caption, icon, buttons});
     if (FAnswers.isEmpty())

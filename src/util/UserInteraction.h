@@ -17,8 +17,7 @@ public:
     virtual ~TUserInteraction() = default;
 
     // A message box with its caption, icon and buttons; returns the button pressed.
-    virtual TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
-                                  TMsgButtons buttons) = 0;
+    virtual TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon, TMsgButtons buttons) = 0;
     // An input box: true with the edited text when confirmed, false when cancelled.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 
@@ -45,7 +44,7 @@ class TScriptedInteraction : public TUserInteraction {
 public:
     struct TRecord {
         enum class Kind { Message, Input } kind = Kind::Message;
-        QString text;     // message text or input prompt
+        QString text;  // message text or input prompt
         QString caption;
         TMsgIcon icon = TMsgIcon::None;
         TMsgButtons buttons = TMsgButtons::Ok;
@@ -60,7 +59,12 @@ public:
 
     const QVector<TRecord>& Records() const { return FRecords; }
     QStringList Texts() const;
-    void Clear() { FRecords.clear(); FAnswers.clear(); FInputs.clear(); }
+    void Clear()
+    {
+        FRecords.clear();
+        FAnswers.clear();
+        FInputs.clear();
+    }
 
 private:
     QVector<TRecord> FRecords;

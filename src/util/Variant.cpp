@@ -5,10 +5,7 @@
 #include <cmath>
 #include <limits>
 
-TVariant TVariant::FromCurrency(double value)
-{
-    return FromCurrencyScaled(std::llround(value * 10000.0));
-}
+TVariant TVariant::FromCurrency(double value) { return FromCurrencyScaled(std::llround(value * 10000.0)); }
 
 TVariant TVariant::FromInteger(qint64 value, TVarType type)
 {
@@ -20,11 +17,14 @@ TVariant TVariant::FromInteger(qint64 value, TVarType type)
 bool TVariant::IsOrdinal() const
 {
     switch (FType) {
-    case TVarType::Smallint: case TVarType::Integer: case TVarType::Byte: case TVarType::Word:
-    case TVarType::LongWord: case TVarType::Int64: case TVarType::Boolean:
-        return true;
-    default:
-        return false;
+    case TVarType::Smallint:
+    case TVarType::Integer:
+    case TVarType::Byte:
+    case TVarType::Word:
+    case TVarType::LongWord:
+    case TVarType::Int64:
+    case TVarType::Boolean: return true;
+    default: return false;
     }
 }
 
@@ -35,15 +35,17 @@ bool TVariant::IsNumeric() const
 
 void TVariant::CannotConvert(TVarType target) const
 {
-    throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                            .arg(TypeName(FType), TypeName(target)));
+    throw EVariantError(
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(TypeName(FType), TypeName(target)));
 }
 
 qint64 TVariant::AsInteger() const
 {
     switch (FType) {
     case TVarType::Unassigned: return 0;
-    case TVarType::Single: case TVarType::Double: case TVarType::Date: {
+    case TVarType::Single:
+    case TVarType::Double:
+    case TVarType::Date: {
         double r = std::nearbyint(FFloat);  // banker's rounding, as the classic conversion
         if (!std::isfinite(r) || r < -9.2e18 || r > 9.2e18)
             CannotConvert(TVarType::Int64);
@@ -60,7 +62,8 @@ qint64 TVariant::AsInteger() const
         return TVariant(d).AsInteger();
     }
     case TVarType::Boolean: return FInt ? -1 : 0;
-    case TVarType::Null: case TVarType::Bytes: CannotConvert(TVarType::Int64);
+    case TVarType::Null:
+    case TVarType::Bytes: CannotConvert(TVarType::Int64);
     default: return FInt;
     }
 }
@@ -69,11 +72,14 @@ double TVariant::AsFloat() const
 {
     switch (FType) {
     case TVarType::Unassigned: return 0.0;
-    case TVarType::Single: case TVarType::Double: case TVarType::Date: return FFloat;
+    case TVarType::Single:
+    case TVarType::Double:
+    case TVarType::Date: return FFloat;
     case TVarType::Currency: return double(FInt) / 10000.0;
     case TVarType::String: return StrToFloat(FString);
     case TVarType::Boolean: return FInt ? -1.0 : 0.0;
-    case TVarType::Null: case TVarType::Bytes: CannotConvert(TVarType::Double);
+    case TVarType::Null:
+    case TVarType::Bytes: CannotConvert(TVarType::Double);
     default: return double(FInt);
     }
 }
@@ -82,7 +88,9 @@ bool TVariant::AsBoolean() const
 {
     switch (FType) {
     case TVarType::Unassigned: return false;
-    case TVarType::Single: case TVarType::Double: case TVarType::Date: return FFloat != 0.0;
+    case TVarType::Single:
+    case TVarType::Double:
+    case TVarType::Date: return FFloat != 0.0;
     case TVarType::String: {
         QString t = FString.trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -91,7 +99,8 @@ bool TVariant::AsBoolean() const
             return false;
         return StrToFloat(t) != 0.0;
     }
-    case TVarType::Null: case TVarType::Bytes: CannotConvert(TVarType::Boolean);
+    case TVarType::Null:
+    case TVarType::Bytes: CannotConvert(TVarType::Boolean);
     default: return FInt != 0;
     }
 }
@@ -99,10 +108,12 @@ bool TVariant::AsBoolean() const
 QString TVariant::AsString() const
 {
     switch (FType) {
-    case TVarType::Unassigned: case TVarType::Null: return QString();
+    case TVarType::Unassigned:
+    case TVarType::Null: return QString();
     case TVarType::String: return FString;
     case TVarType::Boolean: return FInt ? QStringLiteral("True") : QStringLiteral("False");
-    case TVarType::Single: case TVarType::Double: return FloatToStr(FFloat);
+    case TVarType::Single:
+    case TVarType::Double: return FloatToStr(FFloat);
     case TVarType::Currency: return FloatToStr(double(FInt) / 10000.0);
     case TVarType::Date: return DateTimeToStr(FFloat);
     case TVarType::Bytes: return QString::fromLatin1(FBytes);
@@ -114,7 +125,8 @@ TDateTime TVariant::AsDateTime() const
 {
     switch (FType) {
     case TVarType::String: return StrToDateTime(FString);
-    case TVarType::Null: case TVarType::Bytes: CannotConvert(TVarType::Date);
+    case TVarType::Null:
+    case TVarType::Bytes: CannotConvert(TVarType::Date);
     default: return AsFloat();
     }
 }
@@ -136,8 +148,12 @@ TVariant TVariant::ConvertedTo(TVarType type) const
     switch (type) {
     case TVarType::Unassigned: return TVariant();
     case TVarType::Null: return Null();
-    case TVarType::Smallint: case TVarType::Integer: case TVarType::Byte: case TVarType::Word:
-    case TVarType::LongWord: case TVarType::Int64: return FromInteger(AsInteger(), type);
+    case TVarType::Smallint:
+    case TVarType::Integer:
+    case TVarType::Byte:
+    case TVarType::Word:
+    case TVarType::LongWord:
+    case TVarType::Int64: return FromInteger(AsInteger(), type);
     case TVarType::Single: return FromSingle(float(AsFloat()));
     case TVarType::Double: return TVariant(AsFloat());
     case TVarType::Currency: return FType == TVarType::Currency ? *this : FromCurrency(AsFloat());
@@ -153,10 +169,13 @@ bool TVariant::operator==(const TVariant& other) const
 {
     if (FType == other.FType) {
         switch (FType) {
-        case TVarType::Unassigned: case TVarType::Null: return true;
+        case TVarType::Unassigned:
+        case TVarType::Null: return true;
         case TVarType::String: return FString == other.FString;
         case TVarType::Bytes: return FBytes == other.FBytes;
-        case TVarType::Single: case TVarType::Double: case TVarType::Date: return FFloat == other.FFloat;
+        case TVarType::Single:
+        case TVarType::Double:
+        case TVarType::Date: return FFloat == other.FFloat;
         default: return FInt == other.FInt;
         }
     }

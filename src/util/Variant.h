@@ -40,22 +40,43 @@ public:
     TVariant(const char* value) : FType(TVarType::String), FString(QString::fromUtf8(value)) {}
     TVariant(const QByteArray& value) : FType(TVarType::Bytes), FBytes(value) {}
 
-    static TVariant Null() { TVariant v; v.FType = TVarType::Null; return v; }
+    static TVariant Null()
+    {
+        TVariant v;
+        v.FType = TVarType::Null;
+        return v;
+    }
     static TVariant Unassigned() { return TVariant(); }
-    static TVariant FromDateTime(TDateTime value) { TVariant v(value); v.FType = TVarType::Date; return v; }
+    static TVariant FromDateTime(TDateTime value)
+    {
+        TVariant v(value);
+        v.FType = TVarType::Date;
+        return v;
+    }
     // Currency keeps four decimals exactly, as a scaled integer.
     static TVariant FromCurrency(double value);
-    static TVariant FromCurrencyScaled(qint64 scaled) { TVariant v; v.FType = TVarType::Currency; v.FInt = scaled; return v; }
+    static TVariant FromCurrencyScaled(qint64 scaled)
+    {
+        TVariant v;
+        v.FType = TVarType::Currency;
+        v.FInt = scaled;
+        return v;
+    }
     static TVariant FromInteger(qint64 value, TVarType type);  // Smallint, Integer, Byte, Word, LongWord, Int64
-    static TVariant FromSingle(float value) { TVariant v{double(value)}; v.FType = TVarType::Single; return v; }
+    static TVariant FromSingle(float value)
+    {
+        TVariant v{double(value)};
+        v.FType = TVarType::Single;
+        return v;
+    }
 
     TVarType Type() const { return FType; }
     bool IsUnassigned() const { return FType == TVarType::Unassigned; }
     bool IsNull() const { return FType == TVarType::Null; }
     // Null or unassigned: "no value" for the purposes of most rules.
     bool IsEmptyOrNull() const { return FType == TVarType::Unassigned || FType == TVarType::Null; }
-    bool IsOrdinal() const;   // any integer kind or boolean
-    bool IsNumeric() const;   // ordinal, float or currency
+    bool IsOrdinal() const;  // any integer kind or boolean
+    bool IsNumeric() const;  // ordinal, float or currency
     bool IsString() const { return FType == TVarType::String; }
     bool IsDateTime() const { return FType == TVarType::Date; }
 

@@ -32,15 +32,9 @@ constexpr qint64 kDeflatePiece = 64 * 1024;
 // zlib counts in 32-bit units; larger buffers are handed over in pieces of this size.
 constexpr std::size_t kZlibChunk = 1u << 30;
 
-[[noreturn]] void RaiseInvalidData()
-{
-    throw EDataFileError(QString::fromLatin1(kInvalidCompressedData));
-}
+[[noreturn]] void RaiseInvalidData() { throw EDataFileError(QString::fromLatin1(kInvalidCompressedData)); }
 
-[[noreturn]] void RaiseWrongPassPhrase()
-{
-    throw EDataFilePassPhraseError(DataFileMessages::PassPhraseDoesNotOpen());
-}
+[[noreturn]] void RaiseWrongPassPhrase() { throw EDataFilePassPhraseError(DataFileMessages::PassPhraseDoesNotOpen()); }
 
 QString DeviceName(const QIODevice& device)
 {
@@ -90,8 +84,10 @@ void EndAtPosition(QIODevice& destination)
 class TPlainImage {
 public:
     TPlainImage(QByteArray& image, const QByteArray& passPhrase)
-        : FImage(image), FBytes(reinterpret_cast<unsigned char*>(image.data())),
-          FSize(static_cast<std::size_t>(image.size())), FCipher(passPhrase)
+        : FImage(image),
+          FBytes(reinterpret_cast<unsigned char*>(image.data())),
+          FSize(static_cast<std::size_t>(image.size())),
+          FCipher(passPhrase)
     {
         if (FSize < kBackgroundDecryptionFrom) {
             FCipher.DecryptAll(FImage);
@@ -260,15 +256,15 @@ int64_t DeflateInto(QIODevice& source, QByteArray& container)
                 throw EDataFileError(QStringLiteral("Compression failed"));
         } while (z.avail_out == 0 || (atEnd && rc != Z_STREAM_END));
         if (z.total_in > static_cast<uLong>(INT32_MAX))
-            throw EDataFileError(QStringLiteral("The content is too large for a data file: more than %1 bytes")
-                                     .arg(INT32_MAX));
+            throw EDataFileError(QStringLiteral("The content is too large for a data file: more than %1 bytes").arg(INT32_MAX));
     }
     return static_cast<int64_t>(z.total_in);
 }
 
 bool SameFile(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (stat(QFile::encodeName(a).constData(), &sa) != 0 || stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -276,8 +272,8 @@ bool SameFile(const QString& a, const QString& b)
 
 using TStreamCodec = void (*)(QIODevice&, QIODevice&, const QByteArray&);
 
-void CodeFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
-              TStreamCodec codec, TFileSync sync)
+void CodeFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase, TStreamCodec codec,
+              TFileSync sync)
 {
     if (!QFileInfo::exists(sourcePath))
         throw EFOpenError(DataFileMessages::FileNotFound().arg(sourcePath));
@@ -294,12 +290,9 @@ void CodeFile(const QString& sourcePath, const QString& destinationPath, const Q
     }
     destination.Commit();
 }
-}
+}  // namespace
 
-QByteArray PassPhraseBytes(const QString& passPhrase)
-{
-    return ToCp1251Strict(passPhrase);
-}
+QByteArray PassPhraseBytes(const QString& passPhrase) { return ToCp1251Strict(passPhrase); }
 
 void DecodeDataStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {
@@ -353,14 +346,12 @@ void EncodeDataStream(QIODevice& source, QIODevice& destination, const QByteArra
     EndAtPosition(destination);
 }
 
-void DecodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
-                    TFileSync sync)
+void DecodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase, TFileSync sync)
 {
     CodeFile(sourcePath, destinationPath, passPhrase, &DecodeDataStream, sync);
 }
 
-void EncodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase,
-                    TFileSync sync)
+void EncodeDataFile(const QString& sourcePath, const QString& destinationPath, const QByteArray& passPhrase, TFileSync sync)
 {
     CodeFile(sourcePath, destinationPath, passPhrase, &EncodeDataStream, sync);
 }

@@ -27,10 +27,7 @@ private:
 
 }  // namespace
 
-TGridViewStore::TGridViewStore(QObject* owner) : QObject(owner)
-{
-    setObjectName(QStringLiteral("GridViewStore"));
-}
+TGridViewStore::TGridViewStore(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("GridViewStore")); }
 
 TGridViewStore::~TGridViewStore() = default;
 

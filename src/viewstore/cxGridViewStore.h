@@ -20,7 +20,6 @@
 #include <functional>
 #include <memory>
 
-
 class TGridViewStore : public QObject {
     Q_OBJECT
 public:

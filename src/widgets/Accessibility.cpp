@@ -21,10 +21,7 @@ bool IsGlyphText(const QString& text)
     return true;
 }
 
-QString CheckStateSpokenText(bool checked)
-{
-    return checked ? QStringLiteral("Да") : QStringLiteral("Нет");
-}
+QString CheckStateSpokenText(bool checked) { return checked ? QStringLiteral("Да") : QStringLiteral("Нет"); }
 
 namespace {
 
@@ -123,7 +120,7 @@ void NameEditorControls(QWidget& editor, const QString& caption)
         // ellipsis picks the row's value.
         const QString hint = button->toolTip();
         button->setAccessibleName(hint.isEmpty() || IsGlyphText(hint) ? QStringLiteral("Выбрать ") + caption
-                                                                         : hint + QStringLiteral(": ") + caption);
+                                                                      : hint + QStringLiteral(": ") + caption);
     }
     DescribeByHints(editor);
 }
@@ -148,8 +145,7 @@ QString CellSpokenText(const QAbstractItemView& view, const QModelIndex& index)
                 if (SameEditorValue(item.Value, value))
                     return item.Description;
             return EditorDisplayText(properties, value);
-        default:
-            return EditorDisplayText(properties, value);
+        default: return EditorDisplayText(properties, value);
         }
     }
     const QVariant check = index.data(Qt::CheckStateRole);

@@ -35,12 +35,9 @@ public:
     }
 };
 
-QIcon ItemIcon(const TBarItem* item)
-{
-    return item->Action() ? item->Action()->icon() : QIcon();
-}
+QIcon ItemIcon(const TBarItem* item) { return item->Action() ? item->Action()->icon() : QIcon(); }
 
-} // namespace
+}  // namespace
 
 TFBarCustomize::TFBarCustomize(TToolBarManager* manager, QWidget* parent) : QDialog(parent), FManager(manager)
 {
@@ -143,7 +140,8 @@ TFBarCustomize::TFBarCustomize(TToolBarManager* manager, QWidget* parent) : QDia
     });
     connect(FCategory, &QComboBox::currentIndexChanged, this, [this] { FillCommands(); });
     connect(FCommands, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(FCommands, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* entry) { AddCommand(FCommands->row(entry)); });
+    connect(FCommands, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* entry) { AddCommand(FCommands->row(entry)); });
     connect(FAdd, &QPushButton::clicked, this, [this] { AddCommand(FCommands->currentRow()); });
 
     FillBars();

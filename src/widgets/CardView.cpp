@@ -124,8 +124,7 @@ protected:
             const QRect title(card.left() + 1, card.top() + 1, card.width() - 2, line);
             p.fillRect(title, isCurrent ? palette().color(QPalette::Highlight) : QColor(0xC8, 0xD0, 0xDC));
             p.setPen(isCurrent ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
-            p.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("Запись %1").arg(row + 1));
+            p.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Запись %1").arg(row + 1));
             int y = title.bottom() + 4;
             for (int r : FOwner->CardRows(row)) {
                 const QString value = FOwner->CardText(row, r);
@@ -135,7 +134,8 @@ protected:
                 bold.setBold(true);
                 p.setFont(bold);
                 p.setPen(palette().color(QPalette::Text));
-                p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(FOwner->FRows[r].Caption + u':', Qt::ElideRight, captionWidth - 4));
+                p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
+                           fm.elidedText(FOwner->FRows[r].Caption + u':', Qt::ElideRight, captionWidth - 4));
                 p.setFont(font());
                 const QModelIndex cell = data->index(row, r);
                 const QVariant fore = data->data(cell, Qt::ForegroundRole);
@@ -145,7 +145,8 @@ protected:
                 p.setPen(fore.isValid() ? fore.value<QColor>() : palette().color(QPalette::Text));
                 QString shown = value;
                 if (data->data(cell, Qt::CheckStateRole).isValid())
-                    shown = data->data(cell, Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("☑") : QStringLiteral("☐");
+                    shown =
+                        data->data(cell, Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("☑") : QStringLiteral("☐");
                 p.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(shown, Qt::ElideRight, valueRect.width()));
                 y += line;
             }
@@ -245,15 +246,9 @@ void TGridCardView::SetDataSet(TDataSet* dataSet)
     ApplyRows();
 }
 
-TDataSet* TGridCardView::DataSet() const
-{
-    return FData->DataSet();
-}
+TDataSet* TGridCardView::DataSet() const { return FData->DataSet(); }
 
-QAbstractScrollArea* TGridCardView::CardArea() const
-{
-    return FArea;
-}
+QAbstractScrollArea* TGridCardView::CardArea() const { return FArea; }
 
 int TGridCardView::AddRow(const QString& fieldName, const QString& caption)
 {
@@ -293,9 +288,17 @@ int TGridCardView::RowByField(const QString& fieldName) const
 }
 
 QString TGridCardView::RowFieldName(int row) const { return FRows.value(row).FieldName; }
-void TGridCardView::SetRowName(int row, const QString& name) { if (row >= 0 && row < FRows.size()) FRows[row].Name = name; }
+void TGridCardView::SetRowName(int row, const QString& name)
+{
+    if (row >= 0 && row < FRows.size())
+        FRows[row].Name = name;
+}
 QString TGridCardView::RowName(int row) const { return FRows.value(row).Name; }
-void TGridCardView::SetRowTag(int row, int tag) { if (row >= 0 && row < FRows.size()) FRows[row].Tag = tag; }
+void TGridCardView::SetRowTag(int row, int tag)
+{
+    if (row >= 0 && row < FRows.size())
+        FRows[row].Tag = tag;
+}
 int TGridCardView::RowTag(int row) const { return row >= 0 && row < FRows.size() ? FRows[row].Tag : -1; }
 QString TGridCardView::RowCaption(int row) const { return FRows.value(row).Caption; }
 bool TGridCardView::RowVisible(int row) const { return row >= 0 && row < FRows.size() && FRows[row].Visible; }
@@ -370,10 +373,7 @@ QString TGridCardView::CardText(int modelRow, int row) const
     return FData->RecordText(modelRow, row);
 }
 
-QRect TGridCardView::CardRect(int modelRow) const
-{
-    return FArea->CardRect(modelRow);
-}
+QRect TGridCardView::CardRect(int modelRow) const { return FArea->CardRect(modelRow); }
 
 bool TGridCardView::EditRow(int row)
 {
@@ -438,25 +438,13 @@ void TGridCardView::CopySettingsFrom(const TGridCardView& pattern)
     SetContentStyle(pattern.FContentStyle);
 }
 
-void TGridCardView::SetRecordProvider(TDataSetModel::TRecordProvider provider)
-{
-    FData->SetRecordProvider(std::move(provider));
-}
+void TGridCardView::SetRecordProvider(TDataSetModel::TRecordProvider provider) { FData->SetRecordProvider(std::move(provider)); }
 
-void TGridCardView::SetInsertHandler(std::function<void()> handler)
-{
-    FNavigator->SetInsertHandler(std::move(handler));
-}
+void TGridCardView::SetInsertHandler(std::function<void()> handler) { FNavigator->SetInsertHandler(std::move(handler)); }
 
-int TGridCardView::FocusedRecord() const
-{
-    return FData->RecordOfRow(FData->CurrentRow());
-}
+int TGridCardView::FocusedRecord() const { return FData->RecordOfRow(FData->CurrentRow()); }
 
-void TGridCardView::SetFocusedRecord(int recNo)
-{
-    FData->SetCurrentRow(FData->RowOfRecord(recNo));
-}
+void TGridCardView::SetFocusedRecord(int recNo) { FData->SetCurrentRow(FData->RowOfRecord(recNo)); }
 
 void TGridCardView::UpdateNavigator()
 {

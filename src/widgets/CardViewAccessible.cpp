@@ -132,14 +132,10 @@ QString TCardLineAccessible::text(QAccessible::Text t) const
     TGridCardView& view = *FCard.View();
     const int row = view.CardRows(FCard.Record()).at(FLine);
     switch (t) {
-    case QAccessible::Name:
-        return view.RowCaption(row) + QStringLiteral(": ") + CardSpokenText(view, FCard.Record(), row);
-    case QAccessible::Value:
-        return CardSpokenText(view, FCard.Record(), row);
-    case QAccessible::Description:
-        return view.RowCaption(row);
-    default:
-        return {};
+    case QAccessible::Name: return view.RowCaption(row) + QStringLiteral(": ") + CardSpokenText(view, FCard.Record(), row);
+    case QAccessible::Value: return CardSpokenText(view, FCard.Record(), row);
+    case QAccessible::Description: return view.RowCaption(row);
+    default: return {};
     }
 }
 
@@ -168,8 +164,7 @@ class TCardAreaAccessible : public QAccessibleWidget {
 public:
     TCardAreaAccessible(QWidget* area, TGridCardView* view)
         : QAccessibleWidget(area, QAccessible::List, QStringLiteral("Карточки")), FView(view)
-    {
-    }
+    {}
     ~TCardAreaAccessible() override
     {
         for (const auto& [record, id] : FCards)

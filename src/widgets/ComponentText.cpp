@@ -13,7 +13,7 @@ enum class TTokenKind { End, Identifier, Integer, Float, String, Symbol, Binary 
 struct TToken {
     TTokenKind Kind = TTokenKind::End;
     int Line = 1;
-    QString Text;     // identifier, string value, symbol character
+    QString Text;  // identifier, string value, symbol character
     qint64 Integer = 0;
     double Float = 0;
     QByteArray Binary;
@@ -22,19 +22,13 @@ struct TToken {
 QString Describe(const TToken& token)
 {
     switch (token.Kind) {
-    case TTokenKind::End:
-        return QStringLiteral("конец текста");
-    case TTokenKind::Identifier:
-        return QStringLiteral("'%1'").arg(token.Text);
+    case TTokenKind::End: return QStringLiteral("конец текста");
+    case TTokenKind::Identifier: return QStringLiteral("'%1'").arg(token.Text);
     case TTokenKind::Integer:
-    case TTokenKind::Float:
-        return QStringLiteral("число");
-    case TTokenKind::String:
-        return QStringLiteral("строка");
-    case TTokenKind::Binary:
-        return QStringLiteral("двоичные данные");
-    case TTokenKind::Symbol:
-        return QStringLiteral("'%1'").arg(token.Text);
+    case TTokenKind::Float: return QStringLiteral("число");
+    case TTokenKind::String: return QStringLiteral("строка");
+    case TTokenKind::Binary: return QStringLiteral("двоичные данные");
+    case TTokenKind::Symbol: return QStringLiteral("'%1'").arg(token.Text);
     }
     return {};
 }
@@ -55,14 +49,16 @@ public:
             token.Kind = TTokenKind::Identifier;
             const int start = FPos;
             // Dotted names ("Properties.Items.Strings") are one token.
-            while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == u'_'
-                                           || (FText[FPos] == u'.' && FPos + 1 < FText.size()
-                                               && (FText[FPos + 1].isLetter() || FText[FPos + 1] == u'_'))))
+            while (FPos < FText.size()
+                   && (FText[FPos].isLetterOrNumber() || FText[FPos] == u'_'
+                       || (FText[FPos] == u'.' && FPos + 1 < FText.size()
+                           && (FText[FPos + 1].isLetter() || FText[FPos + 1] == u'_'))))
                 ++FPos;
             token.Text = FText.mid(start, FPos - start);
             return token;
         }
-        if (c.isDigit() || ((c == u'-' || c == u'+') && FPos + 1 < FText.size() && (FText[FPos + 1].isDigit() || FText[FPos + 1] == u'$')))
+        if (c.isDigit()
+            || ((c == u'-' || c == u'+') && FPos + 1 < FText.size() && (FText[FPos + 1].isDigit() || FText[FPos + 1] == u'$')))
             return Number(token);
         if (c == u'$')
             return Number(token);
@@ -77,10 +73,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(int line, const QString& what) const
-    {
-        throw EComponentTextError(ComponentTextMessage(line, what));
-    }
+    [[noreturn]] void Fail(int line, const QString& what) const { throw EComponentTextError(ComponentTextMessage(line, what)); }
 
     void SkipBlanks()
     {
@@ -379,10 +372,8 @@ private:
             value.Binary = FToken.Binary;
             Advance();
             return value;
-        case TTokenKind::End:
-            Fail(QStringLiteral("ожидается значение свойства, найден конец текста"));
-        case TTokenKind::Symbol:
-            break;
+        case TTokenKind::End: Fail(QStringLiteral("ожидается значение свойства, найден конец текста"));
+        case TTokenKind::Symbol: break;
         }
         if (IsSymbol(u'[')) {
             value.Kind = TComponentValue::TKind::Set;

@@ -43,11 +43,11 @@ struct TComponentValue {
     int Line = 0;
     qint64 Integer = 0;
     double Float = 0;
-    QString Text;                      // String, Identifier (dotted names kept whole)
-    QStringList SetItems;              // Set
-    QByteArray Binary;                 // Binary
-    QVector<TComponentValue> List;     // List: ( value value ... )
-    QVector<TComponentItem> Items;     // Collection: < item ... end item ... end >
+    QString Text;                   // String, Identifier (dotted names kept whole)
+    QStringList SetItems;           // Set
+    QByteArray Binary;              // Binary
+    QVector<TComponentValue> List;  // List: ( value value ... )
+    QVector<TComponentItem> Items;  // Collection: < item ... end item ... end >
 
     bool IsNumber() const { return Kind == TKind::Integer || Kind == TKind::Float; }
     double Number() const { return Kind == TKind::Integer ? double(Integer) : Float; }
@@ -61,8 +61,8 @@ struct TComponentProperty {
 
 struct TComponentObject {
     int Line = 0;
-    QString Keyword;    // object, inherited or inline
-    QString Name;       // may be empty
+    QString Keyword;  // object, inherited or inline
+    QString Name;     // may be empty
     QString ClassName;
     QVector<TComponentProperty> Properties;
     QVector<TComponentObject> Children;

@@ -10,10 +10,7 @@ namespace {
 using TKind = TEditorKind;
 using TValue = TComponentValue;
 
-[[noreturn]] void Fail(int line, const QString& what)
-{
-    throw EComponentTextError(ComponentTextMessage(line, what));
-}
+[[noreturn]] void Fail(int line, const QString& what) { throw EComponentTextError(ComponentTextMessage(line, what)); }
 
 // --- Values of the forms the properties take
 
@@ -55,16 +52,11 @@ QString ReadString(const TValue& value, const QString& name)
 TVariant ReadVariant(const TValue& value, const QString& name)
 {
     switch (value.Kind) {
-    case TValue::TKind::String:
-        return TVariant(value.Text);
-    case TValue::TKind::Integer:
-        return TVariant(value.Integer);
-    case TValue::TKind::Float:
-        return TVariant(value.Float);
-    case TValue::TKind::Identifier:
-        return TVariant(ReadBoolean(value, name));
-    default:
-        Fail(value.Line, QStringLiteral("свойство %1 ожидает строку, число или True/False").arg(name));
+    case TValue::TKind::String: return TVariant(value.Text);
+    case TValue::TKind::Integer: return TVariant(value.Integer);
+    case TValue::TKind::Float: return TVariant(value.Float);
+    case TValue::TKind::Identifier: return TVariant(ReadBoolean(value, name));
+    default: Fail(value.Line, QStringLiteral("свойство %1 ожидает строку, число или True/False").arg(name));
     }
 }
 
@@ -95,11 +87,12 @@ QStringList ReadStrings(const TValue& value, const QString& name)
 
 Qt::Alignment ReadAlignment(const TValue& value, const QString& name)
 {
-    return ReadEnumeration<Qt::Alignment>(value, name, {
-        {"taLeftJustify", Qt::AlignLeft | Qt::AlignVCenter},
-        {"taRightJustify", Qt::AlignRight | Qt::AlignVCenter},
-        {"taCenter", Qt::AlignHCenter | Qt::AlignVCenter},
-    });
+    return ReadEnumeration<Qt::Alignment>(value, name,
+                                          {
+                                              {"taLeftJustify", Qt::AlignLeft | Qt::AlignVCenter},
+                                              {"taRightJustify", Qt::AlignRight | Qt::AlignVCenter},
+                                              {"taCenter", Qt::AlignHCenter | Qt::AlignVCenter},
+                                          });
 }
 
 const QVector<TComponentItem>& ReadCollection(const TValue& value, const QString& name)
@@ -119,8 +112,8 @@ struct TPropertyEntry {
     TSetter Set;
 };
 
-const QVector<TKind> TextKinds = {TKind::Text, TKind::ComboBox, TKind::MRUEdit, TKind::ButtonEdit,
-                                                    TKind::Memo, TKind::CalcEdit, TKind::CurrencyEdit, TKind::SpinEdit};
+const QVector<TKind> TextKinds = {TKind::Text, TKind::ComboBox, TKind::MRUEdit,      TKind::ButtonEdit,
+                                  TKind::Memo, TKind::CalcEdit, TKind::CurrencyEdit, TKind::SpinEdit};
 const QVector<TKind> NumberKinds = {TKind::SpinEdit, TKind::CalcEdit, TKind::CurrencyEdit};
 const QVector<TKind> ListKinds = {TKind::ComboBox, TKind::MRUEdit, TKind::ImageComboBox, TKind::LookupComboBox};
 const QVector<TKind> Nothing = {};
@@ -135,9 +128,11 @@ TEditButton ReadButton(const TComponentItem& item)
         else if (name.compare(u"Hint", Qt::CaseInsensitive) == 0)
             button.Hint = ReadString(property.Value, name);
         else if (name.compare(u"Kind", Qt::CaseInsensitive) == 0)
-            button.Kind = ReadEnumeration<TEditButtonKind>(property.Value, name, {
-                {"bkEllipsis", TEditButtonKind::Ellipsis}, {"bkDown", TEditButtonKind::Down},
-                {"bkGlyph", TEditButtonKind::Glyph}, {"bkText", TEditButtonKind::Text}});
+            button.Kind = ReadEnumeration<TEditButtonKind>(property.Value, name,
+                                                           {{"bkEllipsis", TEditButtonKind::Ellipsis},
+                                                            {"bkDown", TEditButtonKind::Down},
+                                                            {"bkGlyph", TEditButtonKind::Glyph},
+                                                            {"bkText", TEditButtonKind::Text}});
         else if (name.compare(u"Default", Qt::CaseInsensitive) == 0)
             button.Default = ReadBoolean(property.Value, name);
         else if (name.compare(u"Visible", Qt::CaseInsensitive) == 0)
@@ -195,8 +190,10 @@ const QVector<TPropertyEntry>& PropertyTable()
         {"ReadOnly", Nothing, [](auto& p, auto& v, auto& n) { p.ReadOnly = ReadBoolean(v, n); }},
         {"Alignment", Nothing, [](auto& p, auto& v, auto& n) { p.Alignment = ReadAlignment(v, n); }},
         {"Alignment.Horz", Nothing, [](auto& p, auto& v, auto& n) { p.Alignment = ReadAlignment(v, n); }},
-        {"Alignment.Vert", Nothing, [](auto&, auto& v, auto& n) {
-             ReadEnumeration<int>(v, n, {{"taTopJustify", 0}, {"taVCenter", 1}, {"taBottomJustify", 2}}); }},
+        {"Alignment.Vert", Nothing,
+         [](auto&, auto& v, auto& n) {
+             ReadEnumeration<int>(v, n, {{"taTopJustify", 0}, {"taVCenter", 1}, {"taBottomJustify", 2}});
+         }},
         {"ImmediatePost", Nothing, [](auto& p, auto& v, auto& n) { p.ImmediatePost = ReadBoolean(v, n); }},
         // Accepted for every editor; our editors behave so anyway.
         {"ImmediateDropDown", Nothing, [](auto&, auto& v, auto& n) { ReadBoolean(v, n); }},
@@ -206,29 +203,44 @@ const QVector<TPropertyEntry>& PropertyTable()
         {"MaxLength", TextKinds, [](auto& p, auto& v, auto& n) { p.MaxLength = int(ReadInteger(v, n, 0, 1 << 24)); }},
         {"Items", {TKind::ComboBox, TKind::MRUEdit}, [](auto& p, auto& v, auto& n) { p.Items = ReadStrings(v, n); }},
         {"Items.Strings", {TKind::ComboBox, TKind::MRUEdit}, [](auto& p, auto& v, auto& n) { p.Items = ReadStrings(v, n); }},
-        {"DropDownListStyle", {TKind::ComboBox}, [](auto& p, auto& v, auto& n) {
-             p.DropDownListStyle = ReadEnumeration<bool>(v, n, {{"lsEditList", false}, {"lsFixedList", true}, {"lsEditFixedList", true}}); }},
+        {"DropDownListStyle",
+         {TKind::ComboBox},
+         [](auto& p, auto& v, auto& n) {
+             p.DropDownListStyle =
+                 ReadEnumeration<bool>(v, n, {{"lsEditList", false}, {"lsFixedList", true}, {"lsEditFixedList", true}});
+         }},
         {"DropDownRows", ListKinds, [](auto& p, auto& v, auto& n) { p.DropDownRows = int(ReadInteger(v, n, 1, 100)); }},
         {"MaxItemCount", {TKind::MRUEdit}, [](auto& p, auto& v, auto& n) { p.MaxItemCount = int(ReadInteger(v, n, 0, 1000)); }},
         {"ShowEllipsis", {TKind::MRUEdit}, [](auto& p, auto& v, auto& n) { p.ShowEllipsis = ReadBoolean(v, n); }},
-        {"Buttons", {TKind::ButtonEdit}, [](auto& p, auto& v, auto& n) {
+        {"Buttons",
+         {TKind::ButtonEdit},
+         [](auto& p, auto& v, auto& n) {
              p.Buttons.clear();
              for (const TComponentItem& item : ReadCollection(v, n))
-                 p.Buttons.append(ReadButton(item)); }},
+                 p.Buttons.append(ReadButton(item));
+         }},
         {"MinValue", NumberKinds, [](auto& p, auto& v, auto& n) { p.MinValue = ReadNumber(v, n); }},
         {"MaxValue", NumberKinds, [](auto& p, auto& v, auto& n) { p.MaxValue = ReadNumber(v, n); }},
         {"Increment", {TKind::SpinEdit}, [](auto& p, auto& v, auto& n) { p.Increment = ReadNumber(v, n); }},
         {"LargeIncrement", {TKind::SpinEdit}, [](auto& p, auto& v, auto& n) { p.LargeIncrement = ReadNumber(v, n); }},
-        {"ValueType", {TKind::SpinEdit}, [](auto& p, auto& v, auto& n) {
-             p.ValueType = ReadEnumeration<TSpinValueType>(v, n, {{"vtInt", TSpinValueType::Integer}, {"vtFloat", TSpinValueType::Float}}); }},
+        {"ValueType",
+         {TKind::SpinEdit},
+         [](auto& p, auto& v, auto& n) {
+             p.ValueType =
+                 ReadEnumeration<TSpinValueType>(v, n, {{"vtInt", TSpinValueType::Integer}, {"vtFloat", TSpinValueType::Float}});
+         }},
         {"DecimalPlaces", NumberKinds, [](auto& p, auto& v, auto& n) { p.DecimalPlaces = int(ReadInteger(v, n, 0, 10)); }},
         {"Precision", NumberKinds, [](auto& p, auto& v, auto& n) { p.DecimalPlaces = int(ReadInteger(v, n, 0, 10)); }},
-        {"DisplayFormat", {TKind::SpinEdit, TKind::CalcEdit, TKind::CurrencyEdit, TKind::DateEdit},
+        {"DisplayFormat",
+         {TKind::SpinEdit, TKind::CalcEdit, TKind::CurrencyEdit, TKind::DateEdit},
          [](auto& p, auto& v, auto& n) { p.DisplayFormat = ReadString(v, n); }},
         {"EditFormat", NumberKinds, [](auto& p, auto& v, auto& n) { p.EditFormat = ReadString(v, n); }},
         {"ShowTime", {TKind::DateEdit}, [](auto& p, auto& v, auto& n) { p.ShowTime = ReadBoolean(v, n); }},
-        {"Kind", {TKind::DateEdit}, [](auto& p, auto& v, auto& n) {
-             p.ShowTime = ReadEnumeration<bool>(v, n, {{"ckDate", false}, {"ckDateTime", true}}); }},
+        {"Kind",
+         {TKind::DateEdit},
+         [](auto& p, auto& v, auto& n) {
+             p.ShowTime = ReadEnumeration<bool>(v, n, {{"ckDate", false}, {"ckDateTime", true}});
+         }},
         {"SaveTime", {TKind::DateEdit}, [](auto& p, auto& v, auto& n) { p.ShowTime = ReadBoolean(v, n); }},
         {"ValueChecked", {TKind::CheckBox}, [](auto& p, auto& v, auto& n) { p.ValueChecked = ReadVariant(v, n); }},
         {"ValueUnchecked", {TKind::CheckBox}, [](auto& p, auto& v, auto& n) { p.ValueUnchecked = ReadVariant(v, n); }},
@@ -236,41 +248,66 @@ const QVector<TPropertyEntry>& PropertyTable()
         {"DisplayChecked", {TKind::CheckBox}, [](auto& p, auto& v, auto& n) { p.DisplayChecked = ReadString(v, n); }},
         {"DisplayUnchecked", {TKind::CheckBox}, [](auto& p, auto& v, auto& n) { p.DisplayUnchecked = ReadString(v, n); }},
         {"AllowGrayed", {TKind::CheckBox}, [](auto& p, auto& v, auto& n) { p.AllowGrayed = ReadBoolean(v, n); }},
-        {"NullStyle", {TKind::CheckBox}, [](auto&, auto& v, auto& n) {
-             ReadEnumeration<int>(v, n, {{"nssUnchecked", 0}, {"nssGrayedChecked", 1}, {"nssInactive", 2}}); }},
-        {"GraphicClassName", {TKind::Image}, [](auto& p, auto& v, auto& n) {
+        {"NullStyle",
+         {TKind::CheckBox},
+         [](auto&, auto& v, auto& n) {
+             ReadEnumeration<int>(v, n, {{"nssUnchecked", 0}, {"nssGrayedChecked", 1}, {"nssInactive", 2}});
+         }},
+        {"GraphicClassName",
+         {TKind::Image},
+         [](auto& p, auto& v, auto& n) {
              const QString name = ReadString(v, n);
              if (name.contains(QLatin1String("png"), Qt::CaseInsensitive))
                  p.GraphicFormat = TPictureFormat::Png;
-             else if (name.contains(QLatin1String("jpeg"), Qt::CaseInsensitive) || name.contains(QLatin1String("jpg"), Qt::CaseInsensitive))
+             else if (name.contains(QLatin1String("jpeg"), Qt::CaseInsensitive)
+                      || name.contains(QLatin1String("jpg"), Qt::CaseInsensitive))
                  p.GraphicFormat = TPictureFormat::Jpeg;
              else
-                 Fail(v.Line, QStringLiteral("изображения класса %1 не поддерживаются (только JPEG и PNG)").arg(name)); }},
+                 Fail(v.Line, QStringLiteral("изображения класса %1 не поддерживаются (только JPEG и PNG)").arg(name));
+         }},
         {"Stretch", {TKind::Image}, [](auto& p, auto& v, auto& n) { p.Stretch = ReadBoolean(v, n); }},
         {"Proportional", {TKind::Image}, [](auto&, auto& v, auto& n) { ReadBoolean(v, n); }},
         {"Center", {TKind::Image}, [](auto&, auto& v, auto& n) { ReadBoolean(v, n); }},
         {"WordWrap", {TKind::Memo, TKind::BlobEdit}, [](auto& p, auto& v, auto& n) { p.WordWrap = ReadBoolean(v, n); }},
-        {"VisibleLineCount", {TKind::Memo, TKind::BlobEdit}, [](auto& p, auto& v, auto& n) { p.VisibleLineCount = int(ReadInteger(v, n, 1, 100)); }},
-        {"ScrollBars", {TKind::Memo, TKind::BlobEdit}, [](auto&, auto& v, auto& n) {
-             ReadEnumeration<int>(v, n, {{"ssNone", 0}, {"ssHorizontal", 1}, {"ssVertical", 2}, {"ssBoth", 3}}); }},
-        {"BlobEditKind", {TKind::BlobEdit}, [](auto&, auto& v, auto& n) {
-             ReadEnumeration<int>(v, n, {{"bekAuto", 0}, {"bekMemo", 1}, {"bekPict", 2}, {"bekBlob", 3}, {"bekOle", 4}}); }},
-        {"Items", {TKind::ImageComboBox}, [](auto& p, auto& v, auto& n) {
+        {"VisibleLineCount",
+         {TKind::Memo, TKind::BlobEdit},
+         [](auto& p, auto& v, auto& n) { p.VisibleLineCount = int(ReadInteger(v, n, 1, 100)); }},
+        {"ScrollBars",
+         {TKind::Memo, TKind::BlobEdit},
+         [](auto&, auto& v, auto& n) {
+             ReadEnumeration<int>(v, n, {{"ssNone", 0}, {"ssHorizontal", 1}, {"ssVertical", 2}, {"ssBoth", 3}});
+         }},
+        {"BlobEditKind",
+         {TKind::BlobEdit},
+         [](auto&, auto& v, auto& n) {
+             ReadEnumeration<int>(v, n, {{"bekAuto", 0}, {"bekMemo", 1}, {"bekPict", 2}, {"bekBlob", 3}, {"bekOle", 4}});
+         }},
+        {"Items",
+         {TKind::ImageComboBox},
+         [](auto& p, auto& v, auto& n) {
              p.ImageItems.clear();
              for (const TComponentItem& item : ReadCollection(v, n))
-                 p.ImageItems.append(ReadImageItem(item)); }},
-        {"Images", {TKind::ImageComboBox, TKind::ButtonEdit}, [](auto& p, auto& v, auto& n) {
+                 p.ImageItems.append(ReadImageItem(item));
+         }},
+        {"Images",
+         {TKind::ImageComboBox, TKind::ButtonEdit},
+         [](auto& p, auto& v, auto& n) {
              if (v.Kind != TValue::TKind::Identifier)
                  Fail(v.Line, QStringLiteral("свойство %1 ожидает имя списка изображений").arg(n));
-             p.ImagesName = v.Text; }},
+             p.ImagesName = v.Text;
+         }},
         {"ShowDescriptions", {TKind::ImageComboBox}, [](auto& p, auto& v, auto& n) { p.ShowDescriptions = ReadBoolean(v, n); }},
         {"KeyFieldNames", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.KeyFieldNames = ReadString(v, n); }},
         {"ListFieldNames", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.ListFieldNames = ReadString(v, n); }},
-        {"ListFieldIndex", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.ListFieldIndex = int(ReadInteger(v, n, 0, 1000)); }},
+        {"ListFieldIndex",
+         {TKind::LookupComboBox},
+         [](auto& p, auto& v, auto& n) { p.ListFieldIndex = int(ReadInteger(v, n, 0, 1000)); }},
         {"ListColumns", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.ListFieldNames = ReadListColumns(v, n); }},
         {"DropDownAutoSize", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.DropDownAutoSize = ReadBoolean(v, n); }},
         {"DropDownSizeable", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.DropDownSizeable = ReadBoolean(v, n); }},
-        {"DropDownWidth", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.DropDownWidth = int(ReadInteger(v, n, 0, 10000)); }},
+        {"DropDownWidth",
+         {TKind::LookupComboBox},
+         [](auto& p, auto& v, auto& n) { p.DropDownWidth = int(ReadInteger(v, n, 0, 10000)); }},
         {"GridMode", {TKind::LookupComboBox}, [](auto& p, auto& v, auto& n) { p.GridMode = ReadBoolean(v, n); }},
     };
     return table;

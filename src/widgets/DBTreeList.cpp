@@ -32,10 +32,7 @@ TDBTreeList::TDBTreeList(QWidget* parent) : QWidget(parent), FTree(new QTreeWidg
     });
 }
 
-TDBTreeList::~TDBTreeList()
-{
-    SetDataSet(nullptr);
-}
+TDBTreeList::~TDBTreeList() { SetDataSet(nullptr); }
 
 void TDBTreeList::SetDataSet(TDataSet* dataSet)
 {
@@ -49,15 +46,9 @@ void TDBTreeList::SetDataSet(TDataSet* dataSet)
     Rebuild();
 }
 
-void TDBTreeList::SetColumnCaption(const QString& caption)
-{
-    FTree->setHeaderLabels({caption});
-}
+void TDBTreeList::SetColumnCaption(const QString& caption) { FTree->setHeaderLabels({caption}); }
 
-qint64 TDBTreeList::KeyOfNode(const QTreeWidgetItem* node) const
-{
-    return node ? node->data(0, KeyRole).toLongLong() : 0;
-}
+qint64 TDBTreeList::KeyOfNode(const QTreeWidgetItem* node) const { return node ? node->data(0, KeyRole).toLongLong() : 0; }
 
 void TDBTreeList::ChooseNode(QTreeWidgetItem* node)
 {
@@ -84,15 +75,10 @@ void TDBTreeList::DataSetEvent(TDataSet&, TDataEvent event, TField*)
         FDataSet = nullptr;
         Rebuild();
         break;
-    case TDataEvent::RecordMoved:
-        ShowCurrentRecord();
-        break;
+    case TDataEvent::RecordMoved: ShowCurrentRecord(); break;
     case TDataEvent::FieldChanged:
-    case TDataEvent::StateChanged:
-        break;
-    default:
-        Rebuild();
-        break;
+    case TDataEvent::StateChanged: break;
+    default: Rebuild(); break;
     }
 }
 
@@ -121,7 +107,7 @@ void TDBTreeList::Rebuild()
                 const qint64 id = keyValue.AsInteger();
                 item->setData(0, KeyRole, id);
                 item->setText(0, caption && !values[caption->Index()].IsEmptyOrNull() ? values[caption->Index()].AsString()
-                                                                                       : QString());
+                                                                                      : QString());
                 std::optional<qint64> parentKey;
                 if (parent && !values[parent->Index()].IsEmptyOrNull())
                     parentKey = values[parent->Index()].AsInteger();

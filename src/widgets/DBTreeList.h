@@ -24,10 +24,26 @@ public:
     // The data set must outlive the tree or be unbound first.
     void SetDataSet(TDataSet* dataSet);
     TDataSet* DataSet() const { return FDataSet; }
-    void SetKeyField(const QString& name) { FKeyField = name; Rebuild(); }
-    void SetParentField(const QString& name) { FParentField = name; Rebuild(); }
-    void SetRootValue(qint64 value) { FRootValue = value; Rebuild(); }
-    void SetCaptionField(const QString& name) { FCaptionField = name; Rebuild(); }
+    void SetKeyField(const QString& name)
+    {
+        FKeyField = name;
+        Rebuild();
+    }
+    void SetParentField(const QString& name)
+    {
+        FParentField = name;
+        Rebuild();
+    }
+    void SetRootValue(qint64 value)
+    {
+        FRootValue = value;
+        Rebuild();
+    }
+    void SetCaptionField(const QString& name)
+    {
+        FCaptionField = name;
+        Rebuild();
+    }
     void SetColumnCaption(const QString& caption);
 
     QTreeWidget* Tree() const { return FTree; }

@@ -178,7 +178,7 @@ void TDataSetModel::TakeFetchedRows()
 bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
 {
     return !parent.isValid() && !FProvider && FDataSet && FDataSet->Active() && !FDataSet->AllFetched()
-        && FDataSet->State() != TDataSetState::Insert;
+           && FDataSet->State() != TDataSetState::Insert;
 }
 
 void TDataSetModel::fetchMore(const QModelIndex& parent)
@@ -356,10 +356,7 @@ int TDataSetModel::rowCount(const QModelIndex& parent) const
     return FRows + (FInsertRow >= 0 ? 1 : 0);
 }
 
-int TDataSetModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(FFields.size());
-}
+int TDataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FFields.size()); }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const
 {
@@ -382,8 +379,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
             if (field->Kind() == TFieldKind::Blob)
                 return field->IsNull() ? QString() : QStringLiteral("(BLOB)");
             return field->DisplayText();
-        case Qt::ToolTipRole:
-            return field->Kind() == TFieldKind::Blob ? QString() : field->DisplayText();
+        case Qt::ToolTipRole: return field->Kind() == TFieldKind::Blob ? QString() : field->DisplayText();
         case Qt::EditRole:
             if (field->Kind() == TFieldKind::Boolean)
                 return field->IsNull() ? QVariant() : QVariant(field->AsBoolean());
@@ -397,8 +393,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
             if (FieldKindTraits(field->Kind()).Alignment == TKindAlignment::Right)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
-        case GridRole::Value:
-            return GridValueToQVariant(field->Value(), field->Kind());
+        case GridRole::Value: return GridValueToQVariant(field->Value(), field->Kind());
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
@@ -414,8 +409,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
                 return style->Foreground.isValid() ? QVariant(style->Foreground) : QVariant();
             return style->Font ? QVariant(*style->Font) : QVariant();
         }
-        default:
-            return {};
+        default: return {};
         }
     } catch (const Exception&) {
         return role == Qt::DisplayRole ? QVariant(field->Value().AsString()) : QVariant();
@@ -435,8 +429,8 @@ Qt::ItemFlags TDataSetModel::ColumnFlags(int column) const
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     TField* field = ColumnField(column);
-    const bool readOnly = FReadOnly || !field || field->ReadOnly() || FColumnReadOnly.value(column)
-        || !FDataSet || FDataSet->ReadOnly();
+    const bool readOnly =
+        FReadOnly || !field || field->ReadOnly() || FColumnReadOnly.value(column) || !FDataSet || FDataSet->ReadOnly();
     if (!readOnly) {
         flags |= Qt::ItemIsEditable;
         if (field->Kind() == TFieldKind::Boolean)
@@ -463,8 +457,8 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
             const TVariant v = value.value<TVariant>();
             if (FDataSet->State() == TDataSetState::Browse && SameEditorValue(v, field->Value()))
                 return true;
-        } else if (role == Qt::EditRole && field->Kind() != TFieldKind::Boolean
-                   && FDataSet->State() == TDataSetState::Browse && value.toString() == field->Text()) {
+        } else if (role == Qt::EditRole && field->Kind() != TFieldKind::Boolean && FDataSet->State() == TDataSetState::Browse
+                   && value.toString() == field->Text()) {
             // Nothing to write when the text did not change: no edit state for a mere visit.
             return true;
         }
@@ -512,9 +506,7 @@ void TDataSetModel::DataSetEvent(TDataSet& dataSet, TDataEvent event, TField* fi
 {
     Q_UNUSED(dataSet);
     switch (event) {
-    case TDataEvent::DataSetDestroyed:
-        SetDataSet(nullptr);
-        break;
+    case TDataEvent::DataSetDestroyed: SetDataSet(nullptr); break;
     case TDataEvent::DataSetOpened:
     case TDataEvent::DataSetClosed:
     case TDataEvent::DataSetReread:

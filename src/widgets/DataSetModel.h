@@ -23,10 +23,10 @@
 // Roles beyond Qt's own.
 namespace GridRole {
 enum : int {
-    Value = Qt::UserRole + 1,   // the stored value as a QVariant (numbers, QDateTime, texts, bytes)
-    RecordNumber,               // 1-based record number of the row in the data set
-    RowKind,                    // TGridRowKind of the row (rows model)
-    FieldName,                  // name of the column's data set field, for editors set per column
+    Value = Qt::UserRole + 1,  // the stored value as a QVariant (numbers, QDateTime, texts, bytes)
+    RecordNumber,              // 1-based record number of the row in the data set
+    RowKind,                   // TGridRowKind of the row (rows model)
+    FieldName,                 // name of the column's data set field, for editors set per column
 };
 }
 
@@ -145,10 +145,10 @@ private:
     mutable QVector<TField*> FPaintFields;
     mutable bool FPaintStale = true;
     TRecordProvider FProvider;
-    QVector<int> FRecords;     // the provider's records
+    QVector<int> FRecords;  // the provider's records
     QHash<int, int> FRowOfRecord;
-    int FRows = 0;             // rows shown (fetched so far for a server cursor), without the insert row
-    int FInsertRow = -1;       // row of a record being inserted, -1 when none
+    int FRows = 0;        // rows shown (fetched so far for a server cursor), without the insert row
+    int FInsertRow = -1;  // row of a record being inserted, -1 when none
     int FFetchWindow = 300;
     bool FReadOnly = false;
     bool FImmediatePost = false;

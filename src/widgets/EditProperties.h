@@ -20,27 +20,27 @@ class TDataSet;
 class TImageList;
 
 enum class TEditorKind {
-    Text,         // one-line text
-    ComboBox,     // fixed list; with DropDownListStyle no free text
-    MRUEdit,      // text with a history of the last MaxItemCount values entered
-    ButtonEdit,   // text with buttons; a click reports the button's index
-    SpinEdit,     // number with up/down steps
-    CalcEdit,     // number with a drop-down calculator
-    CurrencyEdit, // money amount shown with a display format
-    DateEdit,     // date without time, drop-down calendar
-    CheckBox,     // checked and unchecked values
-    Image,        // picture (JPEG or PNG) from the field's bytes
-    BlobEdit,     // bytes of any kind, edited through a drop-down
-    Memo,         // multi-line text
+    Text,            // one-line text
+    ComboBox,        // fixed list; with DropDownListStyle no free text
+    MRUEdit,         // text with a history of the last MaxItemCount values entered
+    ButtonEdit,      // text with buttons; a click reports the button's index
+    SpinEdit,        // number with up/down steps
+    CalcEdit,        // number with a drop-down calculator
+    CurrencyEdit,    // money amount shown with a display format
+    DateEdit,        // date without time, drop-down calendar
+    CheckBox,        // checked and unchecked values
+    Image,           // picture (JPEG or PNG) from the field's bytes
+    BlobEdit,        // bytes of any kind, edited through a drop-down
+    Memo,            // multi-line text
     ImageComboBox,   // value shown as an image and a description
     LookupComboBox,  // key value chosen from a list of another data set
 };
 
 // Every kind in declaration order, for tables over all kinds.
 inline constexpr TEditorKind AllEditorKinds[] = {
-    TEditorKind::Text, TEditorKind::ComboBox, TEditorKind::MRUEdit, TEditorKind::ButtonEdit,
-    TEditorKind::SpinEdit, TEditorKind::CalcEdit, TEditorKind::CurrencyEdit, TEditorKind::DateEdit,
-    TEditorKind::CheckBox, TEditorKind::Image, TEditorKind::BlobEdit, TEditorKind::Memo,
+    TEditorKind::Text,          TEditorKind::ComboBox,       TEditorKind::MRUEdit,      TEditorKind::ButtonEdit,
+    TEditorKind::SpinEdit,      TEditorKind::CalcEdit,       TEditorKind::CurrencyEdit, TEditorKind::DateEdit,
+    TEditorKind::CheckBox,      TEditorKind::Image,          TEditorKind::BlobEdit,     TEditorKind::Memo,
     TEditorKind::ImageComboBox, TEditorKind::LookupComboBox,
 };
 
@@ -54,10 +54,10 @@ enum class TEditButtonKind { Ellipsis, Down, Glyph, Text };
 
 struct TEditButton {
     TEditButtonKind Kind = TEditButtonKind::Ellipsis;
-    QString Caption;   // shown for Text buttons
+    QString Caption;  // shown for Text buttons
     QString Hint;
-    int ImageIndex = -1;  // Glyph buttons: image of the properties' image list
-    bool Default = false; // the one a double click in the text presses
+    int ImageIndex = -1;   // Glyph buttons: image of the properties' image list
+    bool Default = false;  // the one a double click in the text presses
     bool Visible = true;
     bool Enabled = true;
 };
@@ -77,15 +77,15 @@ struct TEditProperties {
     // Common.
     bool ReadOnly = false;
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    int MaxLength = 0;          // text kinds; 0 = no limit
-    bool ImmediatePost = false; // post the record as soon as the value changes (check box, picture)
+    int MaxLength = 0;           // text kinds; 0 = no limit
+    bool ImmediatePost = false;  // post the record as soon as the value changes (check box, picture)
 
     // ComboBox and MRUEdit: the list; the MRU edit keeps at most MaxItemCount entries.
     QStringList Items;
     bool DropDownListStyle = true;  // combo box: only values of the list
     int DropDownRows = 8;
     int MaxItemCount = 16;
-    bool ShowEllipsis = true;       // MRU edit: its own ellipsis button
+    bool ShowEllipsis = true;  // MRU edit: its own ellipsis button
 
     // ButtonEdit (and the MRU edit's ellipsis): the buttons; OnButtonClick gets the index.
     QVector<TEditButton> Buttons;

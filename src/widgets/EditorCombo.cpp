@@ -75,8 +75,9 @@ TComboBoxEditor::TComboBoxEditor(const TEditProperties& properties, QWidget* par
 
 TVariant TComboBoxEditor::Value() const
 {
-    const QString text = FCombo->isEditable() ? FCombo->currentText()
-                         : FCombo->currentIndex() >= 0 ? FCombo->itemText(FCombo->currentIndex()) : QString();
+    const QString text = FCombo->isEditable()          ? FCombo->currentText()
+                         : FCombo->currentIndex() >= 0 ? FCombo->itemText(FCombo->currentIndex())
+                                                       : QString();
     return text.isEmpty() ? TVariant::Null() : TVariant(text);
 }
 
@@ -271,10 +272,7 @@ void TLookupComboEditor::FillList()
     FList->resizeColumnsToContents();
 }
 
-TVariant TLookupComboEditor::Value() const
-{
-    return FKey;
-}
+TVariant TLookupComboEditor::Value() const { return FKey; }
 
 void TLookupComboEditor::SetValue(const TVariant& value)
 {
@@ -283,10 +281,7 @@ void TLookupComboEditor::SetValue(const TVariant& value)
     ShowKey();
 }
 
-void TLookupComboEditor::ShowKey()
-{
-    FText->setText(LookupDisplayText(FProperties, FKey));
-}
+void TLookupComboEditor::ShowKey() { FText->setText(LookupDisplayText(FProperties, FKey)); }
 
 void TLookupComboEditor::SetReadOnly(bool readOnly)
 {
@@ -315,8 +310,7 @@ void TLookupComboEditor::DropDown()
     // Frames, the grip and the header style's own margins: about one row more than the rows themselves.
     const int frames = 2 * (FPopup->frameWidth() + FList->frameWidth()) + FList->verticalHeader()->defaultSectionSize();
     const int rowHeight = FModel->rowCount() > 0 ? FList->rowHeight(0) : FList->verticalHeader()->defaultSectionSize();
-    const int height = rows * rowHeight + header + frames
-                       + (FProperties.DropDownSizeable ? 16 : 0);
+    const int height = rows * rowHeight + header + frames + (FProperties.DropDownSizeable ? 16 : 0);
     FPopup->ShowUnder(this, QSize(width, height));
     if (current >= 0)
         FList->selectRow(current);

@@ -229,12 +229,9 @@ TCheckBoxEditor::TCheckBoxEditor(const TEditProperties& properties, QWidget* par
 TVariant TCheckBoxEditor::Value() const
 {
     switch (FCheck->checkState()) {
-    case Qt::Checked:
-        return FProperties.ValueChecked;
-    case Qt::Unchecked:
-        return FProperties.ValueUnchecked;
-    default:
-        return TVariant::Null();
+    case Qt::Checked: return FProperties.ValueChecked;
+    case Qt::Unchecked: return FProperties.ValueUnchecked;
+    default: return TVariant::Null();
     }
 }
 

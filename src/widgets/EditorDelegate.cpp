@@ -12,8 +12,7 @@
 
 TEditorDelegate::TEditorDelegate(const TEditProperties& properties, QObject* parent)
     : QStyledItemDelegate(parent), FProperties(properties)
-{
-}
+{}
 
 void TEditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -28,7 +27,8 @@ void TEditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
     QStyleOptionViewItem text = option;
-    if (const QVariant foreground = index.data(Qt::ForegroundRole); foreground.canConvert<QBrush>() && !(option.state & QStyle::State_Selected))
+    if (const QVariant foreground = index.data(Qt::ForegroundRole);
+        foreground.canConvert<QBrush>() && !(option.state & QStyle::State_Selected))
         text.palette.setBrush(QPalette::Text, foreground.value<QBrush>());
     if (const QVariant font = index.data(Qt::FontRole); font.canConvert<QFont>())
         text.font = font.value<QFont>();
@@ -48,9 +48,7 @@ QSize TEditorDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         size.setWidth(size.width() + 20);
         size.setHeight(qMax(size.height(), line));
         break;
-    default:
-        size.setHeight(qMax(size.height(), line));
-        break;
+    default: size.setHeight(qMax(size.height(), line)); break;
     }
     return size;
 }
@@ -75,12 +73,12 @@ QWidget* TEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
             return;
         emit self->closeEditor(editor, QAbstractItemDelegate::EditNextItem);
     });
-    connect(editor, &TEditorWidget::EditingCancelled, self, [self, editor] {
-        emit self->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    });
+    connect(editor, &TEditorWidget::EditingCancelled, self,
+            [self, editor] { emit self->closeEditor(editor, QAbstractItemDelegate::RevertModelCache); });
     // The list of an MRU column grows with every value entered in any of its cells.
     if (auto* combo = qobject_cast<TComboBoxEditor*>(editor))
-        connect(combo, &TComboBoxEditor::ItemsChanged, self, [self](const QStringList& items) { self->FProperties.Items = items; });
+        connect(combo, &TComboBoxEditor::ItemsChanged, self,
+                [self](const QStringList& items) { self->FProperties.Items = items; });
     // Pictures and check boxes post at once when so set; the view commits on every edit.
     if (properties.ImmediatePost || properties.Kind == TEditorKind::CheckBox || properties.Kind == TEditorKind::ImageComboBox
         || properties.Kind == TEditorKind::LookupComboBox)
@@ -113,10 +111,7 @@ void TEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     FCommitRefused = !model->setData(index, ModelValue(value), Qt::EditRole);
 }
 
-QVariant TEditorDelegate::ModelValue(const TVariant& value) const
-{
-    return ToQVariant(value);
-}
+QVariant TEditorDelegate::ModelValue(const TVariant& value) const { return ToQVariant(value); }
 
 void TEditorDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
@@ -142,8 +137,8 @@ bool TEditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
         }
         if (toggle) {
             const TVariant present = FromQVariant(index.data(Qt::EditRole));
-            const TVariant next = SameEditorValue(present, FProperties.ValueChecked) ? FProperties.ValueUnchecked
-                                                                                      : FProperties.ValueChecked;
+            const TVariant next =
+                SameEditorValue(present, FProperties.ValueChecked) ? FProperties.ValueUnchecked : FProperties.ValueChecked;
             model->setData(index, ToQVariant(next), Qt::EditRole);
             return true;
         }

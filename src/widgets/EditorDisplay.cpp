@@ -54,8 +54,9 @@ QString LookupDisplayText(const TEditProperties& properties, const TVariant& key
         return {};
     TField* keyField = source->FindField(properties.KeyFieldNames);
     const QStringList fields = properties.ListFields();
-    TField* shown = fields.isEmpty() ? nullptr
-                                     : source->FindField(fields.value(qBound(0, properties.ListFieldIndex, int(fields.size()) - 1)));
+    TField* shown = fields.isEmpty()
+                        ? nullptr
+                        : source->FindField(fields.value(qBound(0, properties.ListFieldIndex, int(fields.size()) - 1)));
     if (!keyField || !shown)
         return {};
     TVariantArray values;
@@ -79,22 +80,17 @@ QString EditorDisplayText(const TEditProperties& properties, const TVariant& val
             const TImageComboItem* item = FindImageItem(properties, value);
             return item && properties.ShowDescriptions ? item->Description : QString();
         }
-        case TEditorKind::LookupComboBox:
-            return LookupDisplayText(properties, value);
-        case TEditorKind::Image:
-            return value.IsEmptyOrNull() ? QString() : QStringLiteral("(изображение)");
-        case TEditorKind::BlobEdit:
-            return value.IsEmptyOrNull() ? QStringLiteral("(нет данных)") : BytesText(value.AsBytes());
-        default:
-            break;
+        case TEditorKind::LookupComboBox: return LookupDisplayText(properties, value);
+        case TEditorKind::Image: return value.IsEmptyOrNull() ? QString() : QStringLiteral("(изображение)");
+        case TEditorKind::BlobEdit: return value.IsEmptyOrNull() ? QStringLiteral("(нет данных)") : BytesText(value.AsBytes());
+        default: break;
         }
         if (value.IsEmptyOrNull())
             return {};
         switch (properties.Kind) {
         case TEditorKind::SpinEdit:
         case TEditorKind::CalcEdit:
-        case TEditorKind::CurrencyEdit:
-            return NumberText(properties, value);
+        case TEditorKind::CurrencyEdit: return NumberText(properties, value);
         case TEditorKind::DateEdit:
             if (!properties.DisplayFormat.isEmpty())
                 return DecodeDateTime(value.AsDateTime()).toString(properties.DisplayFormat);
@@ -142,8 +138,8 @@ QByteArray EditorPictureBytes(const QImage& image, TPictureFormat format)
     return bytes;
 }
 
-void PaintEditorValue(QPainter& painter, const QStyleOptionViewItem& option, const QRect& rect,
-                      const TEditProperties& properties, const TVariant& value)
+void PaintEditorValue(QPainter& painter, const QStyleOptionViewItem& option, const QRect& rect, const TEditProperties& properties,
+                      const TVariant& value)
 {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
@@ -164,7 +160,8 @@ void PaintEditorValue(QPainter& painter, const QStyleOptionViewItem& option, con
         else
             box.state |= QStyle::State_NoChange;
         const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
-        box.rect = QStyle::alignedRect(option.direction, (properties.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, size, area);
+        box.rect = QStyle::alignedRect(option.direction, (properties.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                                       size, area);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, option.widget);
         break;
     }

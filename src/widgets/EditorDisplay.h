@@ -22,8 +22,8 @@ QByteArray EditorPictureBytes(const QImage& image, TPictureFormat format);
 
 // Paints value in rect as a cell of this editor kind (check box, image with description,
 // stretched picture or text); option gives palette, font and state.
-void PaintEditorValue(QPainter& painter, const QStyleOptionViewItem& option, const QRect& rect,
-                      const TEditProperties& properties, const TVariant& value);
+void PaintEditorValue(QPainter& painter, const QStyleOptionViewItem& option, const QRect& rect, const TEditProperties& properties,
+                      const TVariant& value);
 
 // The text shown by a lookup combo for key, read from its list source (empty when not found).
 QString LookupDisplayText(const TEditProperties& properties, const TVariant& key);

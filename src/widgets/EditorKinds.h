@@ -28,6 +28,7 @@ public:
 signals:
     void Closed();
     void KeyTyped(int key, const QString& text);
+
 protected:
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,6 +42,7 @@ public:
     void SetValue(const TVariant& value) override;
     void SetReadOnly(bool readOnly) override;
     QLineEdit* LineEdit() const { return FEdit; }
+
 protected:
     QLineEdit* FEdit;
 };
@@ -55,6 +57,7 @@ public:
     void ClickButton(int index);
 signals:
     void ButtonClicked(int index);
+
 private:
     QVector<QToolButton*> FButtons;
 };
@@ -67,6 +70,7 @@ public:
     void SetValue(const TVariant& value) override;
     void SetReadOnly(bool readOnly) override;
     QPlainTextEdit* TextEdit() const { return FEdit; }
+
 private:
     QPlainTextEdit* FEdit;
 };
@@ -88,6 +92,7 @@ public:
     QComboBox* ComboBox() const { return FCombo; }
 signals:
     void ItemsChanged(const QStringList& items);
+
 private:
     QComboBox* FCombo;
 };
@@ -102,6 +107,7 @@ public:
     bool HasDropDown() const override { return true; }
     void DropDown() override;
     QComboBox* ComboBox() const { return FCombo; }
+
 private:
     QComboBox* FCombo;
 };
@@ -121,8 +127,10 @@ public:
     QTableView* List() const { return FList; }
     // Chooses the list's row (0-based), as a click or Enter in the drop-down does.
     void ChooseRow(int row);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FillList();
     void ShowKey();
@@ -143,6 +151,7 @@ public:
     void SetValue(const TVariant& value) override;
     void SetReadOnly(bool readOnly) override;
     QDoubleSpinBox* SpinBox() const;
+
 private:
     class TNullableSpinBox* FSpin;
 };
@@ -160,6 +169,7 @@ public:
     TEditorDropDown* Popup() const { return FPopup; }
     // Feeds one key of the calculator ("0".."9", ",", "+", "-", "*", "/", "=", "C", "<").
     void PressCalculatorKey(const QString& key);
+
 private:
     QLineEdit* FEdit;
     QToolButton* FDropButton;
@@ -178,8 +188,10 @@ public:
     void SetValue(const TVariant& value) override;
     void SetReadOnly(bool readOnly) override;
     QLineEdit* LineEdit() const { return FEdit; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowFormatted(bool formatted);
     QLineEdit* FEdit;
@@ -200,8 +212,10 @@ public:
     // A calendar under the editor; picking a day writes it into the text.
     void DropDown() override;
     QLineEdit* DateEdit() const { return FEdit; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool TextIsEmpty() const;
     QLineEdit* FEdit;
@@ -218,6 +232,7 @@ public:
     void SetValue(const TVariant& value) override;
     void SetReadOnly(bool readOnly) override;
     QCheckBox* CheckBox() const { return FCheck; }
+
 private:
     QCheckBox* FCheck;
 };
@@ -235,9 +250,11 @@ public:
     void LoadFromFile(const QString& path);
     void SaveToFile(const QString& path) const;
     const QImage& Picture() const { return FImage; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ChooseFileToLoad();
     void ChooseFileToSave();
@@ -259,6 +276,7 @@ public:
     void LoadFromFile(const QString& path);
     void SaveToFile(const QString& path) const;
     QLineEdit* LineEdit() const { return FText; }
+
 private:
     void ShowSize();
     QByteArray FBytes;

@@ -103,15 +103,10 @@ public:
         normal.replace(u',', u'.').remove(QChar(0xA0)).remove(u' ');
         return normal.toDouble();
     }
-    QString textFromValue(double value) const override
-    {
-        return PlainNumberText(value, decimals());
-    }
+    QString textFromValue(double value) const override { return PlainNumberText(value, decimals()); }
 };
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // --- TSpinEditor
 
@@ -141,10 +136,7 @@ TSpinEditor::TSpinEditor(const TEditProperties& properties, QWidget* parent)
     SetReadOnly(properties.ReadOnly);
 }
 
-QDoubleSpinBox* TSpinEditor::SpinBox() const
-{
-    return FSpin;
-}
+QDoubleSpinBox* TSpinEditor::SpinBox() const { return FSpin; }
 
 TVariant TSpinEditor::Value() const
 {
@@ -350,8 +342,8 @@ TCurrencyEditor::TCurrencyEditor(const TEditProperties& properties, QWidget* par
 {
     TightRow(this)->addWidget(FEdit);
     FEdit->setFrame(false);
-    FEdit->setAlignment(properties.Alignment == (Qt::AlignLeft | Qt::AlignVCenter)
-                            ? Qt::AlignRight | Qt::AlignVCenter : properties.Alignment);
+    FEdit->setAlignment(properties.Alignment == (Qt::AlignLeft | Qt::AlignVCenter) ? Qt::AlignRight | Qt::AlignVCenter
+                                                                                   : properties.Alignment);
     FEdit->installEventFilter(this);
     SetInputWidget(FEdit);
     connect(FEdit, &QLineEdit::textEdited, this, [this] {
@@ -362,10 +354,7 @@ TCurrencyEditor::TCurrencyEditor(const TEditProperties& properties, QWidget* par
     SetReadOnly(properties.ReadOnly);
 }
 
-TVariant TCurrencyEditor::Value() const
-{
-    return FValue;
-}
+TVariant TCurrencyEditor::Value() const { return FValue; }
 
 void TCurrencyEditor::SetValue(const TVariant& value)
 {

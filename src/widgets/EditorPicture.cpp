@@ -54,10 +54,7 @@ QToolButton* SmallButton(QWidget* owner, QStyle::StandardPixmap icon, const QStr
     return button;
 }
 
-void ReportFileError(const Exception& error)
-{
-    Dialogs().ShowError(error.Message(), ApplicationTitle());
-}
+void ReportFileError(const Exception& error) { Dialogs().ShowError(error.Message(), ApplicationTitle()); }
 
 }  // namespace
 
@@ -93,10 +90,7 @@ TPictureEditor::TPictureEditor(const TEditProperties& properties, QWidget* paren
     SetReadOnly(properties.ReadOnly);
 }
 
-TVariant TPictureEditor::Value() const
-{
-    return FBytes.isEmpty() ? TVariant::Null() : TVariant(FBytes);
-}
+TVariant TPictureEditor::Value() const { return FBytes.isEmpty() ? TVariant::Null() : TVariant(FBytes); }
 
 void TPictureEditor::SetValue(const TVariant& value)
 {
@@ -128,10 +122,7 @@ void TPictureEditor::LoadFromFile(const QString& path)
     ReportEdit();
 }
 
-void TPictureEditor::SaveToFile(const QString& path) const
-{
-    WriteWholeFile(path, FBytes);
-}
+void TPictureEditor::SaveToFile(const QString& path) const { WriteWholeFile(path, FBytes); }
 
 void TPictureEditor::ChooseFileToLoad()
 {
@@ -153,9 +144,9 @@ void TPictureEditor::ChooseFileToSave()
     if (FBytes.isEmpty())
         return;
     const bool png = FBytes.startsWith("\x89PNG");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить изображение"),
-                                                      png ? QStringLiteral("picture.png") : QStringLiteral("picture.jpg"),
-                                                      png ? QStringLiteral("PNG (*.png)") : QStringLiteral("JPEG (*.jpg *.jpeg)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Сохранить изображение"), png ? QStringLiteral("picture.png") : QStringLiteral("picture.jpg"),
+        png ? QStringLiteral("PNG (*.png)") : QStringLiteral("JPEG (*.jpg *.jpeg)"));
     if (path.isEmpty())
         return;
     try {
@@ -246,10 +237,7 @@ TBlobEditor::TBlobEditor(const TEditProperties& properties, QWidget* parent)
     ShowSize();
 }
 
-TVariant TBlobEditor::Value() const
-{
-    return FNull ? TVariant::Null() : TVariant(FBytes);
-}
+TVariant TBlobEditor::Value() const { return FNull ? TVariant::Null() : TVariant(FBytes); }
 
 void TBlobEditor::SetValue(const TVariant& value)
 {
@@ -280,7 +268,4 @@ void TBlobEditor::LoadFromFile(const QString& path)
     ReportEdit();
 }
 
-void TBlobEditor::SaveToFile(const QString& path) const
-{
-    WriteWholeFile(path, FBytes);
-}
+void TBlobEditor::SaveToFile(const QString& path) const { WriteWholeFile(path, FBytes); }

@@ -67,10 +67,7 @@ TTextEditor::TTextEditor(const TEditProperties& properties, QWidget* parent)
     SetReadOnly(properties.ReadOnly);
 }
 
-TVariant TTextEditor::Value() const
-{
-    return FEdit->text().isEmpty() ? TVariant::Null() : TVariant(FEdit->text());
-}
+TVariant TTextEditor::Value() const { return FEdit->text().isEmpty() ? TVariant::Null() : TVariant(FEdit->text()); }
 
 void TTextEditor::SetValue(const TVariant& value)
 {
@@ -87,8 +84,7 @@ void TTextEditor::SetReadOnly(bool readOnly)
 
 // --- TButtonEditor
 
-TButtonEditor::TButtonEditor(const TEditProperties& properties, QWidget* parent)
-    : TTextEditor(properties, parent)
+TButtonEditor::TButtonEditor(const TEditProperties& properties, QWidget* parent) : TTextEditor(properties, parent)
 {
     QVector<TEditButton> buttons = properties.Buttons;
     if (buttons.isEmpty())
@@ -103,12 +99,8 @@ TButtonEditor::TButtonEditor(const TEditProperties& properties, QWidget* parent)
         button->setVisible(definition.Visible);
         button->setAutoRaise(false);
         switch (definition.Kind) {
-        case TEditButtonKind::Ellipsis:
-            button->setText(QStringLiteral("…"));
-            break;
-        case TEditButtonKind::Down:
-            button->setArrowType(Qt::DownArrow);
-            break;
+        case TEditButtonKind::Ellipsis: button->setText(QStringLiteral("…")); break;
+        case TEditButtonKind::Down: button->setArrowType(Qt::DownArrow); break;
         case TEditButtonKind::Glyph:
             if (properties.Images && definition.ImageIndex >= 0)
                 button->setIcon(properties.Images->Icon(definition.ImageIndex));

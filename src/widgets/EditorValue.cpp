@@ -5,10 +5,7 @@
 
 #include "util/Exceptions.h"
 
-QVariant ToQVariant(const TVariant& value)
-{
-    return QVariant::fromValue(value);
-}
+QVariant ToQVariant(const TVariant& value) { return QVariant::fromValue(value); }
 
 TVariant FromQVariant(const QVariant& value)
 {
@@ -17,29 +14,21 @@ TVariant FromQVariant(const QVariant& value)
     if (value.userType() == qMetaTypeId<TVariant>())
         return value.value<TVariant>();
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return TVariant(value.toBool());
+    case QMetaType::Bool: return TVariant(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return TVariant(value.toInt());
+    case QMetaType::UShort: return TVariant(value.toInt());
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::ULong:
-        return TVariant(value.toLongLong());
+    case QMetaType::ULong: return TVariant(value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return TVariant(value.toDouble());
-    case QMetaType::QDate:
-        return TVariant::FromDateTime(EncodeDate(value.toDate()));
-    case QMetaType::QDateTime:
-        return TVariant::FromDateTime(EncodeDateTime(value.toDateTime()));
-    case QMetaType::QByteArray:
-        return TVariant(value.toByteArray());
-    default:
-        return TVariant(value.toString());
+    case QMetaType::Float: return TVariant(value.toDouble());
+    case QMetaType::QDate: return TVariant::FromDateTime(EncodeDate(value.toDate()));
+    case QMetaType::QDateTime: return TVariant::FromDateTime(EncodeDateTime(value.toDateTime()));
+    case QMetaType::QByteArray: return TVariant(value.toByteArray());
+    default: return TVariant(value.toString());
     }
 }
 

@@ -6,17 +6,13 @@
 
 #include <QKeyEvent>
 
-TEditorWidget::TEditorWidget(const TEditProperties& properties, QWidget* parent)
-    : QWidget(parent), FProperties(properties)
+TEditorWidget::TEditorWidget(const TEditProperties& properties, QWidget* parent) : QWidget(parent), FProperties(properties)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 }
 
-void TEditorWidget::SetReadOnly(bool readOnly)
-{
-    FReadOnly = readOnly;
-}
+void TEditorWidget::SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
 
 void TEditorWidget::SetInputWidget(QWidget* input)
 {
@@ -57,9 +53,7 @@ bool TEditorWidget::eventFilter(QObject* watched, QEvent* event)
             return false;
         emit EditingFinished();
         return true;
-    case Qt::Key_Escape:
-        emit EditingCancelled();
-        return true;
+    case Qt::Key_Escape: emit EditingCancelled(); return true;
     case Qt::Key_F4:
         if (HasDropDown() && modifiers == Qt::NoModifier) {
             DropDown();
@@ -72,8 +66,7 @@ bool TEditorWidget::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

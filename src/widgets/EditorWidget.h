@@ -33,9 +33,9 @@ public:
     QWidget* InputWidget() const { return focusProxy() ? focusProxy() : const_cast<TEditorWidget*>(this); }
 
 signals:
-    void ValueEdited();      // the user changed the value
-    void EditingFinished();  // Enter
-    void EditingCancelled(); // Escape
+    void ValueEdited();       // the user changed the value
+    void EditingFinished();   // Enter
+    void EditingCancelled();  // Escape
 
 protected:
     // Installed on the input widget: Enter, Escape, F4 and Alt+Down.

@@ -44,17 +44,13 @@ TEditProperties FilterEditorProperties(const TEditProperties& column)
 
 // A group below the one at path keeps its own conditions within the depth the saved form
 // allows, so whatever is built reads back.
-bool CanNestGroup(const std::vector<int>& path)
-{
-    return int(path.size()) + 2 <= FilterCriteriaFormat::MaxDepth;
-}
+bool CanNestGroup(const std::vector<int>& path) { return int(path.size()) + 2 <= FilterCriteriaFormat::MaxDepth; }
 
 }  // namespace
 
 TFilterBuilderRow::TFilterBuilderRow(QWidget* parent, std::vector<int> path, bool group)
     : QWidget(parent), FGroup(group), FPath(std::move(path))
-{
-}
+{}
 
 TFilterBuilder::TFilterBuilder(QWidget* parent) : QWidget(parent)
 {
@@ -172,7 +168,8 @@ std::vector<int> TFilterBuilder::GroupPathOf(int row) const
 
 TFilterNode TFilterBuilder::NewCondition(const QString& fieldName) const
 {
-    const TFilterField* field = fieldName.isEmpty() ? (FItems.IsEmpty() ? nullptr : &FItems.All().front()) : FItems.Find(fieldName);
+    const TFilterField* field =
+        fieldName.isEmpty() ? (FItems.IsEmpty() ? nullptr : &FItems.All().front()) : FItems.Find(fieldName);
     if (!field)
         throw EFilterCriteriaError(QStringLiteral("Поле фильтра \"%1\" не найдено").arg(fieldName));
     const TFilterOperator op = FilterOperatorsFor(*field).front();
@@ -298,14 +295,16 @@ TFilterBuilderRow* TFilterBuilder::MakeGroupRow(const TFilterNode& node, const s
         }
     });
     layout->addWidget(row->FGroupOperator);
-    row->FAddCondition = NewButton(row, QStringLiteral("AddCondition"), QStringLiteral("+ Условие"), QStringLiteral("Добавить условие в группу"));
+    row->FAddCondition =
+        NewButton(row, QStringLiteral("AddCondition"), QStringLiteral("+ Условие"), QStringLiteral("Добавить условие в группу"));
     row->FAddCondition->setEnabled(!FItems.IsEmpty());
     connect(row->FAddCondition, &QToolButton::clicked, this, [this, path] {
         if (TFilterBuilderRow* current = RowOf(path))
             AddCondition(int(FRows.indexOf(current)));
     });
     layout->addWidget(row->FAddCondition);
-    row->FAddGroup = NewButton(row, QStringLiteral("AddGroup"), QStringLiteral("+ Группа"), QStringLiteral("Добавить вложенную группу условий"));
+    row->FAddGroup = NewButton(row, QStringLiteral("AddGroup"), QStringLiteral("+ Группа"),
+                               QStringLiteral("Добавить вложенную группу условий"));
     row->FAddGroup->setEnabled(!FItems.IsEmpty() && CanNestGroup(path));
     connect(row->FAddGroup, &QToolButton::clicked, this, [this, path] {
         if (TFilterBuilderRow* current = RowOf(path))
@@ -334,9 +333,8 @@ TFilterBuilderRow* TFilterBuilder::MakeConditionRow(const TFilterNode& node, con
     for (const TFilterField& item : FItems.All())
         row->FField->addItem(item.Caption.isEmpty() ? item.FieldName : item.Caption, item.FieldName);
     row->FField->setCurrentIndex(row->FField->findData(field ? field->FieldName : QString()));
-    connect(row->FField, &QComboBox::activated, this, [this, path, box = row->FField](int index) {
-        ChangeField(path, box->itemData(index).toString());
-    });
+    connect(row->FField, &QComboBox::activated, this,
+            [this, path, box = row->FField](int index) { ChangeField(path, box->itemData(index).toString()); });
     layout->addWidget(row->FField);
 
     row->FOperator = new QComboBox(row);

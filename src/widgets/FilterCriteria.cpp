@@ -32,10 +32,7 @@ const TFilterOperatorInfo OperatorTable[FilterOperatorCount] = {
 
 using Op = TFilterOperator;
 
-bool IsNumberKind(TFieldKind kind)
-{
-    return IsIntegerKind(kind) || kind == TFieldKind::Float || kind == TFieldKind::Currency;
-}
+bool IsNumberKind(TFieldKind kind) { return IsIntegerKind(kind) || kind == TFieldKind::Float || kind == TFieldKind::Currency; }
 
 // Editors that offer a fixed set of values: only equality makes sense for them.
 bool IsListEditor(const TEditProperties& properties)
@@ -51,7 +48,8 @@ bool IsListEditor(const TEditProperties& properties)
 
 [[noreturn]] void RaiseValue(const TFilterField& field, const QString& text, const QString& what)
 {
-    throw EConvertError(QStringLiteral("Условие «%1»: \"%2\" %3").arg(field.Caption.isEmpty() ? field.FieldName : field.Caption, text, what));
+    throw EConvertError(
+        QStringLiteral("Условие «%1»: \"%2\" %3").arg(field.Caption.isEmpty() ? field.FieldName : field.Caption, text, what));
 }
 
 // Digits with blanks between groups, as the user may type or paste them.
@@ -144,14 +142,15 @@ QString GroupedNumber(const TVariant& value)
         integer.remove(0, 1);
     for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
         integer.insert(i, settings.ThousandSeparator);
-    return (negative ? QStringLiteral("-") : QString()) + integer + (fraction.isEmpty() ? QString() : settings.DecimalSeparator + fraction);
+    return (negative ? QStringLiteral("-") : QString()) + integer
+           + (fraction.isEmpty() ? QString() : settings.DecimalSeparator + fraction);
 }
 
 QString DisplayValue(const TFilterField& field, const TVariant& value)
 {
     const TEditorKind kind = field.Properties.Kind;
-    if (IsListEditor(field.Properties) || kind == TEditorKind::SpinEdit || kind == TEditorKind::CalcEdit ||
-        kind == TEditorKind::CurrencyEdit || kind == TEditorKind::DateEdit) {
+    if (IsListEditor(field.Properties) || kind == TEditorKind::SpinEdit || kind == TEditorKind::CalcEdit
+        || kind == TEditorKind::CurrencyEdit || kind == TEditorKind::DateEdit) {
         const QString shown = EditorDisplayText(field.Properties, value);
         if (!shown.isEmpty())
             return shown;
@@ -160,7 +159,7 @@ QString DisplayValue(const TFilterField& field, const TVariant& value)
         return GroupedNumber(value);
     if (value.IsDateTime())
         return IsDateTimeKind(field.Kind) && field.Kind == TFieldKind::Date ? DateToStr(value.AsDateTime())
-                                                                           : DateTimeToStr(value.AsDateTime());
+                                                                            : DateTimeToStr(value.AsDateTime());
     return value.AsString();
 }
 
@@ -188,7 +187,9 @@ void CheckNode(TFilterNode& node, const TFilterFields& fields, int depth)
     const int count = FilterOperatorInfo(node.Operator).ValueCount;
     if (node.Values.size() != count)
         throw EFilterCriteriaError(QStringLiteral("Условию на поле \"%1\" нужно значений: %2, задано: %3")
-                                       .arg(node.FieldName).arg(count).arg(node.Values.size()));
+                                       .arg(node.FieldName)
+                                       .arg(count)
+                                       .arg(node.Values.size()));
     for (TVariant& value : node.Values)
         value = FilterValueOfKind(field, value);
 }
@@ -210,7 +211,8 @@ QString NodeText(const TFilterNode& node, const ConditionText& conditionText, co
         texts.append(childParts > 1 ? u'(' + text + u')' : text);
     }
     *parts = int(texts.size());
-    const QString joint = QLatin1Char(' ') + QString::fromUtf8(node.GroupOperator == TFilterGroupOperator::And ? andWord : orWord) + QLatin1Char(' ');
+    const QString joint = QLatin1Char(' ') + QString::fromUtf8(node.GroupOperator == TFilterGroupOperator::And ? andWord : orWord)
+                          + QLatin1Char(' ');
     return texts.join(joint);
 }
 
@@ -296,7 +298,11 @@ public:
     void Need(qsizetype size, const char* what)
     {
         if (Remaining() < size)
-            Fail(QStringLiteral("%1: нужно %2 байт по смещению %3, осталось %4").arg(QString::fromUtf8(what)).arg(size).arg(FPosition).arg(Remaining()));
+            Fail(QStringLiteral("%1: нужно %2 байт по смещению %3, осталось %4")
+                     .arg(QString::fromUtf8(what))
+                     .arg(size)
+                     .arg(FPosition)
+                     .arg(Remaining()));
     }
     quint8 U8(const char* what)
     {
@@ -325,7 +331,10 @@ public:
         const quint32 length = Fixed<quint32>(what);
         if (qint64(length) > Remaining())
             Fail(QStringLiteral("%1: длина %2 больше остатка данных (%3 байт по смещению %4)")
-                     .arg(QString::fromUtf8(what)).arg(length).arg(Remaining()).arg(FPosition));
+                     .arg(QString::fromUtf8(what))
+                     .arg(length)
+                     .arg(Remaining())
+                     .arg(FPosition));
         // An initial byte order mark is a character of the text, not a mark to drop.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString text = decoder.decode(QByteArrayView(FBytes.constData() + FPosition, length));
@@ -443,10 +452,10 @@ QVector<TFilterOperator> FilterOperatorsFor(const TFilterField& field)
     if (IsListEditor(field.Properties) || field.Kind == TFieldKind::Boolean)
         return {Op::Equal, Op::NotEqual, Op::IsNull, Op::IsNotNull};
     if (IsNumberKind(field.Kind) || IsDateTimeKind(field.Kind))
-        return {Op::Equal, Op::NotEqual, Op::Less, Op::LessOrEqual, Op::Greater, Op::GreaterOrEqual,
-                Op::Between, Op::NotBetween, Op::IsNull, Op::IsNotNull};
-    return {Op::Equal, Op::NotEqual, Op::Like, Op::NotLike, Op::Less, Op::LessOrEqual, Op::Greater, Op::GreaterOrEqual,
-            Op::IsNull, Op::IsNotNull};
+        return {Op::Equal,          Op::NotEqual, Op::Less,       Op::LessOrEqual, Op::Greater,
+                Op::GreaterOrEqual, Op::Between,  Op::NotBetween, Op::IsNull,      Op::IsNotNull};
+    return {Op::Equal,       Op::NotEqual, Op::Like,           Op::NotLike, Op::Less,
+            Op::LessOrEqual, Op::Greater,  Op::GreaterOrEqual, Op::IsNull,  Op::IsNotNull};
 }
 
 TVariant FilterValueOfKind(const TFilterField& field, const TVariant& value)
@@ -553,7 +562,8 @@ QString FilterConditionText(const TFilterNode& root, const TFilterFields& fields
             const TFilterOperatorInfo& info = FilterOperatorInfo(condition.Operator);
             QString text = FilterSqlIdentifier(field.FieldName) + QLatin1Char(' ') + QString::fromUtf8(info.Sql);
             if (condition.Values.size() != info.ValueCount)
-                throw EFilterCriteriaError(QStringLiteral("Условию на поле \"%1\" нужно значений: %2").arg(field.FieldName).arg(info.ValueCount));
+                throw EFilterCriteriaError(
+                    QStringLiteral("Условию на поле \"%1\" нужно значений: %2").arg(field.FieldName).arg(info.ValueCount));
             const bool pattern = condition.Operator == Op::Like || condition.Operator == Op::NotLike;
             for (int i = 0; i < condition.Values.size(); ++i) {
                 text += i == 0 ? QStringLiteral(" ") : QStringLiteral(" AND ");
@@ -573,7 +583,8 @@ QString FilterDisplayText(const TFilterNode& root, const TFilterFields& fields)
         [&](const TFilterNode& condition) {
             const TFilterField& field = FieldOf(condition, fields);
             const TFilterOperatorInfo& info = FilterOperatorInfo(condition.Operator);
-            QString text = (field.Caption.isEmpty() ? field.FieldName : field.Caption) + QLatin1Char(' ') + QString::fromUtf8(info.Display);
+            QString text =
+                (field.Caption.isEmpty() ? field.FieldName : field.Caption) + QLatin1Char(' ') + QString::fromUtf8(info.Display);
             for (int i = 0; i < condition.Values.size(); ++i)
                 text += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" and ")) + DisplayValue(field, condition.Values[i]);
             return text;

@@ -30,9 +30,9 @@ enum class TFilterOperator : quint8 {
     LessOrEqual = 3,
     Greater = 4,
     GreaterOrEqual = 5,
-    Like = 6,        // text pattern: "_" any one character, "%" any group of characters
+    Like = 6,  // text pattern: "_" any one character, "%" any group of characters
     NotLike = 7,
-    Between = 8,     // both bounds included
+    Between = 8,  // both bounds included
     NotBetween = 9,
     IsNull = 10,
     IsNotNull = 11,

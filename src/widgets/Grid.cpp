@@ -50,7 +50,10 @@ TVariant ToVariant(const QVariant& value)
 
 TGridLevel::TGridLevel(TGrid* grid, TGridLevel* parentLevel, const QString& name, const QString& caption)
     : QObject(parentLevel ? static_cast<QObject*>(parentLevel) : static_cast<QObject*>(grid)),
-      FGrid(grid), FParentLevel(parentLevel), FName(name), FCaption(caption.isEmpty() ? name : caption)
+      FGrid(grid),
+      FParentLevel(parentLevel),
+      FName(name),
+      FCaption(caption.isEmpty() ? name : caption)
 {
     setObjectName(name);
 }
@@ -69,15 +72,9 @@ TGridLevel* TGridLevel::AddLevel(const QString& name, const QString& caption)
     return level;
 }
 
-TGridTableView* TGridLevel::TableView() const
-{
-    return qobject_cast<TGridTableView*>(FView.data());
-}
+TGridTableView* TGridLevel::TableView() const { return qobject_cast<TGridTableView*>(FView.data()); }
 
-TGridCardView* TGridLevel::CardView() const
-{
-    return qobject_cast<TGridCardView*>(FView.data());
-}
+TGridCardView* TGridLevel::CardView() const { return qobject_cast<TGridCardView*>(FView.data()); }
 
 TGridTableView* TGridLevel::CreateTableView()
 {
@@ -187,10 +184,7 @@ void TGrid::SetActiveLevel(TGridLevel* level)
     emit ActiveLevelChanged(level);
 }
 
-void TGrid::SetLevelTabsVisible(bool visible)
-{
-    FTabs->setVisible(visible);
-}
+void TGrid::SetLevelTabsVisible(bool visible) { FTabs->setVisible(visible); }
 
 void TGrid::RebuildTabs()
 {
@@ -219,9 +213,8 @@ void TGrid::BindDetails(TGridLevel* level)
         master->SetDetailFactory({});
         return;
     }
-    master->SetDetailFactory([this, level, master](int recNo, QWidget* parent) {
-        return CreateDetails(level, master->DataSet(), recNo, parent);
-    });
+    master->SetDetailFactory(
+        [this, level, master](int recNo, QWidget* parent) { return CreateDetails(level, master->DataSet(), recNo, parent); });
 }
 
 QWidget* TGrid::CreateDetails(TGridLevel* level, TDataSet* masterDataSet, int recNo, QWidget* parent)
@@ -290,7 +283,8 @@ QWidget* TGrid::CreateDetailView(TGridLevel* level, const QVariant& masterKey, Q
         table->SetInsertHandler(insert);
         connect(table, &TGridTableView::ViewFocused, this, [this](TGridTableView* v) { ViewFocused(v); });
         if (!level->Levels().isEmpty())
-            table->SetDetailFactory([this, level, table](int recNo, QWidget* p) { return CreateDetails(level, table->DataSet(), recNo, p); });
+            table->SetDetailFactory(
+                [this, level, table](int recNo, QWidget* p) { return CreateDetails(level, table->DataSet(), recNo, p); });
         rows = table->DataModel()->rowCount();
         const int header = table->TreeView()->header()->sizeHint().height();
         const int navigator = table->Options().Navigator ? table->Navigator()->sizeHint().height() : 0;

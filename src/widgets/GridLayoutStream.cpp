@@ -97,8 +97,8 @@ QString Upper(const QString& name) { return name.toUpper(); }
 
 QByteArray WriteGridLayout(const TGridLayout& layout)
 {
-    if (layout.Columns.size() > kMaxColumns || layout.Summaries.size() > kMaxSummaries
-        || layout.Sorting.size() > kMaxColumns || layout.Grouping.size() > kMaxColumns || layout.Filters.size() > kMaxColumns)
+    if (layout.Columns.size() > kMaxColumns || layout.Summaries.size() > kMaxSummaries || layout.Sorting.size() > kMaxColumns
+        || layout.Grouping.size() > kMaxColumns || layout.Filters.size() > kMaxColumns)
         throw EWriteError(QStringLiteral("Grid layout: too many items"));
     TWriter w;
     w.U32(kSignature);

@@ -17,10 +17,9 @@ struct TButtonText {
 // Glyphs every desktop font carries; hints in the system's language. A button shows only its
 // glyph, so the hint is also its accessible name: a screen reader says the words, not the glyph.
 const TButtonText kButtons[] = {
-    {"|◀", "Первая запись"},   {"◀", "Предыдущая запись"},  {"▶", "Следующая запись"},
-    {"▶|", "Последняя запись"}, {"+", "Добавить запись"},     {"−", "Удалить запись"},
-    {"✎", "Изменить запись"},  {"✔", "Сохранить изменения"}, {"✖", "Отменить изменения"},
-    {"⟳", "Обновить данные"},
+    {"|◀", "Первая запись"},     {"◀", "Предыдущая запись"}, {"▶", "Следующая запись"}, {"▶|", "Последняя запись"},
+    {"+", "Добавить запись"},    {"−", "Удалить запись"},    {"✎", "Изменить запись"},  {"✔", "Сохранить изменения"},
+    {"✖", "Отменить изменения"}, {"⟳", "Обновить данные"},
 };
 
 }  // namespace
@@ -58,20 +57,11 @@ void TGridNavigator::SetDataSet(TDataSet* dataSet)
     UpdateButtons();
 }
 
-void TGridNavigator::SetOffset(int pixels)
-{
-    FSpacer->setFixedWidth(std::max(0, pixels));
-}
+void TGridNavigator::SetOffset(int pixels) { FSpacer->setFixedWidth(std::max(0, pixels)); }
 
-QToolButton* TGridNavigator::Button(TGridNavigatorButton button) const
-{
-    return FButtons[int(button)];
-}
+QToolButton* TGridNavigator::Button(TGridNavigatorButton button) const { return FButtons[int(button)]; }
 
-void TGridNavigator::SetButtonVisible(TGridNavigatorButton button, bool visible)
-{
-    FButtons[int(button)]->setVisible(visible);
-}
+void TGridNavigator::SetButtonVisible(TGridNavigatorButton button, bool visible) { FButtons[int(button)]->setVisible(visible); }
 
 void TGridNavigator::SetButtonEnabled(TGridNavigatorButton button, bool enabled)
 {
@@ -79,10 +69,7 @@ void TGridNavigator::SetButtonEnabled(TGridNavigatorButton button, bool enabled)
     UpdateButtons();
 }
 
-bool TGridNavigator::ButtonEnabled(TGridNavigatorButton button) const
-{
-    return FButtons[int(button)]->isEnabled();
-}
+bool TGridNavigator::ButtonEnabled(TGridNavigatorButton button) const { return FButtons[int(button)]->isEnabled(); }
 
 void TGridNavigator::SetPosition(int recordNumber, int recordCount)
 {
@@ -101,8 +88,8 @@ void TGridNavigator::UpdateButtons()
     const bool browse = active && FDataSet->State() == TDataSetState::Browse;
     const bool editing = active && !browse;
     const bool empty = !active || FDataSet->IsEmpty();
-    const bool enabled[10] = {browse && !empty, browse && !empty, browse && !empty, browse && !empty,
-                              browse, browse && !empty, browse && !empty, editing, editing, browse};
+    const bool enabled[10] = {browse && !empty, browse && !empty, browse && !empty, browse && !empty, browse,
+                              browse && !empty, browse && !empty, editing,          editing,          browse};
     for (int i = 0; i < 10; ++i)
         FButtons[i]->setEnabled(enabled[i] && FAllowed[i]);
 }

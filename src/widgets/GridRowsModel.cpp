@@ -18,17 +18,17 @@ struct TGridRowsModel::TRef {
 struct TGridRowsModel::TNode : TRef {
     TNode* Parent = nullptr;
     int RowInParent = 0;
-    int Level = -1;       // grouping level; -1 for the root
-    int Begin = 0;        // its records: FOrder[Begin..End)
+    int Level = -1;  // grouping level; -1 for the root
+    int Begin = 0;   // its records: FOrder[Begin..End)
     int End = 0;
-    QString Text;         // the group value as shown
+    QString Text;             // the group value as shown
     mutable QString Caption;  // the whole group row text, made when first painted
     std::vector<std::unique_ptr<TNode>> Groups;
 };
 
 struct TGridRowsModel::TAnchor : TRef {
     const TNode* Node = nullptr;  // the record row's parent
-    int Row = 0;                   // the record row's row in it
+    int Row = 0;                  // the record row's row in it
     int SourceRow = -1;
 };
 
@@ -126,16 +126,20 @@ void TGridRowsModel::ConnectSource()
 {
     if (!FSource)
         return;
-    connect(FSource, &QAbstractItemModel::modelReset, this, [this] { beginResetModel(); Rebuild(); endResetModel(); emit RowsRebuilt(); });
-    connect(FSource, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                FFooterTexts.clear();
-                for (int row = from.row(); row <= to.row(); ++row) {
-                    QModelIndex first = IndexOfSourceRow(row, from.column());
-                    if (first.isValid())
-                        emit dataChanged(first, first.siblingAtColumn(to.column()));
-                }
-            });
+    connect(FSource, &QAbstractItemModel::modelReset, this, [this] {
+        beginResetModel();
+        Rebuild();
+        endResetModel();
+        emit RowsRebuilt();
+    });
+    connect(FSource, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        FFooterTexts.clear();
+        for (int row = from.row(); row <= to.row(); ++row) {
+            QModelIndex first = IndexOfSourceRow(row, from.column());
+            if (first.isValid())
+                emit dataChanged(first, first.siblingAtColumn(to.column()));
+        }
+    });
     // One to one, inserted and removed rows pass through; otherwise the rows are laid out anew.
     connect(FSource, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
         if (FRebuilding)
@@ -606,15 +610,9 @@ int TGridRowsModel::rowCount(const QModelIndex& parent) const
     return FHasDetails && RowKind(parent) == TGridRowKind::Record ? 1 : 0;
 }
 
-int TGridRowsModel::columnCount(const QModelIndex&) const
-{
-    return FSource ? FSource->columnCount() : 0;
-}
+int TGridRowsModel::columnCount(const QModelIndex&) const { return FSource ? FSource->columnCount() : 0; }
 
-bool TGridRowsModel::hasChildren(const QModelIndex& parent) const
-{
-    return rowCount(parent) > 0;
-}
+bool TGridRowsModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 QVariant TGridRowsModel::data(const QModelIndex& index, int role) const
 {
@@ -697,7 +695,8 @@ QVariant TGridRowsModel::Summary(const TGridSummaryItem& item, int begin, int en
         try {
             if (item.Kind == TGridSummaryKind::Sum || item.Kind == TGridSummaryKind::Average) {
                 sum += v.IsDateTime() ? v.AsDateTime() : v.AsFloat();
-            } else if (best.IsUnassigned() || (item.Kind == TGridSummaryKind::Min ? CompareValues(v, best) < 0 : CompareValues(v, best) > 0)) {
+            } else if (best.IsUnassigned()
+                       || (item.Kind == TGridSummaryKind::Min ? CompareValues(v, best) < 0 : CompareValues(v, best) > 0)) {
                 best = v;
             }
         } catch (const Exception&) {
@@ -787,7 +786,8 @@ QStringList TGridRowsModel::DistinctTexts(int column, int limit) const
             texts << text;
         }
     }
-    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(texts.begin(), texts.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return texts;
 }
 
@@ -826,10 +826,7 @@ QVariant TGridRowsModel::headerData(int section, Qt::Orientation orientation, in
     return FSource ? FSource->headerData(section, orientation, role) : QVariant();
 }
 
-bool TGridRowsModel::CanFetchRows() const
-{
-    return FSource && Identity() && FSource->canFetchMore({});
-}
+bool TGridRowsModel::CanFetchRows() const { return FSource && Identity() && FSource->canFetchMore({}); }
 
 void TGridRowsModel::FetchRows()
 {

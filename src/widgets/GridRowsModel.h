@@ -122,9 +122,9 @@ private:
     bool FRebuilding = false;
 
     std::unique_ptr<TNode> FRoot;
-    std::vector<int> FOrder;          // source rows in display order, filtered
-    std::vector<int> FPosition;       // by source row: 1-based place in FOrder, 0 when filtered out
-    int FTrailingRow = -1;            // the source row of a record being inserted, shown last
+    std::vector<int> FOrder;                           // source rows in display order, filtered
+    std::vector<int> FPosition;                        // by source row: 1-based place in FOrder, 0 when filtered out
+    int FTrailingRow = -1;                             // the source row of a record being inserted, shown last
     std::vector<std::pair<const TNode*, int>> FPlace;  // by source row: parent node and row
     mutable std::unordered_map<int, std::unique_ptr<TAnchor>> FAnchors;  // by source row
 };

@@ -33,8 +33,8 @@ void TImageList::Add(const QPixmap& image)
         cell.fill(Qt::transparent);
         QPainter painter(&cell);
         const QPixmap fitted = image.width() > FCellSize || image.height() > FCellSize
-            ? image.scaled(FCellSize, FCellSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-            : image;
+                                   ? image.scaled(FCellSize, FCellSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                   : image;
         painter.drawPixmap((FCellSize - fitted.width()) / 2, (FCellSize - fitted.height()) / 2, fitted);
         painter.end();
         FImages.append(cell);
@@ -53,15 +53,14 @@ void TImageList::AddStrip(const QImage& strip)
     if (strip.isNull())
         throw EInvalidImageStrip(QStringLiteral("Image strip: no image"));
     if (strip.height() != FCellSize)
-        throw EInvalidImageStrip(QStringLiteral("Image strip: height %1 is not the cell size %2")
-                                     .arg(strip.height()).arg(FCellSize));
+        throw EInvalidImageStrip(
+            QStringLiteral("Image strip: height %1 is not the cell size %2").arg(strip.height()).arg(FCellSize));
     if (strip.width() <= 0 || strip.width() % FCellSize != 0)
-        throw EInvalidImageStrip(QStringLiteral("Image strip: width %1 is not a multiple of %2")
-                                     .arg(strip.width()).arg(FCellSize));
+        throw EInvalidImageStrip(
+            QStringLiteral("Image strip: width %1 is not a multiple of %2").arg(strip.width()).arg(FCellSize));
     const int cells = strip.width() / FCellSize;
     if (cells > MaxStripImages)
-        throw EInvalidImageStrip(QStringLiteral("Image strip: %1 images, more than %2")
-                                     .arg(cells).arg(MaxStripImages));
+        throw EInvalidImageStrip(QStringLiteral("Image strip: %1 images, more than %2").arg(cells).arg(MaxStripImages));
     const QImage argb = strip.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     FImages.reserve(FImages.size() + cells);
     for (int i = 0; i < cells; ++i)
@@ -69,10 +68,7 @@ void TImageList::AddStrip(const QImage& strip)
     emit Changed();
 }
 
-void TImageList::AddStripFromFile(const QString& path)
-{
-    AddStrip(ReadStripFile(path, FCellSize));
-}
+void TImageList::AddStripFromFile(const QString& path) { AddStrip(ReadStripFile(path, FCellSize)); }
 
 QImage TImageList::ReadStripFile(const QString& path, int cellSize)
 {
@@ -80,8 +76,7 @@ QImage TImageList::ReadStripFile(const QString& path, int cellSize)
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     if (file.size() > MaxStripFileSize)
-        throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": file larger than %2 bytes")
-                                     .arg(path).arg(MaxStripFileSize));
+        throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": file larger than %2 bytes").arg(path).arg(MaxStripFileSize));
     // The header is checked before anything is decoded, so a file claiming a huge picture
     // allocates nothing.
     QImageReader reader(&file, "png");
@@ -90,11 +85,14 @@ QImage TImageList::ReadStripFile(const QString& path, int cellSize)
         throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": not a PNG image").arg(path));
     const QSize size = reader.size();
     if (size.height() != cellSize)
-        throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": height %2 is not the cell size %3")
-                                     .arg(path).arg(size.height()).arg(cellSize));
+        throw EInvalidImageStrip(
+            QStringLiteral("Image strip \"%1\": height %2 is not the cell size %3").arg(path).arg(size.height()).arg(cellSize));
     if (size.width() <= 0 || size.width() % cellSize != 0 || size.width() / cellSize > MaxStripImages)
         throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": width %2 is not a multiple of %3 up to %4 images")
-                                     .arg(path).arg(size.width()).arg(cellSize).arg(MaxStripImages));
+                                     .arg(path)
+                                     .arg(size.width())
+                                     .arg(cellSize)
+                                     .arg(MaxStripImages));
     QImage strip;
     if (!reader.read(&strip) || strip.size() != size)
         throw EInvalidImageStrip(QStringLiteral("Image strip \"%1\": %2").arg(path, reader.errorString()));
@@ -128,10 +126,7 @@ void InitialiseResources()
     (void)initialised;
 }
 
-QString ResourcePath(const QString& name)
-{
-    return QStringLiteral(":/gmd/images/") + name;
-}
+QString ResourcePath(const QString& name) { return QStringLiteral(":/gmd/images/") + name; }
 
 const QString ActionsStrip = QStringLiteral("ActionsImages.png");
 const QString Bar24Strip = QStringLiteral("ILBar24.png");
@@ -148,10 +143,11 @@ void ReadProgramImagesAhead()
     std::lock_guard<std::mutex> hold(GReadAheadLock);
     for (const auto& [name, cellSize] : {std::pair{ActionsStrip, 16}, std::pair{Bar24Strip, 24}})
         if (!GReadAhead.count(name))
-            GReadAhead.emplace(name, std::async(std::launch::async, [path = ResourcePath(name), size = cellSize] {
-                                   // Converted there too to the form the list cuts its cells from.
-                                   return TImageList::ReadStripFile(path, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                               }));
+            GReadAhead.emplace(
+                name, std::async(std::launch::async, [path = ResourcePath(name), size = cellSize] {
+                    // Converted there too to the form the list cuts its cells from.
+                    return TImageList::ReadStripFile(path, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                }));
 }
 
 static TImageList* CreateFromResource(int cellSize, const QString& name, QObject* owner)
@@ -178,17 +174,8 @@ static TImageList* CreateFromResource(int cellSize, const QString& name, QObject
     return list;
 }
 
-TImageList* CreateActionsImages(QObject* owner)
-{
-    return CreateFromResource(16, ActionsStrip, owner);
-}
+TImageList* CreateActionsImages(QObject* owner) { return CreateFromResource(16, ActionsStrip, owner); }
 
-TImageList* CreateBar24Images(QObject* owner)
-{
-    return CreateFromResource(24, Bar24Strip, owner);
-}
+TImageList* CreateBar24Images(QObject* owner) { return CreateFromResource(24, Bar24Strip, owner); }
 
-TImageList* CreateBar16Images(QObject* owner)
-{
-    return CreateFromResource(16, QStringLiteral("ILBar16.png"), owner);
-}
+TImageList* CreateBar16Images(QObject* owner) { return CreateFromResource(16, QStringLiteral("ILBar16.png"), owner); }

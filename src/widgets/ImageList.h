@@ -94,7 +94,7 @@ constexpr int Script = 38;
 constexpr int LargeTableMode = 39;
 constexpr int Error = 114;
 constexpr int Operations = 131;
-} // namespace ActionImage
+}  // namespace ActionImage
 
 // Indices of ILBar16 besides the data types 1 to 5.
 namespace FieldImage {
@@ -104,7 +104,7 @@ constexpr int Link = 7;
 constexpr int SystemField = 8;
 constexpr int Folder = 9;
 constexpr int Object = 10;
-} // namespace FieldImage
+}  // namespace FieldImage
 
 // Indices of ILBar24 with a fixed meaning (the rest are listed in icons/ILBar24.txt).
 namespace BarImage {
@@ -112,4 +112,4 @@ constexpr int Document = 0;
 constexpr int Folder = 1;
 constexpr int Administration = 7;
 constexpr int Exchange = 11;
-} // namespace BarImage
+}  // namespace BarImage

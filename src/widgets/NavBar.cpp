@@ -42,7 +42,7 @@ const TNavBarColors Colors;
 
 constexpr int HeaderHeight = 30;
 
-} // namespace
+}  // namespace
 
 // ---- item buttons ----
 
@@ -164,7 +164,8 @@ private:
                 const QPixmap image = list->Pixmap(FItem->ImageIndex());
                 if (!image.isNull())
                     return image.size() == QSize(size, size)
-                        ? image : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                               ? image
+                               : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             }
         }
         if (FItem && FItem->Action() && !FItem->Action()->icon().isNull())
@@ -190,10 +191,7 @@ public:
     void addItem(QLayoutItem* item) override { FItems.append(item); }
     int count() const override { return int(FItems.size()); }
     QLayoutItem* itemAt(int index) const override { return FItems.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < FItems.size() ? FItems.takeAt(index) : nullptr;
-    }
+    QLayoutItem* takeAt(int index) override { return index >= 0 && index < FItems.size() ? FItems.takeAt(index) : nullptr; }
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
@@ -313,7 +311,8 @@ protected:
         p.setFont(bold);
         p.setPen(Colors.HeaderText);
         const QRect textRect(x, 0, width() - x - 28, height());
-        const QString caption = QFontMetrics(bold).elidedText(FGroup ? FGroup->Caption() : QString(), Qt::ElideRight, textRect.width());
+        const QString caption =
+            QFontMetrics(bold).elidedText(FGroup ? FGroup->Caption() : QString(), Qt::ElideRight, textRect.width());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, caption);
         if (hasFocus()) {
             QPen dotted(Colors.HeaderText, 1, Qt::DotLine);
@@ -636,15 +635,9 @@ QString TNavBarItem::Caption() const
     return caption;
 }
 
-TNavBarGroup* TNavBarItem::Group() const
-{
-    return qobject_cast<TNavBarGroup*>(parent());
-}
+TNavBarGroup* TNavBarItem::Group() const { return qobject_cast<TNavBarGroup*>(parent()); }
 
-TNavBarGroup::TNavBarGroup(const QString& name, TNavBar* bar) : QObject(bar), FBar(bar)
-{
-    setObjectName(name);
-}
+TNavBarGroup::TNavBarGroup(const QString& name, TNavBar* bar) : QObject(bar), FBar(bar) { setObjectName(name); }
 
 void TNavBarGroup::SetCaption(const QString& caption)
 {
@@ -725,10 +718,7 @@ TNavBar::TNavBar(QWidget* parent) : QScrollArea(parent)
 
 TNavBar::~TNavBar() = default;
 
-QSize TNavBar::sizeHint() const
-{
-    return {190, 400};
-}
+QSize TNavBar::sizeHint() const { return {190, 400}; }
 
 void TNavBar::SetLargeImages(TImageList* images)
 {
@@ -744,15 +734,9 @@ void TNavBar::SetSmallImages(TImageList* images)
         widget->RebuildItems();
 }
 
-bool TNavBar::NameInUse(const QString& name) const
-{
-    return FindGroup(name) || FindItem(name);
-}
+bool TNavBar::NameInUse(const QString& name) const { return FindGroup(name) || FindItem(name); }
 
-TNavBarGroup* TNavBar::AddGroup(const QString& name, const QString& caption)
-{
-    return InsertGroup(GroupCount(), name, caption);
-}
+TNavBarGroup* TNavBar::AddGroup(const QString& name, const QString& caption) { return InsertGroup(GroupCount(), name, caption); }
 
 TNavBarGroup* TNavBar::InsertGroup(int position, const QString& name, const QString& caption)
 {
@@ -790,10 +774,7 @@ bool TNavBar::RemoveGroup(const QString& name)
     return true;
 }
 
-int TNavBar::GroupPosition(const TNavBarGroup* group) const
-{
-    return int(FGroups.indexOf(const_cast<TNavBarGroup*>(group)));
-}
+int TNavBar::GroupPosition(const TNavBarGroup* group) const { return int(FGroups.indexOf(const_cast<TNavBarGroup*>(group))); }
 
 TNavBarGroup* TNavBar::FindGroup(const QString& name) const
 {
@@ -888,10 +869,7 @@ TNavBarGroupWidget* TNavBar::WidgetOf(const TNavBarGroup* group) const
     return position < 0 ? nullptr : FGroupWidgets[position];
 }
 
-QWidget* TNavBar::GroupWidget(const TNavBarGroup* group) const
-{
-    return WidgetOf(group);
-}
+QWidget* TNavBar::GroupWidget(const TNavBarGroup* group) const { return WidgetOf(group); }
 
 QString TNavBar::SaveLayout() const
 {
@@ -928,7 +906,7 @@ bool TNavBar::RestoreLayout(const QString& text)
         const QJsonObject entry = value.toObject();
         TNavBarGroup* group = FindGroup(entry.value(QStringLiteral("name")).toString());
         if (!group || GroupPosition(group) < position)
-            continue; // unknown, or named twice
+            continue;  // unknown, or named twice
         MoveGroup(group, position++);
         if (entry.value(QStringLiteral("expanded")).isBool())
             group->SetExpanded(entry.value(QStringLiteral("expanded")).toBool());

@@ -121,10 +121,7 @@ void TStatusPanels::SetImages(TImageList* images)
     FFilterImage->setPixmap(images ? images->Pixmap(FilterImageIndex) : QPixmap());
 }
 
-QString TStatusPanels::HintText() const
-{
-    return FHintLabel->text();
-}
+QString TStatusPanels::HintText() const { return FHintLabel->text(); }
 
 void TStatusPanels::SetHintText(const QString& text)
 {
@@ -136,10 +133,7 @@ void TStatusPanels::SetHintText(const QString& text)
         FHintLabel->repaint();
 }
 
-QWidget* TStatusPanels::ProgressContainer() const
-{
-    return FPanels[ProgressPanel];
-}
+QWidget* TStatusPanels::ProgressContainer() const { return FPanels[ProgressPanel]; }
 
 QString TStatusPanels::PanelText(int panel) const
 {
@@ -161,27 +155,12 @@ void TStatusPanels::SetPanelText(int panel, const QString& text)
     }
 }
 
-bool TStatusPanels::FilterPanelVisible() const
-{
-    return !FPanels[FilterPanel]->isHidden();
-}
+bool TStatusPanels::FilterPanelVisible() const { return !FPanels[FilterPanel]->isHidden(); }
 
-void TStatusPanels::SetFilterPanelVisible(bool visible)
-{
-    FPanels[FilterPanel]->setVisible(visible);
-}
+void TStatusPanels::SetFilterPanelVisible(bool visible) { FPanels[FilterPanel]->setVisible(visible); }
 
-bool TStatusPanels::ErrorIndicatorVisible() const
-{
-    return !FPanels[ErrorPanel]->isHidden();
-}
+bool TStatusPanels::ErrorIndicatorVisible() const { return !FPanels[ErrorPanel]->isHidden(); }
 
-void TStatusPanels::SetErrorIndicatorVisible(bool visible)
-{
-    FPanels[ErrorPanel]->setVisible(visible);
-}
+void TStatusPanels::SetErrorIndicatorVisible(bool visible) { FPanels[ErrorPanel]->setVisible(visible); }
 
-QWidget* TStatusPanels::PanelWidget(int panel) const
-{
-    return panel >= 0 && panel < PanelCount ? FPanels[panel] : nullptr;
-}
+QWidget* TStatusPanels::PanelWidget(int panel) const { return panel >= 0 && panel < PanelCount ? FPanels[panel] : nullptr; }

@@ -23,10 +23,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-QColor ColorFromTColor(int color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
+QColor ColorFromTColor(int color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 TGridTableView::TGridTableView(QWidget* parent) : QWidget(parent)
 {
@@ -141,20 +138,11 @@ void TGridTableView::SetDataSet(TDataSet* dataSet)
     ApplyColumns();
 }
 
-TDataSet* TGridTableView::DataSet() const
-{
-    return FData->DataSet();
-}
+TDataSet* TGridTableView::DataSet() const { return FData->DataSet(); }
 
-QTreeView* TGridTableView::TreeView() const
-{
-    return FTree;
-}
+QTreeView* TGridTableView::TreeView() const { return FTree; }
 
-void TGridTableView::BeginUpdate()
-{
-    ++FUpdateCount;
-}
+void TGridTableView::BeginUpdate() { ++FUpdateCount; }
 
 void TGridTableView::EndUpdate()
 {
@@ -177,7 +165,8 @@ int TGridTableView::AddColumn(const QString& fieldName, const QString& caption)
             if (field->Kind() == TFieldKind::Date)
                 column.Width = std::max(column.Width, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
             else if (field->Kind() == TFieldKind::DateTime)
-                column.Width = std::max(column.Width, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
+                column.Width =
+                    std::max(column.Width, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
         }
     }
     if (column.Caption.isEmpty())
@@ -311,8 +300,8 @@ int TGridTableView::ColumnByName(const QString& name) const
     return -1;
 }
 
-#define GMD_COLUMN_OR(column, fallback)              \
-    if ((column) < 0 || (column) >= FColumns.size()) \
+#define GMD_COLUMN_OR(column, fallback)                                                                                          \
+    if ((column) < 0 || (column) >= FColumns.size())                                                                             \
         return fallback;
 
 QString TGridTableView::ColumnFieldName(int column) const { GMD_COLUMN_OR(column, {}) return FColumns[column].FieldName; }
@@ -323,7 +312,10 @@ int TGridTableView::ColumnWidth(int column) const { GMD_COLUMN_OR(column, 0) ret
 int TGridTableView::ColumnMinWidth(int column) const { GMD_COLUMN_OR(column, 0) return FColumns[column].MinWidth; }
 bool TGridTableView::ColumnVisible(int column) const { GMD_COLUMN_OR(column, false) return FColumns[column].Visible; }
 bool TGridTableView::ColumnEditable(int column) const { GMD_COLUMN_OR(column, false) return FColumns[column].Editable; }
-QAbstractItemDelegate* TGridTableView::ColumnDelegate(int column) const { GMD_COLUMN_OR(column, nullptr) return FColumns[column].Delegate; }
+QAbstractItemDelegate* TGridTableView::ColumnDelegate(int column) const
+{
+    GMD_COLUMN_OR(column, nullptr) return FColumns[column].Delegate;
+}
 
 void TGridTableView::SetColumnName(int column, const QString& name) { GMD_COLUMN_OR(column, ) FColumns[column].Name = name; }
 void TGridTableView::SetColumnTag(int column, int tag) { GMD_COLUMN_OR(column, ) FColumns[column].Tag = tag; }
@@ -375,10 +367,7 @@ void TGridTableView::SetColumnDelegate(int column, QAbstractItemDelegate* delega
     UpdateShownTexts();
 }
 
-int TGridTableView::ColumnVisualIndex(int column) const
-{
-    return FTree->header()->visualIndex(column);
-}
+int TGridTableView::ColumnVisualIndex(int column) const { return FTree->header()->visualIndex(column); }
 
 void TGridTableView::MoveColumn(int column, int visualIndex)
 {
@@ -448,10 +437,7 @@ void TGridTableView::SetSorting(const QVector<TGridSortColumn>& sorting)
     emit LayoutChanged();
 }
 
-QVector<TGridSortColumn> TGridTableView::Sorting() const
-{
-    return FGridMode ? FSortingKept : FRows->Sorting();
-}
+QVector<TGridSortColumn> TGridTableView::Sorting() const { return FGridMode ? FSortingKept : FRows->Sorting(); }
 
 void TGridTableView::SetGrouping(const QVector<int>& columns)
 {
@@ -473,10 +459,7 @@ void TGridTableView::HideGroupedColumns()
         FTree->setColumnHidden(i, !FColumns[i].Visible || FRows->Grouping().contains(i));
 }
 
-QVector<int> TGridTableView::Grouping() const
-{
-    return FGridMode ? FGroupingKept : FRows->Grouping();
-}
+QVector<int> TGridTableView::Grouping() const { return FGridMode ? FGroupingKept : FRows->Grouping(); }
 
 void TGridTableView::SetFilters(const QVector<TGridColumnFilter>& filters)
 {
@@ -489,10 +472,7 @@ void TGridTableView::SetFilters(const QVector<TGridColumnFilter>& filters)
     emit LayoutChanged();
 }
 
-QVector<TGridColumnFilter> TGridTableView::Filters() const
-{
-    return FGridMode ? FFiltersKept : FRows->Filters();
-}
+QVector<TGridColumnFilter> TGridTableView::Filters() const { return FGridMode ? FFiltersKept : FRows->Filters(); }
 
 void TGridTableView::SetFilterActive(bool active)
 {
@@ -500,10 +480,7 @@ void TGridTableView::SetFilterActive(bool active)
     FFilterBar->Refresh();
 }
 
-bool TGridTableView::FilterActive() const
-{
-    return FRows->FilterActive();
-}
+bool TGridTableView::FilterActive() const { return FRows->FilterActive(); }
 
 void TGridTableView::SetSummaries(const QVector<TGridSummaryItem>& items)
 {
@@ -512,10 +489,7 @@ void TGridTableView::SetSummaries(const QVector<TGridSummaryItem>& items)
     UpdateFooter();
 }
 
-QVector<TGridSummaryItem> TGridTableView::Summaries() const
-{
-    return FRows->Summaries();
-}
+QVector<TGridSummaryItem> TGridTableView::Summaries() const { return FRows->Summaries(); }
 
 void TGridTableView::SetFooterVisible(bool visible)
 {
@@ -523,10 +497,7 @@ void TGridTableView::SetFooterVisible(bool visible)
     UpdateFooter();
 }
 
-QString TGridTableView::FooterText(int column) const
-{
-    return FRows->FooterText(column);
-}
+QString TGridTableView::FooterText(int column) const { return FRows->FooterText(column); }
 
 void TGridTableView::UpdateFooter()
 {
@@ -590,7 +561,7 @@ void TGridTableView::HeaderClicked(int column)
             sorting << TGridSortColumn{column, TGridSortOrder::Ascending};
     } else {
         TGridSortOrder order = at != sorting.end() && at->Order == TGridSortOrder::Ascending ? TGridSortOrder::Descending
-                                                                                            : TGridSortOrder::Ascending;
+                                                                                             : TGridSortOrder::Ascending;
         sorting = {TGridSortColumn{column, order}};
     }
     SetSorting(sorting);
@@ -813,15 +784,9 @@ void TGridTableView::UpdateNavigator()
     FNavigator->SetPosition(FRows->RecordPosition(row), ds && ds->Active() ? FRows->RecordRowCount() : 0);
 }
 
-int TGridTableView::FocusedRecord() const
-{
-    return FData->RecordOfRow(FData->CurrentRow());
-}
+int TGridTableView::FocusedRecord() const { return FData->RecordOfRow(FData->CurrentRow()); }
 
-void TGridTableView::SetFocusedRecord(int recNo)
-{
-    FData->SetCurrentRow(FData->RowOfRecord(recNo));
-}
+void TGridTableView::SetFocusedRecord(int recNo) { FData->SetCurrentRow(FData->RowOfRecord(recNo)); }
 
 void TGridTableView::InsertRecord()
 {
@@ -890,8 +855,8 @@ void TGridTableView::Expanded(const QModelIndex& index)
     // The tree may be in the middle of laying out its rows (expanding all, or a branch with the
     // "*" key, emits this for every row it opens); spanning a row or placing a widget then would
     // change the rows under its feet. The details open once it is done.
-    QMetaObject::invokeMethod(this, [this, row = QPersistentModelIndex(index.siblingAtColumn(0))] { OpenDetail(row); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, row = QPersistentModelIndex(index.siblingAtColumn(0))] { OpenDetail(row); }, Qt::QueuedConnection);
 }
 
 void TGridTableView::OpenDetail(const QModelIndex& index)
@@ -1060,21 +1025,19 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
         FPressedSection = mouse->button() == Qt::LeftButton ? h->logicalIndexAt(mouse->position().toPoint()) : -1;
         break;
     }
-    case QEvent::MouseButtonRelease:
-        FPressedSection = -1;
-        break;
+    case QEvent::MouseButtonRelease: FPressedSection = -1; break;
     case QEvent::MouseMove: {
         auto* mouse = dynamic_cast<QMouseEvent*>(event);
         if (!mouse)
             break;
         // A header pulled up onto the group-by box becomes a drag of its column.
         const int section = FPressedSection;
-        if (section < 0 || !(mouse->buttons() & Qt::LeftButton) || !FGroupBox->isVisible() || FGridMode
-            || !FOptions.Grouping || mouse->position().y() > -h->height() / 2)
+        if (section < 0 || !(mouse->buttons() & Qt::LeftButton) || !FGroupBox->isVisible() || FGridMode || !FOptions.Grouping
+            || mouse->position().y() > -h->height() / 2)
             break;
         FPressedSection = -1;
-        QMouseEvent release(QEvent::MouseButtonRelease, mouse->position(), mouse->globalPosition(), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, mouse->position(), mouse->globalPosition(), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(h->viewport(), &release);
         auto* mime = new QMimeData;
         mime->setData(QLatin1String(TGridGroupByBox::kColumnMime), QByteArray::number(section));
@@ -1085,8 +1048,7 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
         drag->exec(Qt::MoveAction);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return false;
 }

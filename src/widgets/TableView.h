@@ -33,19 +33,19 @@ class TGridNewItemRow;
 QColor ColorFromTColor(int color);
 
 struct TGridTableOptions {
-    bool CellHints = true;            // a cell's full text as its hint when it does not fit
-    bool EnterToNextCell = true;      // Enter posts the cell and moves to the next one
-    bool IncrementalSearch = true;    // typing looks for the text in the focused column
-    int BestFitMaxRecords = 20;       // rows best fit measures
+    bool CellHints = true;          // a cell's full text as its hint when it does not fit
+    bool EnterToNextCell = true;    // Enter posts the cell and moves to the next one
+    bool IncrementalSearch = true;  // typing looks for the text in the focused column
+    int BestFitMaxRecords = 20;     // rows best fit measures
     bool ColumnHiding = true;
-    bool QuickCustomization = true;   // the header's menu with the list of columns
+    bool QuickCustomization = true;  // the header's menu with the list of columns
     bool Editing = true;
     bool Inserting = true;
     bool Deleting = true;
     bool Appending = true;
-    bool ImmediateEditor = true;      // a click on the focused cell opens its editor
+    bool ImmediateEditor = true;  // a click on the focused cell opens its editor
     bool FocusFirstCellOnNewRecord = true;
-    bool CellAutoHeight = true;       // rows grow with wrapped text
+    bool CellAutoHeight = true;  // rows grow with wrapped text
     int CellAutoHeightMaxLines = 4;
     bool GroupByBox = false;
     bool RecordIndicator = true;
@@ -223,7 +223,7 @@ private:
     std::function<void()> FInsertHandler;
     QSet<int> FExpandedRecords;
     QHash<int, const QObject*> FShownTextOwners;  // the delegates whose texts the rows sort by
-    QVector<TGridSortColumn> FSortingKept;   // sorting, grouping and filters while grid mode is on
+    QVector<TGridSortColumn> FSortingKept;        // sorting, grouping and filters while grid mode is on
     QVector<int> FGroupingKept;
     QVector<TGridColumnFilter> FFiltersKept;
 };

@@ -25,10 +25,7 @@
 
 namespace {
 
-TGridRowKind KindOf(const QModelIndex& index)
-{
-    return TGridRowKind(index.data(GridRole::RowKind).toInt());
-}
+TGridRowKind KindOf(const QModelIndex& index) { return TGridRowKind(index.data(GridRole::RowKind).toInt()); }
 
 int Depth(const QModelIndex& index)
 {
@@ -71,10 +68,7 @@ void TGridTree::setModel(QAbstractItemModel* model)
         });
 }
 
-int TGridTree::RowHeightHint() const
-{
-    return fontMetrics().height() + 6;
-}
+int TGridTree::RowHeightHint() const { return fontMetrics().height() + 6; }
 
 void TGridTree::updateGeometries()
 {
@@ -239,8 +233,7 @@ void TGridTree::keyPressEvent(QKeyEvent* event)
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     QTreeView::keyPressEvent(event);
@@ -329,7 +322,9 @@ bool TGridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
 // ---------------------------------------------------------------------------------------------
 // TGridItemDelegate
 
-TGridItemDelegate::TGridItemDelegate(TGridTableView* owner, TGridTree* tree) : QStyledItemDelegate(tree), FOwner(owner), FTree(tree) {}
+TGridItemDelegate::TGridItemDelegate(TGridTableView* owner, TGridTree* tree)
+    : QStyledItemDelegate(tree), FOwner(owner), FTree(tree)
+{}
 
 QSize TGridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -337,7 +332,8 @@ QSize TGridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const int line = FTree->RowHeightHint();
     if (kind == TGridRowKind::Detail) {
         QWidget* widget = FTree->indexWidget(index);
-        return QSize(100, widget ? (widget->minimumHeight() > 0 ? widget->minimumHeight() : widget->sizeHint().height()) + 4 : line);
+        return QSize(100,
+                     widget ? (widget->minimumHeight() > 0 ? widget->minimumHeight() : widget->sizeHint().height()) + 4 : line);
     }
     if (kind == TGridRowKind::Group)
         return QSize(100, line + 4);
@@ -542,8 +538,7 @@ void TGridFilterBar::Refresh()
 // ---------------------------------------------------------------------------------------------
 // TGridNewItemRow
 
-TGridNewItemRow::TGridNewItemRow(QWidget* parent)
-    : QLabel(QStringLiteral("Щёлкните здесь, чтобы добавить новую запись"), parent)
+TGridNewItemRow::TGridNewItemRow(QWidget* parent) : QLabel(QStringLiteral("Щёлкните здесь, чтобы добавить новую запись"), parent)
 {
     setContentsMargins(20, 2, 4, 2);
     setAutoFillBackground(true);

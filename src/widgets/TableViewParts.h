@@ -16,7 +16,11 @@ class TGridTree : public QTreeView {
     Q_OBJECT
 public:
     TGridTree(TGridTableView* owner, QWidget* parent);
-    void SetTopStrip(QWidget* strip) { FTopStrip = strip; updateGeometries(); }
+    void SetTopStrip(QWidget* strip)
+    {
+        FTopStrip = strip;
+        updateGeometries();
+    }
     int RowHeightHint() const;
     // Rows laid out again before the next paint (or the next question about their places).
     void ScheduleLayout() { scheduleDelayedItemsLayout(); }

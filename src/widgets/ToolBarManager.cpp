@@ -36,8 +36,8 @@ protected:
 // Link text in the layout file: "+" starts a group, "-" hides the link, then the item name.
 QString EncodeLink(const TBarLink& link)
 {
-    return QString(link.BeginGroup ? QStringLiteral("+") : QString())
-        + (link.Visible ? QString() : QStringLiteral("-")) + link.ItemName;
+    return QString(link.BeginGroup ? QStringLiteral("+") : QString()) + (link.Visible ? QString() : QStringLiteral("-"))
+           + link.ItemName;
 }
 
 TBarLink DecodeLink(QString text)
@@ -56,7 +56,7 @@ TBarLink DecodeLink(QString text)
     return link;
 }
 
-} // namespace
+}  // namespace
 
 // ---- items ----
 
@@ -95,8 +95,7 @@ void TBarItem::SetDropDownMenu(QMenu* menu)
 
 // ---- bars ----
 
-TBar::TBar(const QString& name, const QString& caption, TToolBarManager* manager)
-    : QObject(manager), FManager(manager)
+TBar::TBar(const QString& name, const QString& caption, TToolBarManager* manager) : QObject(manager), FManager(manager)
 {
     setObjectName(name);
     FToolBar = new QToolBar(caption, manager->Window());
@@ -115,10 +114,7 @@ TBar::TBar(const QString& name, const QString& caption, TToolBarManager* manager
     FToolBar->toggleViewAction()->setVisible(false);
 }
 
-QString TBar::Caption() const
-{
-    return FToolBar->windowTitle();
-}
+QString TBar::Caption() const { return FToolBar->windowTitle(); }
 
 void TBar::SetRow(int row)
 {
@@ -134,15 +130,9 @@ void TBar::SetVisible(bool visible)
     emit Changed();
 }
 
-void TBar::SetAllowClose(bool allow)
-{
-    FAllowClose = allow;
-}
+void TBar::SetAllowClose(bool allow) { FAllowClose = allow; }
 
-void TBar::AddLink(const QString& itemName, bool beginGroup)
-{
-    InsertLink(LinkCount(), itemName, beginGroup);
-}
+void TBar::AddLink(const QString& itemName, bool beginGroup) { InsertLink(LinkCount(), itemName, beginGroup); }
 
 void TBar::InsertLink(int position, const QString& itemName, bool beginGroup)
 {
@@ -218,7 +208,7 @@ void TBar::Rebuild()
         if (!link.Visible || !item || !item->Action())
             continue;
         if (FToolBar->actions().contains(item->Action()))
-            continue; // a widget shows an action once
+            continue;  // a widget shows an action once
         if (link.BeginGroup && any)
             FSeparators.append(FToolBar->addSeparator());
         FToolBar->addAction(item->Action());
@@ -227,18 +217,10 @@ void TBar::Rebuild()
         if (!button)
             continue;
         switch (item->PaintStyle()) {
-        case TBarPaintStyle::Default:
-            button->setToolButtonStyle(Qt::ToolButtonFollowStyle);
-            break;
-        case TBarPaintStyle::Caption:
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            break;
-        case TBarPaintStyle::CaptionAndGlyph:
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            break;
-        case TBarPaintStyle::Glyph:
-            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            break;
+        case TBarPaintStyle::Default: button->setToolButtonStyle(Qt::ToolButtonFollowStyle); break;
+        case TBarPaintStyle::Caption: button->setToolButtonStyle(Qt::ToolButtonTextOnly); break;
+        case TBarPaintStyle::CaptionAndGlyph: button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon); break;
+        case TBarPaintStyle::Glyph: button->setToolButtonStyle(Qt::ToolButtonIconOnly); break;
         }
         if (item->Kind() == TBarItemKind::SubMenu) {
             button->setPopupMode(QToolButton::InstantPopup);
@@ -259,10 +241,7 @@ TToolBarManager::TToolBarManager(QMainWindow* window) : QObject(window), FWindow
 
 TToolBarManager::~TToolBarManager() = default;
 
-void TToolBarManager::SetImages(TImageList* images)
-{
-    FImages = images;
-}
+void TToolBarManager::SetImages(TImageList* images) { FImages = images; }
 
 int TToolBarManager::AddCategory(const QString& name, bool visibleInCustomization)
 {
@@ -271,10 +250,7 @@ int TToolBarManager::AddCategory(const QString& name, bool visibleInCustomizatio
     return int(FCategories.size()) - 1;
 }
 
-bool TToolBarManager::CategoryVisible(int category) const
-{
-    return FCategoryVisible.value(category, false);
-}
+bool TToolBarManager::CategoryVisible(int category) const { return FCategoryVisible.value(category, false); }
 
 TBarItem* TToolBarManager::Register(TBarItem* item)
 {
@@ -514,6 +490,6 @@ void TToolBarManager::LoadFromIniFile(const QString& path)
         return;
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        return; // an unreadable file leaves the design layout
+        return;  // an unreadable file leaves the design layout
     LoadLayout(settings);
 }

@@ -125,8 +125,7 @@ public:
     QStringList Categories() const { return FCategories; }
     bool CategoryVisible(int category) const;
 
-    TBarItem* AddButton(const QString& name, QAction* action, int category,
-                        TBarPaintStyle style = TBarPaintStyle::Default);
+    TBarItem* AddButton(const QString& name, QAction* action, int category, TBarPaintStyle style = TBarPaintStyle::Default);
     TBarItem* AddStaticText(const QString& name, const QString& caption, int category);
     TBarItem* AddControl(const QString& name, QWidget* control, int category, const QString& caption = {});
     TBarItem* AddSubMenu(const QString& name, const QString& caption, int imageIndex, int category);

@@ -70,8 +70,8 @@ protected:
             QStyleOption arrow;
             arrow.initFrom(this);
             arrow.rect = QRect(indent + 3, (height() - 9) / 2, 9, 9);
-            style()->drawPrimitive(FRow.Expanded() ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
-                                   &arrow, &painter, this);
+            style()->drawPrimitive(FRow.Expanded() ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight, &arrow,
+                                   &painter, this);
             painter.drawText(rect().adjusted(indent + 16, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, FRow.Caption());
         } else {
             const bool focused = FRow.Editor() && FRow.Editor()->isAncestorOf(QApplication::focusWidget());
@@ -79,7 +79,7 @@ protected:
             painter.fillRect(caption, focused ? colours.color(QPalette::Highlight) : colours.color(QPalette::Button));
             if (indent > 0)
                 painter.fillRect(QRect(0, 0, indent, height()), CategoryColor.lighter(150));
-            painter.setPen(focused ? colours.color(QPalette::HighlightedText)
+            painter.setPen(focused                ? colours.color(QPalette::HighlightedText)
                            : FRow.ReadOnlyStyle() ? colours.color(QPalette::Disabled, QPalette::Text)
                                                   : colours.color(QPalette::ButtonText));
             const QRect text = caption.adjusted(indent + 5, 0, -3, 0);
@@ -118,7 +118,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         if (FResizeFrom >= 0) {
-            const int height = qBound(MinRowHeight, FResizeHeight + event->globalPosition().toPoint().y() - FResizeFrom, MaxRowHeight);
+            const int height =
+                qBound(MinRowHeight, FResizeHeight + event->globalPosition().toPoint().y() - FResizeFrom, MaxRowHeight);
             FRow.SetHeight(height);
             return;
         }
@@ -188,12 +189,9 @@ int TVerticalGridRow::ShownHeight() const
         return FHeight;
     const int base = FGrid.RowHeight() + (FCategory ? 2 : 0);
     switch (FProperties.Kind) {
-    case TEditorKind::Image:
-        return FCategory ? base : qMax(base, 4 * FGrid.RowHeight());
-    case TEditorKind::Memo:
-        return FCategory ? base : qMax(base, 3 * FGrid.RowHeight());
-    default:
-        return base;
+    case TEditorKind::Image: return FCategory ? base : qMax(base, 4 * FGrid.RowHeight());
+    case TEditorKind::Memo: return FCategory ? base : qMax(base, 3 * FGrid.RowHeight());
+    default: return base;
     }
 }
 
@@ -230,8 +228,7 @@ TEditorWidget* TVerticalGridRow::Editor() const
 
 // --- TVerticalGrid
 
-TVerticalGrid::TVerticalGrid(QWidget* parent)
-    : QWidget(parent), FScroll(new QScrollArea(this)), FContent(new QWidget)
+TVerticalGrid::TVerticalGrid(QWidget* parent) : QWidget(parent), FScroll(new QScrollArea(this)), FContent(new QWidget)
 {
     FScroll->setWidget(FContent);
     FScroll->setWidgetResizable(false);
@@ -415,8 +412,8 @@ void TVerticalGrid::ApplyReadOnly(TVerticalGridRow& row)
     if (editor->InputWidget())
         editor->InputWidget()->setFocusPolicy(row.FCanFocus ? Qt::StrongFocus : Qt::NoFocus);
     QPalette colours = editor->palette();
-    colours.setColor(QPalette::Text, row.FReadOnlyStyle ? palette().color(QPalette::Disabled, QPalette::Text)
-                                                        : palette().color(QPalette::Text));
+    colours.setColor(QPalette::Text,
+                     row.FReadOnlyStyle ? palette().color(QPalette::Disabled, QPalette::Text) : palette().color(QPalette::Text));
     editor->setPalette(colours);
     row.FWidget->update();
 }
@@ -562,8 +559,7 @@ void TVerticalGrid::ShowValue(TVerticalGridRow& row)
     if (!editor)
         return;
     TVariant value = TVariant::Null();
-    const bool hasRecord = FDataSet && FDataSet->Active()
-                           && (!FDataSet->IsEmpty() || FDataSet->State() == TDataSetState::Insert);
+    const bool hasRecord = FDataSet && FDataSet->Active() && (!FDataSet->IsEmpty() || FDataSet->State() == TDataSetState::Insert);
     if (hasRecord) {
         if (TField* field = FDataSet->FindField(row.FFieldName)) {
             value = field->Value();
@@ -590,12 +586,8 @@ bool TVerticalGrid::ShowsDisplayText(const TVerticalGridRow& row, const TField& 
 void TVerticalGrid::DataSetEvent(TDataSet&, TDataEvent event, TField* field)
 {
     switch (event) {
-    case TDataEvent::DataSetDestroyed:
-        SetDataSet(nullptr);
-        break;
-    case TDataEvent::FieldChanged:
-        ShowValues(field);
-        break;
+    case TDataEvent::DataSetDestroyed: SetDataSet(nullptr); break;
+    case TDataEvent::FieldChanged: ShowValues(field); break;
     case TDataEvent::StateChanged:
         // A cancelled or posted edit leaves nothing pending in the editors.
         if (FDataSet && FDataSet->State() != TDataSetState::Edit && FDataSet->State() != TDataSetState::Insert)
@@ -841,7 +833,4 @@ void TVerticalGrid::HideCustomization()
         FCustomizeForm->hide();
 }
 
-bool TVerticalGrid::CustomizationVisible() const
-{
-    return FCustomizeForm && FCustomizeForm->isVisible();
-}
+bool TVerticalGrid::CustomizationVisible() const { return FCustomizeForm && FCustomizeForm->isVisible(); }

@@ -184,8 +184,8 @@ private:
     int FRowHeight = 20;
     int FBandWidth = 320;
     int FBandInterval = 3;
-    TVerticalGridRow* FWriting = nullptr;    // the row whose value is being written
-    QVector<TVerticalGridRow*> FPending;     // rows whose editor holds a value not yet written
+    TVerticalGridRow* FWriting = nullptr;  // the row whose value is being written
+    QVector<TVerticalGridRow*> FPending;   // rows whose editor holds a value not yet written
     TVerticalGridCustomizeForm* FCustomizeForm = nullptr;
     bool FDestroying = false;  // a child of the grid
 };

@@ -39,7 +39,9 @@ private:
 }  // namespace
 
 TVerticalGridCustomizeForm::TVerticalGridCustomizeForm(TVerticalGrid& grid)
-    : QWidget(&grid, Qt::Tool), FGrid(grid), FTree(new TRowTree(*this)),
+    : QWidget(&grid, Qt::Tool),
+      FGrid(grid),
+      FTree(new TRowTree(*this)),
       FNewButton(new QPushButton(QStringLiteral("Новая категория..."))),
       FDeleteButton(new QPushButton(QStringLiteral("Удалить категорию"))),
       FUpButton(new QPushButton(QStringLiteral("Вверх"))),
@@ -49,7 +51,8 @@ TVerticalGridCustomizeForm::TVerticalGridCustomizeForm(TVerticalGrid& grid)
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
-    auto* hint = new QLabel(QStringLiteral("Снимите отметку, чтобы скрыть строку; перетащите строку на категорию, чтобы сгруппировать."));
+    auto* hint =
+        new QLabel(QStringLiteral("Снимите отметку, чтобы скрыть строку; перетащите строку на категорию, чтобы сгруппировать."));
     hint->setWordWrap(true);
     column->addWidget(hint);
     column->addWidget(FTree, 1);
@@ -129,27 +132,27 @@ void TVerticalGridCustomizeForm::Refresh()
     TVerticalGridRow* selected = rows.contains(SelectedRow()) ? SelectedRow() : nullptr;
     FTree->clear();
     QTreeWidgetItem* reselect = nullptr;
-    std::function<void(QTreeWidgetItem*, const QVector<TVerticalGridRow*>&)> fill =
-        [&](QTreeWidgetItem* parent, const QVector<TVerticalGridRow*>& rows) {
-            for (TVerticalGridRow* row : rows) {
-                auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
-                item->setText(0, row->Caption().isEmpty() ? row->Name() : row->Caption());
-                item->setData(0, RowRole, QVariant::fromValue(static_cast<void*>(row)));
-                Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable;
-                if (row->IsCategory()) {
-                    flags |= Qt::ItemIsDropEnabled;
-                    QFont bold = item->font(0);
-                    bold.setBold(true);
-                    item->setFont(0, bold);
-                }
-                item->setFlags(flags);
-                item->setCheckState(0, row->Visible() ? Qt::Checked : Qt::Unchecked);
-                if (row == selected)
-                    reselect = item;
-                fill(item, row->Children());
-                item->setExpanded(row->Expanded());
+    std::function<void(QTreeWidgetItem*, const QVector<TVerticalGridRow*>&)> fill = [&](QTreeWidgetItem* parent,
+                                                                                        const QVector<TVerticalGridRow*>& rows) {
+        for (TVerticalGridRow* row : rows) {
+            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
+            item->setText(0, row->Caption().isEmpty() ? row->Name() : row->Caption());
+            item->setData(0, RowRole, QVariant::fromValue(static_cast<void*>(row)));
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable;
+            if (row->IsCategory()) {
+                flags |= Qt::ItemIsDropEnabled;
+                QFont bold = item->font(0);
+                bold.setBold(true);
+                item->setFont(0, bold);
             }
-        };
+            item->setFlags(flags);
+            item->setCheckState(0, row->Visible() ? Qt::Checked : Qt::Unchecked);
+            if (row == selected)
+                reselect = item;
+            fill(item, row->Children());
+            item->setExpanded(row->Expanded());
+        }
+    };
     fill(nullptr, FGrid.TopRows());
     // The top level takes drops too, so rows can leave their category.
     FTree->invisibleRootItem()->setFlags(Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
@@ -166,10 +169,7 @@ void TVerticalGridCustomizeForm::SelectRow(TVerticalGridRow* row)
             FTree->setCurrentItem(*it);
 }
 
-TVerticalGridRow* TVerticalGridCustomizeForm::SelectedRow() const
-{
-    return RowOf(FTree->currentItem());
-}
+TVerticalGridRow* TVerticalGridCustomizeForm::SelectedRow() const { return RowOf(FTree->currentItem()); }
 
 TVerticalGridRow* TVerticalGridCustomizeForm::NewCategory(const QString& caption)
 {

@@ -25,10 +25,7 @@ void PutName(QByteArray& record, int offset, const QString& text)
     std::copy(bytes.begin(), bytes.end(), record.begin() + offset + 1);
 }
 
-void PutInt32(QByteArray& record, int offset, qint32 value)
-{
-    qToLittleEndian<qint32>(value, record.data() + offset);
-}
+void PutInt32(QByteArray& record, int offset, qint32 value) { qToLittleEndian<qint32>(value, record.data() + offset); }
 
 struct TRowRecord {
     QString Name;
@@ -61,7 +58,8 @@ public:
     {
         const int length = quint8(record[offset]);
         if (length > Format::MaxNameLength)
-            Fail(QStringLiteral("STREAM row %1: name length %2 over %3").arg(recordNumber).arg(length).arg(Format::MaxNameLength));
+            Fail(
+                QStringLiteral("STREAM row %1: name length %2 over %3").arg(recordNumber).arg(length).arg(Format::MaxNameLength));
         return FromCp1251(QByteArray(record + offset + 1, length));
     }
 
@@ -131,7 +129,8 @@ void LoadVerticalGridLayout(TVerticalGrid& grid, const QByteArray& bytes)
     if (count < 0 || count > Format::MaxRows)
         TReader::Fail(QStringLiteral("STREAM row count %1 out of range").arg(count));
     if (qint64(count) * Format::RecordSize > reader.Remaining())
-        TReader::Fail(QStringLiteral("STREAM %1 rows announced, %2 present").arg(count).arg(reader.Remaining() / Format::RecordSize));
+        TReader::Fail(
+            QStringLiteral("STREAM %1 rows announced, %2 present").arg(count).arg(reader.Remaining() / Format::RecordSize));
     QVector<TRowRecord> records;
     records.reserve(count);
     for (int i = 0; i < count; ++i) {

@@ -33,7 +33,7 @@ inline constexpr int HeaderSize = LayoutFileFormat::HeaderSize;  // signature, t
 inline constexpr int MaxDescription = 4096;
 inline constexpr int MaxRows = 100000;
 
-inline constexpr int NameSize = 129;       // length byte + 128 characters
+inline constexpr int NameSize = 129;  // length byte + 128 characters
 inline constexpr int MaxNameLength = 128;
 inline constexpr int NameOffset = 0;
 inline constexpr int ParentOffset = 129;

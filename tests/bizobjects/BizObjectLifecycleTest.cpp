@@ -217,7 +217,8 @@ TEST_F(BizObjectLifecycleTest, ReadOnlyRowsAreEditedByAdministratorsOnly)
     MakeDatabase(QList<TEntrySpec>{EventEntry(100, 7, QStringLiteral("k7"))},
                  {QStringLiteral("insert into clients (id, name, sf_ro) values (1, 'locked', 1)"),
                   QStringLiteral("insert into clients (id, name, sf_ro) values (2, 'open', 0)")});
-    for (const auto& [login, editsLocked] : {std::pair{QStringLiteral("ivanova"), false}, std::pair{QStringLiteral("admin"), true}}) {
+    for (const auto& [login, editsLocked] :
+         {std::pair{QStringLiteral("ivanova"), false}, std::pair{QStringLiteral("admin"), true}}) {
         SCOPED_TRACE(login.toStdString());
         Open(login);
         TDataSet& d = Clients().DataSet();
@@ -243,9 +244,10 @@ TEST_F(BizObjectLifecycleTest, DeleteQuestionIsAskedOnceForRowsDeletedTogether)
 {
     TEntrySpec question = EventEntry(100, 1, QStringLiteral("k1"));
     question.Description = QStringLiteral("Удалить клиента?");
-    MakeDatabase(QList<TEntrySpec>{question}, {QStringLiteral("insert into clients (id) values (1)"), QStringLiteral("insert into clients (id) values (2)"),
-                                               QStringLiteral("insert into clients (id) values (3)"), QStringLiteral("insert into clients (id) values (4)"),
-                                               QStringLiteral("insert into clients (id) values (5)")});
+    MakeDatabase(QList<TEntrySpec>{question},
+                 {QStringLiteral("insert into clients (id) values (1)"), QStringLiteral("insert into clients (id) values (2)"),
+                  QStringLiteral("insert into clients (id) values (3)"), QStringLiteral("insert into clients (id) values (4)"),
+                  QStringLiteral("insert into clients (id) values (5)")});
     Open();
     TBizObject& clients = Clients();
     TDataSet& d = clients.DataSet();
@@ -403,8 +405,8 @@ namespace {
 
 QList<TEntrySpec> InsertAndPostEvents()
 {
-    return {EventEntry(103, 3, QStringLiteral("k3")), EventEntry(104, 4, QStringLiteral("k4")), EventEntry(105, 5, QStringLiteral("k5")),
-            EventEntry(102, 2, QStringLiteral("k2"))};
+    return {EventEntry(103, 3, QStringLiteral("k3")), EventEntry(104, 4, QStringLiteral("k4")),
+            EventEntry(105, 5, QStringLiteral("k5")), EventEntry(102, 2, QStringLiteral("k2"))};
 }
 
 }  // namespace
@@ -422,8 +424,8 @@ TEST_F(LifecycleEdgesTest, DeleteQuestionIntervalIsStrictlyMoreThan200Millisecon
     quint32 tick = 5000;
     SetBizObjectTickSource([&tick] { return tick; });
     const struct {
-        quint32 Step;  // time since the previous delete request
-        int Questions; // questions asked so far
+        quint32 Step;   // time since the previous delete request
+        int Questions;  // questions asked so far
     } steps[] = {{0, 1}, {200, 1}, {200, 1}, {201, 2}};
     for (const auto& step : steps) {
         tick += step.Step;
@@ -491,8 +493,9 @@ TEST_F(LifecycleEdgesTest, NewRowScriptSeesTheIdentifierAndDefaults)
 
 TEST_F(LifecycleEdgesTest, ObjectWithoutATableStampsVersionZero)
 {
-    MakeDatabase(QStringList{QStringLiteral("update tavro_objects set table_name=null, query='select * from clients' where id=20"),
-                             QStringLiteral("insert into clients (id, name, sf_version) values (1, 'a', 7)")});
+    MakeDatabase(
+        QStringList{QStringLiteral("update tavro_objects set table_name=null, query='select * from clients' where id=20"),
+                    QStringLiteral("insert into clients (id, name, sf_version) values (1, 'a', 7)")});
     Open();
     TBizObject& clients = Clients();
     EXPECT_EQ(clients.NextVersion(), 0);

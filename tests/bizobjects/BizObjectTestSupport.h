@@ -49,10 +49,16 @@ inline QString Quoted(const QString& text) { return u'\'' + QString(text).replac
 
 inline QString EntryInsert(const TEntrySpec& e)
 {
-    QStringList columns{QStringLiteral("id"), QStringLiteral("obj_id"), QStringLiteral("fld_name"), QStringLiteral("fld_type"),
-                        QStringLiteral("data_type"), QStringLiteral("displaylabel"), QStringLiteral("v_order")};
-    QStringList values{QString::number(e.Id), QString::number(e.ObjId), Quoted(e.FldName), QString::number(e.FldType),
-                       QString::number(e.DataType), Quoted(e.DisplayLabel), QString::number(e.VOrder ? e.VOrder : e.Id)};
+    QStringList columns{QStringLiteral("id"),       QStringLiteral("obj_id"),    QStringLiteral("fld_name"),
+                        QStringLiteral("fld_type"), QStringLiteral("data_type"), QStringLiteral("displaylabel"),
+                        QStringLiteral("v_order")};
+    QStringList values{QString::number(e.Id),
+                       QString::number(e.ObjId),
+                       Quoted(e.FldName),
+                       QString::number(e.FldType),
+                       QString::number(e.DataType),
+                       Quoted(e.DisplayLabel),
+                       QString::number(e.VOrder ? e.VOrder : e.Id)};
     auto text = [&](const char* column, const QString& value) {
         if (!value.isEmpty()) {
             columns << QString::fromLatin1(column);
@@ -102,9 +108,11 @@ inline QStringList InstallationRows()
     return {
         QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid) values "
                        "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, 0, '{ABCDEF01-2222-3333-4444-555555555555}')"),
-        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'clients', 'clients', 'Клиенты', 0)"),
-        QStringLiteral("create table clients (id integer primary key, name text(50), note text(50), kind text(50), born datetime, "
-                       "sf_version integer, sf_guid char(38), sf_ro bit, amount float, qty integer, duration float)"),
+        QStringLiteral(
+            "insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'clients', 'clients', 'Клиенты', 0)"),
+        QStringLiteral(
+            "create table clients (id integer primary key, name text(50), note text(50), kind text(50), born datetime, "
+            "sf_version integer, sf_guid char(38), sf_ro bit, amount float, qty integer, duration float)"),
         QStringLiteral("create table event_log (seq integer primary key autoincrement, what text(50))"),
         QStringLiteral("insert into tavro_roles values (11, 'Администраторы', 20)"),
         QStringLiteral("insert into tavro_roles values (12, 'Операторы', 20)"),

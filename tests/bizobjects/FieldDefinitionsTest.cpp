@@ -56,7 +56,8 @@ protected:
 
     int DefinitionCount(const QString& fieldName)
     {
-        return int(Scalar(QStringLiteral("select count(*) from tavro_objects_fields where fld_name = '%1'").arg(fieldName)).AsInteger());
+        return int(
+            Scalar(QStringLiteral("select count(*) from tavro_objects_fields where fld_name = '%1'").arg(fieldName)).AsInteger());
     }
 
     std::unique_ptr<TFieldDefinitions> Editor;
@@ -107,9 +108,9 @@ TEST_F(FieldDefinitionsTest, NewFieldsColumnTypeFollowsItsDataTypeAndDecimals)
         const char* ColumnType;
     };
     const TCase cases[] = {
-        {1, 0, "varchar(255)"}, {1, 2, "varchar(255)"}, {2, 0, "image"}, {3, 0, "integer"},
-        {3, 2, "float"},        {3, 6, "float"},        {4, 0, "datetime"}, {5, 0, "bit"},
-        {7, 0, ""},  // no data type: a column without a type word
+        {1, 0, "varchar(255)"}, {1, 2, "varchar(255)"}, {2, 0, "image"}, {3, 0, "integer"}, {3, 2, "float"},
+        {3, 6, "float"},        {4, 0, "datetime"},     {5, 0, "bit"},   {7, 0, ""},  // no data type: a column without a type
+                                                                                      // word
     };
     OpenEditor();
     for (const TCase& c : cases) {
@@ -229,7 +230,8 @@ TEST_F(FieldDefinitionsTest, FailedColumnLeavesNeitherColumnNorDefinitionAndKeep
         Fields().Post();
         EXPECT_EQ(Fields().State(), TDataSetState::Browse);
         EXPECT_EQ(ColumnType(QStringLiteral("kind_%1").arg(id)), TVariant(QStringLiteral("varchar(255)")));
-        EXPECT_EQ(Scalar(QStringLiteral("select kind_%1 from clients where id = 2").arg(id)), TVariant(QStringLiteral("частное лицо")));
+        EXPECT_EQ(Scalar(QStringLiteral("select kind_%1 from clients where id = 2").arg(id)),
+                  TVariant(QStringLiteral("частное лицо")));
         EXPECT_FALSE(Editor->InsertMarker());
     }
 }
@@ -267,7 +269,8 @@ TEST_F(FieldDefinitionsTest, EditingAnExistingFieldChangesOnlyItsRow)
     Field(Column::Requied).SetAsInteger(1);
     Field(Column::DefaultValue).SetAsString(QStringLiteral("x"));
     Fields().Post();
-    EXPECT_EQ(Scalar(QStringLiteral("select displaylabel from tavro_objects_fields where id = 100")), TVariant(QStringLiteral("Примечание")));
+    EXPECT_EQ(Scalar(QStringLiteral("select displaylabel from tavro_objects_fields where id = 100")),
+              TVariant(QStringLiteral("Примечание")));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from pragma_table_info('clients')")).AsInteger(), columnsBefore);
     EXPECT_TRUE(Scalar(QStringLiteral("select note from clients where id = 1")).IsNull());
 }
@@ -279,7 +282,7 @@ TEST_F(FieldDefinitionsTest, DeleteRulesAskThenDropTheColumnWithItsDefinition)
         int Id;
         const char* Column;
         TMsgResult Answer;
-        QStringList Texts;      // the boxes shown
+        QStringList Texts;  // the boxes shown
         bool Deleted;
         bool ColumnKept;
     };
@@ -291,9 +294,9 @@ TEST_F(FieldDefinitionsTest, DeleteRulesAskThenDropTheColumnWithItsDefinition)
         {"the answer yes", 101, "kind", TMsgResult::Yes, {question}, true, false},
         {"a column that is gone already", 102, "gone", TMsgResult::Yes, {question}, true, false},
     };
-    OpenEditor({DataEntry(100, QStringLiteral("note")), DataEntry(101, QStringLiteral("kind")),
-                DataEntry(102, QStringLiteral("gone"))},
-               {QStringLiteral("update tavro_objects_fields set flags = 128 where id = 100")});
+    OpenEditor(
+        {DataEntry(100, QStringLiteral("note")), DataEntry(101, QStringLiteral("kind")), DataEntry(102, QStringLiteral("gone"))},
+        {QStringLiteral("update tavro_objects_fields set flags = 128 where id = 100")});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Trace);
         Dialogs->Clear();
@@ -359,7 +362,8 @@ TEST_F(FieldDefinitionsTest, FieldBeingEditedIsSavedBeforeAnotherObjectsFieldsSh
     Fields().Edit();
     Field(Column::DisplayLabel).SetAsString(QStringLiteral("Примечание"));
     ASSERT_TRUE(Editor->Objects().Locate(QStringLiteral("id"), TVariant(qint64(21))));
-    EXPECT_EQ(Scalar(QStringLiteral("select displaylabel from tavro_objects_fields where id = 100")), TVariant(QStringLiteral("Примечание")));
+    EXPECT_EQ(Scalar(QStringLiteral("select displaylabel from tavro_objects_fields where id = 100")),
+              TVariant(QStringLiteral("Примечание")));
 
     // A new field whose column is refused keeps its object current.
     ASSERT_TRUE(Editor->Objects().Locate(QStringLiteral("id"), TVariant(qint64(20))));

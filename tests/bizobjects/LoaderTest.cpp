@@ -7,7 +7,6 @@
 #include "bizobjects/QueryFilter.h"
 #include "startup/UserFuncAction.h"
 
-
 using namespace BizTest;
 
 namespace {
@@ -40,7 +39,8 @@ TEntrySpec UserOperation(int id, const QString& identifier, const QString& scrip
 
 QString InsertObject(int id, const QString& name, const QString& table, int flags, const QString& query = {})
 {
-    return QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, query) values (%1, %2, %3, %4, %5, %6)")
+    return QStringLiteral(
+               "insert into tavro_objects (id, obj_name, table_name, caption, flags, query) values (%1, %2, %3, %4, %5, %6)")
         .arg(id)
         .arg(Quoted(name), table.isEmpty() ? QStringLiteral("null") : Quoted(table), Quoted(QStringLiteral("Объект ") + name))
         .arg(flags)
@@ -74,10 +74,12 @@ TEST_F(LoaderTest, OneObjectPerNameWhateverItsCase)
 
 TEST_F(LoaderTest, LoadFailuresAndTheirMessages)
 {
-    MakeDatabase(QStringList{InsertObject(40, QStringLiteral("nothing"), {}, 0), InsertObject(41, QStringLiteral("modes"), QStringLiteral("clients"), 12),
-                             InsertObject(42, QStringLiteral("broken"), {}, 0, QStringLiteral("select * from no_such_table")),
-                             InsertObject(43, QStringLiteral("update"), {}, 0, QStringLiteral("update clients set name=1")),
-                             QStringLiteral("insert into tavro_objects (id, obj_name, table_name, flags) values (44, 'nocaption', 'clients', 0)")});
+    MakeDatabase(QStringList{
+        InsertObject(40, QStringLiteral("nothing"), {}, 0),
+        InsertObject(41, QStringLiteral("modes"), QStringLiteral("clients"), 12),
+        InsertObject(42, QStringLiteral("broken"), {}, 0, QStringLiteral("select * from no_such_table")),
+        InsertObject(43, QStringLiteral("update"), {}, 0, QStringLiteral("update clients set name=1")),
+        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, flags) values (44, 'nocaption', 'clients', 0)")});
     Open();
     const QString structure = QStringLiteral("Ошибка структуры данных.Данные объекта \"%1\" не найдены.\n\r");
     const struct {
@@ -108,8 +110,9 @@ TEST_F(LoaderTest, LoadFailuresAndTheirMessages)
             EXPECT_EQ(message, c.Message);
         ++boxes;
         ASSERT_EQ(Dialogs->Records().size(), boxes);
-        EXPECT_EQ(Dialogs->Records().last().text, QStringLiteral("Ошибка инициализации объекта \"") + name.toUpper() + QStringLiteral("\"\r")
-                                                      + message + QStringLiteral("\rАварийное завершение.\rОбратитесь в службу поддержки."));
+        EXPECT_EQ(Dialogs->Records().last().text,
+                  QStringLiteral("Ошибка инициализации объекта \"") + name.toUpper() + QStringLiteral("\"\r") + message
+                      + QStringLiteral("\rАварийное завершение.\rОбратитесь в службу поддержки."));
         EXPECT_EQ(Dialogs->Records().last().icon, TMsgIcon::Error);
         EXPECT_EQ(TerminationRequests, boxes);
         EXPECT_FALSE(DMod->ObjectCache().Contains(name));
@@ -149,7 +152,8 @@ TEST_F(LoaderTest, EntriesAndTheirProperties)
     full.MinValue = -5;
     full.DefaultValue = QStringLiteral("12");
     TEntrySpec bare = Column(2, QStringLiteral("name"));
-    MakeDatabase(QList<TEntrySpec>{full, bare}, {QStringLiteral("update tavro_objects_fields set EditProperties='edit' where id=1")});
+    MakeDatabase(QList<TEntrySpec>{full, bare},
+                 {QStringLiteral("update tavro_objects_fields set EditProperties='edit' where id=1")});
     Open();
     TBizObject& o = Clients();
     ASSERT_EQ(o.GetFieldCount(), 2);
@@ -250,7 +254,8 @@ TEST_F(LoaderTest, ColumnOutsideTheStatementAndEntriesSharingAName)
     MakeDatabase(QList<TEntrySpec>{ghost, first, second, question1, question2});
     Open();
     TBizObject& o = Clients();
-    EXPECT_EQ(o.GetFieldProperty(QStringLiteral("not_a_column"), QStringLiteral("displaylabel")), TVariant(QStringLiteral("Колонка not_a_column")));
+    EXPECT_EQ(o.GetFieldProperty(QStringLiteral("not_a_column"), QStringLiteral("displaylabel")),
+              TVariant(QStringLiteral("Колонка not_a_column")));
     EXPECT_EQ(o.GetFieldCount(), 4);
     EXPECT_EQ(o.DataSet().FieldByName(QStringLiteral("name")).DisplayLabel(), QStringLiteral("Второе"));
     EXPECT_EQ(o.DeleteQuestion(), QStringLiteral("Второй вопрос?"));
@@ -282,7 +287,8 @@ TEST_F(LoaderTest, RightsOfTheRoleFromItsViewRow)
 
 TEST_F(LoaderTest, FieldAccessRowsHideEntriesAndMakeThemReadOnly)
 {
-    MakeDatabase(QList<TEntrySpec>{Column(1, QStringLiteral("name")), Column(2, QStringLiteral("note")), Column(3, QStringLiteral("kind")),
+    MakeDatabase(QList<TEntrySpec>{Column(1, QStringLiteral("name")), Column(2, QStringLiteral("note")),
+                                   Column(3, QStringLiteral("kind")),
                                    UserOperation(4, QStringLiteral("secret"), QStringLiteral("delete from clients")),
                                    UserOperation(5, QStringLiteral("open"), QStringLiteral("delete from clients"))},
                  {QStringLiteral("insert into tavro_fields_access values (1, 1, 12, 0, null)"),
@@ -308,7 +314,8 @@ TEST_F(LoaderTest, FieldAccessRowsHideEntriesAndMakeThemReadOnly)
 
 TEST_F(LoaderTest, UserOperationsBecomeActions)
 {
-    TEntrySpec withKey = UserOperation(1, QStringLiteral("Отметка"), QStringLiteral("update clients set note='отмечен ' || <%=fld.id%> where id=:id"));
+    TEntrySpec withKey = UserOperation(1, QStringLiteral("Отметка"),
+                                       QStringLiteral("update clients set note='отмечен ' || <%=fld.id%> where id=:id"));
     withKey.LinkField = QStringLiteral("Ctrl+F5");
     withKey.ControlFlags = 7;
     TEntrySpec plain = UserOperation(2, QStringLiteral("clear"), QStringLiteral("update clients set note=null"));
@@ -350,11 +357,7 @@ TEST_F(LoaderTest, ShortcutTexts)
     const struct {
         const char* Text;
     } cases[] = {
-        {"Ctrl+F5"},
-        {"Shift+Ctrl+F12"},
-        {"Alt+X"},
-        {"F2"},
-        {"nonsense+"},
+        {"Ctrl+F5"}, {"Shift+Ctrl+F12"}, {"Alt+X"}, {"F2"}, {"nonsense+"},
     };
     QList<TEntrySpec> entries;
     int id = 1;
@@ -463,7 +466,11 @@ TEST_F(LoaderTest, StoredFilterIsAppliedAndADamagedOneIsReportedAndIgnored)
         QByteArray Blob;
         int Rows;
         bool Reported;
-    } cases[] = {{"good", good, 1, false}, {"magic", damaged, 2, true}, {"length", overlong, 2, true}, {"negative", negative, 2, true}, {"empty", QByteArray(), 2, false}};
+    } cases[] = {{"good", good, 1, false},
+                 {"magic", damaged, 2, true},
+                 {"length", overlong, 2, true},
+                 {"negative", negative, 2, true},
+                 {"empty", QByteArray(), 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         MakeDatabase(rows);
@@ -471,7 +478,8 @@ TEST_F(LoaderTest, StoredFilterIsAppliedAndADamagedOneIsReportedAndIgnored)
             TConnection connection;
             connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Database);
             connection.Open();
-            connection.Execute(QStringLiteral("update tavro_objects set filter=x'%1' where id=20").arg(QString::fromLatin1(c.Blob.toHex())));
+            connection.Execute(
+                QStringLiteral("update tavro_objects set filter=x'%1' where id=20").arg(QString::fromLatin1(c.Blob.toHex())));
         }
         Open();
         Dialogs->Clear();

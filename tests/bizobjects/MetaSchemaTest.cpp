@@ -112,10 +112,8 @@ TEST(MetaSchemaVersion, VersionNumberReadsAsMajorTwoDigitMinorBuild)
         const char* Text;
     };
     const TCase cases[] = {
-        {1, 2, 3, "1.02.3"},
-        {1, 0, 1, "1.00.1"},
-        {2, 15, 65535, "2.15.65535"},
-        {255, 255, 0, "255.255.0"},  // a negative 32-bit number
+        {1, 2, 3, "1.02.3"},          {1, 0, 1, "1.00.1"},
+        {2, 15, 65535, "2.15.65535"}, {255, 255, 0, "255.255.0"},  // a negative 32-bit number
         {0, 0, 0, "0.00.0"},
     };
     for (const TCase& c : cases) {
@@ -208,9 +206,11 @@ TEST(MetaSchemaDdl, TextColumnsIgnoreCase)
 TEST(MetaSchemaDdl, ObjectIdsNumberThemselvesAndAreNotReused)
 {
     TDb db = OpenWithSchema();
-    Exec(db.get(), QStringLiteral("insert into tavro_objects (obj_name) values ('a'); insert into tavro_objects (obj_name) values ('b')"));
+    Exec(db.get(),
+         QStringLiteral("insert into tavro_objects (obj_name) values ('a'); insert into tavro_objects (obj_name) values ('b')"));
     EXPECT_EQ(QueryInt(db.get(), QStringLiteral("select id from tavro_objects where obj_name='b'")), 2);
-    Exec(db.get(), QStringLiteral("delete from tavro_objects where obj_name='b'; insert into tavro_objects (obj_name) values ('c')"));
+    Exec(db.get(),
+         QStringLiteral("delete from tavro_objects where obj_name='b'; insert into tavro_objects (obj_name) values ('c')"));
     EXPECT_EQ(QueryInt(db.get(), QStringLiteral("select id from tavro_objects where obj_name='c'")), 3);
 }
 

@@ -38,7 +38,12 @@ TEST(QueryFilterFormat, WritesTheDocumentedLayout)
 {
     const TQueryFilter filter = Filter(QStringLiteral("a=1"), QStringLiteral("Имя"), QByteArray("\x01\x02", 2));
     // "Имя" in windows-1251 is C8 EC FF.
-    const QByteArray expected = QByteArray::fromHex("DFBC0A00" "03000000" "613D31" "03000000" "C8ECFF" "0102");
+    const QByteArray expected = QByteArray::fromHex("DFBC0A00"
+                                                    "03000000"
+                                                    "613D31"
+                                                    "03000000"
+                                                    "C8ECFF"
+                                                    "0102");
     EXPECT_EQ(filter.SaveToBytes().toHex().toStdString(), expected.toHex().toStdString());
 
     QBuffer buffer;
@@ -88,7 +93,9 @@ TEST(QueryFilterFormat, RejectsDamagedBlobsAndKeepsTheFilter)
         {"empty", QByteArray()},
         {"short magic", QByteArray::fromHex("DFBC0A")},
         {"wrong magic", Blob(703712, 0, {}, 0, {})},
-        {"magic big-endian", QByteArray::fromHex("000ABCDF" "00000000" "00000000")},
+        {"magic big-endian", QByteArray::fromHex("000ABCDF"
+                                                 "00000000"
+                                                 "00000000")},
         {"no condition length", Int32(QueryFilterFormat::Magic)},
         {"condition length cut", Int32(QueryFilterFormat::Magic) + QByteArray::fromHex("0300")},
         {"negative condition length", Blob(QueryFilterFormat::Magic, -1, {}, 0, {})},

@@ -56,8 +56,10 @@ class RunScriptTest : public TBizObjectFixture {};
 
 TEST_F(RunScriptTest, OtherLanguagesGoToTheHostAsStored)
 {
-    MakeDatabase(QList<TEntrySpec>{HostEntry(1, 3, 2, QStringLiteral("js"), QStringLiteral("vbscript"), QStringLiteral("MsgBox 1")),
-                                   HostEntry(2, 3, 2, QStringLiteral("sqlish"), QStringLiteral("sQl"), QStringLiteral("insert into event_log (what) values ('sql')"))});
+    MakeDatabase(
+        QList<TEntrySpec>{HostEntry(1, 3, 2, QStringLiteral("js"), QStringLiteral("vbscript"), QStringLiteral("MsgBox 1")),
+                          HostEntry(2, 3, 2, QStringLiteral("sqlish"), QStringLiteral("sQl"),
+                                    QStringLiteral("insert into event_log (what) values ('sql')"))});
     Open();
     TRecordingHost host;
     TBizObject& o = Clients();
@@ -81,9 +83,10 @@ TEST_F(RunScriptTest, OtherLanguagesGoToTheHostAsStored)
 
 TEST_F(RunScriptTest, HostFailuresAreShownAndAbortsTravelToTheOperation)
 {
-    MakeDatabase(QList<TEntrySpec>{HostEntry(1, 2, 5, QStringLiteral("guard"), QStringLiteral("PASCAL"), QStringLiteral("abort")),
-                                   HostEntry(2, 3, 2, QStringLiteral("broken"), QStringLiteral("PASCAL"), QStringLiteral("fail"))},
-                 {QStringLiteral("insert into clients (id, name) values (1, 'a')")});
+    MakeDatabase(
+        QList<TEntrySpec>{HostEntry(1, 2, 5, QStringLiteral("guard"), QStringLiteral("PASCAL"), QStringLiteral("abort")),
+                          HostEntry(2, 3, 2, QStringLiteral("broken"), QStringLiteral("PASCAL"), QStringLiteral("fail"))},
+        {QStringLiteral("insert into clients (id, name) values (1, 'a')")});
     Open();
     TRecordingHost host;
     TBizObject& o = Clients();
@@ -110,7 +113,8 @@ TEST_F(RunScriptTest, HostFailuresAreShownAndAbortsTravelToTheOperation)
 
 TEST_F(RunScriptTest, WithoutAHostOtherLanguagesFailWithAClearMessage)
 {
-    MakeDatabase(QList<TEntrySpec>{HostEntry(1, 3, 2, QStringLiteral("p"), QStringLiteral("PASCAL"), QStringLiteral("begin end."))});
+    MakeDatabase(
+        QList<TEntrySpec>{HostEntry(1, 3, 2, QStringLiteral("p"), QStringLiteral("PASCAL"), QStringLiteral("begin end."))});
     Open();
     ASSERT_FALSE(HasScriptHost());
     Clients().RunScript(QStringLiteral("p"), {TVariant(0)}, 0);
@@ -144,7 +148,8 @@ TEST_F(RunScriptTest, FieldScriptsGetTheNewValueAndAbortsRefuseIt)
     refuse.LinkField = QStringLiteral("note");
     TEntrySpec unwatched = HostEntry(4, 2, 10, QStringLiteral("nowhere"), QStringLiteral("js"), QStringLiteral("ok"));
     unwatched.LinkField = QStringLiteral("no_such_column");
-    MakeDatabase(QList<TEntrySpec>{validate, change, refuse, unwatched}, {QStringLiteral("insert into clients (id, qty, note) values (1, 1, 'n')")});
+    MakeDatabase(QList<TEntrySpec>{validate, change, refuse, unwatched},
+                 {QStringLiteral("insert into clients (id, qty, note) values (1, 1, 'n')")});
     Open();
     TRecordingHost host;
     TDataSet& d = Clients().DataSet();
@@ -183,7 +188,8 @@ TEST_F(RunScriptTest, UserOperationEndsQuietlyOnAbortAndHidesTheProgress)
 {
     TEntrySpec op = HostEntry(1, 3, 2, QStringLiteral("quiet"), QStringLiteral("js"), QStringLiteral("abort"));
     TEntrySpec ok = HostEntry(2, 3, 2, QStringLiteral("loud"), QStringLiteral("js"), QStringLiteral("ok"));
-    TEntrySpec failing = HostEntry(3, 3, 2, QStringLiteral("sqlfail"), QStringLiteral("SQL"), QStringLiteral("delete from no_such_table"));
+    TEntrySpec failing =
+        HostEntry(3, 3, 2, QStringLiteral("sqlfail"), QStringLiteral("SQL"), QStringLiteral("delete from no_such_table"));
     MakeDatabase(QList<TEntrySpec>{op, ok, failing});
     Open();
     TRecordingHost host;

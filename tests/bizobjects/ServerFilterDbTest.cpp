@@ -104,7 +104,8 @@ TEST_F(ServerFilterDbTest, FailingConditionRestoresTheViewsAndReportsTheError)
 TEST_F(ServerFilterDbTest, SystemParametersAreFilledAfterEveryChangeOfTheStatement)
 {
     MakeDatabase(QStringList{
-        QStringLiteral("update tavro_objects set query='select * from clients where name=:RP_USERNAME or qty=:rp_usernum or qty=:Rp_RoleId or born<:RP_NOW' where id=20"),
+        QStringLiteral(
+            "update tavro_objects set query='select * from clients where name=:RP_USERNAME or qty=:rp_usernum or qty=:Rp_RoleId or born<:RP_NOW' where id=20"),
         QStringLiteral("insert into clients (id, name) values (1, 'IVANOVA')"),
         QStringLiteral("insert into clients (id, qty) values (2, 2)"),
         QStringLiteral("insert into clients (id, qty) values (3, 12)"),
@@ -143,11 +144,13 @@ TEST_F(ServerFilterDbTest, ColumnDefinitionsAreReadWithoutRows)
 
 TEST_F(ServerFilterDbTest, ExecSqlExpandsMacrosAndTakesParametersFromTheRow)
 {
-    MakeDatabase(QStringList{QStringLiteral("insert into clients (id, name, qty) values (7, 'O''Brien', 3)"),
-                             QStringLiteral("create table journal (who text(50), uid integer, role integer, what text(50), n integer)")});
+    MakeDatabase(
+        QStringList{QStringLiteral("insert into clients (id, name, qty) values (7, 'O''Brien', 3)"),
+                    QStringLiteral("create table journal (who text(50), uid integer, role integer, what text(50), n integer)")});
     Open();
     TBizObject& o = Clients();
-    o.ExecSQL(QStringLiteral("insert into journal values ('<%=USER.NAME%>', <%=user.id%>, <%=user.role%>, '<%=FLD.Name%>', :qty)"));
+    o.ExecSQL(
+        QStringLiteral("insert into journal values ('<%=USER.NAME%>', <%=user.id%>, <%=user.role%>, '<%=FLD.Name%>', :qty)"));
     std::unique_ptr<TDataSet> journal = DMod->CreateDataSet();
     journal->SetCommandText(QStringLiteral("select * from journal"));
     journal->Open();
@@ -180,7 +183,8 @@ TEST_F(ServerFilterDbTest, MacrosPutValuesInTheFormTheDatabaseComparesThemIn)
     TDataSet& d = o.DataSet();
     d.Edit();
     d.FieldByName(QStringLiteral("amount")).SetAsFloat(7.5);
-    d.FieldByName(QStringLiteral("born")).SetValue(TVariant::FromDateTime(EncodeDateTime(QDateTime(QDate(2018, 6, 4), QTime(10, 30)))));
+    d.FieldByName(QStringLiteral("born"))
+        .SetValue(TVariant::FromDateTime(EncodeDateTime(QDateTime(QDate(2018, 6, 4), QTime(10, 30)))));
     d.FieldByName(QStringLiteral("sf_ro")).SetAsBoolean(true);
     d.FieldByName(QStringLiteral("qty")).SetAsInteger(-3);
     d.FieldByName(QStringLiteral("duration")).SetAsFloat(0.1);
@@ -188,14 +192,9 @@ TEST_F(ServerFilterDbTest, MacrosPutValuesInTheFormTheDatabaseComparesThemIn)
     const struct {
         const char* Condition;
     } cases[] = {
-        {"amount = <%=fld.amount%>"},
-        {"amount = '<%=fld.amount%>'"},
-        {"duration = <%=fld.duration%>"},
-        {"born = '<%=fld.born%>'"},
-        {"sf_ro = <%=fld.sf_ro%>"},
-        {"qty = <%=fld.qty%>"},
-        {"name = '<%=fld.name%>'"},
-        {"id = <%=fld.id%>"},
+        {"amount = <%=fld.amount%>"}, {"amount = '<%=fld.amount%>'"}, {"duration = <%=fld.duration%>"},
+        {"born = '<%=fld.born%>'"},   {"sf_ro = <%=fld.sf_ro%>"},     {"qty = <%=fld.qty%>"},
+        {"name = '<%=fld.name%>'"},   {"id = <%=fld.id%>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Condition);

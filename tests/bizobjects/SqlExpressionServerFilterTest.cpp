@@ -23,19 +23,27 @@ TEST(LargeTableDecision, CountAboveTheLimitIsLarge)
         {TVariant(), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DecideLargeTable(TLargeTableMode::ByCount, [&] { return c.Count; }, limit), c.Large) << c.Count.DebugText().toStdString();
+        EXPECT_EQ(DecideLargeTable(
+                      TLargeTableMode::ByCount, [&] { return c.Count; }, limit),
+                  c.Large)
+            << c.Count.DebugText().toStdString();
 }
 
 TEST(LargeTableDecision, FailedCountMeansLarge)
 {
-    EXPECT_TRUE(DecideLargeTable(TLargeTableMode::ByCount, []() -> TVariant { throw EDatabaseError(QStringLiteral("timeout")); }, 1000));
-    EXPECT_TRUE(DecideLargeTable(TLargeTableMode::ByCount, [] { return TVariant(QStringLiteral("many")); }, 1000));
+    EXPECT_TRUE(DecideLargeTable(
+        TLargeTableMode::ByCount, []() -> TVariant { throw EDatabaseError(QStringLiteral("timeout")); }, 1000));
+    EXPECT_TRUE(DecideLargeTable(
+        TLargeTableMode::ByCount, [] { return TVariant(QStringLiteral("many")); }, 1000));
 }
 
 TEST(LargeTableDecision, FixedModesDoNotCount)
 {
     int counted = 0;
-    auto count = [&] { ++counted; return TVariant(5); };
+    auto count = [&] {
+        ++counted;
+        return TVariant(5);
+    };
     EXPECT_TRUE(DecideLargeTable(TLargeTableMode::Always, count, 1000));
     EXPECT_FALSE(DecideLargeTable(TLargeTableMode::Never, count, 0));
     EXPECT_EQ(counted, 0);
@@ -44,12 +52,14 @@ TEST(LargeTableDecision, FixedModesDoNotCount)
 TEST(ColumnDefinitions, ServerStatementsReadOnlyTheFormat)
 {
     const QString sql = QStringLiteral("select * from t");
-    EXPECT_EQ(ColumnDefinitionsCommandText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/tmp/x.mdb"), sql).toStdString(),
+    EXPECT_EQ(ColumnDefinitionsCommandText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/tmp/x.mdb"), sql)
+                  .toStdString(),
               "select * from t");
     EXPECT_EQ(ColumnDefinitionsCommandText(QStringLiteral("Provider=SQLOLEDB;Data Source=srv"), sql).toStdString(),
               "SET FMTONLY ON select * from t SET FMTONLY OFF");
-    EXPECT_EQ(ColumnDefinitionsCommandText(QStringLiteral("Provider=PostgreSQL;Data Source=postgresql://db/office"), sql).toStdString(),
-              "select * from t");
+    EXPECT_EQ(
+        ColumnDefinitionsCommandText(QStringLiteral("Provider=PostgreSQL;Data Source=postgresql://db/office"), sql).toStdString(),
+        "select * from t");
 }
 
 }  // namespace

@@ -28,26 +28,26 @@ const TSplitCase SplitCases[] = {
     {"select top 5 a from t order by a", "top 5 a", "t", "", "", "", "a"},
     {"SELECT TOP 1 * FROM Clients WHERE Id>10", "top 1 *", "clients", "id>10", "", "", ""},
     // Literals keep their case and hide key words.
-    {"SELECT Name FROM Clients WHERE Name='ABC from X where Y' ORDER BY Name",
-     "name", "clients", "name='ABC from X where Y'", "", "", "name"},
+    {"SELECT Name FROM Clients WHERE Name='ABC from X where Y' ORDER BY Name", "name", "clients", "name='ABC from X where Y'", "",
+     "", "name"},
     {"select a from t where s='it''s WHERE' and b=\"Q ORDER BY\"", "a", "t", "s='it''s WHERE' and b=\"Q ORDER BY\"", "", "", ""},
     {"select [Order Date] from [Big Table] where [From]=1", "[Order Date]", "[Big Table]", "[From]=1", "", "", ""},
     // Parentheses: sub-selects in the fields, in the from part and in the condition.
     {"select a, (select max(b) from u where u.k=t.k) as m from t where x in (select k from v where (w=1 and (z=2))) order by a",
-     "a, (select max(b) from u where u.k=t.k) as m", "t",
-     "x in (select k from v where (w=1 and (z=2)))", "", "", "a"},
+     "a, (select max(b) from u where u.k=t.k) as m", "t", "x in (select k from v where (w=1 and (z=2)))", "", "", "a"},
     {"select q.a from (select a from t where b=1) q where q.a>2", "q.a", "(select a from t where b=1) q", "q.a>2", "", "", ""},
     {"select a from t inner join u on (t.id=u.id) where (x=1)", "a", "t inner join u on (t.id=u.id)", "(x=1)", "", "", ""},
     // Grouping.
-    {"select k, count(*) from t where x=1 group by k having count(*)>1 order by k",
-     "k, count(*)", "t", "x=1", "k", "count(*)>1", "k"},
+    {"select k, count(*) from t where x=1 group by k having count(*)>1 order by k", "k, count(*)", "t", "x=1", "k", "count(*)>1",
+     "k"},
     {"select k, sum(v) from t group by k", "k, sum(v)", "t", "", "k", "", ""},
     {"select k from t group by k having min(v)>0", "k", "t", "", "k", "min(v)>0", ""},
     // Line breaks, tabs and parentheses around key words.
     {"select a\r\nfrom t\r\nwhere\tx=1\r\norder\r\n  by a", "a", "t", "x=1", "", "", "a"},
     {"select count(*)from t where(x=1)", "count(*)", "t", "(x=1)", "", "", ""},
     // Words that merely contain key words.
-    {"select from_date, t.order from orders_from t where wherever=1", "from_date, t.order", "orders_from t", "wherever=1", "", "", ""},
+    {"select from_date, t.order from orders_from t where wherever=1", "from_date, t.order", "orders_from t", "wherever=1", "", "",
+     ""},
     // Letters other than ASCII keep their case.
     {"SELECT Имя FROM Клиенты WHERE Город='Москва'", "Имя", "Клиенты", "Город='Москва'", "", "", ""},
 };
@@ -89,7 +89,8 @@ const TBuildCase BuildCases[] = {
     // A final semicolon goes; a limit or a union is filtered as a whole.
     {"select a from t where x=1;", "b=2", "select a from t where (x=1) AND (b=2)"},
     {"select a from t order by a limit 5", "b=1", "select * from (select a from t order by a limit 5) filtered_rows where b=1"},
-    {"select a from t union select a from u", "a>0", "select * from (select a from t union select a from u) filtered_rows where a>0"},
+    {"select a from t union select a from u", "a>0",
+     "select * from (select a from t union select a from u) filtered_rows where a>0"},
     {"select a from t union select a from u", "", "select a from t union select a from u"},
     {"select a from t where s='x union y limit 1'", "b=1", "select a from t where (s='x union y limit 1') AND (b=1)"},
 };

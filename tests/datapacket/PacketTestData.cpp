@@ -36,8 +36,7 @@ TClientDataSet EveryKindDataSet()
     data.Append({2, std::numeric_limits<qint32>::min(), TVariant::FromInteger(-32768, TVarType::Smallint),
                  TVariant::FromInteger(0, TVarType::Word), std::numeric_limits<qint64>::min(), -0.0,
                  TVariant::FromCurrencyScaled(std::numeric_limits<qint64>::min()), QString(), QString(), QByteArray(),
-                 TVariant::FromDateTime(-693593.0), TVariant::FromDateTime(0.0),
-                 TVariant::FromDateTime(2958465.99999), false});
+                 TVariant::FromDateTime(-693593.0), TVariant::FromDateTime(0.0), TVariant::FromDateTime(2958465.99999), false});
     // A row of nulls but the required key.
     data.Append({3});
     // Text with a byte-order mark in front, a NUL inside and characters outside the basic plane.

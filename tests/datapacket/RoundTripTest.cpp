@@ -22,7 +22,10 @@ void ExpectSameValues(const TClientDataSet& expected, const TClientDataSet& actu
         for (int f = 0; f < expected.FieldCount(); ++f) {
             const TVariant& want = expected.Value(r, f);
             const TVariant& got = actual.Value(r, f);
-            SCOPED_TRACE(QStringLiteral("row %1 field %2: %3 vs %4").arg(r).arg(expected.Field(f).Name, want.DebugText(), got.DebugText()).toStdString());
+            SCOPED_TRACE(QStringLiteral("row %1 field %2: %3 vs %4")
+                             .arg(r)
+                             .arg(expected.Field(f).Name, want.DebugText(), got.DebugText())
+                             .toStdString());
             EXPECT_EQ(want.Type(), got.Type());
             if (want.Type() == TVarType::Double || want.Type() == TVarType::Date) {
                 double a = want.AsFloat(), b = got.AsFloat();
@@ -166,7 +169,8 @@ TEST(DataPacketRoundTrip, PacketsNestInsideBlobsAsTheExchangeSendsThem)
     TClientDataSet received = Reloaded(exportSet);
     received.First();
     ASSERT_FALSE(received.Eof());
-    EXPECT_EQ(received.FieldValue(QStringLiteral("objectguid")).AsString(), QStringLiteral("{0B5B6C2E-8A1D-4E0F-9C3B-2D7E6F1A4B5C}"));
+    EXPECT_EQ(received.FieldValue(QStringLiteral("objectguid")).AsString(),
+              QStringLiteral("{0B5B6C2E-8A1D-4E0F-9C3B-2D7E6F1A4B5C}"));
     EXPECT_EQ(received.FieldValue(QStringLiteral("export_version")).AsInteger(), 17);
     TClientDataSet rows;
     rows.LoadFromBytes(received.FieldValue(QStringLiteral("ObjectBody")).AsBytes());

@@ -8,7 +8,10 @@ using CommandTest = TDbTest;
 
 TEST(SqlTextTest, ParameterNamesInOrderOutsideLiterals)
 {
-    struct Case { const char* sql; QStringList names; } cases[] = {
+    struct Case {
+        const char* sql;
+        QStringList names;
+    } cases[] = {
         {"select * from t where a=:a and b=:B and c=:a", {"a", "B"}},
         {"select ':no', \":nor\", [x:y] from t where d=:d -- :comment", {"d"}},
         {"select * from t where t='12:30' and x = :x /* :y */", {"x"}},

@@ -16,7 +16,9 @@ using ConnectionTest = TDbTest;
 
 TEST(ConnectionStringTest, RejectsOtherProvidersAndMissingPath)
 {
-    struct Case { const char* text; } cases[] = {
+    struct Case {
+        const char* text;
+    } cases[] = {
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/tmp/x.mdb"},
         {"Provider=SQLite"},
         {"Data Source=/tmp/x.db"},
@@ -40,7 +42,10 @@ TEST_F(ConnectionTest, ListsUserTablesAndColumns)
 TEST_F(ConnectionTest, AfterDisconnectRunsOnEveryClose)
 {
     int calls = 0;
-    Conn.AddAfterDisconnect([&](TConnection& c) { EXPECT_FALSE(c.Connected()); ++calls; });
+    Conn.AddAfterDisconnect([&](TConnection& c) {
+        EXPECT_FALSE(c.Connected());
+        ++calls;
+    });
     Conn.Close();
     Conn.Close();
     EXPECT_EQ(calls, 1);
@@ -150,17 +155,15 @@ TEST_F(ConnectionTest, TextComparisonIgnoresCaseWithCyrillic)
 {
     Conn.Execute("create table t (name text(40) collate nocase)");
     Conn.Execute("insert into t values ('Иванов'), ('ПЕТРОВ'), ('smith'), ('Ёлкин')");
-    struct Case { const char* where; int count; } cases[] = {
-        {"name = 'иванов'", 1},
-        {"name = 'петров'", 1},
-        {"name = 'SMITH'", 1},
-        {"name like 'ив%'", 1},
-        {"name like '%ОВ'", 2},
-        {"name like '_ванов'", 1},
-        {"name like 'ёлкин'", 1},
-        {"upper(name) = 'ИВАНОВ'", 1},
-        {"lower(name) = 'петров'", 1},
-        {"name collate nocase = 'ЁЛКИН'", 1},
+    struct Case {
+        const char* where;
+        int count;
+    } cases[] = {
+        {"name = 'иванов'", 1},        {"name = 'петров'", 1},
+        {"name = 'SMITH'", 1},         {"name like 'ив%'", 1},
+        {"name like '%ОВ'", 2},        {"name like '_ванов'", 1},
+        {"name like 'ёлкин'", 1},      {"upper(name) = 'ИВАНОВ'", 1},
+        {"lower(name) = 'петров'", 1}, {"name collate nocase = 'ЁЛКИН'", 1},
     };
     for (const auto& c : cases) {
         TDataSet ds(&Conn);
@@ -180,7 +183,10 @@ TEST_F(ConnectionTest, TextComparisonIgnoresCaseWithCyrillic)
 TEST_F(ConnectionTest, ServesSelectTop)
 {
     Conn.Execute("create table t (v int); insert into t values (3),(1),(2)");
-    struct Case { const char* sql; QStringList values; } cases[] = {
+    struct Case {
+        const char* sql;
+        QStringList values;
+    } cases[] = {
         {"select top 1 v from t order by v", {"1"}},
         {"SELECT TOP 2 * FROM t ORDER BY v DESC;", {"3", "2"}},
         {"select distinct top 2 v from t order by v", {"1", "2"}},
@@ -203,8 +209,10 @@ TEST_F(ConnectionTest, TextIndexesFollowTheComparisonAfterRebuild)
     Conn.Close();
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(Path.toUtf8().constData(), &raw), SQLITE_OK);
-    sqlite3_exec(raw, "create table t (name text(20) collate nocase unique);"
-                      "insert into t values ('Ив'), ('Як'), ('ив2'), ('Аб'), ('яз')", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw,
+                 "create table t (name text(20) collate nocase unique);"
+                 "insert into t values ('Ив'), ('Як'), ('ив2'), ('Аб'), ('яз')",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     Conn.Open();
     Conn.RebuildTextIndexes();
@@ -217,10 +225,16 @@ TEST_F(ConnectionTest, TextIndexesFollowTheComparisonAfterRebuild)
 
 TEST(CompareTextNoCaseTest, FoldsEveryAlphabetAndOrdersByFoldedText)
 {
-    struct Case { const char* a; const char* b; int sign; } cases[] = {
-        {"abc", "ABC", 0},    {"Иванов", "иВАНОВ", 0}, {"ab", "abc", -1}, {"abd", "ABC", 1},
-        {"Ä", "ä", 0},        {"Я", "а", 1},           {"", "", 0},       {"a", "", 1},
-        {"\xff", "\xff", 0},  {"\xd0", "\xd0\x90", -1},
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"abc", "ABC", 0},   {"Иванов", "иВАНОВ", 0},
+        {"ab", "abc", -1},   {"abd", "ABC", 1},
+        {"Ä", "ä", 0},       {"Я", "а", 1},
+        {"", "", 0},         {"a", "", 1},
+        {"\xff", "\xff", 0}, {"\xd0", "\xd0\x90", -1},
     };
     for (const auto& c : cases) {
         int r = CompareTextNoCase(c.a, int(strlen(c.a)), c.b, int(strlen(c.b)));
@@ -275,9 +289,9 @@ TEST(ConnectionErrorTest, FullDiskAndFailedWritesNameTheFile)
     ASSERT_TRUE(dir.isValid());
     const struct {
         const char* Name;
-        const char* Setting;     // run before the insert
-        rlim_t FileSizeLimit;    // 0: none
-        const char* Message;     // %1: the database file
+        const char* Setting;   // run before the insert
+        rlim_t FileSizeLimit;  // 0: none
+        const char* Message;   // %1: the database file
     } cases[] = {
         {"database full", "PRAGMA max_page_count=3", 0, "Cannot write to \"%1\". database or disk is full"},
         {"write refused by the system", "", 64 * 1024, "disk I/O error: \"%1\""},

@@ -47,9 +47,23 @@ TEST_F(CursorLifetime, ACloneFreedByAnotherClonesObserverIsNotToldAgain)
         std::function<void(TDataSet&)> change;
     } cases[] = {
         {"refresh", [](TDataSet& ds) { ds.Refresh(); }},
-        {"post of an edit", [](TDataSet& ds) { ds.Edit(); ds.FieldByName(QStringLiteral("name")).SetValue(TVariant(QStringLiteral("z"))); ds.Post(); }},
-        {"post of an insert", [](TDataSet& ds) { ds.Append(); ds.FieldByName(QStringLiteral("id")).SetValue(TVariant(9)); ds.Post(); }},
-        {"delete", [](TDataSet& ds) { ds.Last(); ds.Delete(); }},
+        {"post of an edit",
+         [](TDataSet& ds) {
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("name")).SetValue(TVariant(QStringLiteral("z")));
+             ds.Post();
+         }},
+        {"post of an insert",
+         [](TDataSet& ds) {
+             ds.Append();
+             ds.FieldByName(QStringLiteral("id")).SetValue(TVariant(9));
+             ds.Post();
+         }},
+        {"delete",
+         [](TDataSet& ds) {
+             ds.Last();
+             ds.Delete();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

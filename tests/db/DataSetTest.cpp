@@ -145,17 +145,41 @@ TEST_F(DataSetTest, EventOrderOfEveryOperation)
     QStringList log;
     Record(ds, log);
     ds.SetCommandText("select * from people order by id");
-    struct Step { const char* name; std::function<void()> run; QStringList expected; } steps[] = {
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        QStringList expected;
+    } steps[] = {
         {"open", [&] { ds.Open(); }, {"BeforeOpen", "AfterOpen", "AfterScroll"}},
         {"next", [&] { ds.Next(); }, {"BeforeScroll", "AfterScroll"}},
         {"edit", [&] { ds.Edit(); }, {"BeforeEdit", "AfterEdit"}},
-        {"post", [&] { ds.FieldByName("age").SetAsInteger(41); ds.Post(); }, {"BeforePost", "AfterPost"}},
-        {"edit and move posts", [&] { ds.Edit(); ds.FieldByName("age").SetAsInteger(42); ds.Next(); },
+        {"post",
+         [&] {
+             ds.FieldByName("age").SetAsInteger(41);
+             ds.Post();
+         },
+         {"BeforePost", "AfterPost"}},
+        {"edit and move posts",
+         [&] {
+             ds.Edit();
+             ds.FieldByName("age").SetAsInteger(42);
+             ds.Next();
+         },
          {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-        {"cancel", [&] { ds.Edit(); ds.Cancel(); }, {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
+        {"cancel",
+         [&] {
+             ds.Edit();
+             ds.Cancel();
+         },
+         {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
         {"insert", [&] { ds.Insert(); }, {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
         {"unchanged insert cancels on move", [&] { ds.First(); }, {"BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
-        {"append and post", [&] { ds.Append(); ds.FieldByName("name").SetAsString("Глеб"); ds.Post(); },
+        {"append and post",
+         [&] {
+             ds.Append();
+             ds.FieldByName("name").SetAsString("Глеб");
+             ds.Post();
+         },
          {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}},
         {"delete", [&] { ds.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
         {"refresh", [&] { ds.Refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
@@ -164,9 +188,28 @@ TEST_F(DataSetTest, EventOrderOfEveryOperation)
         {"record number", [&] { ds.SetRecNo(1); }, {"BeforeScroll", "AfterScroll"}},
         {"locate found", [&] { ds.Locate("id", TVariant(3)); }, {"BeforeScroll", "AfterScroll"}},
         {"locate not found", [&] { ds.Locate("id", TVariant(99)); }, {"BeforeScroll"}},
-        {"bookmark", [&] { TBookmark b = ds.Bookmark(); ds.First(); log.clear(); ds.GotoBookmark(b); }, {"BeforeScroll", "AfterScroll"}},
-        {"cancel insert", [&] { ds.Insert(); log.clear(); ds.Cancel(); }, {"BeforeCancel", "AfterCancel"}},
-        {"delete while inserting cancels", [&] { ds.Insert(); log.clear(); ds.Delete(); }, {"BeforeCancel", "AfterCancel"}},
+        {"bookmark",
+         [&] {
+             TBookmark b = ds.Bookmark();
+             ds.First();
+             log.clear();
+             ds.GotoBookmark(b);
+         },
+         {"BeforeScroll", "AfterScroll"}},
+        {"cancel insert",
+         [&] {
+             ds.Insert();
+             log.clear();
+             ds.Cancel();
+         },
+         {"BeforeCancel", "AfterCancel"}},
+        {"delete while inserting cancels",
+         [&] {
+             ds.Insert();
+             log.clear();
+             ds.Delete();
+         },
+         {"BeforeCancel", "AfterCancel"}},
         {"close", [&] { ds.Close(); }, {"BeforeClose", "AfterClose"}},
     };
     for (auto& step : steps) {
@@ -225,7 +268,7 @@ TEST_F(DataSetTest, FailedNewRecordHandlerLeavesBrowseState)
     ds->OnNewRecord = [](TDataSet& d) { d.FieldByName("name").SetAsString("По умолчанию"); };
     ds->Insert();
     EXPECT_FALSE(ds->Modified());  // values of the new-record handler are defaults, not changes
-    ds->Post();                      // ... but they are written
+    ds->Post();                    // ... but they are written
     EXPECT_EQ(Column("select count(*) from people where name = 'По умолчанию'"), QVariantList{"1"});
 }
 
@@ -303,10 +346,8 @@ TEST_F(DataSetTest, RowsOfATableWithoutIdAreFoundByRowid)
 TEST_F(DataSetTest, ResultsThatCannotBeWrittenBackAreReadOnly)
 {
     const char* statements[] = {
-        "select count(*) as c from people",
-        "select name, count(*) from people group by name",
-        "select distinct name from people",
-        "select 1 as x",
+        "select count(*) as c from people",         "select name, count(*) from people group by name",
+        "select distinct name from people",         "select 1 as x",
         "select name from people union select 'x'",
     };
     for (const char* sql : statements) {
@@ -402,16 +443,29 @@ TEST_F(DataSetTest, DisplayFormats)
     auto ds = OpenPeople();
     FormatSettings() = TFormatSettings();
     TField& salary = ds->FieldByName("salary");
-    struct Case { const char* format; const char* text; } cases[] = {
+    struct Case {
+        const char* format;
+        const char* text;
+    } cases[] = {
         {"#,##0.00", "1\u00A0234,50"}, {"0.0", "1234,5"}, {"0", "1235"}, {"#.###", "1234,5"}, {"", "1234,5"},
     };
     for (const auto& c : cases) {
         salary.SetDisplayFormat(QString::fromUtf8(c.format));
         EXPECT_EQ(salary.DisplayText(), QString::fromUtf8(c.text)) << c.format;
     }
-    struct Number { const char* format; double value; const char* text; } numbers[] = {
-        {"#,##0.00;(#,##0.00)", -1234.5, "(1\u00A0234,50)"}, {"0.00", -1234.5, "-1234,50"}, {"0.00", -0.001, "0,00"},
-        {"0", 0, "0"}, {"#", 0, ""}, {"0.00;;'ноль'", 0, "ноль"}, {"0.0 'руб.'", 5, "5,0 руб."}, {"000", 7, "007"},
+    struct Number {
+        const char* format;
+        double value;
+        const char* text;
+    } numbers[] = {
+        {"#,##0.00;(#,##0.00)", -1234.5, "(1\u00A0234,50)"},
+        {"0.00", -1234.5, "-1234,50"},
+        {"0.00", -0.001, "0,00"},
+        {"0", 0, "0"},
+        {"#", 0, ""},
+        {"0.00;;'ноль'", 0, "ноль"},
+        {"0.0 'руб.'", 5, "5,0 руб."},
+        {"000", 7, "007"},
     };
     for (const auto& n : numbers)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(n.format), n.value), QString::fromUtf8(n.text)) << n.format;
@@ -445,7 +499,12 @@ TEST_F(DataSetTest, DatesRoundTripThroughTheTable)
 TEST_F(DataSetTest, LocateOptions)
 {
     auto ds = OpenPeople();
-    struct Case { const char* fields; TVariantArray values; bool insensitive, partial; int recNo; } cases[] = {
+    struct Case {
+        const char* fields;
+        TVariantArray values;
+        bool insensitive, partial;
+        int recNo;
+    } cases[] = {
         {"name", {"Борис"}, false, false, 2},
         {"name", {"борис"}, false, false, 0},
         {"name", {"борис"}, true, false, 2},
@@ -557,7 +616,8 @@ TEST_F(DataSetTest, ClonesShareTheRows)
 TEST_F(DataSetTest, ServerCursorFetchesInWindows)
 {
     Conn.Execute("create table big (id integer primary key, v int)");
-    Conn.Execute("with recursive c(x) as (select 1 union all select x+1 from c where x < 1000) insert into big select x, x*2 from c");
+    Conn.Execute(
+        "with recursive c(x) as (select 1 union all select x+1 from c where x < 1000) insert into big select x, x*2 from c");
     TDataSet ds(&Conn);
     ds.SetCursorLocation(TCursorLocation::Server);
     ds.SetCacheSize(50);
@@ -604,7 +664,8 @@ TEST_F(DataSetTest, ServerCursorFetchesInWindows)
 TEST_F(DataSetTest, ServerCursorKeepsFetchingAcrossTransactions)
 {
     Conn.Execute("create table big (id integer primary key, v int)");
-    Conn.Execute("with recursive c(x) as (select 1 union all select x+1 from c where x < 500) insert into big select x, x from c");
+    Conn.Execute(
+        "with recursive c(x) as (select 1 union all select x+1 from c where x < 500) insert into big select x, x from c");
     TDataSet ds(&Conn);
     ds.SetCursorLocation(TCursorLocation::Server);
     ds.SetCacheSize(10);

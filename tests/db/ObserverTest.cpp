@@ -27,7 +27,11 @@ TEST_F(ObserverTest, ViewsLearnOfOpenMovesEditsAndClose)
     TDataSet ds(&Conn);
     ds.AddObserver(&log);
     ds.SetCommandText("select * from t");
-    struct Step { const char* name; std::function<void()> run; QStringList expected; } steps[] = {
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        QStringList expected;
+    } steps[] = {
         {"open", [&] { ds.Open(); }, {"opened"}},
         {"next", [&] { ds.Next(); }, {"moved"}},
         {"next at the end", [&] { ds.Next(); }, {}},

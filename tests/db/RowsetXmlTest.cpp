@@ -28,8 +28,9 @@ TEST_F(RowsetXmlTest, SavedFileLoadsWithNamesTypesValuesAndNulls)
 {
     Conn.Execute("create table t (id integer primary key, name text(20), \"two words\" int, price currency, "
                  "f double, born date, at time, seen datetime, ok yesno, pic image, note memo)");
-    Conn.Execute("insert into t values (1, 'Ёж & <\"кот\">', 5, 12.3456, 0.1, '2001-02-03', '04:05:06', '2020-01-02 03:04:05.250', 1, x'00ff10', 'a\nb'),"
-                 "(2, null, null, null, null, null, null, null, null, null, null)");
+    Conn.Execute(
+        "insert into t values (1, 'Ёж & <\"кот\">', 5, 12.3456, 0.1, '2001-02-03', '04:05:06', '2020-01-02 03:04:05.250', 1, x'00ff10', 'a\nb'),"
+        "(2, null, null, null, null, null, null, null, null, null, null)");
     TDataSet source(&Conn);
     source.SetCommandText("select t.*, id * 2 as twice from t order by id");
     source.Open();
@@ -77,31 +78,32 @@ TEST_F(RowsetXmlTest, WritesTheRowsetFormItself)
 
 TEST_F(RowsetXmlTest, LoadsAFileInTheFormOthersWrite)
 {
-    QByteArray content = QByteArray(kHeader) +
-        "<s:Schema id='RowsetSchema'>\n"
-        " <s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
-        "  <s:AttributeType name='ID' rs:number='1' rs:basetable='t' rs:basecolumn='ID' rs:keycolumn='true' rs:autoincrement='true'>\n"
-        "   <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' rs:maybenull='false'/>\n"
-        "  </s:AttributeType>\n"
-        "  <s:AttributeType name='c1' rs:name='Full name' rs:number='2' rs:nullable='true' rs:writeunknown='true'>\n"
-        "   <s:datatype dt:type='string' dt:maxLength='50'/>\n"
-        "  </s:AttributeType>\n"
-        "  <s:AttributeType name='Sum' rs:number='3' rs:nullable='true'>\n"
-        "   <s:datatype dt:type='i8' rs:dbtype='currency' dt:maxLength='8' rs:precision='19' rs:fixedlength='true'/>\n"
-        "  </s:AttributeType>\n"
-        "  <s:AttributeType name='When' rs:number='4' rs:nullable='true'>\n"
-        "   <s:datatype dt:type='dateTime' rs:dbtype='variantdate' dt:maxLength='16' rs:fixedlength='true'/>\n"
-        "  </s:AttributeType>\n"
-        "  <s:extends type='rs:rowbase'/>\n"
-        " </s:ElementType>\n"
-        "</s:Schema>\n"
-        "<rs:data>\n"
-        " <z:row ID='1' c1='Пётр' Sum='10.5' When='2003-04-05T06:07:08'/>\n"
-        " <z:row ID='2'/>\n"
-        " <rs:insert><z:row ID='3' c1='new'/></rs:insert>\n"
-        " <rs:update><rs:original><z:row ID='4' c1='old'/></rs:original><z:row ID='4' c1='changed'/></rs:update>\n"
-        "</rs:data>\n"
-        "</xml>\n";
+    QByteArray content =
+        QByteArray(kHeader)
+        + "<s:Schema id='RowsetSchema'>\n"
+          " <s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
+          "  <s:AttributeType name='ID' rs:number='1' rs:basetable='t' rs:basecolumn='ID' rs:keycolumn='true' rs:autoincrement='true'>\n"
+          "   <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' rs:maybenull='false'/>\n"
+          "  </s:AttributeType>\n"
+          "  <s:AttributeType name='c1' rs:name='Full name' rs:number='2' rs:nullable='true' rs:writeunknown='true'>\n"
+          "   <s:datatype dt:type='string' dt:maxLength='50'/>\n"
+          "  </s:AttributeType>\n"
+          "  <s:AttributeType name='Sum' rs:number='3' rs:nullable='true'>\n"
+          "   <s:datatype dt:type='i8' rs:dbtype='currency' dt:maxLength='8' rs:precision='19' rs:fixedlength='true'/>\n"
+          "  </s:AttributeType>\n"
+          "  <s:AttributeType name='When' rs:number='4' rs:nullable='true'>\n"
+          "   <s:datatype dt:type='dateTime' rs:dbtype='variantdate' dt:maxLength='16' rs:fixedlength='true'/>\n"
+          "  </s:AttributeType>\n"
+          "  <s:extends type='rs:rowbase'/>\n"
+          " </s:ElementType>\n"
+          "</s:Schema>\n"
+          "<rs:data>\n"
+          " <z:row ID='1' c1='Пётр' Sum='10.5' When='2003-04-05T06:07:08'/>\n"
+          " <z:row ID='2'/>\n"
+          " <rs:insert><z:row ID='3' c1='new'/></rs:insert>\n"
+          " <rs:update><rs:original><z:row ID='4' c1='old'/></rs:original><z:row ID='4' c1='changed'/></rs:update>\n"
+          "</rs:data>\n"
+          "</xml>\n";
     TDataSet ds;
     ds.LoadFromFile(Write("ado.xml", content));
     EXPECT_EQ(ds.FieldNames(), (QStringList{"ID", "Full name", "Sum", "When"}));
@@ -118,13 +120,16 @@ TEST_F(RowsetXmlTest, LoadsAFileInTheFormOthersWrite)
 
 TEST_F(RowsetXmlTest, DamagedFilesAreRejectedWithAClearError)
 {
-    const QByteArray schema = QByteArray(kHeader) +
-        "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
-        "<s:AttributeType name='n'><s:datatype dt:type='int'/></s:AttributeType>"
-        "<s:AttributeType name='d'><s:datatype dt:type='dateTime'/></s:AttributeType>"
-        "<s:AttributeType name='b'><s:datatype dt:type='bin.hex'/></s:AttributeType>"
-        "</s:ElementType></s:Schema>";
-    struct Case { const char* name; QByteArray content; } cases[] = {
+    const QByteArray schema = QByteArray(kHeader)
+                              + "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
+                                "<s:AttributeType name='n'><s:datatype dt:type='int'/></s:AttributeType>"
+                                "<s:AttributeType name='d'><s:datatype dt:type='dateTime'/></s:AttributeType>"
+                                "<s:AttributeType name='b'><s:datatype dt:type='bin.hex'/></s:AttributeType>"
+                                "</s:ElementType></s:Schema>";
+    struct Case {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
         {"empty", ""},
         {"not xml", "hello"},
         {"other root", "<root/>"},

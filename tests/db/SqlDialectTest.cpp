@@ -24,24 +24,29 @@ TEST(SqlDialectTest, TheServerReadsTheSystemsStatementsTranslated)
         {"select [order], `group` from [my table]", "select \"order\", \"group\" from \"my table\""},
         {"select * from t where d >= #2024-03-01# and d < #3/15/2024 10:30#",
          "select * from t where d >= '2024-03-01' and d < '2024-03-15 10:30'"},
-        {"select * from t where name = 'x' collate nocase order by name collate nocase", "select * from t where name = 'x'  order by name "},
+        {"select * from t where name = 'x' collate nocase order by name collate nocase",
+         "select * from t where name = 'x'  order by name "},
         {"select ifnull(a, 0), nz(b, 1), instr(c, 'x'), iif(a > 1, 'y', 'n'), round(p, 2) from t",
          "select coalesce(a, 0), coalesce(b, 1), strpos(c, 'x'), pg_temp.iif(a > 1, 'y', 'n'), pg_temp.round(p, 2) from t"},
         {"create table t (id integer primary key, name text(50) collate nocase not null, note memo, flag bit, pic image, "
          "at datetime, price currency, short text, n numeric(10,2))",
          "create table t (id integer primary key, name varchar(50)  not null, note text, flag yesno, pic bytea, "
          "at timestamp(3), price numeric(19,4), short varchar(255), n numeric(10,2))"},
-        {"create table t (id integer primary key autoincrement, \"text\" text(5))", "create table t (id serial primary key , \"text\" varchar(5))"},
+        {"create table t (id integer primary key autoincrement, \"text\" text(5))",
+         "create table t (id serial primary key , \"text\" varchar(5))"},
         {"alter table \"t\" add \"f\" bit", "alter table \"t\" add \"f\" yesno"},
-        {"-- a comment\n/* and one more */ create table t (n text(5))", "-- a comment\n/* and one more */ create table t (n varchar(5))"},
+        {"-- a comment\n/* and one more */ create table t (n text(5))",
+         "-- a comment\n/* and one more */ create table t (n varchar(5))"},
         {"alter table t add column f datetime", "alter table t add column f timestamp(3)"},
         {"alter table t drop column memo", "alter table t drop column memo"},
         {"select memo, image, bit from t", "select memo, image, bit from t"},
-        {"select 'a' || char(13, 10) || cast(x as char(5)) from t", "select 'a' || pg_temp.chars(13, 10) || cast(x as char(5)) from t"},
+        {"select 'a' || char(13, 10) || cast(x as char(5)) from t",
+         "select 'a' || pg_temp.chars(13, 10) || cast(x as char(5)) from t"},
     };
     for (const auto& c : cases) {
         QStringList names;
-        EXPECT_EQ(TSqlDialect::PostgreSql().Translate(QString::fromUtf8(c.Sql), &names).toStdString(), std::string(c.Server)) << c.Sql;
+        EXPECT_EQ(TSqlDialect::PostgreSql().Translate(QString::fromUtf8(c.Sql), &names).toStdString(), std::string(c.Server))
+            << c.Sql;
         EXPECT_EQ(names, c.Names) << c.Sql;
         EXPECT_EQ(TSqlDialect::Sqlite().Translate(QString::fromUtf8(c.Sql)), QString::fromUtf8(c.Sql));
     }
@@ -99,7 +104,8 @@ TEST(SqlDialectTest, ServerUrisAreShownWithTheirPasswordMasked)
         const char* Shown;
     } cases[] = {
         {"postgresql://clerk:pw@db.office/shop", "postgresql://clerk:***@db.office/shop"},
-        {"postgresql://clerk@db.office/shop?password=pw&sslmode=require", "postgresql://clerk@db.office/shop?password=***&sslmode=require"},
+        {"postgresql://clerk@db.office/shop?password=pw&sslmode=require",
+         "postgresql://clerk@db.office/shop?password=***&sslmode=require"},
         {"postgres://a:b:c@host:5433/db", "postgres://a:***@host:5433/db"},
         {"postgresql:///shop?host=/tmp&user=x", "postgresql:///shop?host=/tmp&user=x"},
     };

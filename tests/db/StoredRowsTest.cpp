@@ -46,14 +46,27 @@ protected:
 TEST_F(StoredRowsTest, EveryIntegerAndTextReadsBackAsStored)
 {
     constexpr qint64 Min64 = std::numeric_limits<qint64>::min(), Max64 = std::numeric_limits<qint64>::max();
-    const qint64 integers[] = {0, 1, -1, 127, 128, -128, -129, 255, 256, 32767, 32768, -32768, -32769, 65535, 65536,
-                               2147483647, 2147483648LL, -2147483648LL, -2147483649LL, Max64, Min64};
+    const qint64 integers[] = {0,     1,          -1,           127,           128,           -128,   -129,
+                               255,   256,        32767,        32768,         -32768,        -32769, 65535,
+                               65536, 2147483647, 2147483648LL, -2147483648LL, -2147483649LL, Max64,  Min64};
     // Texts as SQL literals: plain ASCII, Latin-1 letters, Cyrillic (Ё and ё at the block's edges),
     // Cyrillic mixed with Latin-1 (which no single byte table holds), other scripts, a character
     // outside the basic plane, bytes that are not UTF-8, the empty text and null.
-    const char* texts[] = {"'abc 123'", "'café Æble ÿ'", "'Привет, Ёлка и ёж'", "'Ѐ Џ ѐ џ'", "'Ёжик café'",
-                           "'αβγ'", "'漢字'", "'😀 x'", "cast(x'c0af41' as text)", "cast(x'41c3' as text)",
-                           "cast(x'd0' as text)", "''", "null", "'Ӓ'", "'a' || char(1024) || char(1119) || char(1120)"};
+    const char* texts[] = {"'abc 123'",
+                           "'café Æble ÿ'",
+                           "'Привет, Ёлка и ёж'",
+                           "'Ѐ Џ ѐ џ'",
+                           "'Ёжик café'",
+                           "'αβγ'",
+                           "'漢字'",
+                           "'😀 x'",
+                           "cast(x'c0af41' as text)",
+                           "cast(x'41c3' as text)",
+                           "cast(x'd0' as text)",
+                           "''",
+                           "null",
+                           "'Ӓ'",
+                           "'a' || char(1024) || char(1119) || char(1120)"};
     int id = 0;
     Conn.BeginTrans();
     for (qint64 n : integers)
@@ -97,9 +110,15 @@ TEST_F(StoredRowsTest, EveryIntegerAndTextReadsBackAsStored)
 TEST_F(StoredRowsTest, EditedValuesAreKeptAndWrittenAsGiven)
 {
     Conn.Execute("insert into v (id, n, t) values (1, 5, 'старое')");
-    struct Case { qint64 n; QString t; } cases[] = {
-        {-129, QStringLiteral("новое ЁЖ")}, {70000, QStringLiteral("naïve")}, {-2147483648LL, QStringLiteral("ёж café")},
-        {3, QString()}, {100, QStringLiteral("𝄞")},
+    struct Case {
+        qint64 n;
+        QString t;
+    } cases[] = {
+        {-129, QStringLiteral("новое ЁЖ")},
+        {70000, QStringLiteral("naïve")},
+        {-2147483648LL, QStringLiteral("ёж café")},
+        {3, QString()},
+        {100, QStringLiteral("𝄞")},
     };
     TDataSet ds(&Conn);
     ds.SetCommandText(QStringLiteral("select id, n, t from v"));

@@ -7,22 +7,41 @@
 
 TEST(TypeMappingTest, DeclaredTypeNamesGiveKindsAndSizes)
 {
-    struct Case { const char* declared; TFieldKind kind; int size; } cases[] = {
-        {"text(50)", TFieldKind::String, 50},   {"TEXT", TFieldKind::String, 255},
-        {"varchar(10)", TFieldKind::String, 10}, {"char(3)", TFieldKind::String, 3},
-        {"nvarchar (12)", TFieldKind::String, 12}, {"memo", TFieldKind::Memo, 0},
-        {"longtext", TFieldKind::Memo, 0},      {"integer", TFieldKind::Integer, 0},
-        {"INT", TFieldKind::Integer, 0},        {"long", TFieldKind::Integer, 0},
-        {"smallint", TFieldKind::Smallint, 0},  {"byte", TFieldKind::Word, 0},
-        {"float", TFieldKind::Float, 0},        {"double", TFieldKind::Float, 0},
-        {"double precision", TFieldKind::Float, 0}, {"real", TFieldKind::Float, 0},
-        {"numeric(10,2)", TFieldKind::Float, 0}, {"currency", TFieldKind::Currency, 0},
-        {"datetime", TFieldKind::DateTime, 0},  {"date", TFieldKind::Date, 0},
-        {"time", TFieldKind::Time, 0},          {"bit", TFieldKind::Boolean, 0},
-        {"boolean", TFieldKind::Boolean, 0},    {"yesno", TFieldKind::Boolean, 0},
-        {"image", TFieldKind::Blob, 0},         {"blob", TFieldKind::Blob, 0},
-        {"longbinary", TFieldKind::Blob, 0},    {"counter", TFieldKind::AutoInc, 0},
-        {"autoincrement", TFieldKind::AutoInc, 0}, {"", TFieldKind::Variant, 0},
+    struct Case {
+        const char* declared;
+        TFieldKind kind;
+        int size;
+    } cases[] = {
+        {"text(50)", TFieldKind::String, 50},
+        {"TEXT", TFieldKind::String, 255},
+        {"varchar(10)", TFieldKind::String, 10},
+        {"char(3)", TFieldKind::String, 3},
+        {"nvarchar (12)", TFieldKind::String, 12},
+        {"memo", TFieldKind::Memo, 0},
+        {"longtext", TFieldKind::Memo, 0},
+        {"integer", TFieldKind::Integer, 0},
+        {"INT", TFieldKind::Integer, 0},
+        {"long", TFieldKind::Integer, 0},
+        {"smallint", TFieldKind::Smallint, 0},
+        {"byte", TFieldKind::Word, 0},
+        {"float", TFieldKind::Float, 0},
+        {"double", TFieldKind::Float, 0},
+        {"double precision", TFieldKind::Float, 0},
+        {"real", TFieldKind::Float, 0},
+        {"numeric(10,2)", TFieldKind::Float, 0},
+        {"currency", TFieldKind::Currency, 0},
+        {"datetime", TFieldKind::DateTime, 0},
+        {"date", TFieldKind::Date, 0},
+        {"time", TFieldKind::Time, 0},
+        {"bit", TFieldKind::Boolean, 0},
+        {"boolean", TFieldKind::Boolean, 0},
+        {"yesno", TFieldKind::Boolean, 0},
+        {"image", TFieldKind::Blob, 0},
+        {"blob", TFieldKind::Blob, 0},
+        {"longbinary", TFieldKind::Blob, 0},
+        {"counter", TFieldKind::AutoInc, 0},
+        {"autoincrement", TFieldKind::AutoInc, 0},
+        {"", TFieldKind::Variant, 0},
         {"whatever", TFieldKind::Variant, 0},
     };
     for (const auto& c : cases) {

@@ -114,7 +114,8 @@ TEST(DemoExchange, TheOfficeExportsItsReferenceBooksAndTheBranchImportsThem)
         packet = exchange.OutboxFolder() + kBranchGuid + QStringLiteral(".1.txp");
         EXPECT_TRUE(QFile::exists(packet));
         EXPECT_EQ(session.Count(QStringLiteral("select fld_lastpktnum from tavro_exch_recipients where id=1")), 1);
-        EXPECT_TRUE(session.Scalar(QStringLiteral("select fld_lastpktnum from tavro_exch_recipients where id=2")).IsEmptyOrNull());
+        EXPECT_TRUE(
+            session.Scalar(QStringLiteral("select fld_lastpktnum from tavro_exch_recipients where id=2")).IsEmptyOrNull());
         EXPECT_THROW(exchange.ExportFor(1), EAbort) << "nothing changed since";
     }
     EXPECT_TRUE(QFileInfo(office.Folder() + QStringLiteral("export.log")).size() > 0)
@@ -137,14 +138,16 @@ TEST(DemoExchange, TheOfficeExportsItsReferenceBooksAndTheBranchImportsThem)
         EXPECT_EQ(session.Count(QStringLiteral("select count(*) from products where sf_srcsysid=") + office), products);
         EXPECT_EQ(session.Count(QStringLiteral("select count(*) from cities")), localCities + cities);
         // Imported clients point at the imported cities, by the cities' ids at the office.
-        EXPECT_EQ(session.Count(QStringLiteral(
-                      "select count(*) from clients c join cities t on t.id = c.city_id "
-                      "where c.sf_srcsysid=%1 and t.sf_srcsysid=%1").arg(office)),
-                  session.Count(QStringLiteral("select count(*) from clients where city_id is not null and sf_srcsysid=") + office));
-        EXPECT_EQ(session.Count(QStringLiteral(
-                      "select count(*) from clients c join clients o on o.id = c.sf_srcrowid "
-                      "where c.sf_srcsysid=%1 and o.sf_srcsysid is null and o.name = c.name").arg(office)),
-                  clients) << "every imported client is a copy of the office's row of that id";
+        EXPECT_EQ(
+            session.Count(QStringLiteral("select count(*) from clients c join cities t on t.id = c.city_id "
+                                         "where c.sf_srcsysid=%1 and t.sf_srcsysid=%1")
+                              .arg(office)),
+            session.Count(QStringLiteral("select count(*) from clients where city_id is not null and sf_srcsysid=") + office));
+        EXPECT_EQ(session.Count(QStringLiteral("select count(*) from clients c join clients o on o.id = c.sf_srcrowid "
+                                               "where c.sf_srcsysid=%1 and o.sf_srcsysid is null and o.name = c.name")
+                                    .arg(office)),
+                  clients)
+            << "every imported client is a copy of the office's row of that id";
         // New rows take identifiers above the branch's own rows.
         EXPECT_GT(session.Count(QStringLiteral("select min(id) from products where sf_srcsysid=") + office),
                   session.Count(QStringLiteral("select max(id) from products where sf_srcsysid is null")));

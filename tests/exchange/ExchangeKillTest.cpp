@@ -97,13 +97,15 @@ QByteArray Digest(const QString& path, QString* integrity = nullptr)
         hash.addData(table.toUtf8());
         each(QStringLiteral("select %1 from \"%2\" order by rowid").arg(columns.join(QStringLiteral(" || '|' || ")), table),
              [&](sqlite3_stmt* st) {
-                 hash.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0)));
+                 hash.addData(
+                     QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0)));
                  hash.addData(QByteArrayView("\n"));
              });
     }
     if (integrity)
-        each(QStringLiteral("pragma integrity_check"),
-             [&](sqlite3_stmt* st) { *integrity = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
+        each(QStringLiteral("pragma integrity_check"), [&](sqlite3_stmt* st) {
+            *integrity = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        });
     sqlite3_close(db);
     return hash.result().toHex();
 }
@@ -194,9 +196,11 @@ private:
 // start of the runner.
 void GrowTheReferenceBooks(const QString& database)
 {
-    ExecOn(database, QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
-        "insert into cities (id, name, region, sf_version) select 100000 + i, 'Город ' || i, 'Край ' || (i % 50), 1 from n"));
+    ExecOn(
+        database,
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+            "insert into cities (id, name, region, sf_version) select 100000 + i, 'Город ' || i, 'Край ' || (i % 50), 1 from n"));
 }
 
 class ExchangeKillTest : public ::testing::Test {
@@ -210,7 +214,10 @@ protected:
         std::printf("kill moments: %d, seed %u\n", Moments(), FSeed);
     }
     // A moment from shortly before the runner gets to the work to a little after it ends.
-    int Moment(qint64 start, qint64 whole) { return int(start * 8 / 10 + FRandom.bounded(quint32(qMax<qint64>(1, whole * 12 / 10 - start * 8 / 10)))); }
+    int Moment(qint64 start, qint64 whole)
+    {
+        return int(start * 8 / 10 + FRandom.bounded(quint32(qMax<qint64>(1, whole * 12 / 10 - start * 8 / 10))));
+    }
     static void KillAfter(QProcess& process, int milliseconds)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -259,7 +266,8 @@ TEST_F(ExchangeKillTest, AKilledExportLeavesTheDatabaseBeforeOrAfterAndMarksSent
             ++finishedBefore;
         }
         for (const QFileInfo& file : QDir(office.ExchangeFolder("outbox")).entryInfoList({QStringLiteral("*.txp")}, QDir::Files))
-            EXPECT_TRUE(PacketIsWhole(file.absoluteFilePath(), why)) << file.fileName().toStdString() << ": " << why.toStdString();
+            EXPECT_TRUE(PacketIsWhole(file.absoluteFilePath(), why))
+                << file.fileName().toStdString() << ": " << why.toStdString();
     }
     std::printf("export killed %d times: %d before, %d after\n", Moments(), finishedBefore, finishedAfter);
 }

@@ -59,8 +59,8 @@ TEST_F(ExchangeLogFile, KeepsTheLinesOfEarlierRuns)
 
     const QStringList lines = FileLines();
     ASSERT_EQ(lines.size(), 4);
-    const QStringList messages = {QStringLiteral("'first run'"), QStringLiteral("'second line'"),
-                                  QStringLiteral("'next run'"), QStringLiteral("'same run, later'")};
+    const QStringList messages = {QStringLiteral("'first run'"), QStringLiteral("'second line'"), QStringLiteral("'next run'"),
+                                  QStringLiteral("'same run, later'")};
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(lines[i].endsWith(QLatin1Char(';') + messages[i])) << lines[i].toStdString();
 }

@@ -30,8 +30,9 @@ protected:
             const int clients = side->AddGoodsObject(QStringLiteral("clients"), QStringLiteral("clients"), kClientsGuid);
             side->Exec(QStringLiteral("alter table clients add column city_id integer"));
             side->Exec(QStringLiteral(
-                "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
-                "values (%1, 'city_id', 1, 3, 'city', 'cities')").arg(clients));
+                           "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                           "values (%1, 'city_id', 1, 3, 'city', 'cities')")
+                           .arg(clients));
             const int recipient = side == &Office ? kToBranch : kToOffice;
             side->AddRecipient(recipient, side == &Office ? kBranch : kOffice);
             side->Configure(recipient, cities);
@@ -73,7 +74,8 @@ protected:
     // A local edit as the business objects make one: the row takes the table's next version.
     static void Edit(TInstallation& side, const QString& table, const QString& set, const QString& where)
     {
-        side.Exec(QStringLiteral("update %1 set %2, sf_version=(select max(sf_version) + 1 from %1) where %3").arg(table, set, where));
+        side.Exec(
+            QStringLiteral("update %1 set %2, sf_version=(select max(sf_version) + 1 from %1) where %3").arg(table, set, where));
     }
 
     TInstallation Office{kOffice};
@@ -142,14 +144,16 @@ TEST_F(ExchangeOriginsTest, ALocalEditOverwrittenByTheSenderIsLoggedWithItsValue
 {
     Send(Office, kToBranch, Branch);
     const QString local = Rows(Branch, QStringLiteral("select id from clients where sf_srcrowid=10"));
-    Edit(Branch, QStringLiteral("clients"), QStringLiteral("name='исправлено здесь', price=3.25"), QStringLiteral("sf_srcrowid=10"));
+    Edit(Branch, QStringLiteral("clients"), QStringLiteral("name='исправлено здесь', price=3.25"),
+         QStringLiteral("sf_srcrowid=10"));
     Edit(Office, QStringLiteral("clients"), QStringLiteral("name=name || '-2'"), QStringLiteral("id in (10, 11)"));
     Send(Office, kToBranch, Branch);
     EXPECT_EQ(Rows(Branch, QStringLiteral("select name, price from clients order by sf_srcrowid")),
               QStringLiteral("Ромашка-2|null\nВасилёк-2|null"));
     const QString log = Log(Branch);
     EXPECT_TRUE(log.contains(QStringLiteral("Import: row id %1 of table clients, changed here, takes the sender''s values; "
-                                            "it held name=''исправлено здесь'', price=''3.25''").arg(local)))
+                                            "it held name=''исправлено здесь'', price=''3.25''")
+                                 .arg(local)))
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("changed here")), 1) << log.toStdString();
 }

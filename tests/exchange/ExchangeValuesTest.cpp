@@ -34,10 +34,12 @@ protected:
         for (TInstallation* side : {&Office, &Branch}) {
             side->Exec(QString::fromLatin1(kKindsTable));
             side->Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_guid) values "
-                                      "('kinds', 'kinds', 'Kinds', '%1')").arg(kKindsGuid));
+                                      "('kinds', 'kinds', 'Kinds', '%1')")
+                           .arg(kKindsGuid));
         }
         Office.AddRecipient(1, kBranch);
-        Office.Configure(1, int(Office.Scalar(QStringLiteral("select id from tavro_objects where obj_name='kinds'")).AsInteger()));
+        Office.Configure(1,
+                         int(Office.Scalar(QStringLiteral("select id from tavro_objects where obj_name='kinds'")).AsInteger()));
         Branch.AddRecipient(5, kOffice);
     }
 
@@ -93,7 +95,8 @@ TEST_F(ExchangeValuesTest, EveryFieldKindArrivesWithTheSendersValueAndStorageCla
 
     EXPECT_EQ(Stored(Branch, QStringLiteral("sf_srcrowid")), Stored(Office, QStringLiteral("id")));
     EXPECT_EQ(Branch.Scalar(QStringLiteral("select group_concat(sf_srcrowid) from kinds where b = 1")).AsString(),
-              QStringLiteral("1")) << "a true bit is stored as 1";
+              QStringLiteral("1"))
+        << "a true bit is stored as 1";
     EXPECT_EQ(Branch.Scalar(QStringLiteral("select group_concat(sf_srcrowid) from kinds where b = 0")).AsString(),
               QStringLiteral("2"));
 }
@@ -155,7 +158,8 @@ TEST_F(ExchangeValuesTest, ColumnsThatCannotBeWrittenHereAreSkipped)
         Branch.Exec(QStringLiteral("drop table kinds"));
         QString table = QString::fromLatin1(kKindsTable);
         if (c.branchColumn)
-            table.replace(QStringLiteral("sf_srcrowid integer)"), QStringLiteral("sf_srcrowid integer, %1)").arg(QLatin1String(c.branchColumn)));
+            table.replace(QStringLiteral("sf_srcrowid integer)"),
+                          QStringLiteral("sf_srcrowid integer, %1)").arg(QLatin1String(c.branchColumn)));
         Branch.Exec(table);
         Exchange();
         EXPECT_EQ(Branch.Scalar(QStringLiteral("select i || '|' || t from kinds")).AsString(), QStringLiteral("42|row"));
@@ -180,23 +184,31 @@ TEST_F(ExchangeValuesTest, TableNamesFromTheMetadataAreQuotedIdentifiers)
             QString quoted = name;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             side->Exec(QStringLiteral("create table \"%1\" (id integer primary key, name text(20), parent_id integer, "
-                                      "sf_version integer, sf_srcsysid integer, sf_srcrowid integer)").arg(quoted));
+                                      "sf_version integer, sf_srcsysid integer, sf_srcrowid integer)")
+                           .arg(quoted));
             QString literal = name;
             literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-            side->Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_guid) values ('%1', '%1', '%1', '{%2}')")
+            side->Exec(QStringLiteral(
+                           "insert into tavro_objects (obj_name, table_name, caption, sf_guid) values ('%1', '%1', '%1', '{%2}')")
                            .arg(literal, name == parents ? QStringLiteral("P") : QStringLiteral("C")));
         }
-        side->Exec(QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
-                                  "select id, 'parent_id', 1, 3, 'parent', 'group' from tavro_objects where sf_guid='{C}'"));
+        side->Exec(
+            QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                           "select id, 'parent_id', 1, 3, 'parent', 'group' from tavro_objects where sf_guid='{C}'"));
     }
     Office.Exec(QStringLiteral("delete from tavro_exch_config"));
     for (const char* guid : {"{P}", "{C}"})
-        Office.Configure(1, int(Office.Scalar(QStringLiteral("select id from tavro_objects where sf_guid='%1'").arg(QLatin1String(guid))).AsInteger()));
+        Office.Configure(
+            1, int(Office.Scalar(QStringLiteral("select id from tavro_objects where sf_guid='%1'").arg(QLatin1String(guid)))
+                       .AsInteger()));
     Office.Exec(QStringLiteral("insert into \"group\" (id, name, sf_version) values (1, 'g', 1)"));
-    Office.Exec(QStringLiteral("insert into \"клиенты \"\"А\"\"; drop table kinds\" (id, name, parent_id, sf_version) values (5, 'c', 1, 1)"));
+    Office.Exec(QStringLiteral(
+        "insert into \"клиенты \"\"А\"\"; drop table kinds\" (id, name, parent_id, sf_version) values (5, 'c', 1, 1)"));
     Exchange();
-    EXPECT_EQ(Branch.Scalar(QStringLiteral("select c.name || '>' || g.name from \"клиенты \"\"А\"\"; drop table kinds\" c "
-                                           "join \"group\" g on g.id = c.parent_id")).AsString(),
+    EXPECT_EQ(Branch
+                  .Scalar(QStringLiteral("select c.name || '>' || g.name from \"клиенты \"\"А\"\"; drop table kinds\" c "
+                                         "join \"group\" g on g.id = c.parent_id"))
+                  .AsString(),
               QStringLiteral("c>g"));
     EXPECT_FALSE(Branch.Conn.ColumnNames(QStringLiteral("kinds")).isEmpty()) << "no name ran as SQL";
 }

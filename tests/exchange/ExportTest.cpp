@@ -69,7 +69,8 @@ protected:
     TVariant Config(const char* column)
     {
         return Office.Scalar(QStringLiteral("select %1 from tavro_exch_config where fld_recipient=1 and fld_object=%2")
-                                 .arg(QLatin1String(column)).arg(Goods));
+                                 .arg(QLatin1String(column))
+                                 .arg(Goods));
     }
     TVariant LastPacket() { return Office.Scalar(QStringLiteral("select fld_lastpktnum from tavro_exch_recipients where id=1")); }
     QString LogText() { return QString::fromUtf8(ReadWholeFile(Office.LogPath())); }
@@ -138,7 +139,8 @@ TEST_F(ExportTest, NothingChangedWritesNoPacketAndKeepsTheNumber)
     EXPECT_EQ(Outbox().size(), 1);
     EXPECT_EQ(LastPacket().AsInteger(), 1);
     EXPECT_FALSE(Office.Conn.InTransaction());
-    EXPECT_TRUE(LogText().contains(QStringLiteral(";'После последнего экспорта ничего не изменялось. Экспортировать нечего.'\r\n")));
+    EXPECT_TRUE(
+        LogText().contains(QStringLiteral(";'После последнего экспорта ничего не изменялось. Экспортировать нечего.'\r\n")));
     EXPECT_TRUE(LogText().endsWith(QStringLiteral(";'Operation aborted'\r\n")));
 }
 
@@ -200,9 +202,11 @@ TEST_F(ExportTest, EveryFailureIsRolledBackLoggedAndRaised)
     const int tableless = Office.AddGoodsObject(QStringLiteral("noTable"), QStringLiteral("t_unused"), QStringLiteral("{A}"));
     Office.Exec(QStringLiteral("update tavro_objects set table_name=null where id=%1").arg(tableless));
     Office.Exec(QStringLiteral("create table plain (id integer primary key, name text(20))"));
-    Office.Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, sf_guid) values ('plainObject', 'plain', '{B}')"));
+    Office.Exec(
+        QStringLiteral("insert into tavro_objects (obj_name, table_name, sf_guid) values ('plainObject', 'plain', '{B}')"));
     const int plain = int(Office.Scalar(QStringLiteral("select id from tavro_objects where obj_name='plainObject'")).AsInteger());
-    Office.Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, sf_guid) values ('ghost', 'no_such_table', '{C}')"));
+    Office.Exec(
+        QStringLiteral("insert into tavro_objects (obj_name, table_name, sf_guid) values ('ghost', 'no_such_table', '{C}')"));
     const int ghost = int(Office.Scalar(QStringLiteral("select id from tavro_objects where obj_name='ghost'")).AsInteger());
 
     struct Case {
@@ -217,8 +221,7 @@ TEST_F(ExportTest, EveryFailureIsRolledBackLoggedAndRaised)
         {"object without table", 2, tableless, QStringLiteral("Таблица для объекта noTable не определена")},
         {"table without sf_version", 2, plain,
          QStringLiteral("Таблица для объекта plainObject не подготовлена для экспорта. Нет нужных полей.")},
-        {"table missing", 2, ghost,
-         QStringLiteral("Таблица для объекта ghost не подготовлена для экспорта. Нет нужных полей.")},
+        {"table missing", 2, ghost, QStringLiteral("Таблица для объекта ghost не подготовлена для экспорта. Нет нужных полей.")},
     };
     Office.AddRecipient(2, kBranch);
     for (const Case& c : cases) {
@@ -235,7 +238,8 @@ TEST_F(ExportTest, EveryFailureIsRolledBackLoggedAndRaised)
             EXPECT_EQ(e.Message(), c.message);
         }
         EXPECT_FALSE(Office.Conn.InTransaction());
-        EXPECT_TRUE(Office.Scalar(QStringLiteral("select max(fld_lastversion) from tavro_exch_config where fld_recipient=2")).IsEmptyOrNull());
+        EXPECT_TRUE(Office.Scalar(QStringLiteral("select max(fld_lastversion) from tavro_exch_config where fld_recipient=2"))
+                        .IsEmptyOrNull());
         EXPECT_TRUE(LogText().endsWith(QStringLiteral(";'") + c.message + QStringLiteral("'\r\n")));
         EXPECT_TRUE(Outbox().isEmpty());
     }
@@ -328,7 +332,8 @@ TEST_F(ExportTest, TheLogKeepsTheLinesOfEarlierRuns)
     Office.Exchange().ExportFor(1);
     const QString log = LogText();
     EXPECT_EQ(log.count(QStringLiteral("'Exporting object goods'")), 2);
-    EXPECT_LT(log.indexOf(QStringLiteral("'Экспортировано 2 записей'")), log.indexOf(QStringLiteral("'Экспортировано 1 записей'")));
+    EXPECT_LT(log.indexOf(QStringLiteral("'Экспортировано 2 записей'")),
+              log.indexOf(QStringLiteral("'Экспортировано 1 записей'")));
 }
 
 class TRecordingDisplay : public TProgressDisplay {

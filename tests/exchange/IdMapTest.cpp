@@ -22,8 +22,9 @@ TEST(IdMap, FindsEveryIdGivenAndNoOther)
         {"dense from 1", true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"dense, then above the range", true, {100, 101, 102, 5000, 5001, 250000}},
         {"below the first id", false, {500, 499, 1, -7, 0}},
-        {"spread thinly", true, {1, 1000000, 2000000000, -2000000000, std::numeric_limits<qint64>::max(),
-                                 std::numeric_limits<qint64>::min() + 1}},
+        {"spread thinly",
+         true,
+         {1, 1000000, 2000000000, -2000000000, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min() + 1}},
         {"growing one by one", false, {}},
     };
     for (qint64 k = 10; k < 20000; k += 3)

@@ -74,15 +74,17 @@ TEST_F(ImportTest, NewRowsAreInsertedWithNewIdsAndTheirOrigin)
     const QString packet = Carry();
     Branch.Exchange().ImportAll();
 
-    EXPECT_EQ(Rows(QStringLiteral("select id, name, price, received, hex(photo), sf_version, sf_srcsysid, sf_srcrowid from goods order by id")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select id, name, price, received, hex(photo), sf_version, sf_srcsysid, sf_srcrowid from goods order by id")),
               QStringLiteral("1|Чай|12,5|07.03.2026 10:15:00|00FF10|0|%1|1\n2|Кофе|null|null||0|%1|2").arg(OfficeId()));
     EXPECT_FALSE(QFile::exists(packet)) << "a committed packet is deleted";
     EXPECT_FALSE(Branch.Conn.InTransaction());
     EXPECT_TRUE(FDialogs->Records().isEmpty());
 
     const QString log = BranchLog();
-    const QStringList expected = {QStringLiteral("'Импорт фала ") + packet + QLatin1Char('\''), QStringLiteral("'Начало транзакции'"),
-                                  QStringLiteral("'Импорт таблицы goods'"), QStringLiteral("'Подтверждение транзакции'")};
+    const QStringList expected = {QStringLiteral("'Импорт фала ") + packet + QLatin1Char('\''),
+                                  QStringLiteral("'Начало транзакции'"), QStringLiteral("'Импорт таблицы goods'"),
+                                  QStringLiteral("'Подтверждение транзакции'")};
     qsizetype at = 0;
     for (const QString& line : expected) {
         const qsizetype found = log.indexOf(line, at);
@@ -110,7 +112,8 @@ TEST_F(ImportTest, TheSamePacketImportedTwiceUpdatesWithANewerVersion)
 // its next block starts past the imported rows.
 TEST_F(ImportTest, ImportedRowsTakeIdentifiersNoLocalRowOrBlockHolds)
 {
-    Branch.Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption) values ('goods_in_stock', 'goods', 'In stock')"));
+    Branch.Exec(QStringLiteral(
+        "insert into tavro_objects (obj_name, table_name, caption) values ('goods_in_stock', 'goods', 'In stock')"));
     Branch.Exec(QStringLiteral("insert into goods (id, name, sf_version) values (3, 'local', 1), (41, 'local', 1)"));
     Branch.Exec(QStringLiteral("insert into tavro_generator values ('GOODS_IN_STOCK', 45, 1)"));
     Carry();
@@ -294,8 +297,10 @@ protected:
             side->Exec(entry.arg(orders).arg(QStringLiteral("lost_id"), QStringLiteral("nowhere")));
         }
         for (const char* object : {"clients", "orders"})
-            Office.Configure(1, int(Office.Scalar(QStringLiteral("select id from tavro_objects where obj_name='%1'")
-                                                       .arg(QLatin1String(object))).AsInteger()));
+            Office.Configure(
+                1,
+                int(Office.Scalar(QStringLiteral("select id from tavro_objects where obj_name='%1'").arg(QLatin1String(object)))
+                        .AsInteger()));
         Office.Exec(QStringLiteral("insert into clients (id, name, sf_version) values (40, 'Ромашка', 1)"));
         // Order 60 links a client of the office and goods 2; order 61 a client the branch also got
         // from a third installation, whose row there has the same source row id.
@@ -335,9 +340,9 @@ TEST_F(ImportLinksTest, ALinkToATableWithoutExchangeColumnsKeepsItsValue)
         side->Exec(QStringLiteral("alter table orders add column staff_id integer"));
     Branch.Exec(QStringLiteral("create table staff (id integer primary key, name text(30))"));
     Branch.Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption) values ('staff', 'staff', 'Staff')"));
-    Branch.Exec(QStringLiteral(
-        "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
-        "select id, 'staff_id', 1, 3, 'staff_id', 'staff' from tavro_objects where obj_name='orders'"));
+    Branch.Exec(
+        QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                       "select id, 'staff_id', 1, 3, 'staff_id', 'staff' from tavro_objects where obj_name='orders'"));
     Office.Exec(QStringLiteral("update orders set staff_id=9"));
     Carry();
     Branch.Exchange().ImportAll();
@@ -359,9 +364,9 @@ TEST_F(ImportTest, LinksWithinATableAreResolvedWhicheverRowComesFirst)
 {
     for (TInstallation* side : {&Office, &Branch}) {
         side->Exec(QStringLiteral("alter table goods add column base_id integer"));
-        side->Exec(QStringLiteral(
-            "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
-            "select id, 'base_id', 1, 3, 'base_id', 'GOODS' from tavro_objects where obj_name='goods'"));
+        side->Exec(
+            QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                           "select id, 'base_id', 1, 3, 'base_id', 'GOODS' from tavro_objects where obj_name='goods'"));
     }
     Office.Exec(QStringLiteral("update goods set base_id = 3 - id"));  // 1 -> 2, 2 -> 1
     Office.Exec(QStringLiteral("insert into goods (id, name, base_id, sf_version) values (3, 'Сахар', 99, 2)"));
@@ -393,9 +398,9 @@ TEST_F(ImportLinksTest, ALinkHeldAsTextAtTheSenderIsPointedAtTheLocalRow)
 {
     Office.Exec(QStringLiteral("alter table orders add column ref_client text(10)"));
     Branch.Exec(QStringLiteral("alter table orders add column ref_client integer"));
-    Branch.Exec(QStringLiteral(
-        "insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
-        "select id, 'ref_client', 1, 3, 'ref_client', 'clients' from tavro_objects where obj_name='orders'"));
+    Branch.Exec(
+        QStringLiteral("insert into tavro_objects_fields (obj_id, fld_name, fld_type, data_type, displaylabel, linkobject) "
+                       "select id, 'ref_client', 1, 3, 'ref_client', 'clients' from tavro_objects where obj_name='orders'"));
     Office.Exec(QStringLiteral("update orders set ref_client = case id when 60 then '40' else 'none' end"));
     Carry();
     Branch.Exchange().ImportAll();
@@ -418,8 +423,8 @@ TEST_F(ImportLinksTest, ALinkLeftEmptyIsSetWhenItsRowArrives)
     ASSERT_TRUE(FDialogs->Records().isEmpty()) << FDialogs->Texts().join(QLatin1Char('\n')).toStdString();
     const QString order = Rows(QStringLiteral("select id from orders where sf_srcrowid=61"));
     EXPECT_EQ(Rows(QStringLiteral("select client_id from orders where sf_srcrowid=61")), QStringLiteral("null"));
-    EXPECT_TRUE(BranchLog().contains(QStringLiteral("the link client_id of row id %1 of table orders names row 77 of table clients")
-                                         .arg(order)))
+    EXPECT_TRUE(BranchLog().contains(
+        QStringLiteral("the link client_id of row id %1 of table orders names row 77 of table clients").arg(order)))
         << BranchLog().toStdString();
 
     Office.Exec(QStringLiteral("insert into clients (id, name, sf_version) values (77, 'Лютик', 2)"));

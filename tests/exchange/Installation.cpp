@@ -3,8 +3,7 @@
 #include "meta/MetaSchemaDdl.h"
 #include "db/DataSet.h"
 
-TInstallation::TInstallation(const QString& systemGuid, const QString& appName)
-    : Guid(systemGuid), AppName(appName)
+TInstallation::TInstallation(const QString& systemGuid, const QString& appName) : Guid(systemGuid), AppName(appName)
 {
     Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Folder() + QStringLiteral("gmd.db"));
     Conn.Open();
@@ -13,7 +12,8 @@ TInstallation::TInstallation(const QString& systemGuid, const QString& appName)
     for (const QString& statement : Meta::MetaSchemaStatements())
         Conn.Execute(statement);
     Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_version, sf_guid) "
-                        "values ('tavro_object', 'tavro_objects', 'Objects', 16908291, '%1')").arg(systemGuid));
+                        "values ('tavro_object', 'tavro_objects', 'Objects', 16908291, '%1')")
+             .arg(systemGuid));
 }
 
 TVariant TInstallation::Scalar(const QString& sql)
@@ -28,8 +28,10 @@ int TInstallation::AddGoodsObject(const QString& objName, const QString& tableNa
 {
     Exec(QStringLiteral("create table %1 (id integer primary key, name text(50), price float, "
                         "received datetime, photo image, sf_version integer, sf_guid char(38), "
-                        "sf_srcsysid integer, sf_srcrowid integer)").arg(tableName));
-    Exec(QStringLiteral("insert into tavro_objects (obj_name, table_name, caption, sf_guid) values ('%1', '%2', 'Caption of %1', '%3')")
+                        "sf_srcsysid integer, sf_srcrowid integer)")
+             .arg(tableName));
+    Exec(QStringLiteral(
+             "insert into tavro_objects (obj_name, table_name, caption, sf_guid) values ('%1', '%2', 'Caption of %1', '%3')")
              .arg(objName, tableName, objectGuid));
     return int(Scalar(QStringLiteral("select id from tavro_objects where obj_name='%1'").arg(objName)).AsInteger());
 }
@@ -42,7 +44,9 @@ int TInstallation::AddRecipient(int id, const QString& sn)
 
 void TInstallation::Configure(int recipientId, int objectId)
 {
-    Exec(QStringLiteral("insert into tavro_exch_config (fld_recipient, fld_object) values (%1, %2)").arg(recipientId).arg(objectId));
+    Exec(QStringLiteral("insert into tavro_exch_config (fld_recipient, fld_object) values (%1, %2)")
+             .arg(recipientId)
+             .arg(objectId));
 }
 
 TDMExchange& TInstallation::Exchange(TProgress* progress)

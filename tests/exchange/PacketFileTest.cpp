@@ -23,8 +23,7 @@ class PacketFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(FTemp.isValid()); }
     QString Folder() const { return FTemp.path() + QLatin1Char('/'); }
-    QString Write(qint32 number, const QByteArray& body = QByteArray("body bytes"),
-                  const QString& recipient = kRecipient)
+    QString Write(qint32 number, const QByteArray& body = QByteArray("body bytes"), const QString& recipient = kRecipient)
     {
         const QString name = PacketFileName(Folder(), recipient, number);
         WritePacketFile(name, number, kSender, recipient, body);
@@ -35,10 +34,11 @@ protected:
 
 TEST_F(PacketFileTest, NameIsRecipientNumberAndExtensionInTheOutbox)
 {
-    EXPECT_EQ(PacketFileName(QStringLiteral("/out/"), kRecipient, 1), QStringLiteral("/out/") + kRecipient + QStringLiteral(".1.txp"));
+    EXPECT_EQ(PacketFileName(QStringLiteral("/out/"), kRecipient, 1),
+              QStringLiteral("/out/") + kRecipient + QStringLiteral(".1.txp"));
     EXPECT_EQ(PacketFileName(QStringLiteral("/out/"), QStringLiteral("B"), 120), QStringLiteral("/out/B.120.txp"));
     for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../up"),
-                              QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("tab\there")}) {
+                               QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("tab\there")}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_THROW(PacketFileName(QStringLiteral("/out/"), bad, 1), EFCreateError);
     }
@@ -127,9 +127,9 @@ TEST_F(PacketFileTest, AForeignPacketIsRefusedNamingBothInstallations)
 {
     const QString name = Write(1);
     const QString mine = QStringLiteral("{99999999-9999-9999-9999-999999999999}");
-    EXPECT_EQ(RefusalOf(ReadPacketItem(name), mine),
-              QStringLiteral("Пакет  \"") + name + QStringLiteral("\" чужой.\n\rМой номер:") + mine
-                  + QStringLiteral("\n\rПакет предназначен:") + kRecipient);
+    EXPECT_EQ(RefusalOf(ReadPacketItem(name), mine), QStringLiteral("Пакет  \"") + name
+                                                         + QStringLiteral("\" чужой.\n\rМой номер:") + mine
+                                                         + QStringLiteral("\n\rПакет предназначен:") + kRecipient);
     // The comparison is exact: the same GUID in lower case is another installation.
     EXPECT_NE(RefusalOf(ReadPacketItem(name), kRecipient.toLower()), QStringLiteral("accepted"));
 }
@@ -220,8 +220,8 @@ TEST(PacketDataSet, ABodyThatIsNotAPacketDataSetIsRefusedAsDamaged)
     RecreatePacketDataSet(sound);
     sound.Append({QStringLiteral("guid"), qint32(1), QByteArray("x")});
 
-    const QByteArray cases[] = {QByteArray("not a data packet"), withoutBody.SaveToBytes(),
-                                guidAsNumber.SaveToBytes(), sound.SaveToBytes().chopped(1)};
+    const QByteArray cases[] = {QByteArray("not a data packet"), withoutBody.SaveToBytes(), guidAsNumber.SaveToBytes(),
+                                sound.SaveToBytes().chopped(1)};
     for (const QByteArray& body : cases) {
         TClientDataSet packet = sound;
         try {

@@ -15,10 +15,10 @@
 namespace ExportTest {
 
 struct TReadCell {
-    char Type = 'e';    // 's' text, 'n' number, 'd' date (ISO text in Text), 'e' empty
+    char Type = 'e';  // 's' text, 'n' number, 'd' date (ISO text in Text), 'e' empty
     QString Text;
     double Number = 0;
-    bool Group = false; // HTML: the cell of a group row
+    bool Group = false;  // HTML: the cell of a group row
 };
 
 struct TReadSheet {
@@ -30,11 +30,9 @@ struct TReadSheet {
 inline QVector<TReadSheet> ReadExport(const QString& format, const QString& path)
 {
     QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(GMD_FIXTURES_DIR "/export/read_export.py"), format, path});
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(GMD_FIXTURES_DIR "/export/read_export.py"), format, path});
     if (!reader.waitForFinished(300000) || reader.exitCode() != 0) {
-        ADD_FAILURE() << "reader failed for " << path.toStdString() << ": "
-                      << reader.readAllStandardError().toStdString();
+        ADD_FAILURE() << "reader failed for " << path.toStdString() << ": " << reader.readAllStandardError().toStdString();
         return {};
     }
     const QJsonObject root = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();

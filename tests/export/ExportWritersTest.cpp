@@ -64,21 +64,17 @@ TExportTable OrdersTable()
         Record({TExportCell::OfText(QStringLiteral("Стол дубовый")), TExportCell::OfNumber(-5, QStringLiteral("-5,00")),
                 Date(2024, 2, 29), DateTime(2024, 3, 1, 13, 45, 30), TExportCell::OfText(QStringLiteral("Ромашка"))}),
         Record({TExportCell::OfText(QStringLiteral("<script>alert('x')</script> & \"кавычки\"")),
-                TExportCell::OfNumber(1234.5, QStringLiteral("1 234,50")), Date(1900, 1, 15), TExportCell{},
-                TExportCell{}}),
+                TExportCell::OfNumber(1234.5, QStringLiteral("1 234,50")), Date(1900, 1, 15), TExportCell{}, TExportCell{}}),
         Group(0, QStringLiteral("Состояние : Готов (1)")),
         Group(1, QStringLiteral("Клиент : Лютик (1)")),
         Record({TExportCell::OfText(QStringLiteral("строка; с точкой с запятой\nи переводом")),
-                TExportCell::OfNumber(0.1, QStringLiteral("0,10")), Date(1899, 6, 1),
-                DateTime(2023, 12, 31, 23, 59, 59), TExportCell::OfText(QStringLiteral("Лютик"))}),
+                TExportCell::OfNumber(0.1, QStringLiteral("0,10")), Date(1899, 6, 1), DateTime(2023, 12, 31, 23, 59, 59),
+                TExportCell::OfText(QStringLiteral("Лютик"))}),
     };
     return table;
 }
 
-QString Iso(const TExportCell& cell)
-{
-    return DecodeDateTime(cell.Number).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
+QString Iso(const TExportCell& cell) { return DecodeDateTime(cell.Number).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
 
 // What a reader should find in a cell of a record, by format.
 TReadCell Expected(const QString& format, const TExportCell& cell)
@@ -87,9 +83,7 @@ TReadCell Expected(const QString& format, const TExportCell& cell)
     const bool spreadsheet = format == QLatin1StringView("xls") || format == QLatin1StringView("xlsx");
     switch (cell.Type) {
     case TExportCellType::Empty: break;
-    case TExportCellType::Text:
-        read = {'s', cell.Text};
-        break;
+    case TExportCellType::Text: read = {'s', cell.Text}; break;
     case TExportCellType::Number:
         if (spreadsheet)
             read = {'n', {}, cell.Number};
@@ -118,8 +112,8 @@ void ExpectCell(const TReadCell& read, const TReadCell& expected, const std::str
 }
 
 // The rows a reader finds: the captions, then each row of the table in order.
-void ExpectRows(const QString& format, const TExportTable& table, const QVector<QVector<TReadCell>>& rows, int first,
-                int end, const std::string& what)
+void ExpectRows(const QString& format, const TExportTable& table, const QVector<QVector<TReadCell>>& rows, int first, int end,
+                const std::string& what)
 {
     ASSERT_EQ(rows.size(), end - first + 1) << what;
     for (int c = 0; c < table.Columns.size(); ++c)
@@ -147,10 +141,7 @@ class ExportWritersTest : public ::testing::TestWithParam<TExportFormat> {
 protected:
     QString Format() const { return QString::fromLatin1(ExportFormatInfo(GetParam()).Extension); }
     QString PathFor(const QString& base) const { return Dir.filePath(base + u'.' + Format()); }
-    QStringList Leftovers() const
-    {
-        return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
+    QStringList Leftovers() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
     QTemporaryDir Dir;
 };
 
@@ -184,10 +175,11 @@ TEST_P(ExportWritersTest, StoppedOrFailedExportLeavesTheDestinationAsItWas)
         old.write("old contents");
     }
     // A progress callback that stops the export, as a cancelled run does.
-    EXPECT_THROW(WriteExportFile(table, path, GetParam(), [](int done, int) {
-                     if (done >= ExportProgressStep)
-                         Abort();
-                 }),
+    EXPECT_THROW(WriteExportFile(table, path, GetParam(),
+                                 [](int done, int) {
+                                     if (done >= ExportProgressStep)
+                                         Abort();
+                                 }),
                  EAbort);
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -256,10 +248,9 @@ TEST(ExportFormatTest, ExtensionsNameTheFormats)
         TExportFormat Format;
     };
     const TCase cases[] = {
-        {"a.xls", true, TExportFormat::Xls},   {"a.XLS", true, TExportFormat::Xls},
-        {"a.b.xlsx", true, TExportFormat::Xlsx}, {"/x/a.Html", true, TExportFormat::Html},
-        {"a.csv", true, TExportFormat::Csv},   {"a.htm", false, TExportFormat::Xls},
-        {"a", false, TExportFormat::Xls},      {"a.txt", false, TExportFormat::Xls},
+        {"a.xls", true, TExportFormat::Xls},      {"a.XLS", true, TExportFormat::Xls},  {"a.b.xlsx", true, TExportFormat::Xlsx},
+        {"/x/a.Html", true, TExportFormat::Html}, {"a.csv", true, TExportFormat::Csv},  {"a.htm", false, TExportFormat::Xls},
+        {"a", false, TExportFormat::Xls},         {"a.txt", false, TExportFormat::Xls},
     };
     for (const TCase& c : cases) {
         TExportFormat format = TExportFormat::Xls;
@@ -277,9 +268,28 @@ namespace {
 // CSV numbers take a short road for the common magnitudes; it must end where FloatToStr does.
 TEST(CsvWriterTest, NumbersReadAsFloatToStrWritesThem)
 {
-    const double values[] = {0.0, -0.0, 1, -5, 0.1, 0.1 + 0.2, 1.0 / 3, -2.0 / 3, 1234.5, 0.0001, 0.00012345,
-                             0.00001, 1.5e-7, 999999999999999.0, 1e15, 123456789012345.6, 1e20, -1e20,
-                             4503599627370496.5, 12.25 * 7 - 300, 100000, 65535.99999999999};
+    const double values[] = {0.0,
+                             -0.0,
+                             1,
+                             -5,
+                             0.1,
+                             0.1 + 0.2,
+                             1.0 / 3,
+                             -2.0 / 3,
+                             1234.5,
+                             0.0001,
+                             0.00012345,
+                             0.00001,
+                             1.5e-7,
+                             999999999999999.0,
+                             1e15,
+                             123456789012345.6,
+                             1e20,
+                             -1e20,
+                             4503599627370496.5,
+                             12.25 * 7 - 300,
+                             100000,
+                             65535.99999999999};
     for (double value : values)
         EXPECT_EQ(CsvNumberText(value), FloatToStr(value)) << value;
     for (int i = 0; i < 20000; ++i) {

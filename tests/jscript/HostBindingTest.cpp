@@ -74,11 +74,11 @@ TEST(HostBinding, ObjectsHaveMethodsAndProperties)
     TControl c;
     auto record = std::make_shared<TRecord>(QStringLiteral("CLIENTS"));
     c.Control.AddObject(QStringLiteral("Clients"), record);
-    c.Control.AddCode(QStringLiteral(
-        "Clients.SetFieldValue('name', 'Ivanov');\n"
-        "Clients.Caption = 'Клиенты';\n"
-        "var seen = Clients.ObjectName + ':' + Clients.GetFieldValue('name') + ':' + Clients.Caption;\n"
-        "Clients.Post();"));
+    c.Control.AddCode(
+        QStringLiteral("Clients.SetFieldValue('name', 'Ivanov');\n"
+                       "Clients.Caption = 'Клиенты';\n"
+                       "var seen = Clients.ObjectName + ':' + Clients.GetFieldValue('name') + ':' + Clients.Caption;\n"
+                       "Clients.Post();"));
     EXPECT_EQ(c.Control.Eval(QStringLiteral("seen")), TVariant(QStringLiteral("CLIENTS:Ivanov:Клиенты")));
     EXPECT_EQ(record->Values.value(QStringLiteral("name")), TVariant(QStringLiteral("Ivanov")));
     EXPECT_EQ(record->Posts, 1);
@@ -96,7 +96,8 @@ TEST(HostBinding, AReadOnlyPropertyRefusesAssignment)
     c.Control.AddObject(QStringLiteral("Clients"), std::make_shared<TRecord>(QStringLiteral("CLIENTS")));
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("var x = 1;\nClients.ObjectName = 'OTHER';")), EScriptError);
     ASSERT_EQ(c.Events.size(), 1);
-    EXPECT_TRUE(c.Events[0].Description.contains(QStringLiteral("'ObjectName' is read-only"))) << c.Events[0].Description.toStdString();
+    EXPECT_TRUE(c.Events[0].Description.contains(QStringLiteral("'ObjectName' is read-only")))
+        << c.Events[0].Description.toStdString();
     EXPECT_EQ(c.Events[0].Line, 2);
     EXPECT_EQ(c.Control.Eval(QStringLiteral("Clients.ObjectName")), TVariant(QStringLiteral("CLIENTS")));
 }
@@ -132,7 +133,8 @@ TEST(HostBinding, HostFailuresBecomeScriptErrors)
     c.Control.AddCode(QStringLiteral(
         "var caught = '';\n"
         "try { Clients.GetFieldValue('missing'); } catch (e) { caught = e.name + '|' + e.message + '|' + (e instanceof Error); }"));
-    EXPECT_EQ(c.Control.Eval(QStringLiteral("caught")), TVariant(QStringLiteral("EDatabaseError|Field 'missing' not found|true")));
+    EXPECT_EQ(c.Control.Eval(QStringLiteral("caught")),
+              TVariant(QStringLiteral("EDatabaseError|Field 'missing' not found|true")));
     EXPECT_TRUE(c.Events.isEmpty());
 
     // Uncaught, they fail the run with the host's message and the line of the call.
@@ -145,8 +147,10 @@ TEST(HostBinding, HostFailuresBecomeScriptErrors)
     EXPECT_EQ(c.Events[0].Source, QStringLiteral("JScript runtime error"));
 
     // A failure of the plain Exception class keeps its message alone; std exceptions too.
-    c.Control.AddFunction(QStringLiteral("Plain"), [](const TScriptArgs&) -> TScriptValue { throw Exception(QStringLiteral("plain failure")); });
-    c.Control.AddFunction(QStringLiteral("Std"), [](const TScriptArgs&) -> TScriptValue { throw std::runtime_error("std failure"); });
+    c.Control.AddFunction(QStringLiteral("Plain"),
+                          [](const TScriptArgs&) -> TScriptValue { throw Exception(QStringLiteral("plain failure")); });
+    c.Control.AddFunction(QStringLiteral("Std"),
+                          [](const TScriptArgs&) -> TScriptValue { throw std::runtime_error("std failure"); });
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("Plain();")), EScriptError);
     EXPECT_EQ(c.Control.Error().Description, QStringLiteral("plain failure"));
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("Std();")), EScriptError);
@@ -197,12 +201,12 @@ TEST(HostBinding, BoundFunctionsMayRunScriptAgain)
 TEST(HostBinding, RunsNestedWithoutEndAreStopped)
 {
     TControl c;
-    c.Control.AddFunction(QStringLiteral("Again"), [&](const TScriptArgs& args) {
-        return TScriptValue(c.Control.Eval(args[0].AsString()));
-    });
+    c.Control.AddFunction(QStringLiteral("Again"),
+                          [&](const TScriptArgs& args) { return TScriptValue(c.Control.Eval(args[0].AsString())); });
     c.Control.AddCode(QStringLiteral("function r() { return Again('r()'); }"));
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("r();")), EScriptError);
-    EXPECT_TRUE(c.Control.Error().Description.contains(QStringLiteral("nested too deeply"))) << c.Control.Error().Description.toStdString();
+    EXPECT_TRUE(c.Control.Error().Description.contains(QStringLiteral("nested too deeply")))
+        << c.Control.Error().Description.toStdString();
     EXPECT_EQ(c.Control.Eval(QStringLiteral("1")), TVariant(1));
 }
 

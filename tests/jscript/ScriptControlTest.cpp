@@ -60,7 +60,8 @@ TEST(ScriptControlLanguage, OtherLanguagesFailThroughTheErrorEvent)
         EXPECT_THROW(c.Control.AddCode(QStringLiteral("x = 1")), EScriptError);
         ASSERT_EQ(c.Events.size(), 1);
         EXPECT_EQ(c.Events[0].Number, int(TScriptErrorNumber::LanguageNotAvailable));
-        EXPECT_TRUE(c.Events[0].Description.contains(QString::fromUtf8(row.DescriptionPart))) << c.Events[0].Description.toStdString();
+        EXPECT_TRUE(c.Events[0].Description.contains(QString::fromUtf8(row.DescriptionPart)))
+            << c.Events[0].Description.toStdString();
         EXPECT_EQ(c.Control.Error().Description, c.Events[0].Description);
         EXPECT_THROW(c.Control.Eval(QStringLiteral("1")), EScriptError);
         EXPECT_THROW(c.Control.Run(QStringLiteral("f")), EScriptError);
@@ -105,7 +106,8 @@ TEST(ScriptControlCode, RunOfAMissingFunctionIsAnError)
     TControl c;
     EXPECT_THROW(c.Control.Run(QStringLiteral("nowhere")), EScriptError);
     ASSERT_EQ(c.Events.size(), 1);
-    EXPECT_TRUE(c.Events[0].Description.contains(QStringLiteral("'nowhere' is not a function"))) << c.Events[0].Description.toStdString();
+    EXPECT_TRUE(c.Events[0].Description.contains(QStringLiteral("'nowhere' is not a function")))
+        << c.Events[0].Description.toStdString();
 }
 
 TEST(ScriptControlErrors, ErrorsCarrySourceLineTextAndDescription)
@@ -159,7 +161,8 @@ TEST(ScriptControlErrors, TheFailingCallRaisesTheDescriptionAndTheNextCallClears
 TEST(ScriptControlErrors, LinesOfAFunctionAddedEarlierPointIntoItsOwnCode)
 {
     TControl c;
-    c.Control.AddCode(QStringLiteral("// library\nfunction fail() {\n  return missing.value;\n}"), QStringLiteral("library (A):1"));
+    c.Control.AddCode(QStringLiteral("// library\nfunction fail() {\n  return missing.value;\n}"),
+                      QStringLiteral("library (A):1"));
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("var x = 1;\nfail();"), QStringLiteral("caller")), EScriptError);
     ASSERT_EQ(c.Events.size(), 1);
     EXPECT_EQ(c.Events[0].Line, 3);
@@ -191,7 +194,8 @@ TEST(ScriptControlErrors, TheErrorEventShowsTheBoxOnceForAFailedAdd)
     const auto& box = dialogs->Records()[0];
     EXPECT_EQ(box.caption, QStringLiteral("Ошибка выполнения команды"));
     EXPECT_EQ(box.icon, TMsgIcon::Error);
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Источник ошибки: JScript compilation error\r№ строки: 2\rТекст: var broken = ;\rОписание: SyntaxError")))
+    EXPECT_TRUE(box.text.startsWith(
+        QStringLiteral("Источник ошибки: JScript compilation error\r№ строки: 2\rТекст: var broken = ;\rОписание: SyntaxError")))
         << box.text.toStdString();
 }
 
@@ -249,7 +253,8 @@ TEST(ScriptControlTimeout, ALoopStoppedByTheTimeoutNamesItsLine)
     c.Control.SetTimeout(100);
     // In a function: the engine names the instruction before the one about to run, which for
     // a loop's first instruction at top level can be the statement before the loop.
-    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var n = 0;\nfunction spin() {\n  while (true) { n++; }\n}\nspin();")), EScriptError);
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var n = 0;\nfunction spin() {\n  while (true) { n++; }\n}\nspin();")),
+                 EScriptError);
     ASSERT_EQ(c.Events.size(), 1);
     EXPECT_EQ(c.Events[0].Line, 3);
     EXPECT_EQ(c.Events[0].Text, QStringLiteral("while (true) { n++; }"));
@@ -260,8 +265,12 @@ TEST(ScriptControlTimeout, TheLimitCountsPerRunAndHostCallsAreRefusedAfterIt)
     TControl c;
     c.Control.SetTimeout(150);
     int callsAfterCatch = 0;
-    c.Control.AddFunction(QStringLiteral("Note"), [&](const TScriptArgs&) { ++callsAfterCatch; return TScriptValue(); });
-    EXPECT_THROW(c.Control.AddCode(QStringLiteral("try { for (;;) {} } catch (e) { Note(); } finally { Note(); }")), EScriptError);
+    c.Control.AddFunction(QStringLiteral("Note"), [&](const TScriptArgs&) {
+        ++callsAfterCatch;
+        return TScriptValue();
+    });
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("try { for (;;) {} } catch (e) { Note(); } finally { Note(); }")),
+                 EScriptError);
     EXPECT_EQ(callsAfterCatch, 0);
     // A fresh run has its own limit.
     c.Control.AddCode(QStringLiteral("Note();"));
@@ -297,7 +306,8 @@ TEST(ScriptControlTimeout, NoTimeoutAndBadValues)
 TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
 {
     QString deepNesting = QString(20000, QLatin1Char('(')) + QStringLiteral("1") + QString(20000, QLatin1Char(')'));
-    QString deepArrays = QStringLiteral("JSON.parse('") + QString(20000, QLatin1Char('[')) + QString(20000, QLatin1Char(']')) + QStringLiteral("')");
+    QString deepArrays = QStringLiteral("JSON.parse('") + QString(20000, QLatin1Char('[')) + QString(20000, QLatin1Char(']'))
+                         + QStringLiteral("')");
     struct TCase {
         QString Code;
         const char* DescriptionPart;
@@ -313,7 +323,9 @@ TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
         {QStringLiteral("}{ ))( @#"), "SyntaxError"},
         {QString::fromUtf8("\xff\xfe garbage \x01\x02"), "SyntaxError"},
         {QStringLiteral("var o = {}; o.toString = function () { throw o; }; throw o;"), ""},
-        {QStringLiteral("var e = new Error('x'); Object.defineProperty(e, 'message', { get: function () { for (;;) {} } }); throw e;"), ""},
+        {QStringLiteral(
+             "var e = new Error('x'); Object.defineProperty(e, 'message', { get: function () { for (;;) {} } }); throw e;"),
+         ""},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Code.left(80).toStdString());
@@ -324,7 +336,8 @@ TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
         c.Control.SetTimeout(3000);
         EXPECT_THROW(c.Control.AddCode(row.Code), EScriptError);
         ASSERT_EQ(c.Events.size(), 1);
-        EXPECT_TRUE(c.Events[0].Description.contains(QString::fromUtf8(row.DescriptionPart))) << c.Events[0].Description.toStdString();
+        EXPECT_TRUE(c.Events[0].Description.contains(QString::fromUtf8(row.DescriptionPart)))
+            << c.Events[0].Description.toStdString();
         EXPECT_EQ(c.Control.Eval(QStringLiteral("'still' + ' alive'")), TVariant(QStringLiteral("still alive")));
     }
 }
@@ -332,11 +345,14 @@ TEST(ScriptControlRobustness, MisbehavingScriptsAreErrorsNeverACrash)
 TEST(ScriptControlRobustness, TokenSoupNeverBreaksTheControl)
 {
     // Scripts made of random pieces of the language: each either runs or fails as an error.
-    const char* pieces[] = {"var ", "x", "y", "=", "(", ")", "{", "}", "[", "]", ";", ",", "function ", "return ",
-                            "for (", "while (", "if (", "else ", "try ", "catch (e) ", "finally ", "throw ", "new ",
-                            "Array", "Object", "String(", "this", "1e308", "0x", "'\\u", "\"", "/", "*", "+", "++",
-                            ".", "length", "prototype", "arguments", "null", "undefined", "true", "\n", " ", "=>",
-                            "`", "delete ", "typeof ", "in ", "instanceof ", "Duktape", "JSON.parse(", "eval(", "?", ":"};
+    const char* pieces[] = {"var ",        "x",       "y",           "=",         "(",       ")",          "{",
+                            "}",           "[",       "]",           ";",         ",",       "function ",  "return ",
+                            "for (",       "while (", "if (",        "else ",     "try ",    "catch (e) ", "finally ",
+                            "throw ",      "new ",    "Array",       "Object",    "String(", "this",       "1e308",
+                            "0x",          "'\\u",    "\"",          "/",         "*",       "+",          "++",
+                            ".",           "length",  "prototype",   "arguments", "null",    "undefined",  "true",
+                            "\n",          " ",       "=>",          "`",         "delete ", "typeof ",    "in ",
+                            "instanceof ", "Duktape", "JSON.parse(", "eval(",     "?",       ":"};
     const int pieceCount = int(sizeof(pieces) / sizeof(pieces[0]));
     TControl c;
     c.Control.SetTimeout(100);
@@ -369,7 +385,8 @@ TEST(ScriptControlRobustness, AFinalizerThatNeverEndsDoesNotHangReset)
     TControl c;
     c.Control.SetTimeout(200);
     // Released during the run, the object's finalizer runs inside it, under its time-out.
-    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var o = {}; Duktape.fin(o, function () { for (;;) {} }); o = null;")), EScriptError);
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var o = {}; Duktape.fin(o, function () { for (;;) {} }); o = null;")),
+                 EScriptError);
     EXPECT_EQ(c.Control.Error().Number, int(TScriptErrorNumber::Timeout));
     // Still held when the engine goes away, its finalizer is stopped at once.
     c.Control.AddCode(QStringLiteral("var p = {}; Duktape.fin(p, function () { for (;;) {} });"));
@@ -393,7 +410,8 @@ TEST(ScriptControlRobustness, ResetInsideARunIsRefusedAndALanguageSetThereKeepsT
     EXPECT_THROW(c.Control.AddCode(QStringLiteral("ResetMe();")), EScriptError);
     c.Control.AddCode(QStringLiteral("var outer = 1; RunNested('javascript', 'outer = outer + 1;'); outer = outer * 10;"));
     EXPECT_EQ(c.Control.Eval(QStringLiteral("outer")), TVariant(20));
-    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var done = false; RunNested('VBScript', 'x = 1'); done = true;")), EScriptError);
+    EXPECT_THROW(c.Control.AddCode(QStringLiteral("var done = false; RunNested('VBScript', 'x = 1'); done = true;")),
+                 EScriptError);
     EXPECT_TRUE(c.Control.Error().Description.contains(QStringLiteral("\"VBScript\" is not available")));
     EXPECT_EQ(c.Control.Language(), QStringLiteral("VBScript"));
     c.Control.SetLanguage(QStringLiteral("JScript"));

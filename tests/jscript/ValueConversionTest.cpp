@@ -124,8 +124,10 @@ TEST(ValueConversion, AReplacedDateGlobalDoesNotChangeHowDatesCross)
 {
     TEchoControl c;
     TDateTime when = LocalDate(2021, 6, 1, 8, 0, 0, 0);
-    c.Control.AddFunction(QStringLiteral("When"), [when](const TScriptArgs&) { return TScriptValue(TVariant::FromDateTime(when)); });
-    c.Control.AddCode(QStringLiteral("var RealDate = Date; Date = function () { return 'fake'; }; Date.prototype.getTime = null;"));
+    c.Control.AddFunction(QStringLiteral("When"),
+                          [when](const TScriptArgs&) { return TScriptValue(TVariant::FromDateTime(when)); });
+    c.Control.AddCode(
+        QStringLiteral("var RealDate = Date; Date = function () { return 'fake'; }; Date.prototype.getTime = null;"));
     EXPECT_EQ(c.Control.Eval(QStringLiteral("When() instanceof RealDate")), TVariant(true));
     EXPECT_EQ(c.Control.Eval(QStringLiteral("When()")), TVariant::FromDateTime(when));
 }
@@ -135,7 +137,8 @@ TEST(ValueConversion, DatesWithoutACalendarDateArriveInvalid)
     for (double days : {std::nan(""), 1e300, -1e12, 2958466.0}) {
         SCOPED_TRACE(days);
         TEchoControl c;
-        c.Control.AddFunction(QStringLiteral("Odd"), [days](const TScriptArgs&) { return TScriptValue(TVariant::FromDateTime(days)); });
+        c.Control.AddFunction(QStringLiteral("Odd"),
+                              [days](const TScriptArgs&) { return TScriptValue(TVariant::FromDateTime(days)); });
         EXPECT_EQ(c.Control.Eval(QStringLiteral("isNaN(Odd().getTime())")), TVariant(true));
     }
 }
@@ -143,8 +146,10 @@ TEST(ValueConversion, DatesWithoutACalendarDateArriveInvalid)
 TEST(ValueConversion, RunPassesArgumentsAndReturnsTheResult)
 {
     TEchoControl c;
-    c.Control.AddCode(QStringLiteral("function describe(a, b, c, d) { return typeof a + ',' + (b === null) + ',' + c.getFullYear() + ',' + (d + 1); }"));
-    TVariantArray arguments{TVariant(), TVariant::Null(), TVariant::FromDateTime(LocalDate(1999, 12, 31, 0, 0, 0, 0)), TVariant(41)};
+    c.Control.AddCode(QStringLiteral(
+        "function describe(a, b, c, d) { return typeof a + ',' + (b === null) + ',' + c.getFullYear() + ',' + (d + 1); }"));
+    TVariantArray arguments{TVariant(), TVariant::Null(), TVariant::FromDateTime(LocalDate(1999, 12, 31, 0, 0, 0, 0)),
+                            TVariant(41)};
     EXPECT_EQ(c.Control.Run(QStringLiteral("describe"), arguments), TVariant(QStringLiteral("undefined,true,1999,42")));
 }
 

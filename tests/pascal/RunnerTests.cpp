@@ -17,17 +17,21 @@ struct TResult {
 
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Runner = QStringLiteral(GMD_BINARY_DIR "/bin/gmd-pascal");
-        if (!QFile::exists(Runner)) GTEST_SKIP() << "gmd-pascal is not built";
+        if (!QFile::exists(Runner))
+            GTEST_SKIP() << "gmd-pascal is not built";
         ASSERT_TRUE(Dir.isValid());
     }
-    void Write(const QString& name, const QByteArray& text) {
+    void Write(const QString& name, const QByteArray& text)
+    {
         QFile f(Dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    TResult Run(const QString& name, const QStringList& args = {}) {
+    TResult Run(const QString& name, const QStringList& args = {})
+    {
         QProcess p;
         p.setWorkingDirectory(QDir::tempPath());  // includes resolve against the script, not here
         p.start(Runner, QStringList{Dir.filePath(name)} + args);
@@ -38,7 +42,8 @@ protected:
     QTemporaryDir Dir;
 };
 
-TEST_F(RunnerTest, PrintsAndReadsArguments) {
+TEST_F(RunnerTest, PrintsAndReadsArguments)
+{
     Write("lib.inc", "function Twice(s: String): String; begin Result := s + s; end;");
     Write("main.pas", "{$I 'lib.inc'}\nPrint(IntToStr(ParamCount) + ' ');\nPrintLn(Twice(ParamStr(1)) + ParamStr(2));\n");
     TResult r = Run("main.pas", {"ab", "c"});
@@ -47,7 +52,8 @@ TEST_F(RunnerTest, PrintsAndReadsArguments) {
     EXPECT_EQ(r.Err, "");
 }
 
-TEST_F(RunnerTest, CompileErrorsExitWithOne) {
+TEST_F(RunnerTest, CompileErrorsExitWithOne)
+{
     Write("bad.pas", "begin\n  PrintLn(x);\nend");
     TResult r = Run("bad.pas");
     EXPECT_EQ(r.ExitCode, 1);
@@ -55,7 +61,8 @@ TEST_F(RunnerTest, CompileErrorsExitWithOne) {
     EXPECT_EQ(r.Err, "Syntax Error: Unknown name \"x\" [line: 2, column: 11]\n");
 }
 
-TEST_F(RunnerTest, RuntimeErrorsExitWithTwo) {
+TEST_F(RunnerTest, RuntimeErrorsExitWithTwo)
+{
     Write("fail.pas", "PrintLn('first');\nraise Exception.Create('stop here');\nPrintLn('never');");
     TResult r = Run("fail.pas");
     EXPECT_EQ(r.ExitCode, 2);
@@ -63,7 +70,8 @@ TEST_F(RunnerTest, RuntimeErrorsExitWithTwo) {
     EXPECT_EQ(r.Err, "Runtime Error: stop here [line: 2, column: 1]\n");
 }
 
-TEST_F(RunnerTest, MissingFileExitsWithOne) {
+TEST_F(RunnerTest, MissingFileExitsWithOne)
+{
     TResult r = Run("none.pas");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_TRUE(r.Err.contains("cannot read"));

@@ -12,7 +12,6 @@
 
 #include "TestPrint.h"
 
-
 namespace {
 
 QString ScriptsDir() { return QStringLiteral(GMD_SOURCE_DIR "/tests/pascal/scripts"); }
@@ -23,13 +22,15 @@ struct TExpectations {
     int RuntimeLine = 0;
 };
 
-TExpectations ReadExpectations(const QString& text) {
+TExpectations ReadExpectations(const QString& text)
+{
     TExpectations e;
     const QStringList lines = text.split('\n');
     static const QRegularExpression expect(QStringLiteral("// expect: (.*)$"));
     static const QRegularExpression runtime(QStringLiteral("// expect runtime error: (.*)$"));
     for (int i = 0; i < lines.size(); ++i) {
-        if (auto m = expect.match(lines[i]); m.hasMatch()) e.Output.append(m.captured(1));
+        if (auto m = expect.match(lines[i]); m.hasMatch())
+            e.Output.append(m.captured(1));
         if (auto m = runtime.match(lines[i]); m.hasMatch()) {
             e.RuntimeError = m.captured(1).trimmed();
             e.RuntimeLine = i + 1;
@@ -40,7 +41,8 @@ TExpectations ReadExpectations(const QString& text) {
 
 class ScriptTest : public ::testing::TestWithParam<QString> {};
 
-TEST_P(ScriptTest, OutputMatchesExpectations) {
+TEST_P(ScriptTest, OutputMatchesExpectations)
+{
     QFile file(ScriptsDir() + "/" + GetParam());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(file.readAll());
@@ -55,7 +57,8 @@ TEST_P(ScriptTest, OutputMatchesExpectations) {
     bool ok = program->Execute({}, 10000);
 
     QStringList lines = output.split('\n');
-    if (lines.last().isEmpty()) lines.removeLast();
+    if (lines.last().isEmpty())
+        lines.removeLast();
     EXPECT_EQ(lines.join('\n').toStdString(), expected.Output.join('\n').toStdString());
     if (expected.RuntimeError.isEmpty()) {
         EXPECT_TRUE(ok) << program->Messages().AsInfo().toStdString();
@@ -68,9 +71,11 @@ TEST_P(ScriptTest, OutputMatchesExpectations) {
     }
 }
 
-std::vector<QString> ScriptNames() {
+std::vector<QString> ScriptNames()
+{
     std::vector<QString> names;
-    for (const QString& n : QDir(ScriptsDir()).entryList({"*.pas"}, QDir::Files, QDir::Name)) names.push_back(n);
+    for (const QString& n : QDir(ScriptsDir()).entryList({"*.pas"}, QDir::Files, QDir::Name))
+        names.push_back(n);
     return names;
 }
 
@@ -82,13 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTest, ::testing::ValuesIn(ScriptNames())
                          });
 
 // What a script sets in FormatSettings holds for its run only, also when the run fails.
-TEST(ScriptSettings, FormatSettingsComeBackAfterTheRun) {
+TEST(ScriptSettings, FormatSettingsComeBackAfterTheRun)
+{
     const QChar before = FormatSettings().DecimalSeparator;
     for (const char* tail : {"end", "  raise Exception.Create('x');\nend"}) {
         Pascal::TPascalEngine engine;
         QString output;
         engine.SetOutput([&](const QString& s) { output += s; });
-        auto program = engine.Compile(QStringLiteral("begin\n  FormatSettings.DecimalSeparator := '#';\n  PrintLn(FloatToStr(0.5));\n") + tail);
+        auto program = engine.Compile(
+            QStringLiteral("begin\n  FormatSettings.DecimalSeparator := '#';\n  PrintLn(FloatToStr(0.5));\n") + tail);
         ASSERT_FALSE(program->Messages().HasErrors()) << program->Messages().AsInfo().toStdString();
         program->Execute({}, 10000);
         EXPECT_EQ(output.trimmed().toStdString(), "0#5");

@@ -36,7 +36,8 @@ TEST(ConcurrentEdits, TwoSessionsLoseNoEditAndDrawNoIdentifierTwice)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("[GDII]\nDatabaseServer=%1\n").arg(uri).toUtf8());
     }
-    const QStringList before = TPgCluster::QueryRows(uri, QStringLiteral("select sum(stock), count(*) from products where id <= 10"));
+    const QStringList before =
+        TPgCluster::QueryRows(uri, QStringLiteral("select sum(stock), count(*) from products where id <= 10"));
     ASSERT_EQ(before.value(0).section(u'|', 1), QStringLiteral("10"));
     const qint64 stockBefore = before.value(0).section(u'|', 0, 0).toLongLong();
     const QStringList productsBefore = TPgCluster::QueryRows(uri, QStringLiteral("select count(*) from products"));

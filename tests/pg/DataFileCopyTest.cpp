@@ -14,10 +14,7 @@
 
 // Lists of rows print as their text when an expectation fails.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << text.toStdString();
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 QT_END_NAMESPACE
 
 namespace {
@@ -81,7 +78,8 @@ protected:
     QStringList SqliteRows(const QString& database, const QString& sql) const
     {
         QByteArray output;
-        const TRun run = Run(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".mode quote"), database, sql}, &output);
+        const TRun run =
+            Run(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".mode quote"), database, sql}, &output);
         EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
         QStringList rows = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
         rows.sort();
@@ -96,7 +94,8 @@ protected:
 
     QStringList Tables(const QString& database) const
     {
-        return SqliteRows(database, QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+        return SqliteRows(database,
+                          QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
     }
 
     // Every table of two SQLite databases holds the same rows.
@@ -124,12 +123,17 @@ TEST_F(DataFileCopy, TheDemoGoesToTheServerAndBackWithTheSameRows)
     EXPECT_TRUE(there.Errors.contains(QStringLiteral("journal (18 of 18): 50000 of 50000 rows"))) << "progress on the way";
 
     // The server's tables read as the program's statements name them (unquoted, any case).
-    EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select count(*) from Tavro_Objects where ImageIndex is null or ImageIndex >= 0")),
+    EXPECT_EQ(TPgCluster::QueryRows(
+                  uri, QStringLiteral("select count(*) from Tavro_Objects where ImageIndex is null or ImageIndex >= 0")),
               TPgCluster::QueryRows(uri, QStringLiteral("select count(*) from tavro_objects")));
-    EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select format_type(atttypid, atttypmod) from pg_attribute "
-                                                        "where attrelid = 'products'::regclass and attname in ('on_sale', 'picture', 'price', 'name') order by attnum")),
-              (QStringList{QStringLiteral("character varying(100)"), QStringLiteral("double precision"), QStringLiteral("yesno"),
-                           QStringLiteral("bytea")}));
+    EXPECT_EQ(
+        TPgCluster::QueryRows(
+            uri,
+            QStringLiteral(
+                "select format_type(atttypid, atttypmod) from pg_attribute "
+                "where attrelid = 'products'::regclass and attname in ('on_sale', 'picture', 'price', 'name') order by attnum")),
+        (QStringList{QStringLiteral("character varying(100)"), QStringLiteral("double precision"), QStringLiteral("yesno"),
+                     QStringLiteral("bytea")}));
     // The counter of the table with a counter column continues after the copied identifiers.
     const QStringList maxId = TPgCluster::QueryRows(uri, QStringLiteral("select max(id) + 1 from tavro_objects"));
     EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select nextval(pg_get_serial_sequence('tavro_objects', 'id'))")), maxId);
@@ -144,7 +148,8 @@ TEST_F(DataFileCopy, TheDemoGoesToTheServerAndBackWithTheSameRows)
                                      Path(QStringLiteral("back.mdb")), Path(QStringLiteral("decoded.sqlite"))});
     ASSERT_EQ(decode.ExitCode, 0) << decode.Errors.toStdString();
     ExpectSameRows(DemoDatabase(), Path(QStringLiteral("decoded.sqlite")));
-    EXPECT_EQ(SqliteRows(Path(QStringLiteral("back.sqlite")), QStringLiteral("select sql from sqlite_master where name = 'orders_client'")),
+    EXPECT_EQ(SqliteRows(Path(QStringLiteral("back.sqlite")),
+                         QStringLiteral("select sql from sqlite_master where name = 'orders_client'")),
               QStringList{QStringLiteral("'CREATE INDEX \"orders_client\" on \"orders\" (\"client_id\")'")});
 }
 
@@ -156,29 +161,32 @@ TEST_F(DataFileCopy, OddNamesValuesAndCountersSurviveTheRoundTrip)
     QByteArray allBytes;
     for (int i = 0; i < 256; ++i)
         allBytes += char(i);
-    Sqlite(source, QStringLiteral(
-        "create table \"Clients\" (id integer primary key autoincrement, \"Full Name\" text(50) collate nocase not null, "
-        "  note memo, \"user\" text(20), ok bit default 0, born datetime, paid currency, photo image, ratio float, "
-        "  qty integer default -1, at time, day date);"
-        "create index \"Clients by name\" on \"Clients\" (\"Full Name\");"
-        "create unique index clients_user on \"Clients\" (\"user\");"
-        "insert into \"Clients\" values (1, 'Ёжик \"в\" тумане', 'tab\there' || char(10) || 'line\\two', 'admin', 1, '2024-02-29 13:45:10.250', 12.3456, x'%1', 0.1, 7, '08:30:00', '2024-03-01');"
-        "insert into \"Clients\" (id, \"Full Name\") values (2, 'O''Brien');"
-        "insert into \"Clients\" (id, \"Full Name\", ratio, qty) values (3, '', 1e300, -2147483648);"
-        "insert into \"Clients\" (id, \"Full Name\") values (10, 'deleted later');"
-        "delete from \"Clients\" where id = 10;"
-        "create table tavro_generator (GenName text(50), value integer, step integer);"
-        "insert into tavro_generator values ('CLIENTS', 1000, 1);"
-        "create table \"Order Lines\" (\"Order\" integer not null, \"Line\" integer not null, amount float, primary key (\"Order\", \"Line\"));"
-        "insert into \"Order Lines\" values (1, 1, 2.5), (1, 2, null);")
-                       .arg(QString::fromLatin1(allBytes.toHex())));
+    Sqlite(
+        source,
+        QStringLiteral(
+            "create table \"Clients\" (id integer primary key autoincrement, \"Full Name\" text(50) collate nocase not null, "
+            "  note memo, \"user\" text(20), ok bit default 0, born datetime, paid currency, photo image, ratio float, "
+            "  qty integer default -1, at time, day date);"
+            "create index \"Clients by name\" on \"Clients\" (\"Full Name\");"
+            "create unique index clients_user on \"Clients\" (\"user\");"
+            "insert into \"Clients\" values (1, 'Ёжик \"в\" тумане', 'tab\there' || char(10) || 'line\\two', 'admin', 1, '2024-02-29 13:45:10.250', 12.3456, x'%1', 0.1, 7, '08:30:00', '2024-03-01');"
+            "insert into \"Clients\" (id, \"Full Name\") values (2, 'O''Brien');"
+            "insert into \"Clients\" (id, \"Full Name\", ratio, qty) values (3, '', 1e300, -2147483648);"
+            "insert into \"Clients\" (id, \"Full Name\") values (10, 'deleted later');"
+            "delete from \"Clients\" where id = 10;"
+            "create table tavro_generator (GenName text(50), value integer, step integer);"
+            "insert into tavro_generator values ('CLIENTS', 1000, 1);"
+            "create table \"Order Lines\" (\"Order\" integer not null, \"Line\" integer not null, amount float, primary key (\"Order\", \"Line\"));"
+            "insert into \"Order Lines\" values (1, 1, 2.5), (1, 2, null);")
+            .arg(QString::fromLatin1(allBytes.toHex())));
 
     TPgCluster& cluster = TPgCluster::Shared();
     const QString uri = cluster.CreateDatabase(QStringLiteral("odd"));
     const TRun there = Copy(source, uri, false);
     ASSERT_EQ(there.ExitCode, 0) << there.Errors.toStdString();
 
-    EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select \"Full Name\", \"user\", length(photo), note from clients where id = 1")),
+    EXPECT_EQ(TPgCluster::QueryRows(
+                  uri, QStringLiteral("select \"Full Name\", \"user\", length(photo), note from clients where id = 1")),
               QStringList{QStringLiteral("Ёжик \"в\" тумане|admin|256|tab\there\nline\\two")});
     EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select born, paid, at, day from clients where id = 1")),
               QStringList{QStringLiteral("2024-02-29 13:45:10.25|12.3456|08:30:00|2024-03-01")});
@@ -187,17 +195,20 @@ TEST_F(DataFileCopy, OddNamesValuesAndCountersSurviveTheRoundTrip)
     EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select \"order\", \"line\", amount from \"Order Lines\" order by 2")),
               (QStringList{QStringLiteral("1|1|2.5"), QStringLiteral("1|2|NULL")}));
     // A new row continues after the deleted identifier 10, and gets the copied defaults.
-    EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("insert into clients (\"Full Name\") values ('new') returning id, ok, qty")),
-              QStringList{QStringLiteral("11|0|-1")});
+    EXPECT_EQ(
+        TPgCluster::QueryRows(uri, QStringLiteral("insert into clients (\"Full Name\") values ('new') returning id, ok, qty")),
+        QStringList{QStringLiteral("11|0|-1")});
     cluster.Execute(uri, QStringLiteral("delete from clients where id = 11"));
-    EXPECT_EQ(TPgCluster::QueryRows(uri, QStringLiteral("select count(*) from pg_indexes where indexname in ('Clients by name', 'clients_user')")),
+    EXPECT_EQ(TPgCluster::QueryRows(
+                  uri, QStringLiteral("select count(*) from pg_indexes where indexname in ('Clients by name', 'clients_user')")),
               QStringList{QStringLiteral("2")});
 
     const QString back = Path(QStringLiteral("back.sqlite"));
     const TRun home = Copy(uri, back, false);
     ASSERT_EQ(home.ExitCode, 0) << home.Errors.toStdString();
-    for (const char* sql : {"select id, \"Full Name\", note, \"user\", ok, born, paid, hex(photo), ratio, qty, at, day from Clients",
-                            "select * from tavro_generator", "select * from \"Order Lines\""})
+    for (const char* sql :
+         {"select id, \"Full Name\", note, \"user\", ok, born, paid, hex(photo), ratio, qty, at, day from Clients",
+          "select * from tavro_generator", "select * from \"Order Lines\""})
         EXPECT_EQ(SqliteRows(back, QString::fromUtf8(sql)), SqliteRows(source, QString::fromUtf8(sql))) << sql;
     // SQLite's counter went on with the server's: the identifier 11 was handed out there.
     Sqlite(back, QStringLiteral("insert into clients (\"Full Name\") values ('newer')"));
@@ -226,7 +237,8 @@ TEST_F(DataFileCopy, RefusesWhatItCannotDoAndLeavesEverythingAsItWas)
         QString Destination;
         QString Error;
     } cases[] = {
-        {"non-empty database", DemoDatabase(), full, QStringLiteral("is not empty: it holds 1 tables, views or sequences (keep)")},
+        {"non-empty database", DemoDatabase(), full,
+         QStringLiteral("is not empty: it holds 1 tables, views or sequences (keep)")},
         {"not a URI", DemoDatabase(), QStringLiteral("postgresql://[::1"), QStringLiteral("is not a PostgreSQL connection URI")},
         {"no server", DemoDatabase(), noSocket, QStringLiteral("Cannot connect to")},
         {"absent database, password", DemoDatabase(), withPassword, QStringLiteral("Cannot connect to")},
@@ -242,10 +254,12 @@ TEST_F(DataFileCopy, RefusesWhatItCannotDoAndLeavesEverythingAsItWas)
         EXPECT_FALSE(run.Errors.contains(QStringLiteral("s3cret"))) << c.Name << ": a password is never shown";
     }
     // One transaction: the good table that went first is not there either.
-    EXPECT_EQ(TPgCluster::QueryRows(empty, QStringLiteral("select count(*) from pg_class where relnamespace = 'public'::regnamespace")),
-              QStringList{QStringLiteral("0")});
-    EXPECT_EQ(TPgCluster::QueryRows(full, QStringLiteral("select relname from pg_class where relnamespace = 'public'::regnamespace")),
-              QStringList{QStringLiteral("keep")});
+    EXPECT_EQ(
+        TPgCluster::QueryRows(empty, QStringLiteral("select count(*) from pg_class where relnamespace = 'public'::regnamespace")),
+        QStringList{QStringLiteral("0")});
+    EXPECT_EQ(
+        TPgCluster::QueryRows(full, QStringLiteral("select relname from pg_class where relnamespace = 'public'::regnamespace")),
+        QStringList{QStringLiteral("keep")});
     EXPECT_EQ(TPgCluster::QueryRows(full, QStringLiteral("select x from keep")), QStringList{QStringLiteral("42")});
     QFile kept(Path(QStringLiteral("exists.sqlite")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -72,4 +72,4 @@ TEST(PgCluster, PsqlReachesItByTheUri)
     EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
     EXPECT_EQ(psql.readAllStandardOutput().trimmed(), "1000");
 }
-}
+}  // namespace

@@ -50,7 +50,8 @@ TEST_F(DemoScriptsTest, OrderOperationsInSqlAndPascalWithTheLibraryAndTheInclude
     TBizObject& orders = Object(QStringLiteral("orders"));
     orders.DataSet().First();
     const TVariant id = orders.DataSet().FieldByName(QStringLiteral("id")).Value();
-    const double total = Scalar(QStringLiteral("select sum(amount) from order_lines where order_id = %1").arg(id.AsInteger())).AsFloat();
+    const double total =
+        Scalar(QStringLiteral("select sum(amount) from order_lines where order_id = %1").arg(id.AsInteger())).AsFloat();
     DMod->Conn().Execute(QStringLiteral("update orders set amount = 0 where id = %1").arg(id.AsInteger()));
     orders.Refresh(true);
 
@@ -61,7 +62,8 @@ TEST_F(DemoScriptsTest, OrderOperationsInSqlAndPascalWithTheLibraryAndTheInclude
     EXPECT_NEAR(Scalar(QStringLiteral("select amount from orders where id = %1").arg(id.AsInteger())).AsFloat(), total, 0.005);
 
     orders.RunScript(QStringLiteral("MarkPaid"), {TVariant(0)}, 0);
-    EXPECT_EQ(Scalar(QStringLiteral("select status from orders where id = %1").arg(id.AsInteger())).AsString(), QStringLiteral("Оплачен"));
+    EXPECT_EQ(Scalar(QStringLiteral("select status from orders where id = %1").arg(id.AsInteger())).AsString(),
+              QStringLiteral("Оплачен"));
 }
 
 TEST_F(DemoScriptsTest, ClientDiscountAsksAValueAndAClientAndWalksTheJournal)
@@ -139,14 +141,17 @@ TEST_F(DemoScriptsTest, TheEmailButtonAndTheJavaScriptDiscount)
         return true;
     });
     TBizObject& clients = Object(QStringLiteral("clients"));
-    EXPECT_EQ(clients.GetFieldProperty(QStringLiteral("email"), QStringLiteral("properties")).AsString(), QStringLiteral("SendMail"));
-    ASSERT_TRUE(clients.DataSet().Locate(QStringLiteral("id"),
-                                         Scalar(QStringLiteral("select id from clients where email is not null and email <> '' order by id"))));
+    EXPECT_EQ(clients.GetFieldProperty(QStringLiteral("email"), QStringLiteral("properties")).AsString(),
+              QStringLiteral("SendMail"));
+    ASSERT_TRUE(clients.DataSet().Locate(
+        QStringLiteral("id"),
+        Scalar(QStringLiteral("select id from clients where email is not null and email <> '' order by id"))));
     const QString email = clients.DataSet().FieldByName(QStringLiteral("email")).AsString();
     TEditButtonEvent(QStringLiteral("SendMail"), &clients).ButtonClick(0);
     EXPECT_EQ(opened, QStringList{QStringLiteral("mailto:") + email}) << Boxes();
 
-    const TVariant loyal = Scalar(QStringLiteral("select client_id from orders group by client_id having count(*) >= 3 order by client_id"));
+    const TVariant loyal =
+        Scalar(QStringLiteral("select client_id from orders group by client_id having count(*) >= 3 order by client_id"));
     ASSERT_FALSE(loyal.IsNull());
     DMod->Conn().Execute(QStringLiteral("update clients set discount = 0 where id = %1").arg(loyal.AsInteger()));
     clients.Refresh(true);

@@ -18,7 +18,10 @@ TEST_F(GmdClassesTest, GetFieldValueOfNullFieldsFollowsTheKindOfTheField)
         const char* Field;
         TVarType Type;
     } cases[] = {
-        {"qty", TVarType::Integer}, {"price", TVarType::Double}, {"name", TVarType::String}, {"born", TVarType::Unassigned},
+        {"qty", TVarType::Integer},
+        {"price", TVarType::Double},
+        {"name", TVarType::String},
+        {"born", TVarType::Unassigned},
     };
     for (const TCase& c : cases) {
         const TVariant value = ScriptBizObject::GetFieldValue(Goods(), QString::fromLatin1(c.Field));
@@ -55,7 +58,8 @@ TEST_F(GmdClassesTest, UnknownFieldsNameTheFieldAndTheObject)
               QStringLiteral("Field \"Colour\" in object \"GOODS\" not found."));
     EXPECT_EQ(messageOf([&] { ScriptBizObject::SetFieldValue(goods, QStringLiteral("Colour"), TVariant(1)); }),
               QStringLiteral("Field \"Colour\" in object \"GOODS\" not found."));
-    EXPECT_EQ(messageOf([&] { ScriptBizObject::OldValue(goods, QStringLiteral("Colour")); }), QStringLiteral("Field \"Colour\" not found."));
+    EXPECT_EQ(messageOf([&] { ScriptBizObject::OldValue(goods, QStringLiteral("Colour")); }),
+              QStringLiteral("Field \"Colour\" not found."));
     // Field names of the data set are found in any case.
     EXPECT_EQ(messageOf([&] { ScriptBizObject::GetFieldValue(goods, QStringLiteral("QTY")); }), QString());
 }
@@ -87,7 +91,8 @@ TEST_F(GmdClassesTest, SetFieldValueOnAnEmptyObjectIsRefusedByTheDataSet)
 
 TEST_F(GmdClassesTest, LocateIsCaseSensitiveOnTheObjectAndNotOnAQuery)
 {
-    MakeDatabase({}, {QStringLiteral("insert into goods (id, name) values (1, 'ABC')"), QStringLiteral("insert into goods (id, name) values (2, 'Def')")});
+    MakeDatabase({}, {QStringLiteral("insert into goods (id, name) values (1, 'ABC')"),
+                      QStringLiteral("insert into goods (id, name) values (2, 'Def')")});
     Open();
     RunText(QStringLiteral("var o: TBizObject; q: TSQL;\nbegin\n  o := TBizObject.Create('goods');\n"
                            "  PrintLn(BoolToStr(o.Locate('name', 'abc'), True));\n"
@@ -102,7 +107,8 @@ TEST_F(GmdClassesTest, LocateIsCaseSensitiveOnTheObjectAndNotOnAQuery)
 
 TEST_F(GmdClassesTest, SetFilterWithAnEmptyTextKeepsTheCondition)
 {
-    MakeDatabase({}, {QStringLiteral("insert into goods (id, qty) values (1, 1)"), QStringLiteral("insert into goods (id, qty) values (2, 5)"),
+    MakeDatabase({}, {QStringLiteral("insert into goods (id, qty) values (1, 1)"),
+                      QStringLiteral("insert into goods (id, qty) values (2, 5)"),
                       QStringLiteral("insert into goods (id, qty) values (3, 9)")});
     Open();
     RunText(QStringLiteral("var o: TBizObject; n: Integer;\nbegin\n  o := TBizObject.Create('goods');\n"
@@ -116,7 +122,8 @@ TEST_F(GmdClassesTest, SetFilterWithAnEmptyTextKeepsTheCondition)
 
 TEST_F(GmdClassesTest, RefreshRereadsAndReopensAndAlwaysLetsTheViewsFollowAgain)
 {
-    MakeDatabase({}, {QStringLiteral("insert into goods (id, name) values (1, 'a')"), QStringLiteral("insert into goods (id, name) values (2, 'b')")});
+    MakeDatabase({}, {QStringLiteral("insert into goods (id, name) values (1, 'a')"),
+                      QStringLiteral("insert into goods (id, name) values (2, 'b')")});
     Open();
     TBizObject& goods = Goods();
     goods.DataSet().Last();
@@ -138,16 +145,16 @@ TEST_F(GmdClassesTest, QueriesAndCommandsOnTheSessionConnection)
 {
     MakeDatabase({}, {QStringLiteral("insert into goods (id, name) values (1, 'a')")});
     Open();
-    RunText(QStringLiteral(
-        "var q: TSQL; c: TSQLCommand;\nbegin\n"
-        "  q := TSQL.Create;\n  q.SetSQL('select * from no_such_table');\n  PrintLn(BoolToStr(q.Open, True));\n"
-        "  c := TSQLCommand.Create(True);\n  c.SetSQL('insert into goods (id, name) values (:id, :name)');\n"
-        "  c.SetParamValue(0, 5);\n  c.SetParamValue(1, 'пять');\n  c.Execute;\n"
-        "  q.SetSQL('select name from goods where id > :low order by id');\n  q.SetParamValue(0, 1);\n"
-        "  if q.Open then while not q.EOF do begin PrintLn(q.GetFieldValue('name')); q.Next; end;\n"
-        "  PrintLn(BoolToStr(q.IsEmpty, True));\n"
-        "  q.SetForwardOnly;\n  PrintLn(BoolToStr(q.Open, True));\n"
-        "  q.GetFieldValue('nope');\nend."));
+    RunText(
+        QStringLiteral("var q: TSQL; c: TSQLCommand;\nbegin\n"
+                       "  q := TSQL.Create;\n  q.SetSQL('select * from no_such_table');\n  PrintLn(BoolToStr(q.Open, True));\n"
+                       "  c := TSQLCommand.Create(True);\n  c.SetSQL('insert into goods (id, name) values (:id, :name)');\n"
+                       "  c.SetParamValue(0, 5);\n  c.SetParamValue(1, 'пять');\n  c.Execute;\n"
+                       "  q.SetSQL('select name from goods where id > :low order by id');\n  q.SetParamValue(0, 1);\n"
+                       "  if q.Open then while not q.EOF do begin PrintLn(q.GetFieldValue('name')); q.Next; end;\n"
+                       "  PrintLn(BoolToStr(q.IsEmpty, True));\n"
+                       "  q.SetForwardOnly;\n  PrintLn(BoolToStr(q.Open, True));\n"
+                       "  q.GetFieldValue('nope');\nend."));
     EXPECT_EQ(Output, QStringLiteral("False\nпять\nFalse\nTrue\n")) << Boxes();
     ASSERT_EQ(Dialogs->Records().size(), 1);
     EXPECT_TRUE(Dialogs->Records()[0].text.endsWith(QStringLiteral("\rПоле 'nope' не найдено"))) << Boxes();
@@ -157,8 +164,9 @@ TEST_F(GmdClassesTest, SetParamValueOutsideTheParameterListIsARuntimeError)
 {
     MakeDatabase();
     Open();
-    RunText(QStringLiteral("var c: TSQLCommand;\nbegin\n  c := TSQLCommand.Create;\n  c.SetSQL('delete from goods where id = :id');\n"
-                           "  c.SetParamValue(1, 5);\nend."));
+    RunText(
+        QStringLiteral("var c: TSQLCommand;\nbegin\n  c := TSQLCommand.Create;\n  c.SetSQL('delete from goods where id = :id');\n"
+                       "  c.SetParamValue(1, 5);\nend."));
     ASSERT_EQ(Dialogs->Records().size(), 1);
     EXPECT_EQ(Dialogs->Records()[0].icon, TMsgIcon::Error);
 }
@@ -169,13 +177,15 @@ TEST_F(GmdClassesTest, QueryRowsSavedToAFileLoadIntoAnotherQuery)
                       QStringLiteral("insert into goods (id, name, qty) values (2, 'Ручка', null)")});
     Open();
     const QString file = Dir.filePath(QStringLiteral("goods.xml"));
-    RunText(QStringLiteral("var a, b: TSQL;\nbegin\n"
-                           "  a := TSQL.Create;\n  a.SetSQL('select id, name, qty from goods order by id');\n  a.Open;\n"
-                           "  a.SaveToFile('%1');\n"
-                           "  b := TSQL.Create;\n  b.LoadFromFile('%1');\n"
-                           "  while not b.EOF do begin PrintLn(VarToStr(b['name']) + ' ' + BoolToStr(VarIsNull(b['qty']), True)); b.Next; end;\n"
-                           "  b.LoadFromFile('%1.missing');\nend.")
-                .arg(file));
+    RunText(
+        QStringLiteral(
+            "var a, b: TSQL;\nbegin\n"
+            "  a := TSQL.Create;\n  a.SetSQL('select id, name, qty from goods order by id');\n  a.Open;\n"
+            "  a.SaveToFile('%1');\n"
+            "  b := TSQL.Create;\n  b.LoadFromFile('%1');\n"
+            "  while not b.EOF do begin PrintLn(VarToStr(b['name']) + ' ' + BoolToStr(VarIsNull(b['qty']), True)); b.Next; end;\n"
+            "  b.LoadFromFile('%1.missing');\nend.")
+            .arg(file));
     EXPECT_EQ(Output, QStringLiteral("Бумага False\nРучка True\n")) << Boxes();
     ASSERT_EQ(Dialogs->Records().size(), 1) << Boxes();
     EXPECT_EQ(Dialogs->Records()[0].icon, TMsgIcon::Error);

@@ -37,8 +37,9 @@ TEST_F(GmdFunctionsTest, GenIdReservesFromTheCounter)
     MakeDatabase();
     Open();
     // The first call makes the counter; the reservations after it are what is measured.
-    RunText(QStringLiteral("var a, b, c: Integer;\nbegin\n  Gen_ID('probe');\n  a := Gen_ID('probe');\n  b := Gen_ID('PROBE', 5);\n  c := Gen_ID('probe');\n"
-                           "  PrintLn(b - a);\n  PrintLn(c - b);\nend."));
+    RunText(QStringLiteral(
+        "var a, b, c: Integer;\nbegin\n  Gen_ID('probe');\n  a := Gen_ID('probe');\n  b := Gen_ID('PROBE', 5);\n  c := Gen_ID('probe');\n"
+        "  PrintLn(b - a);\n  PrintLn(c - b);\nend."));
     EXPECT_EQ(Output, QStringLiteral("1\n6\n")) << Boxes();
 }
 
@@ -86,7 +87,8 @@ TEST_F(GmdFunctionsTest, ShellRunStartsAProgramWithItsOwnArgumentsAndNoShell)
     ASSERT_TRUE(QDir().mkpath(folder));
     // Quotes group, and nothing a shell would act on ($(...), ;, *) is acted on.
     const QString parameters = QStringLiteral("\"%1/a b\" %1/c$(id) %1/d;e %1/*").arg(folder);
-    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('touch', %1), True)").arg(Quoted(parameters))), QStringLiteral("True")) << Boxes();
+    EXPECT_EQ(Printed(QStringLiteral("BoolToStr(Run('touch', %1), True)").arg(Quoted(parameters))), QStringLiteral("True"))
+        << Boxes();
     const QStringList expected{QStringLiteral("*"), QStringLiteral("a b"), QStringLiteral("c$(id)"), QStringLiteral("d;e")};
     QDeadlineTimer deadline(60000);
     while (QDir(folder).entryList(QDir::Files, QDir::Name) != expected && !deadline.hasExpired())
@@ -177,7 +179,8 @@ TEST_F(GmdFunctionsTest, DatePartsOfADateTime)
     Open();
     // 45000.75 is 1 March 2023, 18:00.
     EXPECT_EQ(Printed(QStringLiteral("FloatToStr(DateOf(45000.75))")), QStringLiteral("45000"));
-    EXPECT_EQ(Printed(QStringLiteral("FloatToStr(TimeOf(45000.75))")), QStringLiteral("0.75").replace(u'.', FormatSettings().DecimalSeparator));
+    EXPECT_EQ(Printed(QStringLiteral("FloatToStr(TimeOf(45000.75))")),
+              QStringLiteral("0.75").replace(u'.', FormatSettings().DecimalSeparator));
     EXPECT_EQ(Printed(QStringLiteral("HourOf(45000.75)")), QStringLiteral("18"));
     EXPECT_EQ(Printed(QStringLiteral("HourOf(45000.999999)")), QStringLiteral("23"));
 }
@@ -220,8 +223,9 @@ TEST_F(GmdFunctionsTest, WindowFunctionsThroughTheServicesOfTheMainWindow)
     } window;
     QStringList& calls = window.Calls;
     SetScriptWindow(&window);
-    RunText(QStringLiteral("begin\n  PrintLn(CurrentBizObject);\n  ShowObject('goods');\n  ShowObject('goods', ' (мои)');\n"
-                           "  StatusText := 'готово';\n  PrintLn('[' + SelectFolder + ']');\n  PrintLn(SelectFolder('Куда', '/tmp'));\nend."));
+    RunText(QStringLiteral(
+        "begin\n  PrintLn(CurrentBizObject);\n  ShowObject('goods');\n  ShowObject('goods', ' (мои)');\n"
+        "  StatusText := 'готово';\n  PrintLn('[' + SelectFolder + ']');\n  PrintLn(SelectFolder('Куда', '/tmp'));\nend."));
     EXPECT_EQ(Output, QStringLiteral("GOODS\n[]\n/tmp/chosen\n")) << Boxes();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("goods/"), QStringLiteral("goods/ (мои)"), QStringLiteral("status готово"),
                                   QStringLiteral("Выберите папку@"), QStringLiteral("Куда@/tmp")}));
@@ -284,8 +288,9 @@ TEST_F(GmdFunctionsTest, FunctionsOfBothLanguagesAnswerAlikeInEach)
         pascal << Printed(c.Boolean ? QStringLiteral("BoolToStr(%1, True)").arg(call) : call);
     }
     // The first reservation makes the counter; the next reserve one and, with 5 extra, six ids.
-    javaScript += QStringLiteral("GMD.Gen_ID('js'); var a = GMD.Gen_ID('js'); var b = GMD.Gen_ID('JS', 5); var c = GMD.Gen_ID('js');\n"
-                                 "GMD.ExecSQL('insert into script_log (what) values (:w)', (b - a) + ' ' + (c - b));\n");
+    javaScript +=
+        QStringLiteral("GMD.Gen_ID('js'); var a = GMD.Gen_ID('js'); var b = GMD.Gen_ID('JS', 5); var c = GMD.Gen_ID('js');\n"
+                       "GMD.ExecSQL('insert into script_log (what) values (:w)', (b - a) + ' ' + (c - b));\n");
     RunText(javaScript, QStringLiteral("JScript"));
     EXPECT_TRUE(Dialogs->Records().isEmpty()) << Boxes();
     EXPECT_EQ(Log(), pascal + QStringList{QStringLiteral("1 6")});

@@ -29,7 +29,8 @@ class GmdRunTest : public TScriptFixture {
 protected:
     void MakeRunnerDatabase(const QStringList& statements = {})
     {
-        MakeDatabase({}, QStringList{QStringLiteral("insert into tavro_users (ID, login, status, user_role) values (8, 'ANONIMOUS', 2, 11)"),
+        MakeDatabase({}, QStringList{QStringLiteral(
+                                         "insert into tavro_users (ID, login, status, user_role) values (8, 'ANONIMOUS', 2, 11)"),
                                      QStringLiteral("insert into goods (id, name, qty) values (1, 'Бумага', 3)"),
                                      QStringLiteral("insert into goods (id, name, qty) values (2, 'Ручка', 4)")}
                              + statements);
@@ -69,23 +70,24 @@ protected:
 
 TEST_F(GmdRunTest, RunsAScriptOnADatabaseInPlaceWhoseChangesLast)
 {
-    MakeRunnerDatabase({QStringLiteral("insert into tavro_inc (id, aname, atext) values (1, 'Tools', 'function Twice(X: Integer): Integer; begin Result := 2 * X; end;')")});
-    const QString script = WriteScript(QStringLiteral(
-        "{$I 'tools'}\n"
-        "var o: TBizObject; total: Integer;\n"
-        "begin\n"
-        "  PrintLn(ParamStr(1) + ' ' + IntToStr(ParamCount));\n"
-        "  o := TBizObject.Create('goods');\n"
-        "  total := 0;\n"
-        "  o.First;\n"
-        "  while not o.EOF do begin total := total + o['qty']; o.Next; end;\n"
-        "  PrintLn(Twice(total));\n"
-        "  o.First;\n"
-        "  o['note'] := 'by gmd-run';\n"
-        "  o.Post;\n"
-        "  PrintLn('[' + CurrentBizObject + ']');\n"
-        "end."));
-    const TRunResult result = Run({QStringLiteral("--database"), Database, script, QStringLiteral("первый"), QStringLiteral("2")});
+    MakeRunnerDatabase({QStringLiteral(
+        "insert into tavro_inc (id, aname, atext) values (1, 'Tools', 'function Twice(X: Integer): Integer; begin Result := 2 * X; end;')")});
+    const QString script = WriteScript(QStringLiteral("{$I 'tools'}\n"
+                                                      "var o: TBizObject; total: Integer;\n"
+                                                      "begin\n"
+                                                      "  PrintLn(ParamStr(1) + ' ' + IntToStr(ParamCount));\n"
+                                                      "  o := TBizObject.Create('goods');\n"
+                                                      "  total := 0;\n"
+                                                      "  o.First;\n"
+                                                      "  while not o.EOF do begin total := total + o['qty']; o.Next; end;\n"
+                                                      "  PrintLn(Twice(total));\n"
+                                                      "  o.First;\n"
+                                                      "  o['note'] := 'by gmd-run';\n"
+                                                      "  o.Post;\n"
+                                                      "  PrintLn('[' + CurrentBizObject + ']');\n"
+                                                      "end."));
+    const TRunResult result =
+        Run({QStringLiteral("--database"), Database, script, QStringLiteral("первый"), QStringLiteral("2")});
     EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
     EXPECT_EQ(result.Out, QStringLiteral("первый 2\n14\n[]\n"));
     EXPECT_TRUE(result.Err.isEmpty()) << result.Err.toStdString();
@@ -102,14 +104,14 @@ TEST_F(GmdRunTest, RunsAScriptOnADatabaseInPlaceWhoseChangesLast)
 TEST_F(GmdRunTest, AScriptThatFailsPartWayThroughAnEditSavesNothing)
 {
     // The before-post script would refuse the half-done row; the row is never posted at all.
-    MakeRunnerDatabase({EntryInsert(TScriptEntry{1, QStringLiteral("guard"), 2, 5, QStringLiteral("PASCAL"), QStringLiteral("begin Abort; end."), {}})});
-    const QString script = WriteScript(QStringLiteral(
-        "var o: TBizObject;\n"
-        "begin\n"
-        "  o := TBizObject.Create('goods');\n"
-        "  o['note'] := 'half done';\n"
-        "  o['no_such_column'] := 1;\n"
-        "end."));
+    MakeRunnerDatabase({EntryInsert(
+        TScriptEntry{1, QStringLiteral("guard"), 2, 5, QStringLiteral("PASCAL"), QStringLiteral("begin Abort; end."), {}})});
+    const QString script = WriteScript(QStringLiteral("var o: TBizObject;\n"
+                                                      "begin\n"
+                                                      "  o := TBizObject.Create('goods');\n"
+                                                      "  o['note'] := 'half done';\n"
+                                                      "  o['no_such_column'] := 1;\n"
+                                                      "end."));
     const TRunResult result = Run({QStringLiteral("--database"), Database, script});
     EXPECT_EQ(result.ExitCode, 2) << result.Err.toStdString();
     EXPECT_TRUE(result.Err.contains(QStringLiteral("no_such_column"))) << result.Err.toStdString();
@@ -128,14 +130,13 @@ TEST_F(GmdRunTest, AScriptThatFailsPartWayThroughAnEditSavesNothing)
 TEST_F(GmdRunTest, AnInterruptStopsAnEndlessScriptAndCancelsItsEdit)
 {
     MakeRunnerDatabase();
-    const QString script = WriteScript(QStringLiteral(
-        "var o: TBizObject;\n"
-        "begin\n"
-        "  o := TBizObject.Create('goods');\n"
-        "  o['note'] := 'half done';\n"
-        "  PrintLn('started');\n"
-        "  while True do ;\n"
-        "end."));
+    const QString script = WriteScript(QStringLiteral("var o: TBizObject;\n"
+                                                      "begin\n"
+                                                      "  o := TBizObject.Create('goods');\n"
+                                                      "  o['note'] := 'half done';\n"
+                                                      "  PrintLn('started');\n"
+                                                      "  while True do ;\n"
+                                                      "end."));
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TEMP"), Dir.filePath(QStringLiteral("temp")));
@@ -176,14 +177,17 @@ TEST_F(GmdRunTest, ExitCodesAndMessages)
         QString ErrContains;
     } cases[] = {
         {QStringLiteral("begin\n  PrintLn('a')\n  x := ;\nend."), 1, QString(), QStringLiteral("job.pas: Syntax Error: ")},
-        {QStringLiteral("begin\n  PrintLn('a');\n  x := 1;\nend."), 1, QString(), QStringLiteral("job.pas: Syntax Error: Unknown name \"x\" [line: 3, column: 3]")},
+        {QStringLiteral("begin\n  PrintLn('a');\n  x := 1;\nend."), 1, QString(),
+         QStringLiteral("job.pas: Syntax Error: Unknown name \"x\" [line: 3, column: 3]")},
         {QStringLiteral("begin\n  PrintLn('a');\n  raise Exception.Create('boom');\nend."), 2, QStringLiteral("a\n"),
          QStringLiteral("job.pas: Runtime Error: boom [line: 3, column: 3]")},
-        {QStringLiteral("var o: TBizObject;\nbegin\n  PrintLn('a');\n  o := TBizObject.Create('goods');\n  o.GetFieldValue('colour');\nend."), 2,
-         QStringLiteral("a\n"), QStringLiteral("Field \"colour\" in object \"GOODS\" not found.")},
+        {QStringLiteral(
+             "var o: TBizObject;\nbegin\n  PrintLn('a');\n  o := TBizObject.Create('goods');\n  o.GetFieldValue('colour');\nend."),
+         2, QStringLiteral("a\n"), QStringLiteral("Field \"colour\" in object \"GOODS\" not found.")},
         {QStringLiteral("begin PrintLn('b'); Abort; end."), 2, QStringLiteral("b\n"), QStringLiteral("Operation aborted")},
         {QStringLiteral("begin ShowObject('goods'); end."), 2, QString(), QStringLiteral("needs the main window")},
-        {QStringLiteral("var o: TBizObject; begin o := TBizObject.Create('nothing'); end."), 2, QString(), QStringLiteral("nothing")},
+        {QStringLiteral("var o: TBizObject; begin o := TBizObject.Create('nothing'); end."), 2, QString(),
+         QStringLiteral("nothing")},
         {QStringLiteral("begin PrintLn(SumToStrRUB(2)); end."), 0, QStringLiteral("Два рубля 00 копеек\n"), QString()},
     };
     for (const TCase& c : cases) {
@@ -193,7 +197,8 @@ TEST_F(GmdRunTest, ExitCodesAndMessages)
         if (c.ErrContains.isEmpty())
             EXPECT_TRUE(result.Err.isEmpty()) << result.Err.toStdString();
         else
-            EXPECT_TRUE(result.Err.contains(c.ErrContains, Qt::CaseInsensitive)) << c.Text.toStdString() << "\n" << result.Err.toStdString();
+            EXPECT_TRUE(result.Err.contains(c.ErrContains, Qt::CaseInsensitive)) << c.Text.toStdString() << "\n"
+                                                                                 << result.Err.toStdString();
     }
 }
 
@@ -220,7 +225,8 @@ TEST_F(GmdRunTest, ASessionThatCannotOpenEndsWithTwo)
     EXPECT_EQ(Run({}).ExitCode, 1);
     const TRunResult help = Run({QStringLiteral("--help")});
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("usage: gmd-run [--database FILE] SCRIPT [ARGS...]\n"))) << help.Out.toStdString();
+    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("usage: gmd-run [--database FILE] SCRIPT [ARGS...]\n")))
+        << help.Out.toStdString();
     EXPECT_TRUE(help.Out.contains(QStringLiteral("--database FILE"))) << help.Out.toStdString();
     EXPECT_TRUE(help.Err.isEmpty()) << help.Err.toStdString();
     EXPECT_EQ(Run({QStringLiteral("--database")}).ExitCode, 1);
@@ -275,27 +281,28 @@ private:
 TEST_F(GmdRunTest, DialogsAskOnATerminalAndEndTheRunWithoutOne)
 {
     MakeRunnerDatabase();
-    const QString script = WriteScript(QStringLiteral(
-        "var v: Variant; q: TSQL; i: Integer;\n"
-        "begin\n"
-        "  ShowWait('Подождите');\n"
-        "  ShowProgress(0, 10000);\n"
-        "  for i := 1 to 10000 do ShowProgress(i);\n"
-        "  HideProgress;\n"
-        "  HideWait;\n"
-        "  v := 1;\n"
-        "  if InputBoxEx('Сколько?', v, ditInt) then PrintLn('взято ' + VarToStr(v));\n"
-        "  q := TSQL.Create;\n"
-        "  q.SetSQL('select id, name from goods order by id');\n"
-        "  q.Open;\n"
-        "  if GridSelect(q, 'Товар') then PrintLn(q['name']);\n"
-        "end."));
+    const QString script =
+        WriteScript(QStringLiteral("var v: Variant; q: TSQL; i: Integer;\n"
+                                   "begin\n"
+                                   "  ShowWait('Подождите');\n"
+                                   "  ShowProgress(0, 10000);\n"
+                                   "  for i := 1 to 10000 do ShowProgress(i);\n"
+                                   "  HideProgress;\n"
+                                   "  HideWait;\n"
+                                   "  v := 1;\n"
+                                   "  if InputBoxEx('Сколько?', v, ditInt) then PrintLn('взято ' + VarToStr(v));\n"
+                                   "  q := TSQL.Create;\n"
+                                   "  q.SetSQL('select id, name from goods order by id');\n"
+                                   "  q.Open;\n"
+                                   "  if GridSelect(q, 'Товар') then PrintLn(q['name']);\n"
+                                   "end."));
 
     // Standard input is a pipe nobody writes to: the run ends with the error, it does not wait.
     const TRunResult batch = Run({QStringLiteral("--database"), Database, script});
     EXPECT_EQ(batch.ExitCode, 2) << batch.Err.toStdString();
     EXPECT_TRUE(batch.Out.isEmpty()) << batch.Out.toStdString();
-    EXPECT_TRUE(batch.Err.contains(QStringLiteral("\"InputBoxEx\" needs an answer from the user, and this run has no user interface")))
+    EXPECT_TRUE(
+        batch.Err.contains(QStringLiteral("\"InputBoxEx\" needs an answer from the user, and this run has no user interface")))
         << batch.Err.toStdString();
 
     TTerminal terminal;

@@ -17,7 +17,9 @@ class IncludesTest : public TScriptFixture {};
 
 TEST_F(IncludesTest, TheCacheAnswersNamesInAnyCaseWithCrLfAfterEveryLine)
 {
-    MakeDatabase({}, {CommonRow, QStringLiteral("insert into tavro_inc (id, aname, atext) values (2, 'common', 'second row of the same name')")});
+    MakeDatabase(
+        {}, {CommonRow,
+             QStringLiteral("insert into tavro_inc (id, aname, atext) values (2, 'common', 'second row of the same name')")});
     Open();
     ASSERT_NE(Host->IncludeCache(), nullptr);
     EXPECT_EQ(Host->IncludeCache()->Count(), 1);

@@ -10,8 +10,8 @@ using namespace ScriptTest;
 
 namespace {
 
-TScriptEntry JsEntry(int id, const QString& name, const QString& text, const QString& language = QStringLiteral("JScript"), int fieldType = 3,
-                     int dataType = 2)
+TScriptEntry JsEntry(int id, const QString& name, const QString& text, const QString& language = QStringLiteral("JScript"),
+                     int fieldType = 3, int dataType = 2)
 {
     return TScriptEntry{id, name, fieldType, dataType, language, text, {}};
 }
@@ -22,17 +22,21 @@ class JScriptHostTest : public TScriptFixture {};
 
 TEST_F(JScriptHostTest, JavaScriptReachesTheObjectItsFieldsAndPost)
 {
-    MakeDatabase({JsEntry(1, QStringLiteral("js"),
-                          QStringLiteral("var o = GMD.BizObject('goods');\n"
-                                         "var total = 0;\n"
-                                         "for (o.First(); !o.EOF(); o.Next()) total += o.GetFieldValue('qty');\n"
-                                         "o.First();\n"
-                                         "o.SetFieldValue('note', o.Caption + ' ' + total + ' ' + GMD.Param(0) + ' ' + GMD.CurrentObject().ObjectName);\n"
-                                         "o.Post();\n"
-                                         "var q = GMD.SQL('select count(*) as n from goods');\n"
-                                         "GMD.ExecSQL('insert into script_log (what) values (:w)', 'rows ' + q.GetFieldValue('n'));\n"),
-                          QStringLiteral("javascript"))},
-                 {QStringLiteral("insert into goods (id, name, qty) values (1, 'a', 2)"), QStringLiteral("insert into goods (id, name, qty) values (2, 'b', 5)")});
+    MakeDatabase(
+        {JsEntry(
+            1, QStringLiteral("js"),
+            QStringLiteral(
+                "var o = GMD.BizObject('goods');\n"
+                "var total = 0;\n"
+                "for (o.First(); !o.EOF(); o.Next()) total += o.GetFieldValue('qty');\n"
+                "o.First();\n"
+                "o.SetFieldValue('note', o.Caption + ' ' + total + ' ' + GMD.Param(0) + ' ' + GMD.CurrentObject().ObjectName);\n"
+                "o.Post();\n"
+                "var q = GMD.SQL('select count(*) as n from goods');\n"
+                "GMD.ExecSQL('insert into script_log (what) values (:w)', 'rows ' + q.GetFieldValue('n'));\n"),
+            QStringLiteral("javascript"))},
+        {QStringLiteral("insert into goods (id, name, qty) values (1, 'a', 2)"),
+         QStringLiteral("insert into goods (id, name, qty) values (2, 'b', 5)")});
     Open();
     Goods().RunScript(QStringLiteral("js"), {TVariant(9)}, 0);
     EXPECT_TRUE(Dialogs->Records().isEmpty()) << Boxes();
@@ -43,11 +47,13 @@ TEST_F(JScriptHostTest, JavaScriptReachesTheObjectItsFieldsAndPost)
 
 TEST_F(JScriptHostTest, AbortInABeforePostEventRefusesThePostSilently)
 {
-    MakeDatabase({JsEntry(1, QStringLiteral("guard"),
-                          QStringLiteral("var o = GMD.BizObject('goods');\n"
-                                         "try { if (o.GetFieldValue('qty') < 0) GMD.Abort(); } catch (e) { o.SetFieldValue('note', 'caught'); }\n"),
-                          QStringLiteral("JSCRIPT"), 2, 5)},
-                 {QStringLiteral("insert into goods (id, name, qty) values (1, 'a', 2)")});
+    MakeDatabase(
+        {JsEntry(1, QStringLiteral("guard"),
+                 QStringLiteral(
+                     "var o = GMD.BizObject('goods');\n"
+                     "try { if (o.GetFieldValue('qty') < 0) GMD.Abort(); } catch (e) { o.SetFieldValue('note', 'caught'); }\n"),
+                 QStringLiteral("JSCRIPT"), 2, 5)},
+        {QStringLiteral("insert into goods (id, name, qty) values (1, 'a', 2)")});
     Open();
     TBizObject& goods = Goods();
     goods.DataSet().Edit();
@@ -64,9 +70,10 @@ TEST_F(JScriptHostTest, AbortInABeforePostEventRefusesThePostSilently)
 
 TEST_F(JScriptHostTest, ErrorsShowTheControlsBoxAndThenTheFailure)
 {
-    MakeDatabase({JsEntry(1, QStringLiteral("syntax"), QStringLiteral("var x = ;")),
-                  JsEntry(2, QStringLiteral("vb"), QStringLiteral("MsgBox 1"), QStringLiteral("vbscript")),
-                  JsEntry(3, QStringLiteral("thrower"), QStringLiteral("var a = 1;\nGMD.BizObject('goods').GetFieldValue('colour');"))});
+    MakeDatabase(
+        {JsEntry(1, QStringLiteral("syntax"), QStringLiteral("var x = ;")),
+         JsEntry(2, QStringLiteral("vb"), QStringLiteral("MsgBox 1"), QStringLiteral("vbscript")),
+         JsEntry(3, QStringLiteral("thrower"), QStringLiteral("var a = 1;\nGMD.BizObject('goods').GetFieldValue('colour');"))});
     Open();
     struct TCase {
         QString Entry;

@@ -8,15 +8,14 @@ using namespace ScriptTest;
 
 namespace {
 
-const QString LogProcedure = QStringLiteral(
-    "procedure Log(const S: String);\n"
-    "var c: TSQLCommand;\n"
-    "begin\n"
-    "  c := TSQLCommand.Create;\n"
-    "  c.SetSQL('insert into script_log (what) values (:w)');\n"
-    "  c.SetParamValue(0, S);\n"
-    "  c.Execute;\n"
-    "end;\n");
+const QString LogProcedure = QStringLiteral("procedure Log(const S: String);\n"
+                                            "var c: TSQLCommand;\n"
+                                            "begin\n"
+                                            "  c := TSQLCommand.Create;\n"
+                                            "  c.SetSQL('insert into script_log (what) values (:w)');\n"
+                                            "  c.SetParamValue(0, S);\n"
+                                            "  c.Execute;\n"
+                                            "end;\n");
 
 TScriptEntry EventScript(int id, int kind, const QString& text)
 {
@@ -31,8 +30,8 @@ TEST_F(RefusedOperationsTest, AnEventThatRefusesEndsTheCallingScriptAsAnAbort)
 {
     const struct {
         int Kind;
-        const char* Operation;   // PASCAL statements on the object o
-        const char* JScript;     // the same through the script control
+        const char* Operation;  // PASCAL statements on the object o
+        const char* JScript;    // the same through the script control
     } cases[] = {
         {5, "o.Edit; o.SetFieldValue('note', 'x'); o.Post;", "o.Edit(); o.SetFieldValue('note', 'x'); o.Post();"},
         {7, "o.Edit;", "o.Edit();"},
@@ -47,11 +46,12 @@ TEST_F(RefusedOperationsTest, AnEventThatRefusesEndsTheCallingScriptAsAnAbort)
             Open();
             if (javaScript) {
                 const QString text = QStringLiteral("var o = GMD.BizObject('goods'); ") + QString::fromUtf8(c.JScript)
-                    + QStringLiteral(" GMD.ExecSQL(\"insert into script_log (what) values ('after')\");");
+                                     + QStringLiteral(" GMD.ExecSQL(\"insert into script_log (what) values ('after')\");");
                 EXPECT_THROW(RunText(text, QStringLiteral("JScript")), EAbort);
             } else {
-                const QString text = LogProcedure + QStringLiteral("var o: TBizObject;\nbegin\n  o := TBizObject.Create('goods');\n  ")
-                    + QString::fromUtf8(c.Operation) + QStringLiteral("\n  Log('after');\nend.");
+                const QString text = LogProcedure
+                                     + QStringLiteral("var o: TBizObject;\nbegin\n  o := TBizObject.Create('goods');\n  ")
+                                     + QString::fromUtf8(c.Operation) + QStringLiteral("\n  Log('after');\nend.");
                 EXPECT_THROW(RunText(text), EAbort);
             }
             EXPECT_TRUE(Log().isEmpty()) << Log().join(u',').toStdString();
@@ -83,7 +83,7 @@ TEST_F(RefusedOperationsTest, AFailedOrAbortedScriptCancelsTheEditItBegan)
         Open();
         const QString text = QStringLiteral("var o: TBizObject;\nbegin\n  o := TBizObject.Create('goods');\n"
                                             "  o.SetFieldValue('note', 'half done');\n  ")
-            + QString::fromUtf8(c.Ending) + QStringLiteral("\nend.");
+                             + QString::fromUtf8(c.Ending) + QStringLiteral("\nend.");
         if (c.Aborts)
             EXPECT_THROW(RunText(text), EAbort);
         else
@@ -130,7 +130,8 @@ TEST_F(RefusedOperationsTest, PendingEditsAreSavedAtTheEndOnlyWhileTheirScriptsC
     EXPECT_EQ(Scalar(QStringLiteral("select note from goods where id = 1")).AsString(), QStringLiteral("b"));
 
     // A row its before-post script refuses is not saved, and the refusal says nothing.
-    Goods().SetFieldProperty(QStringLiteral("event5"), QStringLiteral("properties"), TVariant(QStringLiteral("begin Abort; end.")));
+    Goods().SetFieldProperty(QStringLiteral("event5"), QStringLiteral("properties"),
+                             TVariant(QStringLiteral("begin Abort; end.")));
     Goods().DataSet().Edit();
     Goods().DataSet().FieldByName(QStringLiteral("note")).SetAsString(QStringLiteral("refused"));
     Dialogs->Clear();

@@ -17,15 +17,14 @@ TScriptEntry Entry(int id, const QString& name, const QString& text, const QStri
     return TScriptEntry{id, name, fieldType, dataType, language, text, linkField};
 }
 
-const QString LogProcedure = QStringLiteral(
-    "procedure Log(const S: String);\n"
-    "var c: TSQLCommand;\n"
-    "begin\n"
-    "  c := TSQLCommand.Create;\n"
-    "  c.SetSQL('insert into script_log (what) values (:w)');\n"
-    "  c.SetParamValue(0, S);\n"
-    "  c.Execute;\n"
-    "end;\n");
+const QString LogProcedure = QStringLiteral("procedure Log(const S: String);\n"
+                                            "var c: TSQLCommand;\n"
+                                            "begin\n"
+                                            "  c := TSQLCommand.Create;\n"
+                                            "  c.SetSQL('insert into script_log (what) values (:w)');\n"
+                                            "  c.SetParamValue(0, S);\n"
+                                            "  c.Execute;\n"
+                                            "end;\n");
 
 }  // namespace
 
@@ -45,7 +44,8 @@ TEST_F(RunScriptHostTest, PascalUserOperationWorksOnTheSharedObjectAndFreeSql)
                                        "  o.FieldValue['note'] := 'seen ' + VarToStr(Param(0));\n"
                                        "  o.Post;\n"
                                        "end."))},
-                 {QStringLiteral("insert into goods (id, name) values (1, 'Бумага')"), QStringLiteral("insert into goods (id, name) values (2, 'Ручка')")});
+                 {QStringLiteral("insert into goods (id, name) values (1, 'Бумага')"),
+                  QStringLiteral("insert into goods (id, name) values (2, 'Ручка')")});
     Open();
     TBizObject& goods = Goods();
     goods.RunScript(QStringLiteral("MARK"), {TVariant(5)}, 0);
@@ -66,8 +66,10 @@ TEST_F(RunScriptHostTest, SyntaxErrorShowsTheCompileBoxThenTheRuntimeBoxWithTheR
     EXPECT_TRUE(records[0].text.startsWith(QStringLiteral("Ошибка компиляции скрипта:\r"))) << records[0].text.toStdString();
     EXPECT_TRUE(records[0].text.contains(QStringLiteral("line: 3"))) << records[0].text.toStdString();
     EXPECT_EQ(records[0].icon, TMsgIcon::None);
-    EXPECT_TRUE(records[1].text.startsWith(QStringLiteral("Function \"broken\"\n\rScript runtime error:\r"))) << records[1].text.toStdString();
-    EXPECT_TRUE(records[1].text.endsWith(QStringLiteral("\rScript compiled with errors. Can't execute!"))) << records[1].text.toStdString();
+    EXPECT_TRUE(records[1].text.startsWith(QStringLiteral("Function \"broken\"\n\rScript runtime error:\r")))
+        << records[1].text.toStdString();
+    EXPECT_TRUE(records[1].text.endsWith(QStringLiteral("\rScript compiled with errors. Can't execute!")))
+        << records[1].text.toStdString();
     EXPECT_FALSE(records[1].text.contains(QStringLiteral("line: 3")));
     EXPECT_EQ(records[1].icon, TMsgIcon::Error);
     EXPECT_EQ(records[1].caption, ApplicationTitle());
@@ -131,7 +133,8 @@ TEST_F(RunScriptHostTest, AbortOfAUserOperationEndsItQuietly)
 TEST_F(RunScriptHostTest, SqlScriptErrorsReachTheCaller)
 {
     MakeDatabase({Entry(1, QStringLiteral("badsql"), QStringLiteral("update no_such_table set x = 1"), QStringLiteral("sql")),
-                  Entry(2, QStringLiteral("goodsql"), QStringLiteral("insert into script_log (what) values (:name)"), QStringLiteral("Sql"))},
+                  Entry(2, QStringLiteral("goodsql"), QStringLiteral("insert into script_log (what) values (:name)"),
+                        QStringLiteral("Sql"))},
                  {QStringLiteral("insert into goods (id, name) values (1, 'Бумага')")});
     Open();
     EXPECT_THROW(RunEntry(QStringLiteral("badsql")), EDatabaseError);
@@ -159,7 +162,8 @@ TEST_F(RunScriptHostTest, ACompileErrorNamesTheLineInTheTextWhereItStands)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script);
         MakeDatabase({Entry(1, QStringLiteral("libA"), library, QStringLiteral("PASCAL"), 3, 4),
-                      Entry(2, QStringLiteral("libB"), c.Library ? QString::fromUtf8(c.Library) : QStringLiteral("procedure B; begin end;\n"),
+                      Entry(2, QStringLiteral("libB"),
+                            c.Library ? QString::fromUtf8(c.Library) : QStringLiteral("procedure B; begin end;\n"),
                             QStringLiteral("PASCAL"), 3, 4),
                       Entry(3, QStringLiteral("op"), QString::fromUtf8(c.Script))});
         Open();
@@ -185,7 +189,8 @@ TEST_F(RunScriptHostTest, LibrariesStandInReverseFieldListOrderBeforeTheScript)
                   Entry(4, QStringLiteral("libSql"), QStringLiteral("garbage that is no pascal"), QStringLiteral("SQL"), 3, 4)});
     Open();
     TBizObject& goods = Goods();
-    EXPECT_EQ(TScriptSession::ComposeProgramText(goods, QStringLiteral("begin A; end.")), b + a + QStringLiteral("begin A; end."));
+    EXPECT_EQ(TScriptSession::ComposeProgramText(goods, QStringLiteral("begin A; end.")),
+              b + a + QStringLiteral("begin A; end."));
     // A library run by its own name stands in front of itself once more.
     EXPECT_EQ(TScriptSession::ComposeProgramText(goods, a), b + a + a);
 
@@ -196,12 +201,13 @@ TEST_F(RunScriptHostTest, LibrariesStandInReverseFieldListOrderBeforeTheScript)
 
 TEST_F(RunScriptHostTest, FieldChangeAndButtonScriptsGetTheirValue)
 {
-    MakeDatabase({Entry(1, QStringLiteral("onqty"),
-                        QStringLiteral("var o: TBizObject;\nbegin\n  o := TBizObject.Create('goods');\n"
-                                       "  o.SetFieldValue('note', 'qty=' + VarToStr(Param(0)));\nend."),
-                        QStringLiteral("PASCAL"), 2, 10, QStringLiteral("qty")),
-                  Entry(2, QStringLiteral("button"), LogProcedure + QStringLiteral("begin Log('button ' + VarToStr(Param(0))); end."))},
-                 {QStringLiteral("insert into goods (id, name, qty) values (1, 'Бумага', 3)")});
+    MakeDatabase(
+        {Entry(1, QStringLiteral("onqty"),
+               QStringLiteral("var o: TBizObject;\nbegin\n  o := TBizObject.Create('goods');\n"
+                              "  o.SetFieldValue('note', 'qty=' + VarToStr(Param(0)));\nend."),
+               QStringLiteral("PASCAL"), 2, 10, QStringLiteral("qty")),
+         Entry(2, QStringLiteral("button"), LogProcedure + QStringLiteral("begin Log('button ' + VarToStr(Param(0))); end."))},
+        {QStringLiteral("insert into goods (id, name, qty) values (1, 'Бумага', 3)")});
     Open();
     TBizObject& goods = Goods();
     goods.DataSet().Edit();
@@ -216,7 +222,8 @@ TEST_F(RunScriptHostTest, FieldChangeAndButtonScriptsGetTheirValue)
 
 TEST_F(RunScriptHostTest, ProcedureExecuteRunsAnEntryOfAnyLanguage)
 {
-    MakeDatabase({Entry(1, QStringLiteral("sqlpart"), QStringLiteral("insert into script_log (what) values ('sql ' || :id)"), QStringLiteral("SQL")),
+    MakeDatabase({Entry(1, QStringLiteral("sqlpart"), QStringLiteral("insert into script_log (what) values ('sql ' || :id)"),
+                        QStringLiteral("SQL")),
                   Entry(2, QStringLiteral("caller"),
                         QStringLiteral("var o: TBizObject;\nbegin\n  o := TBizObject.Create('goods');\n"
                                        "  o.ProcedureExecute('sqlpart');\nend."))},

@@ -28,7 +28,11 @@ TEST(DialogRowTest, EditorFollowsTheValueTypeUnlessAnEditorIsNamed)
     } cases[] = {
         {"integer", TVariant(5), {}, TDialogRowEditor::Integer, QStringLiteral("Integer")},
         {"64-bit integer", TVariant(qint64(5)), {}, TDialogRowEditor::Integer, QStringLiteral("Int64")},
-        {"small integer", TVariant::FromInteger(5, TVarType::Smallint), {}, TDialogRowEditor::Integer, QStringLiteral("Smallint")},
+        {"small integer",
+         TVariant::FromInteger(5, TVarType::Smallint),
+         {},
+         TDialogRowEditor::Integer,
+         QStringLiteral("Smallint")},
         {"byte", TVariant::FromInteger(5, TVarType::Byte), {}, TDialogRowEditor::Integer, QStringLiteral("Byte")},
         {"double", TVariant(5.5), {}, TDialogRowEditor::Float, QStringLiteral("Double")},
         {"single", TVariant::FromSingle(5.5f), {}, TDialogRowEditor::Float, QStringLiteral("Single")},
@@ -41,7 +45,8 @@ TEST(DialogRowTest, EditorFollowsTheValueTypeUnlessAnEditorIsNamed)
         {"combobox in any case", TVariant(5), QStringLiteral("ComboBox"), TDialogRowEditor::ComboBox, QStringLiteral("Integer")},
         // Any other editor text is no editor at all: the default text editor, not the template.
         {"spin named", TVariant(5), QStringLiteral("spin"), TDialogRowEditor::Text, QStringLiteral("Integer")},
-        {"date with a named editor", TVariant::FromDateTime(45000.0), QStringLiteral("calendar"), TDialogRowEditor::Text, QStringLiteral("Date")},
+        {"date with a named editor", TVariant::FromDateTime(45000.0), QStringLiteral("calendar"), TDialogRowEditor::Text,
+         QStringLiteral("Date")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -59,8 +64,10 @@ TEST(DialogRowTest, CommaTextSplitsAtCommasAndBlanksOutsideQuotes)
         QString Text;
         QStringList Items;
     } cases[] = {
-        {QStringLiteral("Red,Green,\"Dark blue\""), {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Dark blue")}},
-        {QStringLiteral("Red,Green,Dark blue"), {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Dark"), QStringLiteral("blue")}},
+        {QStringLiteral("Red,Green,\"Dark blue\""),
+         {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Dark blue")}},
+        {QStringLiteral("Red,Green,Dark blue"),
+         {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Dark"), QStringLiteral("blue")}},
         {QStringLiteral("  one   two\tthree "), {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}},
         {QStringLiteral("\"a, b\",\"say \"\"hi\"\"\""), {QStringLiteral("a, b"), QStringLiteral("say \"hi\"")}},
         {QStringLiteral("a,,b"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
@@ -100,8 +107,9 @@ TEST(RecordTreeTest, TopNodesAreTheRecordsUnderTheRootValue)
     connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath(QStringLiteral("tree.sqlite")));
     connection.Open();
     connection.Execute(QStringLiteral("create table nodes (id integer, parent integer, name text(20))"));
-    connection.Execute(QStringLiteral("insert into nodes values (1, -1, 'a'), (2, -1, 'b'), (3, 1, 'c'), (4, 1, 'd'), (5, 4, 'e'), "
-                                      "(6, 99, 'f'), (7, null, 'g')"));
+    connection.Execute(
+        QStringLiteral("insert into nodes values (1, -1, 'a'), (2, -1, 'b'), (3, 1, 'c'), (4, 1, 'd'), (5, 4, 'e'), "
+                       "(6, 99, 'f'), (7, null, 'g')"));
     TDataSet nodes(&connection);
     nodes.SetCommandText(QStringLiteral("select * from nodes order by id"));
     nodes.Open();
@@ -167,8 +175,9 @@ protected:
 
     void MakeTreeDatabase()
     {
-        MakeDatabase({}, {QStringLiteral("create table groups (id integer, parent_id integer, name text(20))"),
-                          QStringLiteral("insert into groups values (1, -1, 'Бумага'), (2, 1, 'A4'), (3, 1, 'A3'), (4, -1, 'Ручки')")});
+        MakeDatabase(
+            {}, {QStringLiteral("create table groups (id integer, parent_id integer, name text(20))"),
+                 QStringLiteral("insert into groups values (1, -1, 'Бумага'), (2, 1, 'A4'), (3, 1, 'A3'), (4, -1, 'Ручки')")});
     }
 
     TScriptedConsole Terminal;
@@ -180,7 +189,8 @@ TEST_F(ScriptDialogsTest, WithoutAUserInterfaceQuestionsFailAndProgressAndWaitDr
     MakeTreeDatabase();
     Open();
     // A value type outside the enumeration returns at once, with no dialog.
-    RunText(QStringLiteral("var v: Variant;\nbegin\n  v := 'keep';\n  PrintLn(BoolToStr(InputBoxEx('?', v, ditType(7)), True) + ' ' + v);\nend."));
+    RunText(QStringLiteral(
+        "var v: Variant;\nbegin\n  v := 'keep';\n  PrintLn(BoolToStr(InputBoxEx('?', v, ditType(7)), True) + ' ' + v);\nend."));
     EXPECT_EQ(Output, QStringLiteral("False keep\n")) << Boxes();
 
     const std::pair<QString, QString> asking[] = {
@@ -188,7 +198,8 @@ TEST_F(ScriptDialogsTest, WithoutAUserInterfaceQuestionsFailAndProgressAndWaitDr
         {QStringLiteral("var v: Variant; begin v := 1; InputBoxEx('?', v, ditInt); end."), QStringLiteral("\"InputBoxEx\"")},
         {QStringLiteral("var q: TSQL; begin q := TSQL.Create; q.SetSQL('select * from groups'); q.Open; GridSelect(q); end."),
          QStringLiteral("\"GridSelect\"")},
-        {QStringLiteral("var q: TSQL; begin q := TSQL.Create; q.SetSQL('select * from groups'); q.Open; TreeSelect(q, 'parent_id'); end."),
+        {QStringLiteral(
+             "var q: TSQL; begin q := TSQL.Create; q.SetSQL('select * from groups'); q.Open; TreeSelect(q, 'parent_id'); end."),
          QStringLiteral("\"TreeSelect\"")},
         {QStringLiteral("var d: TexDialogBox; begin d := TexDialogBox.Create; d.AddItem('a', 1); d.ShowModal; end."),
          QStringLiteral("\"TexDialogBox.ShowModal\"")},
@@ -198,13 +209,15 @@ TEST_F(ScriptDialogsTest, WithoutAUserInterfaceQuestionsFailAndProgressAndWaitDr
         Dialogs->Clear();
         RunText(text);
         const QString box = OnlyBox();
-        EXPECT_TRUE(box.contains(name + QStringLiteral(" needs an answer from the user, and this run has no user interface"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(name + QStringLiteral(" needs an answer from the user, and this run has no user interface")))
+            << box.toStdString();
     }
 
     Dialogs->Clear();
     Output.clear();
-    RunText(QStringLiteral("var i: Integer;\nbegin\n  ShowWait;\n  ShowProgress(0, 1000);\n  for i := 1 to 1000 do ShowProgress(i);\n"
-                           "  ShowWait('ещё');\n  HideWait;\n  HideProgress;\n  PrintLn('done');\nend."));
+    RunText(
+        QStringLiteral("var i: Integer;\nbegin\n  ShowWait;\n  ShowProgress(0, 1000);\n  for i := 1 to 1000 do ShowProgress(i);\n"
+                       "  ShowWait('ещё');\n  HideWait;\n  HideProgress;\n  PrintLn('done');\nend."));
     EXPECT_EQ(Output, QStringLiteral("done\n")) << Boxes();
     EXPECT_TRUE(Dialogs->Records().isEmpty()) << Boxes();
     EXPECT_EQ(SessionProgress().LastPosition(), 1000) << "the session's progress holder took the positions";
@@ -221,7 +234,8 @@ TEST_F(ScriptDialogsTest, SelectionsRefuseAMissingDataSetKeyOrParent)
         {QStringLiteral("var q: TSQL; begin q := TSQL.Create; q.SetSQL('select parent_id, name from groups'); q.Open; "
                         "TreeSelect(q, 'parent_id'); end."),
          QStringLiteral("Field ID not found")},
-        {QStringLiteral("var q: TSQL; begin q := TSQL.Create; q.SetSQL('select * from groups'); q.Open; TreeSelect(q, 'Owner'); end."),
+        {QStringLiteral(
+             "var q: TSQL; begin q := TSQL.Create; q.SetSQL('select * from groups'); q.Open; TreeSelect(q, 'Owner'); end."),
          QStringLiteral("ParentField \"OWNER\" not found")},
     };
     for (const auto& [text, message] : cases) {
@@ -237,22 +251,21 @@ TEST_F(ScriptDialogsTest, MultiFieldDialogIndexRules)
     MakeDatabase();
     Open();
     UseConsole({});
-    RunText(QStringLiteral(
-        "var d: TexDialogBox;\n"
-        "begin\n"
-        "  d := TexDialogBox.Create;\n"
-        "  d.FocusRow(3);\n"  // no rows: nothing
-        "  d.AddItem('a', 1); d.AddItem('b', 'x'); d.AddItem('c', True);\n"
-        "  PrintLn(VarToStr(d.GetValue(1)));\n"
-        "  if VarIsEmpty(d.GetValue(3)) then PrintLn('empty beyond the rows');\n"
-        "  d.SetValue(7, 'nothing');\n"
-        "  d.Values[1] := 'y';\n"
-        "  PrintLn(VarToStr(d.Values[1]));\n"
-        "  d.SetValue(0, 42, True);\n"
-        "  PrintLn(VarToStr(d.GetValue(0)));\n"
-        "  d.Width := 500; d.SetHeight(321);\n"
-        "  PrintLn(IntToStr(d.Width) + 'x' + IntToStr(d.GetHeight));\n"
-        "end."));
+    RunText(QStringLiteral("var d: TexDialogBox;\n"
+                           "begin\n"
+                           "  d := TexDialogBox.Create;\n"
+                           "  d.FocusRow(3);\n"  // no rows: nothing
+                           "  d.AddItem('a', 1); d.AddItem('b', 'x'); d.AddItem('c', True);\n"
+                           "  PrintLn(VarToStr(d.GetValue(1)));\n"
+                           "  if VarIsEmpty(d.GetValue(3)) then PrintLn('empty beyond the rows');\n"
+                           "  d.SetValue(7, 'nothing');\n"
+                           "  d.Values[1] := 'y';\n"
+                           "  PrintLn(VarToStr(d.Values[1]));\n"
+                           "  d.SetValue(0, 42, True);\n"
+                           "  PrintLn(VarToStr(d.GetValue(0)));\n"
+                           "  d.Width := 500; d.SetHeight(321);\n"
+                           "  PrintLn(IntToStr(d.Width) + 'x' + IntToStr(d.GetHeight));\n"
+                           "end."));
     EXPECT_EQ(Output, QStringLiteral("x\nempty beyond the rows\ny\n42\n500x321\n")) << Boxes();
     EXPECT_TRUE(Dialogs->Records().isEmpty()) << Boxes();
 
@@ -300,7 +313,8 @@ TEST_F(ScriptDialogsTest, InputBoxExGivesTheValueInItsTypeAndLeavesItOnCancel)
     } cases[] = {
         {"text as lines ended by CR LF", QStringLiteral("'abc'"), QStringLiteral("ditStr"), QStringLiteral("новое"),
          QStringLiteral("True|новое#13#10|258")},
-        {"text confirmed unchanged", QStringLiteral("'abc'"), QStringLiteral("ditStr"), QStringLiteral(""), QStringLiteral("True|abc#13#10|258")},
+        {"text confirmed unchanged", QStringLiteral("'abc'"), QStringLiteral("ditStr"), QStringLiteral(""),
+         QStringLiteral("True|abc#13#10|258")},
         {"integer", QStringLiteral("5"), QStringLiteral("ditInt"), QStringLiteral("17"), QStringLiteral("True|17|20")},
         // More than seven significant digits: single precision rounds 16777217 to 16777216, and
         // a fraction above eight million is lost.
@@ -308,11 +322,12 @@ TEST_F(ScriptDialogsTest, InputBoxExGivesTheValueInItsTypeAndLeavesItOnCancel)
          QStringLiteral("True|16777216|5")},
         {"fraction lost above eight million", QStringLiteral("1.5"), QStringLiteral("ditFloat"), QStringLiteral("8388609,5"),
          QStringLiteral("True|8388610|5")},
-        {"date without its time", QStringLiteral("EncodeDate(2024, 3, 5) + 0.75"), QStringLiteral("ditDateTime"), QStringLiteral(""),
-         QStringLiteral("True|05.03.2024|7")},
+        {"date without its time", QStringLiteral("EncodeDate(2024, 3, 5) + 0.75"), QStringLiteral("ditDateTime"),
+         QStringLiteral(""), QStringLiteral("True|05.03.2024|7")},
         {"date typed", QStringLiteral("Now"), QStringLiteral("ditDateTime"), QStringLiteral("01.02.2023"),
          QStringLiteral("True|01.02.2023|7")},
-        {"cancel keeps the value", QStringLiteral("'keep'"), QStringLiteral("ditStr"), QString(), QStringLiteral("False|keep|258")},
+        {"cancel keeps the value", QStringLiteral("'keep'"), QStringLiteral("ditStr"), QString(),
+         QStringLiteral("False|keep|258")},
         {"cancel keeps a number", QStringLiteral("5"), QStringLiteral("ditInt"), QString(), QStringLiteral("False|5|")},
     };
     for (const TCase& c : cases) {
@@ -357,13 +372,15 @@ TEST_F(ScriptDialogsTest, ConsoleAsksTheRowsAndRefusesAnswersOfAnotherKind)
     EXPECT_EQ(Output, QStringLiteral("Иванов|12|20|02.01.2024|False|Синий\n")) << Boxes();
     EXPECT_TRUE(Terminal.Written.startsWith(QStringLiteral("Новый клиент\nИмя: "))) << Terminal.Written.toStdString();
     EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("Скидка [5]: Неверное значение"))) << Terminal.Written.toStdString();
-    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("Цвет (Красный | Синий) [Красный]: "))) << Terminal.Written.toStdString();
+    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("Цвет (Красный | Синий) [Красный]: ")))
+        << Terminal.Written.toStdString();
 
     // The end of the input cancels; the rows answered before keep their new values.
     UseConsole({QStringLiteral("7")});
     Output.clear();
-    RunText(QStringLiteral("var d: TexDialogBox;\nbegin\n  d := TexDialogBox.Create;\n  d.AddItem('a', 1);\n  d.AddItem('b', 2);\n"
-                           "  PrintLn(IntToStr(d.ShowModal) + ' ' + VarToStr(d[0]) + ' ' + VarToStr(d[1]));\nend."));
+    RunText(
+        QStringLiteral("var d: TexDialogBox;\nbegin\n  d := TexDialogBox.Create;\n  d.AddItem('a', 1);\n  d.AddItem('b', 2);\n"
+                       "  PrintLn(IntToStr(d.ShowModal) + ' ' + VarToStr(d[0]) + ' ' + VarToStr(d[1]));\nend."));
     EXPECT_EQ(Output, QStringLiteral("2 7 2\n")) << Boxes();
 }
 
@@ -373,26 +390,32 @@ TEST_F(ScriptDialogsTest, ConsoleSelectionsTakeARecordNumber)
     Open();
     // The grid: 9 is no record and is asked again; 2 chooses the second record.
     UseConsole({QStringLiteral("9"), QStringLiteral("2")});
-    RunText(QStringLiteral("var q: TSQL;\nbegin\n  q := TSQL.Create;\n  q.SetSQL('select * from groups order by id');\n  q.Open;\n"
-                           "  if GridSelect(q, 'Группа') then PrintLn(q['name'] + ' ' + VarToStr(q['id']));\nend."));
+    RunText(
+        QStringLiteral("var q: TSQL;\nbegin\n  q := TSQL.Create;\n  q.SetSQL('select * from groups order by id');\n  q.Open;\n"
+                       "  if GridSelect(q, 'Группа') then PrintLn(q['name'] + ' ' + VarToStr(q['id']));\nend."));
     EXPECT_EQ(Output, QStringLiteral("A4 2\n")) << Boxes();
-    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("Группа\n1. -1 | Бумага\n2. 1 | A4\n"))) << Terminal.Written.toStdString();
+    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("Группа\n1. -1 | Бумага\n2. 1 | A4\n")))
+        << Terminal.Written.toStdString();
     EXPECT_FALSE(Terminal.Written.contains(QStringLiteral("1. 1 |"))) << "the ID field is hidden";
 
     // The tree: record 1 has children and is refused; 3 is a leaf.
     UseConsole({QStringLiteral("1"), QStringLiteral("3")});
     Output.clear();
-    RunText(QStringLiteral("var q: TSQL;\nbegin\n  q := TSQL.Create;\n  q.SetSQL('select * from groups order by id');\n  q.Open;\n"
-                           "  if TreeSelect(q, 'PARENT_ID', 'Формат') then PrintLn(q['name']);\nend."));
+    RunText(
+        QStringLiteral("var q: TSQL;\nbegin\n  q := TSQL.Create;\n  q.SetSQL('select * from groups order by id');\n  q.Open;\n"
+                       "  if TreeSelect(q, 'PARENT_ID', 'Формат') then PrintLn(q['name']);\nend."));
     EXPECT_EQ(Output, QStringLiteral("A3\n")) << Boxes();
-    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("1. Бумага\n  2. A4\n  3. A3\n4. Ручки\n"))) << Terminal.Written.toStdString();
-    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("Выберите запись без подчинённых записей"))) << Terminal.Written.toStdString();
+    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("1. Бумага\n  2. A4\n  3. A3\n4. Ручки\n")))
+        << Terminal.Written.toStdString();
+    EXPECT_TRUE(Terminal.Written.contains(QStringLiteral("Выберите запись без подчинённых записей")))
+        << Terminal.Written.toStdString();
 
     // An empty line cancels and leaves the cursor where it was.
     UseConsole({QStringLiteral("")});
     Output.clear();
-    RunText(QStringLiteral("var q: TSQL;\nbegin\n  q := TSQL.Create;\n  q.SetSQL('select * from groups order by id');\n  q.Open;\n"
-                           "  PrintLn(BoolToStr(GridSelect(q), True) + ' ' + q['name']);\nend."));
+    RunText(
+        QStringLiteral("var q: TSQL;\nbegin\n  q := TSQL.Create;\n  q.SetSQL('select * from groups order by id');\n  q.Open;\n"
+                       "  PrintLn(BoolToStr(GridSelect(q), True) + ' ' + q['name']);\nend."));
     EXPECT_EQ(Output, QStringLiteral("False Бумага\n")) << Boxes();
 }
 
@@ -402,7 +425,8 @@ TEST_F(ScriptDialogsTest, ConsoleWithoutATerminalRefusesAtOnce)
     Open();
     UseConsole({QStringLiteral("never read")}, /*interactive=*/false);
     RunText(QStringLiteral("var v: Variant; begin v := 1; InputBoxEx('?', v, ditInt); end."));
-    EXPECT_TRUE(OnlyBox().contains(QStringLiteral("\"InputBoxEx\" needs an answer from the user, and this run has no user interface")))
+    EXPECT_TRUE(
+        OnlyBox().contains(QStringLiteral("\"InputBoxEx\" needs an answer from the user, and this run has no user interface")))
         << Boxes();
     EXPECT_EQ(Terminal.Lines.size(), 1u) << "nothing was read";
     EXPECT_TRUE(Terminal.Written.isEmpty());

@@ -47,7 +47,8 @@ inline QStringList InstallationRows()
     return {
         QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid) values "
                        "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, 0, '{ABCDEF01-2222-3333-4444-555555555555}')"),
-        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'goods', 'goods', 'Товары', 0)"),
+        QStringLiteral(
+            "insert into tavro_objects (id, obj_name, table_name, caption, flags) values (20, 'goods', 'goods', 'Товары', 0)"),
         QStringLiteral("create table goods (id integer primary key, name text(50), note text(50), born datetime, "
                        "price float, qty integer, sf_version integer, sf_guid char(38))"),
         QStringLiteral("create table script_log (seq integer primary key autoincrement, what text(100))"),

@@ -19,7 +19,8 @@ TEST_F(SymbolListTest, ListsEveryNameOnceAndSkipsInternalOnes)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("<P>")));
     EXPECT_FALSE(text.contains(QStringLiteral("internal_")));
-    for (const char* name : {"TBizObject", "TSQL", "TSQLCommand", "Gen_ID", "SumToStrRUB", "StatusText", "Run", "SelectFolder", "mrOk"})
+    for (const char* name :
+         {"TBizObject", "TSQL", "TSQLCommand", "Gen_ID", "SumToStrRUB", "StatusText", "Run", "SelectFolder", "mrOk"})
         EXPECT_TRUE(text.contains(QStringLiteral("<B>%1</B> ").arg(QString::fromLatin1(name)))) << name;
 
     static const QRegularExpression bold(QStringLiteral("<B>([^<]*)</B>"));
@@ -31,6 +32,7 @@ TEST_F(SymbolListTest, ListsEveryNameOnceAndSkipsInternalOnes)
         names.insert(name);
         ++count;
     }
-    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("<HR>Simbols count:") + QString::number(count))) << text.right(80).toStdString();
+    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("<HR>Simbols count:") + QString::number(count)))
+        << text.right(80).toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("  ")));
 }

@@ -23,8 +23,9 @@ protected:
     void SetUp() override
     {
         TServerTest::SetUp();
-        Conn.Execute(QStringLiteral("create table clients (id integer primary key, name text(50), phone text(20)); "
-                                    "insert into clients values (1, 'Иванов', '111'), (2, 'Петров', '222'), (3, 'Сидоров', '333')"));
+        Conn.Execute(
+            QStringLiteral("create table clients (id integer primary key, name text(50), phone text(20)); "
+                           "insert into clients values (1, 'Иванов', '111'), (2, 'Петров', '222'), (3, 'Сидоров', '333')"));
     }
 
     static void OpenClients(TDataSet& clients)

@@ -81,7 +81,8 @@ TEST_F(ServerDemoScriptsTest, ANewQuantityRecomputesTheLineAmountAndTheJavaScrip
     EXPECT_NEAR(lines.DataSet().FieldByName(QStringLiteral("amount")).AsFloat(), 7 * price, 1e-9) << Boxes();
     lines.DataSet().Post();
 
-    const TVariant loyal = Scalar(QStringLiteral("select client_id from orders group by client_id having count(*) >= 3 order by client_id"));
+    const TVariant loyal =
+        Scalar(QStringLiteral("select client_id from orders group by client_id having count(*) >= 3 order by client_id"));
     ASSERT_FALSE(loyal.IsNull());
     DMod->Conn().Execute(QStringLiteral("update clients set discount = 0 where id = %1").arg(loyal.AsInteger()));
     TBizObject& clients = Object(QStringLiteral("clients"));
@@ -109,7 +110,8 @@ TEST_F(ServerDemoScriptsTest, ExportForWritesAPacketFromTheServerDatabase)
     const QString outbox = ExchangeFoldersOf(AppName()).Outbox;
     TBizObject& products = Object(QStringLiteral("products"));
     products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("linkobject"), TVariant(QStringLiteral("PASCAL")));
-    products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("properties"), TVariant(QStringLiteral("begin ExportFor(1); PrintLn('exported'); end.")));
+    products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("properties"),
+                              TVariant(QStringLiteral("begin ExportFor(1); PrintLn('exported'); end.")));
     products.RunScript(QStringLiteral("probe"), {TVariant(0)}, 0);
     EXPECT_EQ(Output, QStringLiteral("exported\n")) << Boxes();
     EXPECT_EQ(QDir(outbox).entryList(QDir::Files).size(), 1) << outbox.toStdString();
@@ -132,7 +134,7 @@ TEST_F(ServerDemoScriptsTest, TheFieldEditorAddsAndDropsColumnsOfEveryDataType)
         int Precession;
         TFieldKind Kind;
     } cases[] = {
-        {1, 0, TFieldKind::String}, {2, 0, TFieldKind::Blob}, {3, 0, TFieldKind::Integer},
+        {1, 0, TFieldKind::String}, {2, 0, TFieldKind::Blob},     {3, 0, TFieldKind::Integer},
         {3, 2, TFieldKind::Float},  {4, 0, TFieldKind::DateTime}, {5, 0, TFieldKind::Boolean},
     };
     TDataSet& fields = editor.FieldDefs();

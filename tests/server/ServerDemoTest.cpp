@@ -84,7 +84,8 @@ TEST_F(ServerDemoTest, GmdRunOpensTheServerDatabaseAndItsChangesLast)
                               "  o['region'] := 'из gmd-run';\n"
                               "  o.Post;\n"
                               "  PrintLn(o['name']);\n"
-                              "end.").toUtf8());
+                              "end.")
+                   .toUtf8());
     file.close();
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

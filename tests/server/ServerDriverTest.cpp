@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         TServerTest::SetUp();
-        Conn.Execute(QStringLiteral(
-            "create table samples (id integer primary key, name text(40) collate nocase, note memo, amount float, "
-            "count integer, big bigint, paid bit, born datetime, picture image, price currency)"));
+        Conn.Execute(
+            QStringLiteral("create table samples (id integer primary key, name text(40) collate nocase, note memo, amount float, "
+                           "count integer, big bigint, paid bit, born datetime, picture image, price currency)"));
     }
 };
 
@@ -34,7 +34,8 @@ TEST_F(ServerDriverTest, KindAndConnectionStringHideThePassword)
     other.SetDatabaseServer(QStringLiteral("postgresql://clerk:s3cret@localhost/office?password=s3cret&sslmode=disable"));
     EXPECT_EQ(other.Kind(), TConnectionKind::Server);
     EXPECT_FALSE(other.ConnectionString().contains(QLatin1String("s3cret"))) << other.ConnectionString().toStdString();
-    EXPECT_TRUE(other.ConnectionString().contains(QLatin1String("clerk:***@localhost"))) << other.ConnectionString().toStdString();
+    EXPECT_TRUE(other.ConnectionString().contains(QLatin1String("clerk:***@localhost")))
+        << other.ConnectionString().toStdString();
 }
 
 TEST_F(ServerDriverTest, AFailedConnectNamesTheServerWithoutThePassword)
@@ -102,8 +103,9 @@ TEST_F(ServerDriverTest, ValuesOfEveryKindComeBackAsTheyWent)
 
 TEST_F(ServerDriverTest, ParametersFiltersAndLikeIgnoreCaseAsTheEmbeddedDatabaseDoes)
 {
-    Conn.Execute(QStringLiteral("insert into samples (id, name, born, paid) values (1, 'Ёлка', '2024-03-01', 1), (2, 'ёлочка', '2024-04-01', 0), "
-                                "(3, 'Сосна', '2023-01-01', 1)"));
+    Conn.Execute(QStringLiteral(
+        "insert into samples (id, name, born, paid) values (1, 'Ёлка', '2024-03-01', 1), (2, 'ёлочка', '2024-04-01', 0), "
+        "(3, 'Сосна', '2023-01-01', 1)"));
     struct {
         const char* Sql;
         int Rows;
@@ -212,7 +214,8 @@ TEST_F(ServerDriverTest, AServerCursorReadsOnDemandAndLetsTheConnectionWorkMeanw
 
 TEST_F(ServerDriverTest, InsertOrReplaceAndInsertOrIgnoreKeepOneRowPerKey)
 {
-    Conn.Execute(QStringLiteral("create table links (name text(20) not null, source integer not null, target integer, primary key (name, source))"));
+    Conn.Execute(QStringLiteral(
+        "create table links (name text(20) not null, source integer not null, target integer, primary key (name, source))"));
     for (int target : {1, 2}) {
         TCommand replace(&Conn);
         replace.SetCommandText(QStringLiteral("insert or replace into links (name, source, target) values (:name, 7, :target)"));

@@ -190,7 +190,8 @@ TEST_F(ServerImportTest, ThePacketOfAnSqliteOfficeArrivesInTheServerDatabase)
         SCOPED_TRACE(table.Table);
         EXPECT_EQ(Count(QStringLiteral("select count(*) from %1 where sf_srcsysid=%2").arg(QLatin1String(table.Table), office)),
                   this->*table.Count);
-        EXPECT_TRUE(log.contains(QStringLiteral("Импорт таблицы ") + QLatin1String(table.Table), Qt::CaseInsensitive)) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Импорт таблицы ") + QLatin1String(table.Table), Qt::CaseInsensitive))
+            << log.toStdString();
     }
     EXPECT_EQ(Count(QStringLiteral("select count(*) from cities")), localCities + Cities);
     EXPECT_TRUE(log.contains(QStringLiteral("Подтверждение транзакции"))) << log.toStdString();
@@ -199,12 +200,14 @@ TEST_F(ServerImportTest, ThePacketOfAnSqliteOfficeArrivesInTheServerDatabase)
     // The imported clients point at the imported cities, and every one is a copy of the
     // office's row of its origin.
     EXPECT_EQ(Count(QStringLiteral("select count(*) from clients c join cities t on t.id = c.city_id "
-                                   "where c.sf_srcsysid=%1 and t.sf_srcsysid=%1").arg(office)),
+                                   "where c.sf_srcsysid=%1 and t.sf_srcsysid=%1")
+                        .arg(office)),
               Count(QStringLiteral("select count(*) from clients where city_id is not null and sf_srcsysid=") + office));
     // New rows take identifiers above the branch's own rows, and no two rows share one.
     EXPECT_GT(Count(QStringLiteral("select min(id) from products where sf_srcsysid=") + office),
               Count(QStringLiteral("select max(id) from products where sf_srcsysid is null")));
-    EXPECT_EQ(Count(QStringLiteral("select count(distinct id) from products")), Count(QStringLiteral("select count(*) from products")));
+    EXPECT_EQ(Count(QStringLiteral("select count(distinct id) from products")),
+              Count(QStringLiteral("select count(*) from products")));
 }
 
 TEST_F(ServerImportTest, ThePacketImportedTwiceLeavesNoDuplicates)
@@ -224,7 +227,8 @@ TEST_F(ServerImportTest, ThePacketImportedTwiceLeavesNoDuplicates)
         EXPECT_EQ(Count(QStringLiteral("select count(*) from %1 where sf_srcsysid=%2").arg(QLatin1String(table.Table), office)),
                   this->*table.Count);
         EXPECT_EQ(Count(QStringLiteral("select count(*) from (select sf_srcrowid from %1 where sf_srcsysid=%2 "
-                                       "group by sf_srcrowid having count(*) > 1) d").arg(QLatin1String(table.Table), office)),
+                                       "group by sf_srcrowid having count(*) > 1) d")
+                            .arg(QLatin1String(table.Table), office)),
                   0);
     }
     EXPECT_EQ(Count(QStringLiteral("select count(*) from clients")), total);
@@ -267,8 +271,8 @@ TEST_F(ServerImportIdsTest, ImportAndObjectReservationsNeverOverlapAcrossSession
                 for (int i = 0; i < kTakes; ++i) {
                     const int extra = i % 4;
                     // Even sessions import, odd ones add rows through the object.
-                    const int first = s % 2 == 0 ? generator.GenTableId(QStringLiteral("products"), extra)
-                                                 : generator.GenId(objectName, extra);
+                    const int first =
+                        s % 2 == 0 ? generator.GenTableId(QStringLiteral("products"), extra) : generator.GenId(objectName, extra);
                     for (int id = first; id <= first + extra; ++id)
                         taken[size_t(s)].push_back(id);
                 }
@@ -307,7 +311,8 @@ TEST_F(ServerImportIdsTest, GeneratedColumnsAndIntegerOriginsOnBothEngines)
         TConnection& conn = *engineConn;
         conn.Execute(QStringLiteral("create table Goods (id integer primary key, price numeric, qty integer, "
                                     "total numeric generated always as (price * qty) stored, origin integer)"));
-        conn.Execute(QStringLiteral("insert into Goods (id, price, qty, origin) values (1, 2, 3, 10), (2, 1, 1, null), (3, 1, 1, 12)"));
+        conn.Execute(
+            QStringLiteral("insert into Goods (id, price, qty, origin) values (1, 2, 3, 10), (2, 1, 1, null), (3, 1, 1, 12)"));
         // The table named as the metadata spells it; the server folded the unquoted name.
         for (const char* name : {"Goods", "goods"}) {
             TRowStatement generated(conn, conn.Dialect().GeneratedColumnsSelect());
@@ -324,7 +329,8 @@ TEST_F(ServerImportIdsTest, GeneratedColumnsAndIntegerOriginsOnBothEngines)
     }
     // SQLite keeps a text in an integer column: not an integer origin.
     sqlite.Execute(QStringLiteral("insert into Goods (id, origin) values (4, 'x')"));
-    TRowStatement integers(sqlite, QStringLiteral("select count(*) from Goods where ") + sqlite.Dialect().IsIntegerValue(QStringLiteral("origin")));
+    TRowStatement integers(sqlite, QStringLiteral("select count(*) from Goods where ")
+                                       + sqlite.Dialect().IsIntegerValue(QStringLiteral("origin")));
     ASSERT_TRUE(integers.Next());
     EXPECT_EQ(integers.ColumnInteger(0).value_or(-1), 2);
 }

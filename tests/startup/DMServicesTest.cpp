@@ -81,7 +81,8 @@ TEST(DMLockTest, OneHolderAtATimeAndNothingLeftAfterwards)
             TWorkingCopyLock second(copy);
             FAIL() << "two holders of one working copy";
         } catch (const EFCreateError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(copy))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(copy)))
+                << e.Message().toStdString();
         }
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -104,9 +105,8 @@ TEST(DMLockTest, FolderThatDoesNotExistIsAFileError)
 TEST(DMComponentNameTest, OnlyIdentifiersAreComponentNames)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"sidebar_orders30", true}, {"_x", true},         {"A1_b2", true},      {"1abc", false},
-        {"", false},                {"Oblast'", false},   {"with space", false}, {"dot.ted", false},
-        {"Заказ", false},           {"tab\t", false},
+        {"sidebar_orders30", true}, {"_x", true},          {"A1_b2", true},    {"1abc", false},  {"", false},
+        {"Oblast'", false},         {"with space", false}, {"dot.ted", false}, {"Заказ", false}, {"tab\t", false},
     };
     for (const auto& [name, valid] : cases) {
         SCOPED_TRACE(name);
@@ -207,7 +207,8 @@ TEST_F(FieldDefsThroughTheLoaderTest, FieldDefinitionPostedWithoutIdTakesItFromI
     EXPECT_EQ(Scalar(*dm, QStringLiteral("select id from tavro_objects_fields where fld_name='name'")).AsInteger(), 501);
     EXPECT_EQ(Scalar(*dm, QStringLiteral("select id from tavro_objects_fields where fld_name='inn'")).AsInteger(), 900);
     EXPECT_EQ(Scalar(*dm, QStringLiteral("select id from tavro_objects_fields where fld_name='phone'")).AsInteger(), 502);
-    EXPECT_EQ(Scalar(*dm, QStringLiteral("select value from tavro_generator where GenName='TAVRO_OBJECTS_FIELDS'")).AsInteger(), 502);
+    EXPECT_EQ(Scalar(*dm, QStringLiteral("select value from tavro_generator where GenName='TAVRO_OBJECTS_FIELDS'")).AsInteger(),
+              502);
 }
 
 }  // namespace

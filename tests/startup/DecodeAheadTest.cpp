@@ -64,7 +64,8 @@ TEST_F(DecodeAheadTest, AFailedDecodeFailsTheSessionWithItsOwnMessage)
         dm->OpenSession();
         ADD_FAILURE() << "opened";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Парольная фраза не подходит к файлу данных"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Парольная фраза не подходит к файлу данных")))
+            << e.Message().toStdString();
     }
     EXPECT_FALSE(dm->Conn().Connected());
     EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(u' ').toStdString();
@@ -83,12 +84,15 @@ TEST_F(DecodeAheadTest, AnyOtherSessionThrowsTheCopyAway)
         bool Persistent;
     };
     const TCase cases[] = {
-        {"another data file", [&] {
+        {"another data file",
+         [&] {
              auto dm = NewDM();
              dm->SetDataFilePath(otherDataFile);
              return dm;
-         }, false},
-        {"another pass phrase", [&] {
+         },
+         false},
+        {"another pass phrase",
+         [&] {
              auto dm = NewDM();
              const QString settings = Dir.filePath(QStringLiteral("other.ini"));
              QFile file(settings);
@@ -97,8 +101,10 @@ TEST_F(DecodeAheadTest, AnyOtherSessionThrowsTheCopyAway)
              file.close();
              dm->SetSettings(TSettings::FromFile(settings));
              return dm;
-         }, false},
-        {"a database used in place", [&] {
+         },
+         false},
+        {"a database used in place",
+         [&] {
              auto dm = NewDM();
              const QString settings = Dir.filePath(QStringLiteral("kept.ini"));
              QFile file(settings);
@@ -107,7 +113,8 @@ TEST_F(DecodeAheadTest, AnyOtherSessionThrowsTheCopyAway)
              file.close();
              dm->SetSettings(TSettings::FromFile(settings));
              return dm;
-         }, true},
+         },
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

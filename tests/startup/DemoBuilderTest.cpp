@@ -23,8 +23,8 @@ TRun RunBuilder(const QStringList& args)
     QProcess process;
     process.start(Builder, args);
     EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardError()),
-            process.readAllStandardOutput()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError()), process.readAllStandardOutput()};
 }
 
 class DemoBuilderTest : public ::testing::Test {
@@ -85,11 +85,13 @@ TEST_F(DemoBuilderTest, FailedStatementNamesFileAndLineAndKeepsTheOldDatabase)
     };
     const TCase cases[] = {
         {"syntax.sql", "create table u (id integer);\n\n-- next one is wrong\nselec 1;\n", "syntax.sql:4:"},
-        {"runtime.sql", "create table u (id integer not null);\ninsert into u values (1);\n  insert into u values (null);\n", "runtime.sql:3:"},
+        {"runtime.sql", "create table u (id integer not null);\ninsert into u values (1);\n  insert into u values (null);\n",
+         "runtime.sql:3:"},
         {"missing.sql", QByteArray(), "missing.sql"},
     };
     for (const TCase& c : cases) {
-        const QString script = c.Text.isNull() ? FDir.filePath(QString::fromLatin1(c.Name)) : Write(QString::fromLatin1(c.Name), c.Text);
+        const QString script =
+            c.Text.isNull() ? FDir.filePath(QString::fromLatin1(c.Name)) : Write(QString::fromLatin1(c.Name), c.Text);
         const TRun run = RunBuilder({QStringLiteral("build"), output, good, script});
         EXPECT_EQ(run.ExitCode, 1) << c.Name;
         EXPECT_TRUE(run.Errors.contains(QString::fromLatin1(c.Where))) << run.Errors.toStdString();

@@ -131,7 +131,8 @@ TEST_F(DemoDatabaseTest, TextsFitTheirDeclaredWidths)
             const QRegularExpressionMatch match = sized.match(QString(column.Type));
             if (!match.hasMatch())
                 continue;
-            const qint64 longest = Int(QStringLiteral("select coalesce(max(length(%1)), 0) from %2").arg(column.Name, table.Name));
+            const qint64 longest =
+                Int(QStringLiteral("select coalesce(max(length(%1)), 0) from %2").arg(column.Name, table.Name));
             EXPECT_LE(longest, match.captured(1).toInt()) << std::string(table.Name.data()) << "." << column.Name.data();
         }
     }
@@ -139,7 +140,8 @@ TEST_F(DemoDatabaseTest, TextsFitTheirDeclaredWidths)
 
 TEST_F(DemoDatabaseTest, RootRowCarriesVersionAndUnsetIdentity)
 {
-    const std::vector<TRow> root = Rows(QStringLiteral("select sf_guid, sf_version from tavro_objects where obj_name='tavro_object'"));
+    const std::vector<TRow> root =
+        Rows(QStringLiteral("select sf_guid, sf_version from tavro_objects where obj_name='tavro_object'"));
     ASSERT_EQ(root.size(), 1u);
     EXPECT_EQ(Text(root[0][0]), QString(NullGuid));
     ASSERT_TRUE(root[0][1]);
@@ -148,7 +150,8 @@ TEST_F(DemoDatabaseTest, RootRowCarriesVersionAndUnsetIdentity)
 
 TEST_F(DemoDatabaseTest, EveryObjectHasItsTableAndAStatementThatPrepares)
 {
-    const std::vector<TRow> objects = Rows(QStringLiteral("select obj_name, table_name, query, caption, flags from tavro_objects"));
+    const std::vector<TRow> objects =
+        Rows(QStringLiteral("select obj_name, table_name, query, caption, flags from tavro_objects"));
     ASSERT_GE(objects.size(), 10u);
     for (const TRow& object : objects) {
         const QString name = Text(object[0]);
@@ -173,8 +176,8 @@ TEST_F(DemoDatabaseTest, DataTablesCarryTheExchangeColumns)
 {
     for (const TRow& object : Rows(QStringLiteral("select table_name from tavro_objects where table_name not like 'tavro%'"))) {
         const QSet<QString> columns = Columns(*object[0]);
-        for (QLatin1StringView column : {DataColumn::Id, DataColumn::SfVersion, DataColumn::SfGuid, DataColumn::SfSrcSysId,
-                                         DataColumn::SfSrcRowId})
+        for (QLatin1StringView column :
+             {DataColumn::Id, DataColumn::SfVersion, DataColumn::SfGuid, DataColumn::SfSrcSysId, DataColumn::SfSrcRowId})
             EXPECT_TRUE(columns.contains(QString(column))) << object[0]->toStdString() << " lacks " << column.data();
 
         // Every row has a version and its own GUID in registry form.
@@ -195,23 +198,26 @@ TEST_F(DemoDatabaseTest, FieldEntriesDescribeWhatExists)
         "f.linkfield, f.hist_list, f.fld_properties, f.displaylabel "
         "from tavro_objects_fields f join tavro_objects o on o.id = f.obj_id order by f.obj_id, f.v_order"));
     ASSERT_GT(rows.size(), 50u);
-    EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_objects_fields where obj_id not in (select id from tavro_objects)")), 0);
+    EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_objects_fields where obj_id not in (select id from tavro_objects)")),
+              0);
     EXPECT_EQ(Int(QStringLiteral("select count(*) - count(distinct obj_id || '/' || v_order) from tavro_objects_fields")), 0);
 
     for (const TRow& row : rows) {
         const TEntry e{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3]).toInt(), Text(row[4]).toInt(), Text(row[5]).toInt(),
-                       Text(row[6]), Text(row[7]), Text(row[8]), Text(row[9]), Text(row[10])};
+                       Text(row[6]), Text(row[7]), Text(row[8]), Text(row[9]),         Text(row[10])};
         const std::string where = (e.Object + QLatin1Char('.') + e.FldName).toStdString();
         EXPECT_FALSE(e.DisplayLabel.isEmpty()) << where;
         switch (static_cast<TEntryKind>(e.FldType)) {
         case TEntryKind::DataColumn:
             EXPECT_TRUE(IsDataType(e.DataType)) << where;
-            EXPECT_TRUE(Columns(e.Table).contains(e.FldName.toLower())) << where << " is not a column of " << e.Table.toStdString();
+            EXPECT_TRUE(Columns(e.Table).contains(e.FldName.toLower()))
+                << where << " is not a column of " << e.Table.toStdString();
             if (e.DataType == int(TDataType::Text) && FlagsSet(e.ControlFlags, ControlFlag::FixedList)) {
                 // A fixed list: every stored value is one of its lines.
                 const QStringList items = Lines(e.HistList);
                 EXPECT_FALSE(items.isEmpty()) << where;
-                for (const TRow& value : Rows(QStringLiteral("select distinct %1 from %2 where %1 is not null").arg(e.FldName, e.Table)))
+                for (const TRow& value :
+                     Rows(QStringLiteral("select distinct %1 from %2 where %1 is not null").arg(e.FldName, e.Table)))
                     EXPECT_TRUE(items.contains(Text(value[0]))) << where << ": " << Text(value[0]).toStdString();
             }
             if (e.DataType == int(TDataType::Number) && NumberEditorCode(e.ControlFlags) == ControlFlag::ImageList) {
@@ -219,7 +225,8 @@ TEST_F(DemoDatabaseTest, FieldEntriesDescribeWhatExists)
                 for (const QString& line : Lines(e.Properties))
                     codes << line.section(QLatin1Char('='), 0, 0);
                 EXPECT_FALSE(codes.isEmpty()) << where;
-                for (const TRow& value : Rows(QStringLiteral("select distinct %1 from %2 where %1 is not null").arg(e.FldName, e.Table)))
+                for (const TRow& value :
+                     Rows(QStringLiteral("select distinct %1 from %2 where %1 is not null").arg(e.FldName, e.Table)))
                     EXPECT_TRUE(codes.contains(Text(value[0]))) << where << ": " << Text(value[0]).toStdString();
             }
             break;
@@ -239,7 +246,9 @@ TEST_F(DemoDatabaseTest, FieldEntriesDescribeWhatExists)
             const QString child = TableOf(e.LinkObject);
             ASSERT_FALSE(child.isEmpty()) << where << " names an unknown detail object";
             EXPECT_TRUE(Columns(child).contains(e.LinkField.toLower())) << where;
-            EXPECT_EQ(Int(QStringLiteral("select count(*) from %1 where %2 not in (select id from %3)").arg(child, e.LinkField, e.Table)), 0)
+            EXPECT_EQ(Int(QStringLiteral("select count(*) from %1 where %2 not in (select id from %3)")
+                              .arg(child, e.LinkField, e.Table)),
+                      0)
                 << where;
             break;
         }
@@ -252,8 +261,7 @@ TEST_F(DemoDatabaseTest, FieldEntriesDescribeWhatExists)
                 EXPECT_TRUE(Columns(e.Table).contains(e.LinkField.toLower())) << where;
             }
             break;
-        default:
-            ADD_FAILURE() << where << ": kind " << e.FldType << " has no place in the demo yet";
+        default: ADD_FAILURE() << where << ": kind " << e.FldType << " has no place in the demo yet";
         }
     }
 }
@@ -272,39 +280,45 @@ TEST_F(DemoDatabaseTest, OrdersHaveTableAndCardDetails)
                                  "(select coalesce(sum(amount), 0) from order_lines l where l.order_id = o.id)) > 0.005")),
               0);
     // The length of service is a duration, not an image list.
-    const qint64 flags = Int(QStringLiteral("select edit_control_flags from tavro_objects_fields where obj_id = "
-                                            "(select id from tavro_objects where obj_name='employees') and fld_name='experience'"));
+    const qint64 flags =
+        Int(QStringLiteral("select edit_control_flags from tavro_objects_fields where obj_id = "
+                           "(select id from tavro_objects where obj_name='employees') and fld_name='experience'"));
     EXPECT_TRUE(FlagsSet(int(flags), ControlFlag::Duration));
     EXPECT_NE(NumberEditorCode(int(flags)), ControlFlag::ImageList);
 }
 
 TEST_F(DemoDatabaseTest, AnonimousIsAnAdministratorWithViewsAndAStartObject)
 {
-    const std::vector<TRow> user = Rows(QStringLiteral("select ID, user_role, status from tavro_users where (status>0) and (login='ANONIMOUS')"));
+    const std::vector<TRow> user =
+        Rows(QStringLiteral("select ID, user_role, status from tavro_users where (status>0) and (login='ANONIMOUS')"));
     ASSERT_EQ(user.size(), 1u);
     EXPECT_EQ(Text(user[0][2]).toInt(), UserStatus::Administrator);
     EXPECT_GT(Text(user[0][1]).toInt(), ReservedRoleIdMax);
 
     // Every active user's role has views, all of whose names and captions are set.
     for (const TRow& active : Rows(QStringLiteral("select login, user_role from tavro_users where status > 0"))) {
-        const std::vector<TRow> views = Rows(QStringLiteral(
-            "SELECT tavro_views.*, tavro_objects.obj_name, tavro_objects.caption, tavro_objects.ImageIndex FROM tavro_views "
-            "INNER JOIN tavro_objects ON tavro_views.obj_id = tavro_objects.id WHERE (tavro_views.role=%1)").arg(*active[1]));
+        const std::vector<TRow> views = Rows(
+            QStringLiteral(
+                "SELECT tavro_views.*, tavro_objects.obj_name, tavro_objects.caption, tavro_objects.ImageIndex FROM tavro_views "
+                "INNER JOIN tavro_objects ON tavro_views.obj_id = tavro_objects.id WHERE (tavro_views.role=%1)")
+                .arg(*active[1]));
         EXPECT_FALSE(views.empty()) << active[0]->toStdString();
         QSet<QString> groups;
         for (const TRow& view : views) {
             EXPECT_TRUE(view[3] && view[7] && view[8]) << active[0]->toStdString();
             groups.insert(Text(view[3]));
         }
-        const std::vector<TRow> start = Rows(QStringLiteral(
-            "select o.obj_name from tavro_roles r join tavro_objects o on o.id = r.startobject where r.id = %1").arg(*active[1]));
+        const std::vector<TRow> start = Rows(
+            QStringLiteral("select o.obj_name from tavro_roles r join tavro_objects o on o.id = r.startobject where r.id = %1")
+                .arg(*active[1]));
         ASSERT_EQ(start.size(), 1u) << active[0]->toStdString();
         EXPECT_TRUE(start[0][0]);
         if (Text(active[1]).toInt() > ReservedRoleIdMax) {
             EXPECT_GE(groups.size(), 2) << active[0]->toStdString();
             EXPECT_LE(groups.size(), 3) << active[0]->toStdString();
             EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_views v join tavro_roles r on r.startobject = v.obj_id "
-                                         "where r.id = %1 and v.role = r.id").arg(*active[1])),
+                                         "where r.id = %1 and v.role = r.id")
+                              .arg(*active[1])),
                       1)
                 << "the start object is not among the role's views";
         }
@@ -319,9 +333,10 @@ TEST_F(DemoDatabaseTest, RightsReferToWhatExists)
     EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_views where obj_id not in (select id from tavro_objects) "
                                  "or role not in (select id from tavro_roles)")),
               0);
-    EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_fields_access where field_id not in (select id from tavro_objects_fields) "
-                                 "or role_id not in (select id from tavro_roles)")),
-              0);
+    EXPECT_EQ(
+        Int(QStringLiteral("select count(*) from tavro_fields_access where field_id not in (select id from tavro_objects_fields) "
+                           "or role_id not in (select id from tavro_roles)")),
+        0);
     EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_users where user_role not in (select id from tavro_roles)")), 0);
 }
 
@@ -335,9 +350,9 @@ TEST_F(DemoDatabaseTest, JournalIsTheOneLargeTable)
 TEST_F(DemoDatabaseTest, IncludesAndExchangeAreConfigured)
 {
     EXPECT_GE(Int(QStringLiteral("select count(*) from tavro_inc where aname is not null and atext is not null")), 1);
-    const std::vector<TRow> config = Rows(QStringLiteral(
-        "select o.table_name from tavro_exch_config c join tavro_exch_recipients r on r.id = c.fld_recipient "
-        "join tavro_objects o on o.id = c.fld_object"));
+    const std::vector<TRow> config =
+        Rows(QStringLiteral("select o.table_name from tavro_exch_config c join tavro_exch_recipients r on r.id = c.fld_recipient "
+                            "join tavro_objects o on o.id = c.fld_object"));
     EXPECT_EQ(config.size(), size_t(Int(QStringLiteral("select count(*) from tavro_exch_config"))));
     ASSERT_FALSE(config.empty());
     for (const TRow& row : config) {
@@ -360,7 +375,8 @@ TEST_F(DemoDatabaseTest, FieldEntryCountersStandAboveTheEntries)
     const qint64 loader = Int(QStringLiteral("select value from tavro_generator where GenName='TAVRO_OBJECTS_FIELDS'"));
     EXPECT_GE(editor, highest);
     EXPECT_GE(loader, editor + 10000);
-    EXPECT_EQ(Int(QStringLiteral("select count(*) from tavro_generator where GenName in ('OBJECTS_FIELDS', 'TAVRO_OBJECTS_FIELDS') "
-                                 "and step <> 1")),
-              0);
+    EXPECT_EQ(
+        Int(QStringLiteral("select count(*) from tavro_generator where GenName in ('OBJECTS_FIELDS', 'TAVRO_OBJECTS_FIELDS') "
+                           "and step <> 1")),
+        0);
 }

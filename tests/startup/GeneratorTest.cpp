@@ -71,15 +71,11 @@ TEST_F(GeneratorTest, ReservationsOnExistingCounters)
     struct TCase {
         qint64 Value, Step;
         int Extra;
-        int First;      // returned
-        qint64 After;   // stored value
-        int Next;       // the following call with extra 0
+        int First;     // returned
+        qint64 After;  // stored value
+        int Next;      // the following call with extra 0
     } cases[] = {
-        {10, 1, 3, 11, 14, 15},
-        {10, 1, 0, 11, 11, 12},
-        {0, 1, 13, 1, 14, 15},
-        {100, 5, 2, 105, 107, 112},
-        {-5, 1, 0, -4, -4, -3},
+        {10, 1, 3, 11, 14, 15}, {10, 1, 0, 11, 11, 12}, {0, 1, 13, 1, 14, 15}, {100, 5, 2, 105, 107, 112}, {-5, 1, 0, -4, -4, -3},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -233,9 +229,8 @@ TEST_F(GeneratorTest, AlignmentMovesCountersAboveTheData)
     Run(QStringLiteral("insert into ahead_table values (5)"));
     Run(QStringLiteral("create table idless_table (name text)"));
     const char* objects[] = {
-        "('tavro_object', 'tavro_objects')", "('full', 'full_table')",     "('empty', 'empty_table')",
-        "('ahead', 'ahead_table')",          "('missing', 'no_such_table')", "('idless', 'idless_table')",
-        "('notable', '')",                   "('nulltable', null)",
+        "('tavro_object', 'tavro_objects')", "('full', 'full_table')",     "('empty', 'empty_table')", "('ahead', 'ahead_table')",
+        "('missing', 'no_such_table')",      "('idless', 'idless_table')", "('notable', '')",          "('nulltable', null)",
     };
     for (const char* values : objects)
         Run(QStringLiteral("insert into tavro_objects (obj_name, table_name) values %1").arg(QString::fromUtf8(values)));
@@ -250,14 +245,11 @@ TEST_F(GeneratorTest, AlignmentMovesCountersAboveTheData)
         const char* Counter;
         std::optional<qint64> Value;
     } expected[] = {
-        {"FULL", 102},     // created (0 handed out, value 1), then moved past the maximum 100
-        {"EMPTY", 11},     // an empty table keeps its counter: one identifier consumed
-        {"AHEAD", 51},     // already above its data
-        {"MISSING", 1},    // a table that cannot be read is skipped after the counter was made
-        {"IDLESS", 1},
-        {"NOTABLE", std::nullopt},
-        {"NULLTABLE", std::nullopt},
-        {"ORDER", 42},
+        {"FULL", 102},   // created (0 handed out, value 1), then moved past the maximum 100
+        {"EMPTY", 11},   // an empty table keeps its counter: one identifier consumed
+        {"AHEAD", 51},   // already above its data
+        {"MISSING", 1},  // a table that cannot be read is skipped after the counter was made
+        {"IDLESS", 1},  {"NOTABLE", std::nullopt}, {"NULLTABLE", std::nullopt}, {"ORDER", 42},
     };
     for (const TExpect& e : expected) {
         SCOPED_TRACE(e.Counter);
@@ -313,7 +305,7 @@ TEST_F(GeneratorTest, TableBlocksStayClearOfTheRowsAndOfTheObjectsBlocks)
 {
     struct TCase {
         const char* What;
-        const char* Rows;           // ids already in the table; "" for none
+        const char* Rows;  // ids already in the table; "" for none
         std::optional<qint64> TableCounter;
         std::optional<qint64> ObjectCounter;  // the counter of the object "stock_obj" over the table
         int Extra;
@@ -333,7 +325,8 @@ TEST_F(GeneratorTest, TableBlocksStayClearOfTheRowsAndOfTheObjectsBlocks)
         Run(QStringLiteral("create table stock (id integer primary key, name text)"));
         if (*c.Rows)
             Run(QStringLiteral("insert into stock (id) values %1").arg(QString::fromUtf8(c.Rows)));
-        Run(QStringLiteral("insert into tavro_objects (obj_name, table_name) values ('stock_obj', 'STOCK'), ('other', 'elsewhere')"));
+        Run(QStringLiteral(
+            "insert into tavro_objects (obj_name, table_name) values ('stock_obj', 'STOCK'), ('other', 'elsewhere')"));
         if (c.TableCounter)
             Run(QStringLiteral("insert into tavro_generator values ('STOCK', %1, 1)").arg(*c.TableCounter));
         if (c.ObjectCounter)

@@ -126,7 +126,8 @@ TEST_F(SessionTest, RoleGivesCaptionStartObjectAndSidebarOperations)
 TEST_F(SessionTest, CyrillicObjectNamesAreTransliteratedIntoActionNames)
 {
     QStringList rows = StandardRows();
-    rows << QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption) values (22, 'Склад товаров', '', 'Склад')")
+    rows << QStringLiteral(
+        "insert into tavro_objects (id, obj_name, table_name, caption) values (22, 'Склад товаров', '', 'Склад')")
          << QStringLiteral("insert into tavro_views (id, obj_id, role, GroupName) values (33, 22, 12, 'Склад')");
     MakeDataFile(rows);
     auto dm = NewDM();
@@ -183,9 +184,9 @@ TEST_F(SessionTest, NullsInConvertedValuesFailTheOpen)
         QStringList rows = StandardRows();
         if (QByteArray(damage).startsWith("update tavro_users set ID=null")) {
             // ID is the rowid of the table; a copy without the key lets it be null.
-            rows << QStringLiteral("create table users_copy (ID integer, login text(50) collate nocase, status integer, user_role integer)")
-                 << QStringLiteral("insert into users_copy select * from tavro_users")
-                 << QStringLiteral("drop table tavro_users")
+            rows << QStringLiteral(
+                "create table users_copy (ID integer, login text(50) collate nocase, status integer, user_role integer)")
+                 << QStringLiteral("insert into users_copy select * from tavro_users") << QStringLiteral("drop table tavro_users")
                  << QStringLiteral("alter table users_copy rename to tavro_users");
         }
         rows << QString::fromUtf8(damage);
@@ -221,7 +222,7 @@ TEST_F(SessionTest, FieldDefinitionQueryDependsOnAdministratorRights)
 TEST_F(SessionTest, NullGuidIsReplacedOnceAndOtherGuidsStay)
 {
     struct TGuidCase {
-        const char* Stored;     // sql literal
+        const char* Stored;  // sql literal
         bool Replaced;
     } cases[] = {
         {"'{00000000-0000-0000-0000-000000000000}'", true},
@@ -264,7 +265,8 @@ TEST_F(SessionTest, VersionTextComesFromTheRootRow)
         SCOPED_TRACE(c.Text);
         ResetAppVersion();
         QStringList rows = StandardRows();
-        rows << QStringLiteral("update tavro_objects set sf_version=%1 where id=1").arg(Meta::EncodeAppVersion(c.Major, c.Minor, c.Build));
+        rows << QStringLiteral("update tavro_objects set sf_version=%1 where id=1")
+                    .arg(Meta::EncodeAppVersion(c.Major, c.Minor, c.Build));
         MakeDataFile(rows);
         auto dm = NewDM();
         EXPECT_EQ(dm->AppVersion(), QStringLiteral("1.0"));
@@ -319,8 +321,12 @@ TEST_F(SessionTest, CatalogueIgnoresCase)
         const char* Column;
         bool Exists;
     } cases[] = {
-        {"TAVRO_OBJECTS", "Filter", true},  {"tavro_objects", "IMAGEINDEX", true}, {"Tavro_Users", "login", true},
-        {"CLIENTS", "Name", true},          {"tavro_objects", "nosuch", false},    {"nosuch", "id", false},
+        {"TAVRO_OBJECTS", "Filter", true},
+        {"tavro_objects", "IMAGEINDEX", true},
+        {"Tavro_Users", "login", true},
+        {"CLIENTS", "Name", true},
+        {"tavro_objects", "nosuch", false},
+        {"nosuch", "id", false},
         {"", "", false},
     };
     for (const TColumnCase& c : cases) {
@@ -532,7 +538,8 @@ TEST_F(SessionTest, UndecodableDataFilesFailAndLeaveNoWorkingCopy)
             dm->OpenSession();
             ADD_FAILURE() << "opened";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.MessagePart))) << e.ClassName() << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.MessagePart)))
+                << e.ClassName() << ": " << e.Message().toStdString();
         }
         EXPECT_FALSE(dm->Conn().Connected());
         EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(u' ').toStdString();

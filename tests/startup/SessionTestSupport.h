@@ -29,13 +29,16 @@ inline const QString PassPhrase = QStringLiteral("Gravel-Owl 7");
 inline QStringList StandardRows()
 {
     return {
-        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
-                       "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, %1, '{00000000-0000-0000-0000-000000000000}', 0)")
+        QStringLiteral(
+            "insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
+            "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, %1, '{00000000-0000-0000-0000-000000000000}', 0)")
             .arg(Meta::EncodeAppVersion(1, 2, 3)),
-        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
-                       "(20, 'clients', 'clients', 'Клиенты', 0, 0, '{11111111-2222-3333-4444-555555555555}', 3)"),
-        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
-                       "(21, 'orders', 'orders', 'Заказы', 0, 0, null, null)"),
+        QStringLiteral(
+            "insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
+            "(20, 'clients', 'clients', 'Клиенты', 0, 0, '{11111111-2222-3333-4444-555555555555}', 3)"),
+        QStringLiteral(
+            "insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
+            "(21, 'orders', 'orders', 'Заказы', 0, 0, null, null)"),
         QStringLiteral("create table clients (id integer primary key, name text(50))"),
         QStringLiteral("create table orders (id integer primary key, client integer)"),
         QStringLiteral("insert into tavro_roles values (1, 'Служебная', 20)"),

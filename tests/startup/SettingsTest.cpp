@@ -31,7 +31,8 @@ protected:
 
 TEST_F(SettingsTest, NoFileAnywhereGivesTheDefaults)
 {
-    const TSettings settings = TSettings::Load({QString(), Path(QStringLiteral("nothing")), Path(QStringLiteral("none.ini")), QString()});
+    const TSettings settings =
+        TSettings::Load({QString(), Path(QStringLiteral("nothing")), Path(QStringLiteral("none.ini")), QString()});
     EXPECT_TRUE(settings.FilePath().isEmpty());
     EXPECT_EQ(settings.ADOCacheSize(), 100);
     EXPECT_EQ(settings.VeryLargeTableLimit(), 1000);
@@ -47,8 +48,8 @@ TEST_F(SettingsTest, FirstExistingFileWinsWhole)
         bool Installed = false;
     };
     const TCase cases[] = {
-        {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3},
-        {false, false, false, 1000}, {true, false, true, 1}, {false, true, false, 2},
+        {true, true, true, 1},         {false, true, true, 2},       {false, false, true, 3},
+        {false, false, false, 1000},   {true, false, true, 1},       {false, true, false, 2},
         {false, false, true, 4, true}, {false, true, true, 2, true}, {false, false, false, 4, true},
     };
     int n = 0;
@@ -111,17 +112,16 @@ TEST_F(SettingsTest, StandardLocationsFollowTheEnvironmentVariable)
 
 TEST_F(SettingsTest, NamesAndSectionIgnoreCaseAndOtherSectionsAreNotRead)
 {
-    const TSettings settings = Read(
-        "\xEF\xBB\xBF; settings of this installation\r\n"
-        "ADOCashSize=1\r\n"
-        "[Other]\r\n"
-        "VeryLargeTable=5\r\n"
-        "[gdii]\r\n"
-        "  adocashsize = 250  \r\n"
-        "# comment\r\n"
-        "VERYLARGETABLE=5000\r\n"
-        "[Other]\r\n"
-        "DataFilePassPhrase=wrong\r\n");
+    const TSettings settings = Read("\xEF\xBB\xBF; settings of this installation\r\n"
+                                    "ADOCashSize=1\r\n"
+                                    "[Other]\r\n"
+                                    "VeryLargeTable=5\r\n"
+                                    "[gdii]\r\n"
+                                    "  adocashsize = 250  \r\n"
+                                    "# comment\r\n"
+                                    "VERYLARGETABLE=5000\r\n"
+                                    "[Other]\r\n"
+                                    "DataFilePassPhrase=wrong\r\n");
     EXPECT_EQ(settings.ADOCacheSize(), 250);
     EXPECT_EQ(settings.VeryLargeTableLimit(), 5000);
     EXPECT_FALSE(settings.DataFilePassPhrase().has_value());

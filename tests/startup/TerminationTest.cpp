@@ -60,7 +60,8 @@ protected:
     // What the run made there; Qt's own stand-in for a missing XDG_RUNTIME_DIR is not the run's.
     QStringList RunFiles() const
     {
-        QStringList entries = QDir(QtTempFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList entries =
+            QDir(QtTempFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         entries.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("runtime-")); });
         return entries;
     }
@@ -94,17 +95,17 @@ TEST_F(TerminationTest, GmdRunOnADatabaseInPlaceRollsTheOpenTransactionBack)
 {
     const QString database = Dir.filePath(QStringLiteral("kept.sqlite"));
     MakeDatabase(database, StandardRows());
-    const QString script = WriteScript(QStringLiteral(
-        "var c: TSQLCommand;\n"
-        "begin\n"
-        "  c := TSQLCommand.Create;\n"
-        "  c.SetSQL('insert into clients values (1, ''committed'')'); c.Execute;\n"
-        "  c.SetSQL('begin'); c.Execute;\n"
-        "  c.SetSQL('insert into clients values (2, ''open'')'); c.Execute;\n"
-        "  c.SetSQL('update clients set name = ''changed'' where id = 1'); c.Execute;\n"
-        "  PrintLn('ready');\n"
-        "  while True do begin end;\n"
-        "end."));
+    const QString script =
+        WriteScript(QStringLiteral("var c: TSQLCommand;\n"
+                                   "begin\n"
+                                   "  c := TSQLCommand.Create;\n"
+                                   "  c.SetSQL('insert into clients values (1, ''committed'')'); c.Execute;\n"
+                                   "  c.SetSQL('begin'); c.Execute;\n"
+                                   "  c.SetSQL('insert into clients values (2, ''open'')'); c.Execute;\n"
+                                   "  c.SetSQL('update clients set name = ''changed'' where id = 1'); c.Execute;\n"
+                                   "  PrintLn('ready');\n"
+                                   "  while True do begin end;\n"
+                                   "end."));
     for (const auto& s : TerminationSignals) {
         SCOPED_TRACE(s.Name);
         QProcess process;

@@ -163,9 +163,11 @@ TEST_F(WorkingCopyTest, LeftoversAreRemovedOrStopTheStart)
 
     // A folder where a journal should be cannot be removed as a file.
     ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("-journal/inside")));
-    EXPECT_EQ(MessageOf([&] { TWorkingCopy::Prepare(folder); }),
-              SessionMessages::LeftoverNotRemoved().arg(copy + QStringLiteral("-journal"), QString::fromLocal8Bit(strerror(EISDIR))));
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("ltvjlfnf.mdb-journal")});
+    EXPECT_EQ(
+        MessageOf([&] { TWorkingCopy::Prepare(folder); }),
+        SessionMessages::LeftoverNotRemoved().arg(copy + QStringLiteral("-journal"), QString::fromLocal8Bit(strerror(EISDIR))));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("ltvjlfnf.mdb-journal")});
 }
 
 // A private folder a killed run left under a shared folder is removed by the next start; one
@@ -224,7 +226,8 @@ TEST_F(WorkingCopySessionTest, EmptyDatabaseInPlaceIsRefusedAndStaysEmpty)
     auto dm = NewDM();
     EXPECT_EQ(MessageOf([&] { dm->OpenSession(); }), SessionMessages::EmptyDatabaseFile().arg(database));
     EXPECT_EQ(QFileInfo(database).size(), 0);
-    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("empty.sqlite*")}, QDir::Files), QStringList{QStringLiteral("empty.sqlite")});
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("empty.sqlite*")}, QDir::Files),
+              QStringList{QStringLiteral("empty.sqlite")});
 }
 
 }  // namespace

@@ -25,10 +25,7 @@ const char* const kServerAccount = "postgres";
     throw std::runtime_error(("PostgreSQL test cluster: " + message).toStdString());
 }
 
-bool RunningAsRoot()
-{
-    return ::geteuid() == 0;
-}
+bool RunningAsRoot() { return ::geteuid() == 0; }
 
 // Runs one of the server programs, as the server account when this process is root (initdb and
 // the server refuse to run as root). Returns the exit code; the output goes to *output.
@@ -109,7 +106,7 @@ TConnectionPtr ConnectTo(const QString& uri)
                  .arg(uri, connection ? QString::fromUtf8(PQerrorMessage(connection.get())).trimmed() : QString()));
     return connection;
 }
-}
+}  // namespace
 
 QString TPgCluster::ServerBinFolder()
 {
@@ -121,8 +118,7 @@ QString TPgCluster::ServerBinFolder()
     QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCollator numeric;
     numeric.setNumericMode(true);
-    std::sort(versions.begin(), versions.end(),
-              [&](const QString& a, const QString& b) { return numeric.compare(a, b) > 0; });
+    std::sort(versions.begin(), versions.end(), [&](const QString& a, const QString& b) { return numeric.compare(a, b) > 0; });
     for (const QString& version : versions) {
         QString bin = root.filePath(version + QStringLiteral("/bin"));
         if (QFile::exists(bin + QStringLiteral("/initdb")) && QFile::exists(bin + QStringLiteral("/pg_ctl")))
@@ -154,8 +150,10 @@ std::unique_ptr<TPgCluster> TPgCluster::Start()
     QString output;
     // UTF-8 with the C.UTF-8 character classes, so that upper and lower case of every letter are
     // known; the C locale where that one is missing.
-    QStringList initdb{QStringLiteral("-D"), data, QStringLiteral("-U"), cluster->FUser, QStringLiteral("--auth=trust"),
-                       QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-sync")};
+    QStringList initdb{QStringLiteral("-D"),           data,
+                       QStringLiteral("-U"),           cluster->FUser,
+                       QStringLiteral("--auth=trust"), QStringLiteral("-E"),
+                       QStringLiteral("UTF8"),         QStringLiteral("--no-sync")};
     int code = RunServerProgram(cluster->FBin, QStringLiteral("initdb"), initdb + QStringList{QStringLiteral("--locale=C.UTF-8")},
                                 cluster->FFolder, &output);
     if (code != 0) {
@@ -262,8 +260,8 @@ void TPgCluster::Stop()
             FBin = ServerBinFolder();
         // Nothing in a throw-away cluster needs a clean shutdown.
         RunServerProgram(FBin, QStringLiteral("pg_ctl"),
-                         {QStringLiteral("-D"), FFolder + QStringLiteral("/data"), QStringLiteral("-m"), QStringLiteral("immediate"),
-                          QStringLiteral("-w"), QStringLiteral("stop")},
+                         {QStringLiteral("-D"), FFolder + QStringLiteral("/data"), QStringLiteral("-m"),
+                          QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
                          FFolder, &output);
         FRunning = false;
     }
@@ -274,9 +272,9 @@ void TPgCluster::Stop()
 QString TPgCluster::Uri(const QString& database) const
 {
     // Joined piece by piece: the encoded parts hold % signs that QString::arg would take for its own.
-    return QStringLiteral("postgresql:///") + QString::fromLatin1(QUrl::toPercentEncoding(database)) +
-           QStringLiteral("?host=") + QString::fromLatin1(QUrl::toPercentEncoding(FFolder)) + QStringLiteral("&port=") +
-           QString::number(FPort) + QStringLiteral("&user=") + QString::fromLatin1(QUrl::toPercentEncoding(FUser));
+    return QStringLiteral("postgresql:///") + QString::fromLatin1(QUrl::toPercentEncoding(database)) + QStringLiteral("?host=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(FFolder)) + QStringLiteral("&port=") + QString::number(FPort)
+           + QStringLiteral("&user=") + QString::fromLatin1(QUrl::toPercentEncoding(FUser));
 }
 
 QString TPgCluster::CreateDatabase(const QString& prefix)
@@ -288,8 +286,7 @@ QString TPgCluster::CreateDatabase(const QString& prefix)
     QString name = QStringLiteral("%1_%2_%3").arg(prefix.toLower()).arg(::getpid()).arg(++FDatabaseCounter);
     // template0 holds nothing a test did not create; nobody connects to it, so any number of
     // processes can copy it at once.
-    Execute(QStringLiteral("postgres"),
-            QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    Execute(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(name));
     return Uri(name);
 }
 

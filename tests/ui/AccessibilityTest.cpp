@@ -156,16 +156,11 @@ TEST(AccessibleNames, GridNavigatorButtonsSayInWordsWhatTheirGlyphsDo)
         const char* Name;
     };
     const TCase cases[] = {
-        {TGridNavigatorButton::First, "|◀", "Первая запись"},
-        {TGridNavigatorButton::Prior, "◀", "Предыдущая запись"},
-        {TGridNavigatorButton::Next, "▶", "Следующая запись"},
-        {TGridNavigatorButton::Last, "▶|", "Последняя запись"},
-        {TGridNavigatorButton::Insert, "+", "Добавить запись"},
-        {TGridNavigatorButton::Delete, "−", "Удалить запись"},
-        {TGridNavigatorButton::Edit, "✎", "Изменить запись"},
-        {TGridNavigatorButton::Post, "✔", "Сохранить изменения"},
-        {TGridNavigatorButton::Cancel, "✖", "Отменить изменения"},
-        {TGridNavigatorButton::Refresh, "⟳", "Обновить данные"},
+        {TGridNavigatorButton::First, "|◀", "Первая запись"},      {TGridNavigatorButton::Prior, "◀", "Предыдущая запись"},
+        {TGridNavigatorButton::Next, "▶", "Следующая запись"},     {TGridNavigatorButton::Last, "▶|", "Последняя запись"},
+        {TGridNavigatorButton::Insert, "+", "Добавить запись"},    {TGridNavigatorButton::Delete, "−", "Удалить запись"},
+        {TGridNavigatorButton::Edit, "✎", "Изменить запись"},      {TGridNavigatorButton::Post, "✔", "Сохранить изменения"},
+        {TGridNavigatorButton::Cancel, "✖", "Отменить изменения"}, {TGridNavigatorButton::Refresh, "⟳", "Обновить данные"},
     };
     TGridNavigator navigator;
     for (const TCase& c : cases) {
@@ -236,9 +231,18 @@ TEST_F(AccessibilityTest, TabWalksTheFirstScreenInReadingOrder)
     // The navigation bar, its items, the server filter above the grid, the grid, then the record
     // editor's rows from the top.
     const QStringList reading{
-        "TNavBar dxNavBar1", "QAbstractButton Заказы", "QAbstractButton Клиенты", "QAbstractButton Журнал событий",
-        "QPushButton Серверный фильтр", "TGridTree Заказы", "QLineEdit Номер", "QLineEdit Дата", "QLineEdit Клиент", "QLineEdit Менеджер",
-        "QLineEdit Срок оплаты", "QPlainTextEdit Примечание",
+        "TNavBar dxNavBar1",
+        "QAbstractButton Заказы",
+        "QAbstractButton Клиенты",
+        "QAbstractButton Журнал событий",
+        "QPushButton Серверный фильтр",
+        "TGridTree Заказы",
+        "QLineEdit Номер",
+        "QLineEdit Дата",
+        "QLineEdit Клиент",
+        "QLineEdit Менеджер",
+        "QLineEdit Срок оплаты",
+        "QPlainTextEdit Примечание",
     };
     qsizetype at = -1;
     for (const QString& stop : reading) {
@@ -248,7 +252,6 @@ TEST_F(AccessibilityTest, TabWalksTheFirstScreenInReadingOrder)
     }
     Stop();
 }
-
 
 TEST_F(AccessibilityTest, FilterDialogOpensOnItsFirstFieldAndEscCloses)
 {
@@ -289,7 +292,8 @@ TEST(AccessibleDialogs, ScriptFieldsDialogNamesItsFieldsAndClosesWithEsc)
     TFMCD dialog;
     dialog.AddRow(QStringLiteral("Город"), TVariant(QStringLiteral("Краснодар")));
     dialog.AddRow(QStringLiteral("Скидка"), TVariant(qint64(5)));
-    dialog.AddRow(QStringLiteral("Вид"), TVariant(QStringLiteral("опт")), QStringLiteral("combobox"), QStringLiteral("опт,розница"));
+    dialog.AddRow(QStringLiteral("Вид"), TVariant(QStringLiteral("опт")), QStringLiteral("combobox"),
+                  QStringLiteral("опт,розница"));
     TWalk walk;
     dialog.show();
     QApplication::processEvents();
@@ -299,7 +303,8 @@ TEST(AccessibleDialogs, ScriptFieldsDialogNamesItsFieldsAndClosesWithEsc)
         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dialog.RowEditor(row)->InputWidget());
         ASSERT_NE(field, nullptr);
         // A combo box says its value as its name on this desktop; the editor holding it says the caption.
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.RowEditor(row))->text(QAccessible::Name), dialog.RowCaption(row)->text());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.RowEditor(row))->text(QAccessible::Name),
+                  dialog.RowCaption(row)->text());
         if (field->role() != QAccessible::ComboBox) {
             EXPECT_EQ(field->text(QAccessible::Name), dialog.RowCaption(row)->text());
         }

@@ -21,9 +21,9 @@
 namespace AccessibilityWalk {
 
 inline const QSet<QAccessible::Role> kInteractiveRoles{
-    QAccessible::PushButton, QAccessible::CheckBox,     QAccessible::RadioButton,    QAccessible::ComboBox,
-    QAccessible::EditableText, QAccessible::SpinBox,    QAccessible::Slider,         QAccessible::ButtonMenu,
-    QAccessible::ButtonDropDown, QAccessible::ButtonDropGrid, QAccessible::PageTab, QAccessible::Link,
+    QAccessible::PushButton,     QAccessible::CheckBox,       QAccessible::RadioButton, QAccessible::ComboBox,
+    QAccessible::EditableText,   QAccessible::SpinBox,        QAccessible::Slider,      QAccessible::ButtonMenu,
+    QAccessible::ButtonDropDown, QAccessible::ButtonDropGrid, QAccessible::PageTab,     QAccessible::Link,
 };
 
 // What a cell paints, found from its delegate and the model the way the view draws it.
@@ -46,8 +46,8 @@ inline QString PaintedText(const QTreeView& view, const QModelIndex& index)
 }
 
 struct TWalk {
-    QStringList Unnamed;    // interactive elements without a name of words
-    QStringList WrongCells; // cells whose accessible text is not what they paint
+    QStringList Unnamed;     // interactive elements without a name of words
+    QStringList WrongCells;  // cells whose accessible text is not what they paint
     int Cells = 0;
     int Named = 0;
     int CardViews = 0;
@@ -87,7 +87,10 @@ inline void WalkCells(QAccessibleInterface* node, TWalk& walk)
             ++walk.Cells;
             if (spoken != painted)
                 walk.WrongCells << QStringLiteral("%1 [%2,%3] says '%4', shows '%5'")
-                                       .arg(view->objectName()).arg(row).arg(column).arg(spoken, painted);
+                                       .arg(view->objectName())
+                                       .arg(row)
+                                       .arg(column)
+                                       .arg(spoken, painted);
         }
     }
 }
@@ -107,18 +110,23 @@ inline void WalkCards(QAccessibleInterface* node, const TGridCardView& view, TWa
         }
         const QVector<int> rows = view.CardRows(record);
         if (card->childCount() != rows.size())
-            walk.WrongCells << QStringLiteral("card %1 has %2 lines, shows %3").arg(record).arg(card->childCount()).arg(rows.size());
+            walk.WrongCells
+                << QStringLiteral("card %1 has %2 lines, shows %3").arg(record).arg(card->childCount()).arg(rows.size());
         for (int line = 0; line < rows.size() && line < card->childCount(); ++line) {
             const QModelIndex cell = view.DataModel()->index(record, rows[line]);
             const QVariant check = cell.data(Qt::CheckStateRole);
-            const QString painted = check.isValid() ? (check.toInt() == Qt::Checked ? QStringLiteral("Да") : QStringLiteral("Нет"))
-                                                    : view.CardText(record, rows[line]);
+            const QString painted = check.isValid()
+                                        ? (check.toInt() == Qt::Checked ? QStringLiteral("Да") : QStringLiteral("Нет"))
+                                        : view.CardText(record, rows[line]);
             const QString caption = view.RowCaption(rows[line]);
             QAccessibleInterface* spoken = card->child(line);
             ++walk.Cells;
-            if (spoken->text(QAccessible::Value) != painted || spoken->text(QAccessible::Name) != caption + QStringLiteral(": ") + painted)
+            if (spoken->text(QAccessible::Value) != painted
+                || spoken->text(QAccessible::Name) != caption + QStringLiteral(": ") + painted)
                 walk.WrongCells << QStringLiteral("card %1 line %2 says '%3', shows '%4: %5'")
-                                       .arg(record).arg(line).arg(spoken->text(QAccessible::Name), caption, painted);
+                                       .arg(record)
+                                       .arg(line)
+                                       .arg(spoken->text(QAccessible::Name), caption, painted);
         }
     }
 }
@@ -163,7 +171,6 @@ inline TWalk WalkWindow(QWidget& window)
     Walk(QAccessible::queryAccessibleInterface(&window), walk);
     return walk;
 }
-
 
 // Tab as a person presses it: to the widget with the focus.
 inline void PressTab(QWidget* widget)

@@ -94,10 +94,7 @@ QWidget* WindowInFront(QWidget* main)
     return active && active != main && active->isVisible() ? active : nullptr;
 }
 
-QString StopName(QWidget* widget)
-{
-    return FocusName(widget);
-}
+QString StopName(QWidget* widget) { return FocusName(widget); }
 
 // The checks made on a dialog in front; Esc last, so the dialog closes as a user closes it.
 void Examine(QWidget& dialog, const std::function<QWidget*(QWidget&)>& firstField, TSeen& seen)
@@ -203,12 +200,12 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
 
     struct TCase {
         const char* Name;
-        std::function<std::optional<bool>()> Open;          // opens it the program's way; its answer, if any
-        std::function<QWidget*(QWidget&)> FirstField;       // the field that takes the focus
-        QStringList Reading;                                // Tab stops in reading order
-        bool EnterConfirms = false;                         // Enter in the first field answers "Ok"
+        std::function<std::optional<bool>()> Open;     // opens it the program's way; its answer, if any
+        std::function<QWidget*(QWidget&)> FirstField;  // the field that takes the focus
+        QStringList Reading;                           // Tab stops in reading order
+        bool EnterConfirms = false;                    // Enter in the first field answers "Ok"
         bool EscCloses = true;
-        std::function<void(QWidget&)> Prepare;              // done in the dialog before it is read
+        std::function<void(QWidget&)> Prepare;  // done in the dialog before it is read
     };
     const auto child = [](const char* name) {
         return [name](QWidget& dialog) { return dialog.findChild<QWidget*>(QString::fromLatin1(name)); };
@@ -217,37 +214,47 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
         {"grid selection",
          [&] { return std::optional<bool>(scripts.GridSelect(*clients, QStringLiteral("Выберите клиента"), true)); },
          [](QWidget& d) { return static_cast<QWidget*>(static_cast<TFGridSelect&>(d).sGrid()->TreeView()); },
-         {"TGridTree Выберите клиента", "QPushButton Ok", "QPushButton Cancel"}, true},
+         {"TGridTree Выберите клиента", "QPushButton Ok", "QPushButton Cancel"},
+         true},
         {"tree selection",
          [&] {
              return std::optional<bool>(scripts.TreeSelect(*cities, QStringLiteral("ID"), QStringLiteral("parent_id"),
                                                            QStringLiteral("Выберите город"), TVariant::Null()));
          },
-         child("cxTL"), {"QTreeWidget Выберите город", "QPushButton Ok", "QPushButton Cancel"}, true},
+         child("cxTL"),
+         {"QTreeWidget Выберите город", "QPushButton Ok", "QPushButton Cancel"},
+         true},
         {"text input",
          [&] {
              QString text = QStringLiteral("Ромашка");
              return std::optional<bool>(scripts.InputText(QStringLiteral("Название клиента"), text));
          },
-         child("cxMemo1"), {"QPlainTextEdit Название клиента", "QPushButton Ok", "QPushButton Cancel"}},
+         child("cxMemo1"),
+         {"QPlainTextEdit Название клиента", "QPushButton Ok", "QPushButton Cancel"}},
         {"integer input",
          [&] {
              int value = 5;
              return std::optional<bool>(scripts.InputInteger(QStringLiteral("Количество"), value));
          },
-         child("cxSpinEdit1"), {"Количество", "QPushButton Ok", "QPushButton Cancel"}, true},
+         child("cxSpinEdit1"),
+         {"Количество", "QPushButton Ok", "QPushButton Cancel"},
+         true},
         {"number input",
          [&] {
              float value = 2.5f;
              return std::optional<bool>(scripts.InputFloat(QStringLiteral("Скидка"), value));
          },
-         child("cxCalcEdit1"), {"Скидка", "QPushButton Ok", "QPushButton Cancel"}, true},
+         child("cxCalcEdit1"),
+         {"Скидка", "QPushButton Ok", "QPushButton Cancel"},
+         true},
         {"date input",
          [&] {
              TDateTime value = 45000;
              return std::optional<bool>(scripts.InputDate(QStringLiteral("Дата отгрузки"), value));
          },
-         child("cxDateEdit1"), {"Дата отгрузки", "QPushButton Ok", "QPushButton Cancel"}, true},
+         child("cxDateEdit1"),
+         {"Дата отгрузки", "QPushButton Ok", "QPushButton Cancel"},
+         true},
         {"fields of a script",
          [&] {
              fields = scripts.CreateMultiFieldDialog();
@@ -256,28 +263,60 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
              fields->AddRow(QStringLiteral("Оптовый"), TVariant(true));
              return std::optional<bool>(fields->ShowModal() == 1);
          },
-         child("editor_0"), {"Город", "Скидка", "Оптовый", "QPushButton Ok", "QPushButton Cancel"}, true},
-        {"about box", [&] { window->Action(QStringLiteral("ActionShowAbout"))->trigger(); return std::optional<bool>(); },
-         child("cxButton1"), {"QPushButton Ok"}},
-        {"bar customisation", [&] { window->BarManager()->Customize(window); return std::optional<bool>(); },
+         child("editor_0"),
+         {"Город", "Скидка", "Оптовый", "QPushButton Ok", "QPushButton Cancel"},
+         true},
+        {"about box",
+         [&] {
+             window->Action(QStringLiteral("ActionShowAbout"))->trigger();
+             return std::optional<bool>();
+         },
+         child("cxButton1"),
+         {"QPushButton Ok"}},
+        {"bar customisation",
+         [&] {
+             window->BarManager()->Customize(window);
+             return std::optional<bool>();
+         },
          child("lbBars"),
-         {"QListWidget Панели", "QListWidget Элементы панели", "QComboBox Default", "QListWidget Команды", "QPushButton Закрыть"}},
-        {"server filter", [&] { window->SetFilterButton()->click(); return std::optional<bool>(); },
+         {"QListWidget Панели", "QListWidget Элементы панели", "QComboBox Default", "QListWidget Команды",
+          "QPushButton Закрыть"}},
+        {"server filter",
+         [&] {
+             window->SetFilterButton()->click();
+             return std::optional<bool>();
+         },
          child("GroupOperator"),
-         {"QComboBox И", "QToolButton + Условие", "QCheckBox Сохранить в качестве фильтра по умолчанию", "QPushButton Применить"}},
+         {"QComboBox И", "QToolButton + Условие", "QCheckBox Сохранить в качестве фильтра по умолчанию",
+          "QPushButton Применить"}},
         {"server filter with a condition",
-         [&] { window->SetFilterButton()->click(); return std::optional<bool>(); },
-         child("GroupOperator"), {"QComboBox И", "QComboBox Номер", "Номер", "QToolButton Удалить условие", "QPushButton Применить"},
-         false, true,
+         [&] {
+             window->SetFilterButton()->click();
+             return std::optional<bool>();
+         },
+         child("GroupOperator"),
+         {"QComboBox И", "QComboBox Номер", "Номер", "QToolButton Удалить условие", "QPushButton Применить"},
+         false,
+         true,
          [](QWidget& dialog) {
              QTest::mouseClick(dialog.findChild<QToolButton*>(QStringLiteral("AddCondition")), Qt::LeftButton);
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows made before
              dialog.findChild<QWidget*>(QStringLiteral("GroupOperator"))->setFocus(Qt::TabFocusReason);
          }},
-        {"print preview", [&] { window->Action(QStringLiteral("ActionPrint"))->trigger(); return std::optional<bool>(); },
-         [](QWidget& d) { return static_cast<QWidget*>(d.findChild<QPrintPreviewWidget*>()); }, {"Номер страницы"}},
-        {"export file", [&] { window->Action(QStringLiteral("ActionExportToExcel"))->trigger(); return std::optional<bool>(); },
-         child("fileNameEdit"), {}},
+        {"print preview",
+         [&] {
+             window->Action(QStringLiteral("ActionPrint"))->trigger();
+             return std::optional<bool>();
+         },
+         [](QWidget& d) { return static_cast<QWidget*>(d.findChild<QPrintPreviewWidget*>()); },
+         {"Номер страницы"}},
+        {"export file",
+         [&] {
+             window->Action(QStringLiteral("ActionExportToExcel"))->trigger();
+             return std::optional<bool>();
+         },
+         child("fileNameEdit"),
+         {}},
         {"record editor customisation",
          [&] {
              // Opened from a row of the record editor by the keys its description names.
@@ -297,22 +336,33 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
          },
          [](QWidget& d) { return static_cast<QWidget*>(static_cast<TVerticalGridCustomizeForm&>(d).Tree()); },
          {"QTreeWidget Строки редактора", "QPushButton Новая категория...", "QPushButton Закрыть"}},
-        {"image lists", [&] { window->Action(QStringLiteral("ActionShowImageList"))->trigger(); return std::optional<bool>(); },
-         child("ImageListBox1"), {"ILBar24 (24x24)", "ActionsImages (16x16)"}},
+        {"image lists",
+         [&] {
+             window->Action(QStringLiteral("ActionShowImageList"))->trigger();
+             return std::optional<bool>();
+         },
+         child("ImageListBox1"),
+         {"ILBar24 (24x24)", "ActionsImages (16x16)"}},
         {"question box",
          [&] {
              TQtInteraction boxes;
              return std::optional<bool>(boxes.MessageBox(QStringLiteral("Удалить запись?"), QStringLiteral("Заказы"),
-                                                         TMsgIcon::Question, TMsgButtons::YesNo) == TMsgResult::Yes);
+                                                         TMsgIcon::Question, TMsgButtons::YesNo)
+                                        == TMsgResult::Yes);
          },
-         [](QWidget& d) { return static_cast<QWidget*>(static_cast<QMessageBox&>(d).defaultButton()); }, {}, true},
+         [](QWidget& d) { return static_cast<QWidget*>(static_cast<QMessageBox&>(d).defaultButton()); },
+         {},
+         true},
         {"input query",
          [&] {
              TQtInteraction boxes;
              QString caption = QStringLiteral("Категория");
-             return std::optional<bool>(boxes.InputQuery(QStringLiteral("Новая категория"), QStringLiteral("Название категории:"), caption));
+             return std::optional<bool>(
+                 boxes.InputQuery(QStringLiteral("Новая категория"), QStringLiteral("Название категории:"), caption));
          },
-         [](QWidget& d) { return static_cast<QWidget*>(d.findChild<QLineEdit*>()); }, {}, true},
+         [](QWidget& d) { return static_cast<QWidget*>(d.findChild<QLineEdit*>()); },
+         {},
+         true},
         {"long script",
          [&] {
              stopper = std::make_unique<TScriptStopWindow>(window, std::chrono::milliseconds(0));
@@ -320,11 +370,15 @@ TEST_F(DialogKeyboardTest, EveryDialogIsNamedOpensOnItsFirstFieldAndClosesWithEs
              stopper->Poll();
              return std::optional<bool>();
          },
-         child("btnStopScript"), {"QPushButton Остановить"}, false, false},
+         child("btnStopScript"),
+         {"QPushButton Остановить"},
+         false,
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TSeen seen = OpenAndExamine(*window, [&] { c.Open(); }, c.Prepare, c.FirstField);
+        const TSeen seen = OpenAndExamine(
+            *window, [&] { c.Open(); }, c.Prepare, c.FirstField);
         ASSERT_TRUE(seen.Shown) << "the dialog did not come up";
         const std::string chain = seen.Chain.join(u'\n').toStdString();
         EXPECT_TRUE(seen.Unnamed.isEmpty()) << seen.Unnamed.join(u'\n').toStdString();

@@ -40,21 +40,22 @@ QStringList LogLines(const QString& path)
 TEST(ErrorLogLine, QuotesDateAndMessageAndDoublesInnerQuotes)
 {
     const QDateTime when(QDate(2026, 3, 7), QTime(14, 5, 9));
-    const QString line = TErrorLog::FormatLine(when, QStringLiteral("EConvertError"),
-                                               QStringLiteral("'1,5\" x' is not a valid date"));
+    const QString line =
+        TErrorLog::FormatLine(when, QStringLiteral("EConvertError"), QStringLiteral("'1,5\" x' is not a valid date"));
     const QRegularExpression shape(QStringLiteral("^\"([^\"]+)\";EConvertError;\"'1,5\"\" x' is not a valid date\"$"));
     const QRegularExpressionMatch match = shape.match(line);
     ASSERT_TRUE(match.hasMatch()) << line.toStdString();
     const QString stamp = match.captured(1);
-    EXPECT_TRUE(stamp.contains(QStringLiteral("14")) && stamp.contains(QStringLiteral("05")) && stamp.contains(QStringLiteral("09")))
+    EXPECT_TRUE(stamp.contains(QStringLiteral("14")) && stamp.contains(QStringLiteral("05"))
+                && stamp.contains(QStringLiteral("09")))
         << stamp.toStdString();
     EXPECT_FALSE(stamp.contains(QStringLiteral("UTC")));
 }
 
 TEST(ErrorLogLine, MessageWithLineBreaksContinuesOnTheNextLines)
 {
-    const QString line = TErrorLog::FormatLine(QDateTime::currentDateTime(), QStringLiteral("Exception"),
-                                               QStringLiteral("first\nsecond"));
+    const QString line =
+        TErrorLog::FormatLine(QDateTime::currentDateTime(), QStringLiteral("Exception"), QStringLiteral("first\nsecond"));
     EXPECT_TRUE(line.endsWith(QStringLiteral(";Exception;\"first\nsecond\""))) << line.toStdString();
 }
 
@@ -105,7 +106,8 @@ TEST_F(ErrorHandlerTest, ErrorsAreLoggedSignalledAndDatabaseErrorsShown)
          "EConvertError", "'a\"b' is not a valid integer value", false},
         {"database", [] { RaiseInEventHandler(EDatabaseError(QStringLiteral("no such table: orders"))); }, "EDatabaseError",
          "no such table: orders", true},
-        {"standard", [] { RaiseInEventHandler(std::runtime_error("out of range")); }, "std::runtime_error", "out of range", false},
+        {"standard", [] { RaiseInEventHandler(std::runtime_error("out of range")); }, "std::runtime_error", "out of range",
+         false},
     };
     int lines = 0;
     for (const THandledCase& c : cases) {
@@ -166,4 +168,4 @@ TEST_F(ErrorHandlerTest, LogThatCannotBeOpenedEndsTheProgramAfterItsBox)
     EXPECT_TRUE(Window->TerminationRequested());
 }
 
-} // namespace
+}  // namespace

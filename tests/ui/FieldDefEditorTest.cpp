@@ -316,7 +316,8 @@ TEST_F(FieldDefEditorTest, FieldsAddedToClientsShowInTheirObjectAndDeletingTakes
     Press(1);
     EXPECT_EQ(Dialogs->Texts(), QStringList{FieldDefinitionTexts::DeleteQuestion()}) << "only the field's own question";
     EXPECT_TRUE(ColumnType(amount).IsNull());
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tavro_objects_fields where fld_name = '%1'").arg(amount)).AsInteger(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tavro_objects_fields where fld_name = '%1'").arg(amount)).AsInteger(),
+              0);
 
     // The system field stays, with its message.
     ASSERT_TRUE(fields.Locate(QStringLiteral("id"), TVariant(qint64(542))));
@@ -339,7 +340,8 @@ TEST_F(FieldDefEditorTest, RefusedColumnLeavesTheRecordBeingEnteredAndSaysWhyInT
     EXPECT_TRUE(Dialogs->Records().isEmpty());
     EXPECT_FALSE(Window().SBar()->HintText().isEmpty());
     EXPECT_TRUE(editor.Row(QStringLiteral("cxDBVerticalGrid1edit_data_type"))->CanFocus()) << "still a new field";
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tavro_objects_fields where displaylabel = 'Имя ещё раз'")).AsInteger(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tavro_objects_fields where displaylabel = 'Имя ещё раз'")).AsInteger(),
+              0);
 }
 
 namespace {
@@ -410,7 +412,8 @@ TEST_F(DemoFieldDefEditorTest, AdministratorAddsAndDeletesFieldsOfTheDemoClients
     Dialogs->QueueAnswer(TMsgResult::Yes);
     editor->NavigatorExecute(1);
     EXPECT_TRUE(scalar(QStringLiteral("select type from pragma_table_info('clients') where name = '%1'").arg(bonus)).IsNull());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tavro_objects_fields where fld_name = '%1'").arg(bonus)).AsInteger(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tavro_objects_fields where fld_name = '%1'").arg(bonus)).AsInteger(),
+              0);
     Stop();
     EXPECT_TRUE(TempEntries().isEmpty()) << "the working copy goes, the demo data file is left as it was";
 }

@@ -368,10 +368,11 @@ TEST_F(FilterDialog, EnterInAValueAppliesTheFilterAndEscapeCancels)
 
 TEST_F(FilterDialog, BlobMemoAndPictureColumnsAreNotOffered)
 {
-    StartWindow(MoreOrders + QStringList{
-        "alter table orders add column remarks memo",
-        EntryRow({515, 50, "remarks", 0, 1, "Заметки"}),
-    });
+    StartWindow(MoreOrders
+                + QStringList{
+                    "alter table orders add column remarks memo",
+                    EntryRow({515, 50, "remarks", 0, 1, "Заметки"}),
+                });
     TGridTableView& view = Open(QStringLiteral("orders"));
     ASSERT_GE(view.ColumnByField(QStringLiteral("remarks")), 0);
     // The user's column order counts.
@@ -437,11 +438,12 @@ TEST_F(FilterDialog, ApplyingDecidesTheLargeTableModeByCountingAgain)
 
 TEST_F(FilterDialog, TheStatusPanelShowsTheFirstTextThereIsAndFilterEmptyOnlyWithoutAny)
 {
-    StartWindow(MoreOrders + QStringList{
-        "insert into tavro_objects (id, obj_name, query, caption, flags) values (56, 'recent', "
-        "'select * from journal where id > 1', 'Последние', 0)",
-        EntryRow({571, 56, "text", 0, 1, "Текст"}),
-    });
+    StartWindow(MoreOrders
+                + QStringList{
+                    "insert into tavro_objects (id, obj_name, query, caption, flags) values (56, 'recent', "
+                    "'select * from journal where id > 1', 'Последние', 0)",
+                    EntryRow({571, 56, "text", 0, 1, "Текст"}),
+                });
     struct TCase {
         const char* Object;
         const char* Display;

@@ -62,8 +62,9 @@ protected:
     // The orders grid grouped by state, its groups collapsed as a user leaves them.
     TGridTableView& GroupedOrders()
     {
-        StartWindow({"insert into clients values (2, 'Лютик')",
-                     "insert into orders (id, title, amount, status, client_id, qty) values (3, 'Шкаф «Ольха»', 1234.5, 1, 2, 1)"});
+        StartWindow(
+            {"insert into clients values (2, 'Лютик')",
+             "insert into orders (id, title, amount, status, client_id, qty) values (3, 'Шкаф «Ольха»', 1234.5, 1, 2, 1)"});
         TGridTableView& view = Open(QStringLiteral("orders"));
         view.SetGrouping({Column(view, QStringLiteral("status"))});
         view.TreeView()->collapseAll();
@@ -132,7 +133,7 @@ TEST_F(GridPrintExportTest, ExportWritesEveryRecordOfTheGroupedViewInTheChosenFo
 
     struct TCase {
         const char* Action;
-        const char* Typed;    // the name typed in the dialog
+        const char* Typed;  // the name typed in the dialog
         TExportFormat Filter;
         const char* Written;  // the file that appears
     };
@@ -169,8 +170,12 @@ TEST_F(GridPrintExportTest, ExportWritesEveryRecordOfTheGroupedViewInTheChosenFo
             const QVector<TReadCell>& row = rows[r];
             const QString name = CellText(row.value(0));
             // Lookups and lists as the names the grid shows.
-            EXPECT_EQ(CellText(row.value(client)), name == QStringLiteral("Шкаф «Ольха»") ? QStringLiteral("Лютик") : QStringLiteral("Ромашка")) << what;
-            EXPECT_EQ(CellText(row.value(status)), name == QStringLiteral("Стул") ? QStringLiteral("Готов") : QStringLiteral("Новый")) << what;
+            EXPECT_EQ(CellText(row.value(client)),
+                      name == QStringLiteral("Шкаф «Ольха»") ? QStringLiteral("Лютик") : QStringLiteral("Ромашка"))
+                << what;
+            EXPECT_EQ(CellText(row.value(status)),
+                      name == QStringLiteral("Стул") ? QStringLiteral("Готов") : QStringLiteral("Новый"))
+                << what;
             if (spreadsheet) {
                 EXPECT_EQ(row.value(amount).Type, 'n') << what;
                 const double expected = name == QStringLiteral("Стол") ? -5 : name == QStringLiteral("Стул") ? 7 : 1234.5;
@@ -266,7 +271,8 @@ TEST_F(GridPrintExportTest, AFileNamedByTheChangedExtensionIsReplacedOnlyWhenThe
         ExportThroughDialog(QStringLiteral("ActionExportToExcel"), Dir.filePath(QStringLiteral("out/заказы.txt")),
                             ExportDialogFilter(TExportFormat::Csv));
         ASSERT_EQ(Dialogs->Records().size(), 1);
-        EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("заказы.csv"))) << Dialogs->Records()[0].text.toStdString();
+        EXPECT_TRUE(Dialogs->Records()[0].text.contains(QStringLiteral("заказы.csv")))
+            << Dialogs->Records()[0].text.toStdString();
         EXPECT_EQ(Dialogs->Records()[0].buttons, TMsgButtons::YesNo);
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -321,8 +327,8 @@ TEST_F(GridPrintExportTest, PrintTitleFollowsTheViewNameBoxExceptForThePlainList
 TEST_F(GridPrintExportTest, PageSetUpIsKeptForTheNextRun)
 {
     GroupedOrders();
-    ReportLinkOf(Window()).SetPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
-                                                     QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter));
+    ReportLinkOf(Window()).SetPageLayout(
+        QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter));
     QPageLayout::Orientation shown = QPageLayout::Portrait;
     WhenModal<QPrintPreviewDialog>([&shown](QPrintPreviewDialog& preview) {
         shown = preview.printer()->pageLayout().orientation();
@@ -351,7 +357,8 @@ TEST_F(GridPrintExportTest, PagesHoldEveryRowOnceWithTheFooterOfTheirNumber)
 {
     TExportTable table;
     table.Title = QStringLiteral("Отчет о заказах");
-    table.Columns = {{QStringLiteral("Номер"), 60, TExportAlignment::Right}, {QStringLiteral("Текст"), 2000, TExportAlignment::Left}};
+    table.Columns = {{QStringLiteral("Номер"), 60, TExportAlignment::Right},
+                     {QStringLiteral("Текст"), 2000, TExportAlignment::Left}};
     for (int i = 0; i < 500; ++i) {
         TExportRow row;
         if (i % 50 == 0) {
@@ -383,8 +390,8 @@ TEST_F(GridPrintExportTest, PagesHoldEveryRowOnceWithTheFooterOfTheirNumber)
     EXPECT_EQ(TReportLink::FooterRight(2, int(pages.size())), QStringLiteral("Страница 2 из %1").arg(pages.size()));
     int reported = 0;
     // A page set-up (as the preview's) gives the printer a layout that paints inside the margins.
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12.7, 12.7, 12.7, 12.7),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter));
     ASSERT_EQ(printer.pageLayout().mode(), QPageLayout::StandardMode);
     link.Print(table, printer, [&reported](int done, int) { reported = done; });
     EXPECT_EQ(printer.pageLayout().mode(), QPageLayout::FullPageMode);
@@ -430,9 +437,9 @@ TEST_F(GridPrintExportTest, RunnerExportsTheGridOfAnObject)
         ASSERT_EQ(sheets.size(), 1);
         const QVector<QVector<TReadCell>>& rows = sheets[0].Rows;
         ASSERT_EQ(rows.size(), 3) << c.File;
-        const qsizetype client = std::find_if(rows[0].begin(), rows[0].end(), [](const TReadCell& cell) {
-                                     return cell.Text == QStringLiteral("Клиент");
-                                 }) - rows[0].begin();
+        const qsizetype client = std::find_if(rows[0].begin(), rows[0].end(),
+                                              [](const TReadCell& cell) { return cell.Text == QStringLiteral("Клиент"); })
+                                 - rows[0].begin();
         ASSERT_LT(client, rows[0].size());
         EXPECT_EQ(CellText(rows[1].value(client)), QStringLiteral("Ромашка"));
         EXPECT_EQ(CellText(rows[1].value(0)), QStringLiteral("Стол"));

@@ -100,11 +100,14 @@ TEST_F(KeyboardWalkTest, AClerkFindsAClientChangesItsCityThroughTheLookupSavesAn
 
     const QString client = QStringLiteral("ИП Громов А. В.");
     const QString clientId = Scalar(QStringLiteral("select id from clients where name = 'ИП Громов А. В.'"));
-    const QString cityBefore = Scalar(QStringLiteral("select c.name from clients k join cities c on c.id = k.city_id where k.id = %1").arg(clientId));
+    const QString cityBefore =
+        Scalar(QStringLiteral("select c.name from clients k join cities c on c.id = k.city_id where k.id = %1").arg(clientId));
     ASSERT_FALSE(cityBefore.isEmpty());
     // The city after it in the lookup's list, which holds the cities in the order of their rows.
-    const QString cityAfter = Scalar(QStringLiteral("select name from cities where id > (select city_id from clients where id = %1) "
-                                                    "order by id limit 1").arg(clientId));
+    const QString cityAfter =
+        Scalar(QStringLiteral("select name from cities where id > (select city_id from clients where id = %1) "
+                              "order by id limit 1")
+                   .arg(clientId));
     ASSERT_FALSE(cityAfter.isEmpty());
 
     // 1. The navigation bar's item opens the clients.
@@ -153,8 +156,9 @@ TEST_F(KeyboardWalkTest, AClerkFindsAClientChangesItsCityThroughTheLookupSavesAn
     // 5. Ctrl+Enter saves the record.
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(GetBizObject(*window->DM(), QStringLiteral("clients"))->DataSet().State(), TDataSetState::Browse);
-    EXPECT_EQ(Scalar(QStringLiteral("select c.name from clients k join cities c on c.id = k.city_id where k.id = %1").arg(clientId)),
-              cityAfter);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select c.name from clients k join cities c on c.id = k.city_id where k.id = %1").arg(clientId)),
+        cityAfter);
 
     // 6. Back to the navigation bar and on to the orders.
     ASSERT_TRUE(TabTo(QStringLiteral("QAbstractButton Заказы"), Qt::ShiftModifier));
@@ -212,8 +216,8 @@ TEST_F(KeyboardWalkTest, EveryButtonOfTheBarsHasKeysShownInItsToolTipThatRunIt)
         for (QToolButton* button : buttons) {
             TButtonRun run{button->text(), KeysShown(button->toolTip())};
             if (run.Keys.isEmpty()) {
-                ADD_FAILURE() << "no keys in the tool tip of \"" << run.Name.toStdString() << "\": "
-                              << button->toolTip().toStdString();
+                ADD_FAILURE() << "no keys in the tool tip of \"" << run.Name.toStdString()
+                              << "\": " << button->toolTip().toStdString();
                 continue;
             }
             if (skipped.contains(run.Name) || !button->isEnabled())
@@ -315,12 +319,14 @@ TEST_F(KeyboardWalkTest, TheMenuKeyOpensTheColumnMenuOfTheGrid)
         QTest::keyClick(menu, Qt::Key_Escape);
     });
     reader.start(5);
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         offered.clear();
         QTest::keyClick(tree, modifiers == Qt::NoModifier ? Qt::Key_Menu : Qt::Key_F10, modifiers);
         QApplication::processEvents();
         for (const char* entry : {"Сортировать по возрастанию", "Фильтр...", "Оптимальная ширина", "Столбцы"})
-            EXPECT_TRUE(offered.contains(QString::fromUtf8(entry))) << entry << " is not offered: " << offered.join(u'|').toStdString();
+            EXPECT_TRUE(offered.contains(QString::fromUtf8(entry)))
+                << entry << " is not offered: " << offered.join(u'|').toStdString();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Esc closes the menu";
         EXPECT_EQ(window->focusWidget(), tree) << "the focus goes back to the grid";
     }

@@ -40,14 +40,14 @@ TEST_F(NavigationTest, GroupsFollowGroupNameExactlyAndTheStartObjectsGroupIsActi
         {51, 22, 12, QStringLiteral("Продажи")},
         {52, 23, 12, QStringLiteral("Справочники")},  // same name: the same group
         {53, 20, 12, QStringLiteral("справочники")},  // another case: a group of its own
-        {54, 24, 12, QString()},                       // no name: a group without a caption
+        {54, 24, 12, QString()},                      // no name: a group without a caption
     };
     MakeDataFile(views);
     TFmain* window = Start(QStringLiteral("ivanova"));
     ASSERT_FALSE(Windows->Terminated) << Dialogs->Texts().join(u'|').toStdString();
     TNavBar* bar = window->NavBar();
-    EXPECT_EQ(GroupCaptions(bar), (QStringList{QStringLiteral("Справочники"), QStringLiteral("Продажи"),
-                                               QStringLiteral("справочники"), QString()}));
+    EXPECT_EQ(GroupCaptions(bar),
+              (QStringList{QStringLiteral("Справочники"), QStringLiteral("Продажи"), QStringLiteral("справочники"), QString()}));
     EXPECT_EQ(ItemCaptions(bar->Group(0)), (QStringList{QStringLiteral("Объект 21"), QStringLiteral("Объект 23")}));
     EXPECT_EQ(ItemCaptions(bar->Group(2)), QStringList{QStringLiteral("Объект 20")});
     EXPECT_EQ(bar->ActiveGroup(), bar->Group(2));
@@ -60,8 +60,8 @@ TEST_F(NavigationTest, GroupsFollowGroupNameExactlyAndTheStartObjectsGroupIsActi
 }
 
 struct TAdminPlaceCase {
-    int Groups;        // groups of the role's operations
-    int ExpectedPlace; // position of "Управление" afterwards
+    int Groups;         // groups of the role's operations
+    int ExpectedPlace;  // position of "Управление" afterwards
 };
 
 TEST_F(NavigationTest, AdministrationStandsAtPositionEightOrLastAndCollapsed)
@@ -97,7 +97,8 @@ TEST_F(NavigationTest, EveryOperationGetsAButtonForCustomisationButNoBarShowsIt)
     TFmain* window = Start(QStringLiteral("admin"));
     ASSERT_FALSE(Windows->Terminated);
     TToolBarManager* bars = window->BarManager();
-    EXPECT_EQ(bars->Categories(), (QStringList{QStringLiteral("DB Navigator"), QStringLiteral("Default"), QStringLiteral("Objects")}));
+    EXPECT_EQ(bars->Categories(),
+              (QStringList{QStringLiteral("DB Navigator"), QStringLiteral("Default"), QStringLiteral("Objects")}));
     EXPECT_FALSE(bars->CategoryVisible(0));
     int buttons = 0;
     for (TBOUserFuncAction* action : window->DM()->ALBar()) {
@@ -118,7 +119,8 @@ TEST_F(NavigationTest, EveryOperationGetsAButtonForCustomisationButNoBarShowsIt)
     }
     for (TBar* bar : bars->Bars())
         for (const TBarLink& link : bar->Links())
-            EXPECT_FALSE(link.ItemName.startsWith(QStringLiteral("tbbtn_")) || link.ItemName.startsWith(QStringLiteral("tbcustom")))
+            EXPECT_FALSE(link.ItemName.startsWith(QStringLiteral("tbbtn_"))
+                         || link.ItemName.startsWith(QStringLiteral("tbcustom")))
                 << link.ItemName.toStdString();
 }
 
@@ -147,4 +149,4 @@ TEST_F(NavigationTest, ItemOpensItsObjectUnlessAnObjectIsBeingOpened)
     EXPECT_EQ(window->ActiveLevelName(), QStringLiteral("obj22"));
 }
 
-} // namespace
+}  // namespace

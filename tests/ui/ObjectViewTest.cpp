@@ -109,22 +109,37 @@ TEST(ColumnColours, RulesHoldAtTheirBoundaries)
     const TDateTime now = EncodeDateTime(QDateTime(today, QTime(15, 0)));
     const TDateTime midnight = EncodeDate(today);
     const TColourCase cases[] = {
-        {3, 16, TVariant(-0.01), true}, {3, 16, TVariant(0), false}, {3, 16, TVariant::Null(), false},
+        {3, 16, TVariant(-0.01), true},
+        {3, 16, TVariant(0), false},
+        {3, 16, TVariant::Null(), false},
         {3, 1 + 16, TVariant(-3), true},
-        {3, 32, TVariant(0), true}, {3, 32, TVariant::Null(), true}, {3, 32, TVariant(1), false},
+        {3, 32, TVariant(0), true},
+        {3, 32, TVariant::Null(), true},
+        {3, 32, TVariant(1), false},
         {3, 32, TVariant(QStringLiteral("abc")), true},
-        {3, 48, TVariant(0.01), true}, {3, 48, TVariant(0), false}, {3, 2 + 48, TVariant(-1), false},
+        {3, 48, TVariant(0.01), true},
+        {3, 48, TVariant(0), false},
+        {3, 2 + 48, TVariant(-1), false},
         {3, 0, TVariant(-1), false},
-        {4, 16, TVariant::FromDateTime(midnight - 0.0001), true}, {4, 16, TVariant::FromDateTime(midnight), false},
-        {4, 32, TVariant::FromDateTime(midnight), true}, {4, 32, TVariant::FromDateTime(midnight + 0.99), true},
-        {4, 32, TVariant::FromDateTime(midnight + 1), false}, {4, 32, TVariant::FromDateTime(midnight - 0.01), false},
-        {4, 48, TVariant::FromDateTime(midnight), false}, {4, 48, TVariant::FromDateTime(midnight + 0.0001), true},
-        {4, 48, TVariant::FromDateTime(midnight + 5), true}, {4, 48, TVariant::Null(), false},
+        {4, 16, TVariant::FromDateTime(midnight - 0.0001), true},
+        {4, 16, TVariant::FromDateTime(midnight), false},
+        {4, 32, TVariant::FromDateTime(midnight), true},
+        {4, 32, TVariant::FromDateTime(midnight + 0.99), true},
+        {4, 32, TVariant::FromDateTime(midnight + 1), false},
+        {4, 32, TVariant::FromDateTime(midnight - 0.01), false},
+        {4, 48, TVariant::FromDateTime(midnight), false},
+        {4, 48, TVariant::FromDateTime(midnight + 0.0001), true},
+        {4, 48, TVariant::FromDateTime(midnight + 5), true},
+        {4, 48, TVariant::Null(), false},
         {4, 32, TVariant(QStringLiteral("не дата")), false},
         {1, 48, TVariant(5), false},
     };
     for (const TColourCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("type %1 flags %2 value %3").arg(c.DataType).arg(c.Flags).arg(c.Value.IsNull() ? "null" : c.Value.AsString()).toStdString());
+        SCOPED_TRACE(QStringLiteral("type %1 flags %2 value %3")
+                         .arg(c.DataType)
+                         .arg(c.Flags)
+                         .arg(c.Value.IsNull() ? "null" : c.Value.AsString())
+                         .toStdString());
         EXPECT_EQ(ColourRuleHolds(ColourRuleOf(c.DataType, c.Flags), c.Value, now), c.Red);
     }
 }
@@ -307,7 +322,7 @@ TEST_F(ObjectViews, LargeTableModeAsksBothWaysAndCancelChangesNothing)
     mode->trigger();
     ASSERT_EQ(Dialogs->Records().size(), 1);
     EXPECT_EQ(Dialogs->Records()[0].text, u"Вы переключаетесь в режим аналитики больших данных. Скорость работы может "
-                                           "быть существенно замедленна.");
+                                          "быть существенно замедленна.");
     EXPECT_EQ(Dialogs->Records()[0].icon, TMsgIcon::Warning);
     EXPECT_EQ(Dialogs->Records()[0].buttons, TMsgButtons::OkCancel);
     EXPECT_TRUE(journal.UseGridMode());
@@ -324,7 +339,7 @@ TEST_F(ObjectViews, LargeTableModeAsksBothWaysAndCancelChangesNothing)
     Dialogs->QueueAnswer(TMsgResult::Ok);
     mode->trigger();
     EXPECT_EQ(Dialogs->Records().last().text, u"Вы переключаетесь в режим \"Оператор\". Это повышает скорость работы, но "
-                                               "сделает недоступными некоторые аналитические и агрегатные функции.");
+                                              "сделает недоступными некоторые аналитические и агрегатные функции.");
     EXPECT_TRUE(journal.UseGridMode());
     EXPECT_TRUE(view.GridMode());
     EXPECT_FALSE(view.FooterVisible());
@@ -356,7 +371,8 @@ TEST_F(ObjectViews, ButtonOfAButtonEditorRunsTheScriptNamedByTheEntry)
 TEST_F(ObjectViews, FieldRightsHideAColumnOrMakeItGrey)
 {
     // Role 11: quantity not visible, title not editable.
-    StartWindow({"insert into tavro_fields_access values (1, 510, 11, 0, 1)", "insert into tavro_fields_access values (2, 501, 11, 1, 0)"});
+    StartWindow({"insert into tavro_fields_access values (1, 510, 11, 0, 1)",
+                 "insert into tavro_fields_access values (2, 501, 11, 1, 0)"});
     TGridTableView& view = Open(QStringLiteral("orders"));
     EXPECT_EQ(view.ColumnByField(QStringLiteral("qty")), -1);
     TVerticalGrid* editor = Views().RecordEditor(QStringLiteral("orders"));

@@ -28,11 +28,11 @@ struct TEntry {
     QString Label;
     int ControlFlags = 0;
     QString HistList;
-    QString Properties;     // fld_properties
-    QString EditProps;      // editproperties
+    QString Properties;  // fld_properties
+    QString EditProps;   // editproperties
     QString LinkObject;
     QString LinkField;
-    int Flags = 0;          // hidden and read-only bits of the entry, as the loader reads them
+    int Flags = 0;  // hidden and read-only bits of the entry, as the loader reads them
 };
 
 inline QString Q(const QString& text) { return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''; }
@@ -42,7 +42,13 @@ inline QString EntryRow(const TEntry& e)
     return QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, "
                           "edit_control_flags, hist_list, fld_properties, editproperties, linkobject, linkfield, v_order) "
                           "values (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %1)")
-        .arg(e.Id).arg(e.ObjId).arg(Q(e.Name)).arg(e.FldType).arg(e.DataType).arg(Q(e.Label)).arg(e.ControlFlags)
+        .arg(e.Id)
+        .arg(e.ObjId)
+        .arg(Q(e.Name))
+        .arg(e.FldType)
+        .arg(e.DataType)
+        .arg(Q(e.Label))
+        .arg(e.ControlFlags)
         .arg(e.HistList.isEmpty() ? QStringLiteral("null") : Q(e.HistList))
         .arg(e.Properties.isEmpty() ? QStringLiteral("null") : Q(e.Properties))
         .arg(e.EditProps.isEmpty() ? QStringLiteral("null") : Q(e.EditProps))
@@ -50,15 +56,14 @@ inline QString EntryRow(const TEntry& e)
         .arg(e.LinkField.isEmpty() ? QStringLiteral("null") : Q(e.LinkField));
 }
 
-inline const QString ButtonText = QStringLiteral(
-    "object col_X: TGridColumn\n"
-    "  PropertiesClassName = 'TButtonEditProperties'\n"
-    "  Properties.Buttons = <\n"
-    "    item\n"
-    "      Default = True\n"
-    "      Kind = bkEllipsis\n"
-    "    end>\n"
-    "end");
+inline const QString ButtonText = QStringLiteral("object col_X: TGridColumn\n"
+                                                 "  PropertiesClassName = 'TButtonEditProperties'\n"
+                                                 "  Properties.Buttons = <\n"
+                                                 "    item\n"
+                                                 "      Default = True\n"
+                                                 "      Kind = bkEllipsis\n"
+                                                 "    end>\n"
+                                                 "end");
 
 // The orders object: every column kind the views generate.
 inline QList<TEntry> OrderEntries()
@@ -105,8 +110,10 @@ inline QStringList ObjectRows()
         "create table items (id integer primary key, order_id integer, name text(40))",
         "create table payments (id integer primary key, order_id integer, paid float)",
         "create table journal (id integer primary key, text text(40))",
-        QStringLiteral("insert into orders values (1, 'Стол', 'первый', -5, 1, '%1', 'A', 1, null, 'да', 3)").arg(today.toString(Qt::ISODate)),
-        QStringLiteral("insert into orders values (2, 'Стул', null, 7, 2, '%1', 'B', 1, null, null, 0)").arg(today.addDays(-1).toString(Qt::ISODate)),
+        QStringLiteral("insert into orders values (1, 'Стол', 'первый', -5, 1, '%1', 'A', 1, null, 'да', 3)")
+            .arg(today.toString(Qt::ISODate)),
+        QStringLiteral("insert into orders values (2, 'Стул', null, 7, 2, '%1', 'B', 1, null, null, 0)")
+            .arg(today.addDays(-1).toString(Qt::ISODate)),
         "insert into items values (1, 1, 'ножка'), (2, 1, 'столешница'), (3, 2, 'спинка')",
         "insert into payments values (1, 1, 100), (2, 2, 50)",
         "insert into journal values (1, 'вход'), (2, 'выход')",
@@ -127,10 +134,7 @@ protected:
         QDir().mkpath(PerUserFolderPath());
     }
 
-    void TearDown() override
-    {
-        UiTest::TWindowFixture::TearDown();
-    }
+    void TearDown() override { UiTest::TWindowFixture::TearDown(); }
 
     QString PerUserFolderPath() const { return UserData + QStringLiteral("/tavro/marrowgate/"); }
 

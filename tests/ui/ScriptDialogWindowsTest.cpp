@@ -52,15 +52,17 @@ protected:
     {
         UiTest::EnsureApplication();
         ASSERT_TRUE(Dir.isValid());
-        Connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Dir.filePath(QStringLiteral("data.sqlite")));
+        Connection.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
+                                       + Dir.filePath(QStringLiteral("data.sqlite")));
         Connection.Open();
-        for (const char* statement : {
-                 "create table clients (id integer primary key, name text(40), city text(40))",
-                 "insert into clients values (1, 'Ромашка', 'Тверь'), (2, 'Василёк', 'Омск'), (3, 'Лютик', 'Тула')",
-                 "create table groups (id integer, parent_id integer, name text(40))",
-                 // 1 Бумага > 2 A4, 3 A3 > 5 A3 глянцевая; 4 Ручки
-                 "insert into groups values (1, -1, 'Бумага'), (2, 1, 'A4'), (3, 1, 'A3'), (4, -1, 'Ручки'), (5, 3, 'A3 глянцевая')",
-             })
+        for (
+            const char* statement : {
+                "create table clients (id integer primary key, name text(40), city text(40))",
+                "insert into clients values (1, 'Ромашка', 'Тверь'), (2, 'Василёк', 'Омск'), (3, 'Лютик', 'Тула')",
+                "create table groups (id integer, parent_id integer, name text(40))",
+                // 1 Бумага > 2 A4, 3 A3 > 5 A3 глянцевая; 4 Ручки
+                "insert into groups values (1, -1, 'Бумага'), (2, 1, 'A4'), (3, 1, 'A3'), (4, -1, 'Ручки'), (5, 3, 'A3 глянцевая')",
+            })
             Connection.Execute(QString::fromUtf8(statement));
         SetScriptDialogs(&Windows);
     }
@@ -181,9 +183,7 @@ TEST_F(ScriptDialogWindowsTest, EnterConfirmsAndEscapeCancelsFromTheKeyboard)
         dialog.AddRow(QStringLiteral("Имя"), TVariant(QStringLiteral("abc")));
         dialog.AddRow(QStringLiteral("Количество"), TVariant(3));
         TModalAnswers answers;
-        answers.Then<TFMCD>([&](TFMCD& shown) {
-            key(static_cast<TTextEditor*>(shown.RowEditor(0))->LineEdit(), c.Key);
-        });
+        answers.Then<TFMCD>([&](TFMCD& shown) { key(static_cast<TTextEditor*>(shown.RowEditor(0))->LineEdit(), c.Key); });
         EXPECT_EQ(dialog.ShowModal(), c.Result);
         EXPECT_EQ(answers.GivenUp(), 0);
 
@@ -233,7 +233,8 @@ TEST_F(ScriptDialogWindowsTest, InputDialogFitsItsPromptAndShowsTheEditorOfItsKi
         TFInputDialog::TKind Kind = TFInputDialog::TKind::Text;
         bool OnlyItsPanel = false;
     };
-    auto ask = [&](const QString& prompt, int valueType, TVariant& value, bool confirm, std::function<void(TFInputDialog&)> edit = {}) {
+    auto ask = [&](const QString& prompt, int valueType, TVariant& value, bool confirm,
+                   std::function<void(TFInputDialog&)> edit = {}) {
         TSeen seen;
         TModalAnswers answers;
         answers.Then<TFInputDialog>([&](TFInputDialog& shown) {
@@ -291,7 +292,8 @@ TEST_F(ScriptDialogWindowsTest, InputDialogFitsItsPromptAndShowsTheEditorOfItsKi
     EXPECT_EQ(date.AsDateTime(), 45000.0) << "the time of day is dropped";
 
     TVariant untouched(5);
-    ask(QStringLiteral("Количество"), 1, untouched, false, [](TFInputDialog& shown) { shown.SpinEdit()->SpinBox()->setValue(9); });
+    ask(QStringLiteral("Количество"), 1, untouched, false,
+        [](TFInputDialog& shown) { shown.SpinEdit()->SpinBox()->setValue(9); });
     EXPECT_EQ(untouched.AsInteger(), 5);
 }
 

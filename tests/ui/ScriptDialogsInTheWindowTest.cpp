@@ -135,37 +135,38 @@ TEST_F(ScriptDialogsInTheWindowTest, AfterAScriptTheBarIsHiddenAndTheWaitWindowC
 
 TEST_F(ScriptDialogsInTheWindowTest, StoredUserOperationAsksPicksAClientAndShowsProgressAndWait)
 {
-    const QString script = QStringLiteral(
-        "var discount: Variant; q, rows: TSQL; c: TSQLCommand; n: Integer;\n"
-        "begin\n"
-        "  discount := 5;\n"
-        "  if not InputBoxEx('Скидка, %', discount, ditInt) then Abort;\n"
-        "  q := TSQL.Create;\n"
-        "  q.SetSQL('select id, name from clients order by id');\n"
-        "  q.Open;\n"
-        "  if not GridSelect(q, 'Клиент') then Abort;\n"
-        "  ShowWait('Пересчёт заказов ...');\n"
-        "  rows := TSQL.Create;\n"
-        "  rows.SetSQL('select id from journal');\n"
-        "  rows.Open;\n"
-        "  ShowProgress(0, 10000);\n"
-        "  n := 0;\n"
-        "  while not rows.EOF do begin n := n + 1; ShowProgress(n); rows.Next; end;\n"
-        "  c := TSQLCommand.Create;\n"
-        "  c.SetSQL('update clients set name = name || :suffix where id = :id');\n"
-        "  c.SetParamValue(0, ' -' + VarToStr(discount) + ' ' + IntToStr(n));\n"
-        "  c.SetParamValue(1, q['id']);\n"
-        "  c.Execute;\n"
-        "end.");
+    const QString script = QStringLiteral("var discount: Variant; q, rows: TSQL; c: TSQLCommand; n: Integer;\n"
+                                          "begin\n"
+                                          "  discount := 5;\n"
+                                          "  if not InputBoxEx('Скидка, %', discount, ditInt) then Abort;\n"
+                                          "  q := TSQL.Create;\n"
+                                          "  q.SetSQL('select id, name from clients order by id');\n"
+                                          "  q.Open;\n"
+                                          "  if not GridSelect(q, 'Клиент') then Abort;\n"
+                                          "  ShowWait('Пересчёт заказов ...');\n"
+                                          "  rows := TSQL.Create;\n"
+                                          "  rows.SetSQL('select id from journal');\n"
+                                          "  rows.Open;\n"
+                                          "  ShowProgress(0, 10000);\n"
+                                          "  n := 0;\n"
+                                          "  while not rows.EOF do begin n := n + 1; ShowProgress(n); rows.Next; end;\n"
+                                          "  c := TSQLCommand.Create;\n"
+                                          "  c.SetSQL('update clients set name = name || :suffix where id = :id');\n"
+                                          "  c.SetParamValue(0, ' -' + VarToStr(discount) + ' ' + IntToStr(n));\n"
+                                          "  c.SetParamValue(1, q['id']);\n"
+                                          "  c.Execute;\n"
+                                          "end.");
     QString escaped = script;
     escaped.replace(u'\'', QStringLiteral("''"));
     MakeDataFile(UiTest::StandardViews(),
                  {QStringLiteral("insert into clients values (2, 'Василёк'), (3, 'Лютик')"),
                   QStringLiteral("create table journal (id integer primary key)"),
-                  QStringLiteral("insert into journal (id) with recursive n(x) as (select 1 union all select x + 1 from n where x < 10000) "
-                                 "select x from n"),
-                  QStringLiteral("insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
-                                 "linkobject, fld_properties) values (900, 20, 'discount_run', 3, 2, 'Скидка клиенту', 900, 'PASCAL', '%1')")
+                  QStringLiteral(
+                      "insert into journal (id) with recursive n(x) as (select 1 union all select x + 1 from n where x < 10000) "
+                      "select x from n"),
+                  QStringLiteral(
+                      "insert into tavro_objects_fields (id, obj_id, fld_name, fld_type, data_type, displaylabel, v_order, "
+                      "linkobject, fld_properties) values (900, 20, 'discount_run', 3, 2, 'Скидка клиенту', 900, 'PASCAL', '%1')")
                       .arg(escaped)});
     TFmain* window = StartWithScripts();
     ASSERT_NE(window, nullptr);
@@ -204,7 +205,8 @@ TEST_F(ScriptDialogsInTheWindowTest, StoredUserOperationAsksPicksAClientAndShows
 
     EXPECT_EQ(answers.Pending(), 0);
     EXPECT_EQ(answers.GivenUp(), 0);
-    EXPECT_EQ(Scalar(*window, QStringLiteral("select name from clients where id = 2")).AsString(), QStringLiteral("Василёк -15 10000"))
+    EXPECT_EQ(Scalar(*window, QStringLiteral("select name from clients where id = 2")).AsString(),
+              QStringLiteral("Василёк -15 10000"))
         << Dialogs->Texts().join(u'|').toStdString();
     EXPECT_TRUE(waitWhileCounting);
     EXPECT_EQ(waitText, QStringLiteral("Пересчёт заказов ..."));
@@ -217,7 +219,8 @@ TEST_F(ScriptDialogsInTheWindowTest, StoredUserOperationAsksPicksAClientAndShows
     answers.Then<TFInputDialog>([](TFInputDialog& asked) { asked.CancelButton()->click(); });
     operation->trigger();
     EXPECT_EQ(answers.Pending(), 0);
-    EXPECT_EQ(Scalar(*window, QStringLiteral("select name from clients where id = 2")).AsString(), QStringLiteral("Василёк -15 10000"));
+    EXPECT_EQ(Scalar(*window, QStringLiteral("select name from clients where id = 2")).AsString(),
+              QStringLiteral("Василёк -15 10000"));
     EXPECT_TRUE(Dialogs->Records().isEmpty()) << Dialogs->Texts().join(u'|').toStdString();
 }
 
@@ -227,9 +230,10 @@ protected:
     // statement is the query given, the whole table without one).
     TFmain* StartAtVersion(const QString& query = {})
     {
-        MakeDataFile(UiTest::StandardViews(), {QStringLiteral("update tavro_objects set flags = 100, sf_version = %1, query = %2 where id = 1")
-                                                   .arg(Meta::EncodeAppVersion(1, 2, 7))
-                                                   .arg(query.isEmpty() ? QStringLiteral("null") : u'\'' + query + u'\'')});
+        MakeDataFile(UiTest::StandardViews(),
+                     {QStringLiteral("update tavro_objects set flags = 100, sf_version = %1, query = %2 where id = 1")
+                          .arg(Meta::EncodeAppVersion(1, 2, 7))
+                          .arg(query.isEmpty() ? QStringLiteral("null") : u'\'' + query + u'\'')});
         TFmain* window = Start(QStringLiteral("ivanova"));
         EXPECT_NE(window, nullptr);
         EXPECT_EQ(AppVersion(), QStringLiteral("1.02.7"));

@@ -37,13 +37,12 @@ protected:
     }
 };
 
-const QString EndlessEdit = QStringLiteral(
-    "var o: TBizObject;\n"
-    "begin\n"
-    "  o := TBizObject.Create('obj20');\n"
-    "  o.SetFieldValue('name', 'half done');\n"
-    "  while True do ;\n"
-    "end.");
+const QString EndlessEdit = QStringLiteral("var o: TBizObject;\n"
+                                           "begin\n"
+                                           "  o := TBizObject.Create('obj20');\n"
+                                           "  o.SetFieldValue('name', 'half done');\n"
+                                           "  while True do ;\n"
+                                           "end.");
 
 TEST_F(ScriptStopWindowTest, TheButtonOrEscStopsTheRunAndItsEditIsCancelled)
 {

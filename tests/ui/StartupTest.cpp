@@ -227,8 +227,8 @@ TEST_F(StartupTest, ShutdownSavesTheLayoutAndDeletesTheWorkingCopy)
         auto views = std::make_unique<TWatchedObjectViews>();
         views->Closed = [&] {
             viewsClosed = true;
-            layoutSavedBeforeViewsClosed = QFile::exists(PerUserFile(QStringLiteral("props.ini")))
-                                        && QFile::exists(PerUserFile(QStringLiteral("bar.ini")));
+            layoutSavedBeforeViewsClosed =
+                QFile::exists(PerUserFile(QStringLiteral("props.ini"))) && QFile::exists(PerUserFile(QStringLiteral("bar.ini")));
             EXPECT_EQ(store->SaveCount(), savesBefore);  // the view store is saved last
         };
         return views;
@@ -245,7 +245,7 @@ TEST_F(StartupTest, ShutdownSavesTheLayoutAndDeletesTheWorkingCopy)
     EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(u' ').toStdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(StandardDialogsTest, StandardButtonsSpeakRussian)
 {

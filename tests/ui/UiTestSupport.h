@@ -55,8 +55,9 @@ struct TView {
 inline QStringList BaseRows()
 {
     QStringList rows{
-        QStringLiteral("insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
-                       "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, %1, '{00000000-0000-0000-0000-000000000000}', 0)")
+        QStringLiteral(
+            "insert into tavro_objects (id, obj_name, table_name, caption, flags, sf_version, sf_guid, ImageIndex) values "
+            "(1, 'tavro_object', 'tavro_objects', 'Объекты', 32769, %1, '{00000000-0000-0000-0000-000000000000}', 0)")
             .arg(Meta::EncodeAppVersion(1, 2, 3)),
         QStringLiteral("insert into tavro_roles (id, caption, startobject) values (11, 'Администраторы', 21)"),
         QStringLiteral("insert into tavro_roles (id, caption, startobject) values (12, 'Операторы', 20)"),
@@ -94,12 +95,9 @@ inline QString ViewRow(const TView& view)
 inline QVector<TView> StandardViews()
 {
     return {
-        {40, 20, 11, QStringLiteral("Справочники")},
-        {41, 21, 11, QStringLiteral("Продажи")},
-        {42, 22, 11, QStringLiteral("Сервис")},
-        {43, 20, 12, QStringLiteral("Справочники")},
-        {44, 21, 12, QStringLiteral("Продажи")},
-        {45, 20, 14, QStringLiteral("Справочники")},
+        {40, 20, 11, QStringLiteral("Справочники")}, {41, 21, 11, QStringLiteral("Продажи")},
+        {42, 22, 11, QStringLiteral("Сервис")},      {43, 20, 12, QStringLiteral("Справочники")},
+        {44, 21, 12, QStringLiteral("Продажи")},     {45, 20, 14, QStringLiteral("Справочники")},
     };
 }
 
@@ -225,15 +223,9 @@ protected:
     // The program's end: the windows go in their order.
     void Stop() { Windows.reset(); }
 
-    QString PerUserFile(const QString& name) const
-    {
-        return UserData + QStringLiteral("/tavro/marrowgate/") + name;
-    }
+    QString PerUserFile(const QString& name) const { return UserData + QStringLiteral("/tavro/marrowgate/") + name; }
 
-    QStringList TempEntries() const
-    {
-        return QDir(TempFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
+    QStringList TempEntries() const { return QDir(TempFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
 
     QTemporaryDir Dir;
     QString TempFolder;

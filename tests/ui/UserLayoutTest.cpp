@@ -42,11 +42,8 @@ struct TPositionCase {
 TEST_F(UserLayoutTest, RecordEditorPositionIsRestoredAndOutOfRangeMeansRight)
 {
     const TPositionCase cases[] = {
-        {0, 0, Qt::Horizontal, 0},
-        {1, 1, Qt::Vertical, 0},
-        {2, 2, Qt::Vertical, 1},
-        {5, 0, Qt::Horizontal, 0},
-        {-1, 0, Qt::Horizontal, 0},
+        {0, 0, Qt::Horizontal, 0}, {1, 1, Qt::Vertical, 0},    {2, 2, Qt::Vertical, 1},
+        {5, 0, Qt::Horizontal, 0}, {-1, 0, Qt::Horizontal, 0},
     };
     for (const TPositionCase& c : cases) {
         SCOPED_TRACE(c.Stored);
@@ -241,4 +238,4 @@ TEST_F(UserLayoutTest, RefreshReadsTheActiveObjectsRowsAgain)
     EXPECT_TRUE(Dialogs->Records().isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -52,8 +52,8 @@ protected:
         for (int column : view.Grouping())
             parts << QStringLiteral("group ") + view.ColumnFieldName(column);
         for (const TGridSortColumn& sort : view.Sorting())
-            parts << QStringLiteral("sort ") + view.ColumnFieldName(sort.Column) +
-                         (sort.Order == TGridSortOrder::Descending ? QStringLiteral(" down") : QStringLiteral(" up"));
+            parts << QStringLiteral("sort ") + view.ColumnFieldName(sort.Column)
+                         + (sort.Order == TGridSortOrder::Descending ? QStringLiteral(" down") : QStringLiteral(" up"));
         return parts.join(QStringLiteral(", "));
     }
 };

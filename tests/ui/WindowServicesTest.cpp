@@ -94,10 +94,11 @@ TEST_F(WindowServicesTest, ToolBarsHoldTheirItemsInOrder)
     for (const TBarLink& link : show->Links())
         links << (link.BeginGroup ? QStringLiteral("|") : QString()) + link.ItemName;
     EXPECT_EQ(links, (QStringList{"dxBarStatic1", "dxBarControlContainerItem1", "dxBarButtonVGPos", "|dxBarButtonPrint",
-                                  "dxBarSubItemExport", "dxBarUserFunctions", "|dxBarButtonLargeTableMode",
-                                  "dxBarButtonRefresh", "|dxBarButtonAbout"}));
+                                  "dxBarSubItemExport", "dxBarUserFunctions", "|dxBarButtonLargeTableMode", "dxBarButtonRefresh",
+                                  "|dxBarButtonAbout"}));
     EXPECT_EQ(bars->FindItem(QStringLiteral("dxBarStatic1"))->Caption(), QStringLiteral("Представление"));
-    EXPECT_EQ(bars->FindItem(QStringLiteral("dxBarControlContainerItem1"))->Control(), static_cast<QWidget*>(Window->ViewNameBox()));
+    EXPECT_EQ(bars->FindItem(QStringLiteral("dxBarControlContainerItem1"))->Control(),
+              static_cast<QWidget*>(Window->ViewNameBox()));
     EXPECT_EQ(bars->FindItem(QStringLiteral("dxBarButtonVGPos"))->Caption(), QStringLiteral("Положение редактора"));
     TBarItem* exportMenu = bars->FindItem(QStringLiteral("dxBarSubItemExport"));
     EXPECT_EQ(exportMenu->Caption(), QStringLiteral("Экспорт"));
@@ -106,8 +107,8 @@ TEST_F(WindowServicesTest, ToolBarsHoldTheirItemsInOrder)
     EXPECT_EQ(bars->FindItem(QStringLiteral("dxBarUserFunctions"))->Caption(), QStringLiteral("Операции"));
     TBarItem* about = bars->FindItem(QStringLiteral("dxBarButtonAbout"));
     ASSERT_NE(about->Menu(), nullptr);
-    EXPECT_EQ(about->Menu()->actions(), (QList<QAction*>{Window->Action(QStringLiteral("ShowHelp")),
-                                                         Window->Action(QStringLiteral("ActionShowAbout"))}));
+    EXPECT_EQ(about->Menu()->actions(),
+              (QList<QAction*>{Window->Action(QStringLiteral("ShowHelp")), Window->Action(QStringLiteral("ActionShowAbout"))}));
 
     TBar* edit = bars->FindBar(QStringLiteral("EditObjects"));
     ASSERT_NE(edit, nullptr);
@@ -240,4 +241,4 @@ TEST_F(WindowServicesTest, HelpOpensTheFirstHelpFileOfTheCurrentFolder)
     EXPECT_TRUE(Dialogs->Records().isEmpty());
 }
 
-} // namespace
+}  // namespace

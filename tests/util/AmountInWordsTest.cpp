@@ -12,7 +12,7 @@ QString Rub(double amount)
     return AmountInWords(amount, QStringLiteral("рубль"), QStringLiteral("рубля"), QStringLiteral("рублей"),
                          QStringLiteral("копеек"), QStringLiteral("копейки"), QStringLiteral("копейка"));
 }
-}
+}  // namespace
 
 TEST(AmountInWords, RoublesTable)
 {
@@ -78,8 +78,10 @@ TEST(AmountInWords, EmptyCurrencyFormsLeaveNoBlankOfTheirOwn)
     } cases[] = {
         {AmountInWords(1, {}, {}, {}, {}, {}, {}), QStringLiteral("Один 00")},
         {AmountInWords(1.01, {}, {}, {}, {}, {}, {}), QStringLiteral("Один 01")},
-        {AmountInWords(2, QStringLiteral("штука"), QStringLiteral("штуки"), QStringLiteral("штук"), {}, {}, {}), QStringLiteral("Два штуки 00")},
-        {AmountInWords(3.05, {}, {}, {}, QStringLiteral("сотых"), QStringLiteral("сотые"), QStringLiteral("сотая")), QStringLiteral("Тpи 05 сотых")},
+        {AmountInWords(2, QStringLiteral("штука"), QStringLiteral("штуки"), QStringLiteral("штук"), {}, {}, {}),
+         QStringLiteral("Два штуки 00")},
+        {AmountInWords(3.05, {}, {}, {}, QStringLiteral("сотых"), QStringLiteral("сотые"), QStringLiteral("сотая")),
+         QStringLiteral("Тpи 05 сотых")},
         {AmountInWords(5, euro, euro, euro, {}, {}, {}), QStringLiteral("Пять евро 00")},
         // The euro keeps its one blank after the decimals.
         {EuroAmountInWords(5), QStringLiteral("Пять евро 00 ")},
@@ -93,13 +95,14 @@ TEST(AmountInWords, EmptyCurrencyFormsLeaveNoBlankOfTheirOwn)
 
 TEST(AmountInWords, AmountsOutsideTwelveDigitsAreRefused)
 {
-    for (double amount : {-1.0, -0.01, 1e12, 999999999999.999, std::numeric_limits<double>::infinity(),
-                          std::numeric_limits<double>::quiet_NaN()})
+    for (double amount :
+         {-1.0, -0.01, 1e12, 999999999999.999, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
         EXPECT_THROW(Rub(amount), EConvertError) << amount;
     try {
         Rub(-12.5);
         ADD_FAILURE() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Сумму -12,5 нельзя записать прописью: допустимы суммы от 0 до 999 999 999 999,99"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Сумму -12,5 нельзя записать прописью: допустимы суммы от 0 до 999 999 999 999,99"));
     }
 }

@@ -35,12 +35,12 @@ QByteArray Length(int32_t n)
     qToLittleEndian<int32_t>(n, bytes.data());
     return bytes;
 }
-}
+}  // namespace
 
 TEST(CountedString, RoundTripLeavesTheStreamRightBehind)
 {
-    const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("Сумма.итого"),
-                             QStringLiteral("日本 \U0001F600"), QString(70000, QLatin1Char('z'))};
+    const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("Сумма.итого"), QStringLiteral("日本 \U0001F600"),
+                             QString(70000, QLatin1Char('z'))};
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     for (const QString& text : texts)

@@ -112,8 +112,8 @@ QByteArray Compress(const QByteArray& data)
 {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-              uLong(data.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
+              9);
     out.resize(qsizetype(size));
     return out;
 }
@@ -126,10 +126,7 @@ QByteArray Container(int32_t length, const QByteArray& stream)
 }
 
 // A database file stored without compression: the database header, then the rest.
-QByteArray StoredDatabase(const QByteArray& rest)
-{
-    return QByteArray("SQLite format 3\0", 16) + rest;
-}
+QByteArray StoredDatabase(const QByteArray& rest) { return QByteArray("SQLite format 3\0", 16) + rest; }
 
 // The stream with one bit of its Adler-32 trailer changed.
 QByteArray WithWrongTrailer(QByteArray stream)
@@ -182,7 +179,7 @@ QString MessageOf(const std::function<void()>& action)
     }
     return QStringLiteral("(no error)");
 }
-}
+}  // namespace
 
 TEST(DataFileCodec, RoundTripAtBlockAndPieceBoundaries)
 {
@@ -384,10 +381,9 @@ TEST_F(DataFileFiles, RealSqliteDatabaseRoundTripsByteForByte)
     const QString database = Path("demo.sqlite");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
-    const char* schema =
-        "create table clients(id integer primary key, name text, city text, sum real);"
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000)"
-        " insert into clients select i, 'Клиент ' || i, 'Город ' || (i % 40), i * 1.25 from n;";
+    const char* schema = "create table clients(id integer primary key, name text, city text, sum real);"
+                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000)"
+                         " insert into clients select i, 'Клиент ' || i, 'Город ' || (i % 40), i * 1.25 from n;";
     ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
@@ -440,7 +436,8 @@ TEST_F(DataFileFiles, FailedDecodeLeavesTheDestinationAsItWas)
         QString Message;
     } cases[] = {
         {"damaged", "cut.mdb", QStringLiteral("Invalid compressed Data detected.")},
-        {"wrong pass phrase", "other.mdb", QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("other.mdb"))},
+        {"wrong pass phrase", "other.mdb",
+         QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("other.mdb"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -70,7 +70,7 @@ protected:
 
     QTemporaryDir FTemp;
 };
-}
+}  // namespace
 
 TEST_F(DataFileTool, EncodeThenDecodeGivesTheFileBack)
 {
@@ -80,7 +80,9 @@ TEST_F(DataFileTool, EncodeThenDecodeGivesTheFileBack)
     Write("db.sqlite", database);
     Write("pass", "HollowCrane\r\nsecond line ignored\n");
     const QString pass = Path("pass");
-    EXPECT_EQ(Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("gmd.mdb")}).exitCode, 0);
+    EXPECT_EQ(
+        Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("gmd.mdb")}).exitCode,
+        0);
     EXPECT_NE(Read("gmd.mdb"), database);
     // The same pass phrase from the installation's settings.
     EXPECT_EQ(Run({QStringLiteral("decode"), Path("gmd.mdb"), Path("out.sqlite")}, "DataFilePassPhrase=HollowCrane").exitCode, 0);
@@ -98,18 +100,30 @@ TEST_F(DataFileTool, ErrorsGoToStandardErrorWithExitCodeOne)
         QByteArray setting;
         QString error;
     } cases[] = {
-        {"missing source", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("absent.mdb"), Path("x")},
-         {}, QStringLiteral("File \"%1\" not found").arg(Path("absent.mdb"))},
-        {"no pass phrase", {QStringLiteral("decode"), Path("absent.mdb"), Path("x")}, {},
+        {"missing source",
+         {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("absent.mdb"), Path("x")},
+         {},
+         QStringLiteral("File \"%1\" not found").arg(Path("absent.mdb"))},
+        {"no pass phrase",
+         {QStringLiteral("decode"), Path("absent.mdb"), Path("x")},
+         {},
          QStringLiteral("No pass phrase is configured")},
-        {"missing pass phrase file", {QStringLiteral("--pass-phrase-file"), Path("nopass"), QStringLiteral("encode"), pass, Path("x")},
-         {}, QStringLiteral("File \"%1\" not found").arg(Path("nopass"))},
-        {"empty pass phrase setting", {QStringLiteral("encode"), pass, Path("x")}, "DataFilePassPhrase=",
+        {"missing pass phrase file",
+         {QStringLiteral("--pass-phrase-file"), Path("nopass"), QStringLiteral("encode"), pass, Path("x")},
+         {},
+         QStringLiteral("File \"%1\" not found").arg(Path("nopass"))},
+        {"empty pass phrase setting",
+         {QStringLiteral("encode"), pass, Path("x")},
+         "DataFilePassPhrase=",
          QStringLiteral("No pass phrase is configured")},
-        {"empty pass phrase file", {QStringLiteral("--pass-phrase-file"), Path("empty-pass"), QStringLiteral("encode"), pass, Path("x")},
-         {}, QStringLiteral("holds no pass phrase")},
+        {"empty pass phrase file",
+         {QStringLiteral("--pass-phrase-file"), Path("empty-pass"), QStringLiteral("encode"), pass, Path("x")},
+         {},
+         QStringLiteral("holds no pass phrase")},
         {"unknown command", {QStringLiteral("info"), pass}, {}, QStringLiteral("usage:")},
-        {"option without file", {QStringLiteral("encode"), pass, Path("x"), QStringLiteral("--pass-phrase-file")}, {},
+        {"option without file",
+         {QStringLiteral("encode"), pass, Path("x"), QStringLiteral("--pass-phrase-file")},
+         {},
          QStringLiteral("needs a file name")},
     };
     for (const auto& c : cases) {
@@ -132,7 +146,9 @@ TEST_F(DataFileTool, FailuresLeaveTheDestinationAsItWas)
     Write("pass", "HollowCrane\n");
     Write("other-pass", "GreyHeron\n");
     const QString pass = Path("pass");
-    ASSERT_EQ(Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("gmd.mdb")}).exitCode, 0);
+    ASSERT_EQ(
+        Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("gmd.mdb")}).exitCode,
+        0);
     const QByteArray dataFile = Read("gmd.mdb");
     const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
     const struct {
@@ -141,14 +157,22 @@ TEST_F(DataFileTool, FailuresLeaveTheDestinationAsItWas)
         rlim_t Limit;
         QString Error;
     } cases[] = {
-        {"decode on a full disk", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("gmd.mdb"), Path("out")},
-         4096, QStringLiteral("Cannot write to \"%1\". %2").arg(Path("out"), full)},
-        {"encode on a full disk", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("out")},
-         4096, QStringLiteral("Cannot write to \"%1\". %2").arg(Path("out"), full)},
-        {"wrong pass phrase", {QStringLiteral("--pass-phrase-file"), Path("other-pass"), QStringLiteral("decode"), Path("gmd.mdb"), Path("out")},
-         0, QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("gmd.mdb"))},
-        {"no data file", {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("pass"), Path("out")},
-         0, QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("pass"))},
+        {"decode on a full disk",
+         {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("gmd.mdb"), Path("out")},
+         4096,
+         QStringLiteral("Cannot write to \"%1\". %2").arg(Path("out"), full)},
+        {"encode on a full disk",
+         {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("encode"), Path("db.sqlite"), Path("out")},
+         4096,
+         QStringLiteral("Cannot write to \"%1\". %2").arg(Path("out"), full)},
+        {"wrong pass phrase",
+         {QStringLiteral("--pass-phrase-file"), Path("other-pass"), QStringLiteral("decode"), Path("gmd.mdb"), Path("out")},
+         0,
+         QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("gmd.mdb"))},
+        {"no data file",
+         {QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("pass"), Path("out")},
+         0,
+         QStringLiteral("Парольная фраза не подходит к файлу данных \"%1\"").arg(Path("pass"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -167,7 +191,8 @@ TEST_F(DataFileTool, FailuresLeaveTheDestinationAsItWas)
     }
     EXPECT_EQ(Read("gmd.mdb"), dataFile);
     // With room enough the same decode puts the whole database in place, for the owner only.
-    ASSERT_EQ(Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("gmd.mdb"), Path("out")}).exitCode, 0);
+    ASSERT_EQ(Run({QStringLiteral("--pass-phrase-file"), pass, QStringLiteral("decode"), Path("gmd.mdb"), Path("out")}).exitCode,
+              0);
     EXPECT_EQ(Read("out"), database);
     EXPECT_EQ(QFile(Path("out")).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());

@@ -22,8 +22,8 @@ namespace {
 // Sets an environment variable for the lifetime of the guard and restores it afterwards.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* name, const QByteArray& value) : FName(name), FHad(qEnvironmentVariableIsSet(name)),
-        FOld(qgetenv(name))
+    TScopedEnv(const char* name, const QByteArray& value)
+        : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
     {
         if (value.isNull())
             qunsetenv(name);
@@ -50,7 +50,7 @@ void WriteFile(const QString& path, qsizetype size)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(size, 'x'));
 }
-}
+}  // namespace
 
 TEST(Transliterate, EveryLetterOfTheTable)
 {
@@ -182,8 +182,7 @@ TEST(Environment, CurrentUserNameIsTheEffectiveLogin)
 
 TEST(Environment, NewGuidStringsAreBracedUpperCaseAndNew)
 {
-    const QRegularExpression form(QStringLiteral(
-        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    const QRegularExpression form(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     QSet<QString> seen;
     for (int i = 0; i < 100; ++i) {
         const QString guid = NewGuidString();

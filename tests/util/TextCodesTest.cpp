@@ -33,7 +33,8 @@ TEST(ExchangeCrc32, EqualsTheCommonCrcStartedAtAllOnesAndInverted)
 TEST(Cp1251, KnownBytesBothWays)
 {
     const QString text = QStringLiteral("Привет, Ёж! №5 €");
-    const QByteArray bytes("\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6! \xB9" "5 \x88");
+    const QByteArray bytes("\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6! \xB9"
+                           "5 \x88");
     EXPECT_EQ(ToCp1251(text), bytes);
     EXPECT_EQ(ToCp1251Strict(text), bytes);
     EXPECT_EQ(FromCp1251(bytes), text);

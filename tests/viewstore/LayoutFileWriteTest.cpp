@@ -97,7 +97,7 @@ TEST_P(LayoutFileWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
     Put(Path, "old layout");
     // The file size limit makes the disk "full" after 1000 bytes of any new file.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit before {};
+    rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     rlimit limited = before;
     limited.rlim_cur = 1000;

@@ -70,20 +70,17 @@ TEST(StoreFileFormat, BlocksFollowTheTableInNameOrderAndReadBack)
     AddList(store, "gv_orders", {{"Мой вид", "\x01\x02"}, {"Архив", QByteArray("\x00\x00\x00", 3)}});
     store.Find("gv_orders")->SetCurrentView("Мой вид");
     AddList(store, "GV_CLIENTS", {{"x", "abc"}}, "x");  // read from a file, never shown
-    AddList(store, "gv_empty", {});                      // no named layout: not written
+    AddList(store, "gv_empty", {});                     // no named layout: not written
 
-    const QByteArray expected = Block(1, 2, {})
-                              + Block(15, 0, "GV_CLIENTS") + Block(16, 1, "x") + Block(17, 3, "x") + "abc"
-                              + Block(15, 0, "gv_orders") + Block(16, 2, "Мой вид")
-                              + Block(17, 3, "Архив") + QByteArray("\x00\x00\x00", 3)
-                              + Block(17, 2, "Мой вид") + "\x01\x02";
+    const QByteArray expected = Block(1, 2, {}) + Block(15, 0, "GV_CLIENTS") + Block(16, 1, "x") + Block(17, 3, "x") + "abc"
+                                + Block(15, 0, "gv_orders") + Block(16, 2, "Мой вид") + Block(17, 3, "Архив")
+                                + QByteArray("\x00\x00\x00", 3) + Block(17, 2, "Мой вид") + "\x01\x02";
     const QByteArray bytes = Written(store);
     EXPECT_EQ(bytes.toHex().toStdString(), expected.toHex().toStdString());
 
     TStoreList again;
     Read(bytes, again);
-    EXPECT_EQ(Describe(again).toStdString(),
-              "GV_CLIENTS[x]{x=616263} gv_orders[Мой вид]{Архив=000000,Мой вид=0102}");
+    EXPECT_EQ(Describe(again).toStdString(), "GV_CLIENTS[x]{x=616263} gv_orders[Мой вид]{Архив=000000,Мой вид=0102}");
     EXPECT_EQ(Written(again), bytes);
 }
 
@@ -139,10 +136,7 @@ QByteArray Int32(qint32 value)
     return bytes;
 }
 
-QByteArray Replaced(QByteArray bytes, int at, const QByteArray& with)
-{
-    return bytes.replace(at, with.size(), with);
-}
+QByteArray Replaced(QByteArray bytes, int at, const QByteArray& with) { return bytes.replace(at, with.size(), with); }
 
 TEST(StoreFileFormat, DamagedHeadersRaiseTheirOwnMessages)
 {
@@ -217,8 +211,8 @@ TEST(StoreFileFormat, ADamagedLayoutListIsEmptiedAndTheListsBeforeItStay)
 TEST(StoreFileFormat, LayoutsWithoutANameAreDroppedAndNamesReplaceEachOtherIgnoringCase)
 {
     const QByteArray bytes = Block(1, 2, {}) + Block(15, 0, "gv_a") + Block(16, 3, "вид") + Block(17, 1, {}) + "x"
-                           + Block(17, 1, "вид") + "1" + Block(17, 1, "ВИД") + "2"
-                           + Block(15, 0, "GV_A") + Block(16, 1, "z") + Block(17, 1, "z") + "3";
+                             + Block(17, 1, "вид") + "1" + Block(17, 1, "ВИД") + "2" + Block(15, 0, "GV_A") + Block(16, 1, "z")
+                             + Block(17, 1, "z") + "3";
     TStoreList store;
     Read(bytes, store);
     EXPECT_EQ(Describe(store).toStdString(), "GV_A[z]{z=33}");

@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         TGridTest::SetUp();
-        Conn.Execute("create table orders (id integer primary key, client text(20), title text(20), amount float, note text(20))");
+        Conn.Execute(
+            "create table orders (id integer primary key, client text(20), title text(20), amount float, note text(20))");
         Conn.Execute("insert into orders values (1,'Анна','стол',10,null),(2,'Борис','стул',20,'срочно'),"
                      "(3,'Анна','шкаф',30,null),(4,'Вера','полка',40,null)");
         Conn.Execute("create table items (id integer primary key, order_id int, name text(20))");
@@ -178,7 +179,8 @@ protected:
         for (const auto& [position, field] : shown)
             columns << field;
         return QStringLiteral("group %1; sort %2; columns %3%4")
-            .arg(groups.join(u','), sorts.join(u','), columns.join(u','), view.FooterVisible() ? QStringLiteral("; footer") : QString());
+            .arg(groups.join(u','), sorts.join(u','), columns.join(u','),
+                 view.FooterVisible() ? QStringLiteral("; footer") : QString());
     }
 
     QString Program;

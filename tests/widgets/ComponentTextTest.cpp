@@ -10,31 +10,30 @@ namespace {
 
 TEST(ComponentTextParser, ReadsEveryValueForm)
 {
-    const QString text = QStringLiteral(
-        "object col_CLIENTSNAME: TGridColumn\n"
-        "  Caption = 'It''s '#1048#1084#1103 + \n"
-        "    ' more'\n"
-        "  Width = 120\n"
-        "  Ratio = -1.5E2\n"
-        "  Mask = $FF\n"
-        "  Kind = bkText\n"
-        "  Options = [coEditing, coFocusing]\n"
-        "  Empty = []\n"
-        "  Glyph.Data = {0A0b\n"
-        "    FF}\n"
-        "  Properties.Items.Strings = (\n"
-        "    'one'\n"
-        "    'two')\n"
-        "  Properties.Buttons = <\n"
-        "    item\n"
-        "      Caption = 'A'\n"
-        "    end\n"
-        "    item\n"
-        "    end>\n"
-        "  object Inner: TThing\n"
-        "    Tag = 1\n"
-        "  end\n"
-        "end\n");
+    const QString text = QStringLiteral("object col_CLIENTSNAME: TGridColumn\n"
+                                        "  Caption = 'It''s '#1048#1084#1103 + \n"
+                                        "    ' more'\n"
+                                        "  Width = 120\n"
+                                        "  Ratio = -1.5E2\n"
+                                        "  Mask = $FF\n"
+                                        "  Kind = bkText\n"
+                                        "  Options = [coEditing, coFocusing]\n"
+                                        "  Empty = []\n"
+                                        "  Glyph.Data = {0A0b\n"
+                                        "    FF}\n"
+                                        "  Properties.Items.Strings = (\n"
+                                        "    'one'\n"
+                                        "    'two')\n"
+                                        "  Properties.Buttons = <\n"
+                                        "    item\n"
+                                        "      Caption = 'A'\n"
+                                        "    end\n"
+                                        "    item\n"
+                                        "    end>\n"
+                                        "  object Inner: TThing\n"
+                                        "    Tag = 1\n"
+                                        "  end\n"
+                                        "end\n");
     const TComponentObject object = ParseComponentText(text);
     EXPECT_EQ(object.Keyword, u"object");
     EXPECT_EQ(object.Name, u"col_CLIENTSNAME");
@@ -137,23 +136,23 @@ TEST(ComponentTextParser, SurvivesEveryPrefixOfAValidText)
 
 TEST(ComponentTextMapping, ChoosesTheEditorClassAndItsProperties)
 {
-    const TComponentTextResult result = ApplyComponentText(QStringLiteral(
-        "object col_X: TGridColumn\n"
-        "  PropertiesClassName = 'TButtonEditProperties'\n"
-        "  Properties.Buttons = <\n"
-        "    item\n"
-        "      Caption = 'Find'\n"
-        "      Kind = bkText\n"
-        "    end\n"
-        "    item\n"
-        "      Default = True\n"
-        "      Kind = bkEllipsis\n"
-        "    end>\n"
-        "  Properties.ReadOnly = True\n"
-        "  Caption = 'Phone'\n"
-        "  Width = 90\n"
-        "  Options.Editing = False\n"
-        "end"), TEditProperties{});
+    const TComponentTextResult result = ApplyComponentText(QStringLiteral("object col_X: TGridColumn\n"
+                                                                          "  PropertiesClassName = 'TButtonEditProperties'\n"
+                                                                          "  Properties.Buttons = <\n"
+                                                                          "    item\n"
+                                                                          "      Caption = 'Find'\n"
+                                                                          "      Kind = bkText\n"
+                                                                          "    end\n"
+                                                                          "    item\n"
+                                                                          "      Default = True\n"
+                                                                          "      Kind = bkEllipsis\n"
+                                                                          "    end>\n"
+                                                                          "  Properties.ReadOnly = True\n"
+                                                                          "  Caption = 'Phone'\n"
+                                                                          "  Width = 90\n"
+                                                                          "  Options.Editing = False\n"
+                                                                          "end"),
+                                                           TEditProperties{});
     EXPECT_EQ(result.Properties.Kind, TEditorKind::ButtonEdit);
     ASSERT_EQ(result.Properties.Buttons.size(), 2);
     EXPECT_EQ(result.Properties.Buttons[0].Caption, u"Find");

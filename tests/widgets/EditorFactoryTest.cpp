@@ -171,7 +171,8 @@ TEST_F(EditorTest, ValuesComeBackAsTheyWentIn)
         {"image combo unknown", images, TVariant(qint64(7)), TVariant::Null()},
         {"blob", OfKind(TEditorKind::BlobEdit), TVariant(QByteArray("\0\1\2", 3)), TVariant(QByteArray("\0\1\2", 3))},
         {"blob null", OfKind(TEditorKind::BlobEdit), TVariant::Null(), TVariant::Null()},
-        {"picture bytes kept", OfKind(TEditorKind::Image), TVariant(QByteArray("not a picture")), TVariant(QByteArray("not a picture"))},
+        {"picture bytes kept", OfKind(TEditorKind::Image), TVariant(QByteArray("not a picture")),
+         TVariant(QByteArray("not a picture"))},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.Name);
@@ -187,8 +188,8 @@ TEST_F(EditorTest, ValuesComeBackAsTheyWentIn)
 
 TEST_F(EditorTest, TypingReportsAnEditAndEnterAndEscapeEndIt)
 {
-    for (TEditorKind kind : {TEditorKind::Text, TEditorKind::ButtonEdit, TEditorKind::MRUEdit, TEditorKind::CalcEdit,
-                             TEditorKind::CurrencyEdit}) {
+    for (TEditorKind kind :
+         {TEditorKind::Text, TEditorKind::ButtonEdit, TEditorKind::MRUEdit, TEditorKind::CalcEdit, TEditorKind::CurrencyEdit}) {
         SCOPED_TRACE(EditorKindClassName(kind).toStdString());
         auto editor = Make(OfKind(kind));
         editor->show();
@@ -389,7 +390,8 @@ TEST_F(EditorTest, DelegateEditsTheModelThroughTheEditor)
     // A check box cell toggles on a click, without an editor.
     TEditorDelegate check(OfKind(TEditorKind::CheckBox));
     option.rect = QRect(0, 0, 60, 20);
-    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     EXPECT_TRUE(check.editorEvent(&click, &model, option, model.index(0, 1)));
     EXPECT_EQ(FromQVariant(model.data(model.index(0, 1), Qt::EditRole)), TVariant(true));
 
@@ -402,10 +404,7 @@ TEST_F(EditorTest, DelegateEditsTheModelThroughTheEditor)
 
 namespace {
 
-TVariant DateValue(int year, int month, int day)
-{
-    return TVariant::FromDateTime(EncodeDate(QDate(year, month, day)));
-}
+TVariant DateValue(int year, int month, int day) { return TVariant::FromDateTime(EncodeDate(QDate(year, month, day))); }
 
 }  // namespace
 

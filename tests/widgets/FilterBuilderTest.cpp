@@ -105,7 +105,8 @@ TEST(FilterCriteriaLiteralTest, EveryValueBecomesALiteralOfItsFieldsKind)
     };
     for (const TCase& c : cases) {
         const TFilterField field = Field(QStringLiteral("f"), QStringLiteral("Поле"), c.Kind);
-        EXPECT_EQ(FilterSqlLiteral(field, c.Value), c.Literal) << FieldKindName(c.Kind).toStdString() << " " << c.Literal.toStdString();
+        EXPECT_EQ(FilterSqlLiteral(field, c.Value), c.Literal)
+            << FieldKindName(c.Kind).toStdString() << " " << c.Literal.toStdString();
     }
 }
 
@@ -180,27 +181,37 @@ TEST_F(FilterConditionSqliteTest, ConditionsSelectTheRowsTheySay)
         QList<int> Ids;
     };
     const QVector<TCase> cases = {
-        {GroupOf(Group::And, {Cond("amount", Op::Greater, {TVariant(QStringLiteral("100 000"))}), Cond("status", Op::Equal, {TVariant(1)})}),
-         "amount > 100000 AND status = 1", {1}},
+        {GroupOf(Group::And,
+                 {Cond("amount", Op::Greater, {TVariant(QStringLiteral("100 000"))}), Cond("status", Op::Equal, {TVariant(1)})}),
+         "amount > 100000 AND status = 1",
+         {1}},
         {GroupOf(Group::And, {Cond("title", Op::Equal, {TVariant(QStringLiteral("O'Brien"))})}), "title = 'O''Brien'", {2}},
         {GroupOf(Group::And, {Cond("title", Op::Equal, {TVariant(QStringLiteral("x' OR '1'='1"))})}),
-         "title = 'x'' OR ''1''=''1'", {}},
+         "title = 'x'' OR ''1''=''1'",
+         {}},
         {GroupOf(Group::And, {Cond("title", Op::Like, {TVariant(QStringLiteral("Ст_л"))})}), "title LIKE 'Ст_л'", {1, 3}},
         {GroupOf(Group::And, {Cond("title", Op::Like, {TVariant(QStringLiteral("%Brien"))})}), "title LIKE '%Brien'", {2}},
         {GroupOf(Group::And, {Cond("title", Op::NotLike, {TVariant(QStringLiteral("Ст%"))})}), "title NOT LIKE 'Ст%'", {2, 4}},
         {GroupOf(Group::And, {GroupOf(Group::Or, {Cond("amount", Op::Less, {TVariant(100)}), Cond("amount", Op::IsNull)}),
                               Cond("qty", Op::GreaterOrEqual, {TVariant(QStringLiteral("2"))})}),
-         "(amount < 100 OR amount IS NULL) AND qty >= 2", {4}},
+         "(amount < 100 OR amount IS NULL) AND qty >= 2",
+         {4}},
         {GroupOf(Group::Or, {Cond("due", Op::Between, {Day(2026, 1, 1), Day(2026, 1, 31)}), Cond("due", Op::IsNull)}),
-         "due BETWEEN '2026-01-01' AND '2026-01-31' OR due IS NULL", {1, 3}},
+         "due BETWEEN '2026-01-01' AND '2026-01-31' OR due IS NULL",
+         {1, 3}},
         {GroupOf(Group::And, {Cond("due", Op::NotBetween, {Day(2026, 1, 1), Day(2026, 1, 31)})}),
-         "due NOT BETWEEN '2026-01-01' AND '2026-01-31'", {2, 4}},
+         "due NOT BETWEEN '2026-01-01' AND '2026-01-31'",
+         {2, 4}},
         {GroupOf(Group::And, {Cond("stamp", Op::Less, {TVariant(QStringLiteral("2026-01-10 10:00:00"))})}),
-         "stamp < '2026-01-10 10:00:00'", {1}},
+         "stamp < '2026-01-10 10:00:00'",
+         {1}},
         {GroupOf(Group::And, {Cond("paid", Op::Equal, {TVariant(true)}), Cond("status", Op::NotEqual, {TVariant(2)})}),
-         "paid = 1 AND status <> 2", {1}},
+         "paid = 1 AND status <> 2",
+         {1}},
         // A single part of a group needs no parentheses; empty groups are nothing.
-        {GroupOf(Group::And, {GroupOf(Group::Or, {Cond("qty", Op::Equal, {TVariant(5)})}), TFilterNode::Group()}), "qty = 5", {3}},
+        {GroupOf(Group::And, {GroupOf(Group::Or, {Cond("qty", Op::Equal, {TVariant(5)})}), TFilterNode::Group()}),
+         "qty = 5",
+         {3}},
     };
     const TFilterFields fields = OrderFields();
     for (const TCase& c : cases) {
@@ -270,14 +281,15 @@ namespace {
 
 TFilterNode EveryKindTree()
 {
-    return GroupOf(Group::Or, {
-        Cond("title", Op::Like, {TVariant(QString(QChar(0xFEFF)) + QStringLiteral("Ст'ол_%"))}),
-        GroupOf(Group::And, {Cond("amount", Op::Between, {TVariant(-1.5), TVariant(qint64(1) << 40)}),
-                             Cond("due", Op::Less, {Day(2026, 12, 30)}), Cond("paid", Op::Equal, {TVariant(false)}),
-                             TFilterNode::Group(Group::Or)}),
-        Cond("stamp", Op::IsNotNull),
-        Cond("status", Op::Equal, {TVariant::Null()}),
-    });
+    return GroupOf(Group::Or,
+                   {
+                       Cond("title", Op::Like, {TVariant(QString(QChar(0xFEFF)) + QStringLiteral("Ст'ол_%"))}),
+                       GroupOf(Group::And, {Cond("amount", Op::Between, {TVariant(-1.5), TVariant(qint64(1) << 40)}),
+                                            Cond("due", Op::Less, {Day(2026, 12, 30)}),
+                                            Cond("paid", Op::Equal, {TVariant(false)}), TFilterNode::Group(Group::Or)}),
+                       Cond("stamp", Op::IsNotNull),
+                       Cond("status", Op::Equal, {TVariant::Null()}),
+                   });
 }
 
 QByteArray Header()
@@ -410,11 +422,12 @@ TEST_F(FilterBuilderTest, OperatorsFitTheFieldsKind)
         QStringList Operators;
     };
     const QStringList equality{"равно", "не равно", "пусто", "не пусто"};
-    const QStringList ordered{"равно", "не равно", "меньше", "меньше или равно", "больше", "больше или равно", "между", "не между",
-                              "пусто", "не пусто"};
+    const QStringList ordered{"равно", "не равно", "меньше", "меньше или равно", "больше", "больше или равно",
+                              "между", "не между", "пусто",  "не пусто"};
     const QVector<TCase> cases = {
-        {"Товар", {"равно", "не равно", "похоже на", "не похоже на", "меньше", "меньше или равно", "больше", "больше или равно",
-                   "пусто", "не пусто"}},
+        {"Товар",
+         {"равно", "не равно", "похоже на", "не похоже на", "меньше", "меньше или равно", "больше", "больше или равно", "пусто",
+          "не пусто"}},
         {"Сумма", ordered},
         {"Количество", ordered},
         {"Срок", ordered},

@@ -3,7 +3,6 @@
 #include "widgets/EditorValue.h"
 #include "util/Exceptions.h"
 
-
 namespace {
 
 class GridDataSetModelTest : public TGridTest {
@@ -11,8 +10,10 @@ protected:
     void SetUp() override
     {
         TGridTest::SetUp();
-        Conn.Execute("create table people (id integer primary key, name text(30), age smallint, born date, active bit, salary float)");
-        Conn.Execute("insert into people values (1,'Анна',30,'1994-05-01',1,1234.5),(2,'Борис',40,null,0,null),(3,'Вера',25,'2000-12-31',1,10)");
+        Conn.Execute(
+            "create table people (id integer primary key, name text(30), age smallint, born date, active bit, salary float)");
+        Conn.Execute(
+            "insert into people values (1,'Анна',30,'1994-05-01',1,1234.5),(2,'Борис',40,null,0,null),(3,'Вера',25,'2000-12-31',1,10)");
     }
 
     QString Stored(const QString& sql)
@@ -33,7 +34,10 @@ TEST_F(GridDataSetModelTest, CellsShowDisplayAndEditTextsOfTheFields)
     model.SetFieldNames({"name", "age", "born", "active", "salary", "missing"});
     ASSERT_EQ(model.rowCount(), 3);
     ASSERT_EQ(model.columnCount(), 6);
-    struct Case { int row, column, role; QVariant expected; } cases[] = {
+    struct Case {
+        int row, column, role;
+        QVariant expected;
+    } cases[] = {
         {0, 0, Qt::DisplayRole, "Анна"},
         {1, 1, Qt::DisplayRole, "40"},
         {0, 2, Qt::DisplayRole, "01.05.1994"},
@@ -226,7 +230,8 @@ TEST_F(GridDataSetModelTest, ValuesHandedOverByCellEditorsAreStoredAsTheyAre)
     } cases[] = {
         {0, 1, TVariant(42), "select age from people where id=1", "42"},
         {0, 0, TVariant::Null(), "select coalesce(name, 'null') from people where id=1", "null"},
-        {1, 2, TVariant::FromDateTime(EncodeDate(QDate(2001, 2, 3))), "select cast(born as text) from people where id=2", "2001-02-03"},
+        {1, 2, TVariant::FromDateTime(EncodeDate(QDate(2001, 2, 3))), "select cast(born as text) from people where id=2",
+         "2001-02-03"},
         {2, 3, TVariant(12.5), "select salary from people where id=3", "12.5"},
     };
     for (const auto& c : cases) {

@@ -109,9 +109,13 @@ TEST_F(GridLayoutStreamTest, DamagedStreamsAreRefusedWithTheCheckThatFailed)
         EXPECT_THROW(ReadGridLayout(good.left(size)), EReadError) << size;
 
     const int firstColumn = GridLayoutFormat::kHeaderSize;  // name length of the first column
-    const int nameLength = 4;                              // "CITY"
+    const int nameLength = 4;                               // "CITY"
     const int position = firstColumn + 2 + nameLength;
-    struct Case { const char* name; std::function<void(QByteArray&)> damage; const char* message; } cases[] = {
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        const char* message;
+    } cases[] = {
         {"signature", [](QByteArray& b) { b[0] = 'X'; }, "bad signature"},
         {"version", [](QByteArray& b) { PutU16(b, 4, 2); }, "unknown version 2"},
         {"flags", [](QByteArray& b) { PutU16(b, 6, 0x80); }, "unknown flags"},

@@ -60,7 +60,11 @@ TEST_F(GridTableViewTest, SortsByOneOrSeveralColumns)
     using S = TGridSortColumn;
     constexpr auto Asc = TGridSortOrder::Ascending;
     constexpr auto Desc = TGridSortOrder::Descending;
-    struct Case { const char* name; QVector<S> sorting; QStringList expected; } cases[] = {
+    struct Case {
+        const char* name;
+        QVector<S> sorting;
+        QStringList expected;
+    } cases[] = {
         {"none", {}, {"Анна", "Борис", "Вера", "Глеб", "Дина", "Егор"}},
         {"amount, nulls first", {S{2, Asc}}, {"Глеб", "Борис", "Егор", "Анна", "Дина", "Вера"}},
         {"amount descending", {S{2, Desc}}, {"Вера", "Дина", "Анна", "Егор", "Борис", "Глеб"}},
@@ -126,13 +130,15 @@ TEST_F(GridTableViewTest, GroupsCarryTheirCountsAndGroupSummaries)
 
 TEST_F(GridTableViewTest, FooterSummariesIgnoreNulls)
 {
-    struct Case { TGridSummaryKind kind; int column; QString format; QString expected; } cases[] = {
-        {TGridSummaryKind::Count, 2, "0", "5"},
-        {TGridSummaryKind::Sum, 2, "0.00", "55,00"},
-        {TGridSummaryKind::Min, 2, "", "Мин=-5"},
-        {TGridSummaryKind::Max, 2, "", "Макс=30"},
-        {TGridSummaryKind::Average, 2, "0.0", "11,0"},
-        {TGridSummaryKind::Count, 3, "", "Количество=5"},
+    struct Case {
+        TGridSummaryKind kind;
+        int column;
+        QString format;
+        QString expected;
+    } cases[] = {
+        {TGridSummaryKind::Count, 2, "0", "5"},        {TGridSummaryKind::Sum, 2, "0.00", "55,00"},
+        {TGridSummaryKind::Min, 2, "", "Мин=-5"},      {TGridSummaryKind::Max, 2, "", "Макс=30"},
+        {TGridSummaryKind::Average, 2, "0.0", "11,0"}, {TGridSummaryKind::Count, 3, "", "Количество=5"},
         {TGridSummaryKind::Max, 1, "", "Макс=Егор"},
     };
     for (const Case& c : cases) {
@@ -155,7 +161,11 @@ TEST_F(GridTableViewTest, FooterSummariesIgnoreNulls)
 
 TEST_F(GridTableViewTest, ColumnFiltersByValuesAndPatterns)
 {
-    struct Case { const char* name; QVector<TGridColumnFilter> filters; QStringList expected; } cases[] = {
+    struct Case {
+        const char* name;
+        QVector<TGridColumnFilter> filters;
+        QStringList expected;
+    } cases[] = {
         {"one value", {{0, {"Тула"}, {}}}, {"Борис", "Глеб"}},
         {"two values", {{0, {"Тула", "Пермь"}, {}}}, {"Борис", "Глеб", "Егор"}},
         {"pattern with %", {{1, {}, "%р%"}}, {"Борис", "Вера", "Егор"}},
@@ -300,7 +310,8 @@ TEST_F(GridTableViewTest, InsertingFocusesTheFirstEditableCellOfTheNewRecord)
 
 TEST_F(GridTableViewTest, LongTextsWrapUpToFourLinesAndShortOnesKeepOneLine)
 {
-    Conn.Execute("update sales set name='одно два три четыре пять шесть семь восемь девять десять одиннадцать двенадцать' where id=2");
+    Conn.Execute(
+        "update sales set name='одно два три четыре пять шесть семь восемь девять десять одиннадцать двенадцать' where id=2");
     Conn.Execute("update sales set name='одно два три' where id=3");
     Sales->Refresh();
     View->SetColumnWidth(1, 60);

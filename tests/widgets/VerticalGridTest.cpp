@@ -429,7 +429,9 @@ TEST(MruHistoryTest, TextKeepsWholeItemsWithinItsLimit)
         {"plain", {"a", "b"}, "a\r\nb\r\n"},
         {"line breaks left out", {"a", "b\nc", "d\re", "f"}, "a\r\nf\r\n"},
         {"empty", {}, ""},
-        {"fits exactly", {fifty, fifty, fifty, fifty, QString(47, u'y')}, QString(fifty + "\r\n").repeated(4) + QString(47, u'y') + "\r\n"},
+        {"fits exactly",
+         {fifty, fifty, fifty, fifty, QString(47, u'y')},
+         QString(fifty + "\r\n").repeated(4) + QString(47, u'y') + "\r\n"},
         {"last ones go", {fifty, fifty, fifty, fifty, QString(48, u'y'), "z"}, QString(fifty + "\r\n").repeated(4)},
         {"one too long", {QString(300, u'q')}, ""},
     };

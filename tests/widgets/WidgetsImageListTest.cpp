@@ -116,7 +116,7 @@ TEST_F(ImageListTest, IndicesOutsideTheListGiveNoImage)
 TEST_F(ImageListTest, StripFileAppendsItsCellsInOrder)
 {
     TImageList images(16);
-    images.AddStrip(Strip(16, 1)); // one image before: the file's cells follow it
+    images.AddStrip(Strip(16, 1));  // one image before: the file's cells follow it
     Write(QStringLiteral("A16.IL"), Png(Strip(16, 3)));
     QString why;
     EXPECT_EQ(images.TryAddStripFromFile(Path(QStringLiteral("A16.IL")), &why), 3) << why.toStdString();
@@ -149,7 +149,8 @@ TEST_F(ImageListTest, DamagedStripFilesAppendNothing)
         {"cut in half", good24.left(good24.size() / 2)},
         {"a byte changed inside", flipped},
         {"header claiming a huge width", huge},
-        {"another image format", [] {
+        {"another image format",
+         [] {
              QByteArray bytes;
              QBuffer buffer(&bytes);
              buffer.open(QIODevice::WriteOnly);
@@ -208,4 +209,4 @@ TEST_F(ImageListTest, ImagesOfAnotherSizeAreFittedIntoACell)
     EXPECT_EQ(images.Pixmap(1).toImage().pixel(0, 0), qRgb(0, 0, 255));
 }
 
-} // namespace
+}  // namespace

@@ -32,4 +32,4 @@ TEST(ImageListViewTest, ShowsEveryImageOfBothListsWithItsIndex)
     EXPECT_EQ(view.Bar24Box()->item(bar24->Count() - 1)->text(), QString::number(bar24->Count() - 1));
 }
 
-} // namespace
+}  // namespace

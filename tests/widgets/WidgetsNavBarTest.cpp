@@ -29,10 +29,7 @@ protected:
         return names;
     }
 
-    QAbstractButton* ItemButton(const QString& name) const
-    {
-        return Bar->findChild<QAbstractButton*>(name);
-    }
+    QAbstractButton* ItemButton(const QString& name) const { return Bar->findChild<QAbstractButton*>(name); }
 
     void AddGroups(const QStringList& names)
     {
@@ -194,15 +191,17 @@ TEST_F(NavBarTest, ClickOnAHeaderActivatesAndTogglesTheGroup)
     ASSERT_NE(header, nullptr);
     TSignalCounter active(Bar.get(), &TNavBar::ActiveGroupChanged);
     const QPointF point(10, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, point, header->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, header->mapToGlobal(point), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, point, header->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, header->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(header, &press);
     QApplication::sendEvent(header, &release);
     EXPECT_EQ(Bar->ActiveGroup(), b);
     EXPECT_FALSE(b->Expanded());
     EXPECT_EQ(active.count(), 1);
     QApplication::processEvents();
-    EXPECT_EQ(Bar->GroupWidget(b)->height(), header->height()); // only the header is left
+    EXPECT_EQ(Bar->GroupWidget(b)->height(), header->height());  // only the header is left
 
     // The keyboard does the same from a focused header.
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -250,8 +249,8 @@ TEST_F(NavBarTest, LayoutTextRestoresOrderStateAndActiveGroup)
     Bar = std::make_unique<TNavBar>();
     AddGroups({QStringLiteral("a"), QStringLiteral("new"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     ASSERT_TRUE(Bar->RestoreLayout(saved));
-    EXPECT_EQ(GroupNames(), (QStringList{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("b"),
-                                         QStringLiteral("c"), QStringLiteral("new")}));
+    EXPECT_EQ(GroupNames(), (QStringList{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                         QStringLiteral("new")}));
     EXPECT_FALSE(Bar->FindGroup(QStringLiteral("b"))->Expanded());
     EXPECT_TRUE(Bar->FindGroup(QStringLiteral("a"))->Expanded());
     EXPECT_FALSE(Bar->FindGroup(QStringLiteral("c"))->Visible());
@@ -265,16 +264,21 @@ TEST_F(NavBarTest, TextThatIsNotALayoutChangesNothing)
     Bar->FindGroup(QStringLiteral("b"))->SetExpanded(false);
     const QString before = Bar->SaveLayout();
     const char* const texts[] = {
-        "", "not json", "[1,2,3]", "{\"groups\":5}", "{\"groups\":[{\"name\":3}]}",
-        "{\"groups\":[{\"name\":\"b\"}, 7]}", "{\"groups\":[{\"name\":\"b\",\"expanded\":true}",
+        "",
+        "not json",
+        "[1,2,3]",
+        "{\"groups\":5}",
+        "{\"groups\":[{\"name\":3}]}",
+        "{\"groups\":[{\"name\":\"b\"}, 7]}",
+        "{\"groups\":[{\"name\":\"b\",\"expanded\":true}",
     };
     for (const char* text : texts) {
         EXPECT_FALSE(Bar->RestoreLayout(QString::fromUtf8(text))) << text;
         EXPECT_EQ(Bar->SaveLayout(), before) << text;
     }
     // Names given twice or unknown are passed over.
-    EXPECT_TRUE(Bar->RestoreLayout(QStringLiteral(
-        "{\"groups\":[{\"name\":\"b\"},{\"name\":\"zz\"},{\"name\":\"b\"},{\"name\":\"a\"}],\"active\":\"zz\"}")));
+    EXPECT_TRUE(Bar->RestoreLayout(
+        QStringLiteral("{\"groups\":[{\"name\":\"b\"},{\"name\":\"zz\"},{\"name\":\"b\"},{\"name\":\"a\"}],\"active\":\"zz\"}")));
     EXPECT_EQ(GroupNames(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
     EXPECT_EQ(Bar->ActiveGroup(), nullptr);
 }
@@ -299,4 +303,4 @@ TEST_F(NavBarTest, ItemImageIndexTakesTheBarImages)
     EXPECT_NE(withImage.copy(6, (withImage.height() - 24) / 2, 24, 24), plain.copy(6, (plain.height() - 24) / 2, 24, 24));
 }
 
-} // namespace
+}  // namespace

@@ -28,8 +28,10 @@ protected:
     static void Click(QWidget* widget)
     {
         const QPointF point(widget->width() / 2, widget->height() / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
     }
@@ -96,4 +98,4 @@ TEST_F(StatusPanelsTest, FilterAndErrorPanelsReportClicksWhileShown)
     EXPECT_LT(centre.green(), 100);
 }
 
-} // namespace
+}  // namespace

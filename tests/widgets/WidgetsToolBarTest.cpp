@@ -38,7 +38,8 @@ protected:
         const int objects = Bars->AddCategory(QStringLiteral("Objects"));
         Bars->AddStaticText(QStringLiteral("dxBarStatic1"), QStringLiteral("Представление"), defaults);
         Bars->AddControl(QStringLiteral("dxBarControlContainerItem1"), new QLineEdit, defaults, QStringLiteral("View Store"));
-        Bars->AddButton(QStringLiteral("dxBarButtonPrint"), NewAction(QStringLiteral("Печать")), defaults, TBarPaintStyle::CaptionAndGlyph);
+        Bars->AddButton(QStringLiteral("dxBarButtonPrint"), NewAction(QStringLiteral("Печать")), defaults,
+                        TBarPaintStyle::CaptionAndGlyph);
         TBarItem* exportMenu = Bars->AddSubMenu(QStringLiteral("dxBarSubItemExport"), QStringLiteral("Экспорт"), 5, defaults);
         exportMenu->Menu()->addAction(NewAction(QStringLiteral("Excel")));
         Bars->AddButton(QStringLiteral("dxBarButtonRefresh"), NewAction(QStringLiteral("Refresh")), defaults);
@@ -75,7 +76,8 @@ protected:
             }
             QString name = QStringLiteral("?");
             for (const TBarLink& link : bar->Links())
-                if (bar->ToolBar()->actions().contains(action) && link.ItemName.size() && action == FindAction(bar, link.ItemName))
+                if (bar->ToolBar()->actions().contains(action) && link.ItemName.size()
+                    && action == FindAction(bar, link.ItemName))
                     name = link.ItemName;
             shown << name;
         }
@@ -100,15 +102,15 @@ protected:
 
 TEST_F(ToolBarTest, BarsShowTheirLinksInOrderWithGroupSeparators)
 {
-    EXPECT_EQ(Shown(Show), (QStringList{QStringLiteral("dxBarStatic1"), QStringLiteral("dxBarControlContainerItem1"),
-                                       QStringLiteral("|"), QStringLiteral("dxBarButtonPrint"),
-                                       QStringLiteral("dxBarSubItemExport"), QStringLiteral("|"),
-                                       QStringLiteral("dxBarButtonRefresh")}));
-    Show->SetLinkVisible(2, false); // the hidden print button takes its separator with it
+    EXPECT_EQ(Shown(Show),
+              (QStringList{QStringLiteral("dxBarStatic1"), QStringLiteral("dxBarControlContainerItem1"), QStringLiteral("|"),
+                           QStringLiteral("dxBarButtonPrint"), QStringLiteral("dxBarSubItemExport"), QStringLiteral("|"),
+                           QStringLiteral("dxBarButtonRefresh")}));
+    Show->SetLinkVisible(2, false);  // the hidden print button takes its separator with it
     Show->SetLinkBeginGroup(3, true);
-    EXPECT_EQ(Shown(Show), (QStringList{QStringLiteral("dxBarStatic1"), QStringLiteral("dxBarControlContainerItem1"),
-                                       QStringLiteral("|"), QStringLiteral("dxBarSubItemExport"), QStringLiteral("|"),
-                                       QStringLiteral("dxBarButtonRefresh")}));
+    EXPECT_EQ(Shown(Show),
+              (QStringList{QStringLiteral("dxBarStatic1"), QStringLiteral("dxBarControlContainerItem1"), QStringLiteral("|"),
+                           QStringLiteral("dxBarSubItemExport"), QStringLiteral("|"), QStringLiteral("dxBarButtonRefresh")}));
     Show->MoveLink(4, 0);
     EXPECT_EQ(Shown(Show).first(), QStringLiteral("dxBarButtonRefresh"));
     EXPECT_THROW(Show->AddLink(QStringLiteral("noSuchItem")), EListError);
@@ -125,17 +127,20 @@ TEST_F(ToolBarTest, ItemsAreHostedAsTheirKindAsks)
     EXPECT_EQ(toolBar->widgetForAction(control->Action()), control->Control());
     EXPECT_TRUE(control->Control()->isVisibleTo(Window.get()));
 
-    auto* exportButton = qobject_cast<QToolButton*>(toolBar->widgetForAction(Bars->FindItem(QStringLiteral("dxBarSubItemExport"))->Action()));
+    auto* exportButton =
+        qobject_cast<QToolButton*>(toolBar->widgetForAction(Bars->FindItem(QStringLiteral("dxBarSubItemExport"))->Action()));
     ASSERT_NE(exportButton, nullptr);
     EXPECT_EQ(exportButton->popupMode(), QToolButton::InstantPopup);
     EXPECT_EQ(exportButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    auto* print = qobject_cast<QToolButton*>(toolBar->widgetForAction(Bars->FindItem(QStringLiteral("dxBarButtonPrint"))->Action()));
+    auto* print =
+        qobject_cast<QToolButton*>(toolBar->widgetForAction(Bars->FindItem(QStringLiteral("dxBarButtonPrint"))->Action()));
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 
     QMenu dropDown;
     Bars->FindItem(QStringLiteral("dxBarButtonRefresh"))->SetDropDownMenu(&dropDown);
-    auto* refresh = qobject_cast<QToolButton*>(toolBar->widgetForAction(Bars->FindItem(QStringLiteral("dxBarButtonRefresh"))->Action()));
+    auto* refresh =
+        qobject_cast<QToolButton*>(toolBar->widgetForAction(Bars->FindItem(QStringLiteral("dxBarButtonRefresh"))->Action()));
     ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->popupMode(), QToolButton::MenuButtonPopup);
     EXPECT_EQ(refresh->menu(), &dropDown);
@@ -185,7 +190,7 @@ TEST_F(ToolBarTest, CustomisedLayoutComesBackFromTheIniFile)
     Bars->SaveToIniFile(IniPath());
     const QVector<TBarLink> customised = Show->Links();
 
-    Build(); // the design layout again, as at the next start
+    Build();  // the design layout again, as at the next start
     ASSERT_NE(Show->Links().size(), customised.size());
     Bars->LoadFromIniFile(IniPath());
     ASSERT_EQ(Show->LinkCount(), customised.size());
@@ -215,13 +220,14 @@ TEST_F(ToolBarTest, IniFileNamingUnknownItemsOrNothingKeepsWhatItCan)
     struct Case {
         const char* name;
         QByteArray text;
-        int expectedLinks; // -1: the design layout stays
+        int expectedLinks;  // -1: the design layout stays
     };
     const Case cases[] = {
         {"no file", QByteArray(), -1},
         {"not an ini file", QByteArray("\x01\x02 garbage [[[ = = ="), -1},
         {"other sections only", QByteArray("[Other]\nKey=1\n"), -1},
-        {"unknown items dropped", QByteArray("[BarManager]\nVersion=1\n[Bar_ShowObjects]\nLinks=\"+ghost,-dxBarButtonPrint,tbbtn_sidebar_goods,+\"\n"), 2},
+        {"unknown items dropped",
+         QByteArray("[BarManager]\nVersion=1\n[Bar_ShowObjects]\nLinks=\"+ghost,-dxBarButtonPrint,tbbtn_sidebar_goods,+\"\n"), 2},
         {"a bar the file does not name", QByteArray("[BarManager]\nVersion=1\n[Bar_Gone]\nLinks=dxBarButtonPrint\n"), -1},
         {"a closed bar that may not be closed", QByteArray("[BarManager]\n[Bar_ShowObjects]\nVisible=false\nRow=zz\n"), -1},
     };
@@ -243,7 +249,7 @@ TEST_F(ToolBarTest, IniFileNamingUnknownItemsOrNothingKeepsWhatItCan)
         EXPECT_EQ(Show->Row(), 0) << c.name;
     }
     Build();
-    Bars->LoadFromIniFile(IniPath()); // the last file again: hidden print link, goods button
+    Bars->LoadFromIniFile(IniPath());  // the last file again: hidden print link, goods button
     ASSERT_EQ(Show->LinkCount(), design.size());
 }
 
@@ -274,9 +280,10 @@ TEST_F(ToolBarTest, CustomiseDialogEditsTheBars)
     ASSERT_EQ(Show->LinkCount(), 6);
     EXPECT_EQ(Show->Link(1).ItemName, QStringLiteral("tbbtn_sidebar_clients"));
     EXPECT_EQ(Shown(Show).at(1), QStringLiteral("tbbtn_sidebar_clients"));
-    auto* button = qobject_cast<QToolButton*>(Show->ToolBar()->widgetForAction(Bars->FindItem(QStringLiteral("tbbtn_sidebar_clients"))->Action()));
+    auto* button = qobject_cast<QToolButton*>(
+        Show->ToolBar()->widgetForAction(Bars->FindItem(QStringLiteral("tbbtn_sidebar_clients"))->Action()));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextOnly);
 }
 
-} // namespace
+}  // namespace

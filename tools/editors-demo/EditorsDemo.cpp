@@ -135,7 +135,8 @@ int main(int argc, char** argv)
     source.ShowEllipsis = false;
     TVerticalGridRow* sourceRow = add("source", "Источник (история)", source);
     TEditProperties phone = kind(TEditorKind::ButtonEdit);
-    phone.Buttons = {TEditButton{TEditButtonKind::Text, QStringLiteral("Позвонить"), QStringLiteral("Позвонить по номеру")}, TEditButton{}};
+    phone.Buttons = {TEditButton{TEditButtonKind::Text, QStringLiteral("Позвонить"), QStringLiteral("Позвонить по номеру")},
+                     TEditButton{}};
     TVerticalGridRow* phoneRow = add("phone", "Телефон (кнопки)", phone);
     TEditProperties city = kind(TEditorKind::LookupComboBox);
     city.ListSource = &cities;
@@ -156,7 +157,8 @@ int main(int argc, char** argv)
     TVerticalGridRow* sinceRow = add("since", "Клиент с", kind(TEditorKind::DateEdit));
     TEditProperties priority = kind(TEditorKind::ImageComboBox);
     priority.Images = images;
-    priority.ImageItems = {{TVariant(qint64(1)), QStringLiteral("Низкий"), 0}, {TVariant(qint64(2)), QStringLiteral("Обычный"), 5},
+    priority.ImageItems = {{TVariant(qint64(1)), QStringLiteral("Низкий"), 0},
+                           {TVariant(qint64(2)), QStringLiteral("Обычный"), 5},
                            {TVariant(qint64(3)), QStringLiteral("Высокий"), 9}};
     TVerticalGridRow* priorityRow = add("priority", "Приоритет", priority);
 

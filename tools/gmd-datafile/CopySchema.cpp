@@ -6,10 +6,7 @@
 
 namespace DatabaseCopy {
 
-TColumnType KindOf(const TCopyColumn& column)
-{
-    return ColumnTypeFromDeclaredType(column.DeclaredType);
-}
+TColumnType KindOf(const TCopyColumn& column) { return ColumnTypeFromDeclaredType(column.DeclaredType); }
 
 // Letters, digits and _, not starting with a digit: a name the server reads unquoted.
 bool IsOrdinaryName(const QString& name)
@@ -52,7 +49,6 @@ QString PlainDefault(QString text)
     return {};
 }
 
-
 // The server's type for a column: the dialect's type for the kind its declared type names, as
 // the field editor's table definitions get it; a fixed-width text keeps its fixed width, as the
 // dialect's translation of a table definition keeps it, and a counter column is a serial.
@@ -82,10 +78,7 @@ QString IndexDefinition(const TCopyIndex& index, const QString& table, const std
     throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(context, path, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-QString QuoteSqliteName(const QString& name)
-{
-    return TPgLink::QuoteName(name);
-}
+QString QuoteSqliteName(const QString& name) { return TPgLink::QuoteName(name); }
 
 QString ColumnText(sqlite3_stmt* s, int column)
 {
@@ -107,4 +100,3 @@ QString ServerName(const QString& name)
     }
     return folded;
 }
-

@@ -22,8 +22,8 @@ namespace DatabaseCopy {
 
 struct TCopyColumn {
     QString Name;
-    QString DeclaredType;  // in the system's names: text(50), memo, bit, image, datetime ...
-    QString ServerBaseType; // server side only: the base type's name (int4, bool, bytea ...)
+    QString DeclaredType;    // in the system's names: text(50), memo, bit, image, datetime ...
+    QString ServerBaseType;  // server side only: the base type's name (int4, bool, bytea ...)
     bool NotNull = false;
     bool AutoIncrement = false;
     QString Default;  // a plain default as SQL text, empty: none
@@ -55,7 +55,6 @@ QString PlainDefault(QString text);
 QString ServerColumnType(const TCopyColumn& column);
 // "create [unique] index ..." for either engine, the names passed through name().
 QString IndexDefinition(const TCopyIndex& index, const QString& table, const std::function<QString(const QString&)>& name);
-
 
 struct TSqliteCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -163,7 +162,6 @@ private:
     TCopyProgress FState;
     std::chrono::steady_clock::time_point FLast;
 };
-
 
 // SQLite file -> server (CopyToServer.cpp) and server -> SQLite file (CopyFromServer.cpp).
 QVector<TCopyTable> ReadSqliteSchema(const TSqliteFile& file, const TCopyNoteHandler& note);

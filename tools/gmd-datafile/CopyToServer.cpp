@@ -128,7 +128,6 @@ QVector<TCopyTable> DatabaseCopy::ReadSqliteSchema(const TSqliteFile& file, cons
 
 namespace {
 
-
 // How a value is handed to the server: what the column's kind wants from SQLite's storage.
 enum class TServerValue { Integer, Float, Bytes, DateTime, Date, Time, Text };
 
@@ -152,10 +151,7 @@ TServerValue ServerValueOf(const TCopyColumn& column)
     return column.AutoIncrement ? TServerValue::Integer : TServerValue::Text;
 }
 
-QByteArray FloatText(double value)
-{
-    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-}
+QByteArray FloatText(double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); }
 
 void AppendCopyText(QByteArray& out, const char* data, qsizetype size)
 {
@@ -224,7 +220,9 @@ void AppendCopyField(QByteArray& out, sqlite3_stmt* s, int column, TServerValue 
             else if (want == TServerValue::Date)
                 out.append(iso.data(), qsizetype(std::min<size_t>(iso.size(), iso.find(' '))));
             else
-                out += iso.find(' ') == std::string_view::npos ? QByteArray("00:00:00") : QByteArray(iso.substr(iso.find(' ') + 1).data(), qsizetype(iso.size() - iso.find(' ') - 1));
+                out += iso.find(' ') == std::string_view::npos
+                           ? QByteArray("00:00:00")
+                           : QByteArray(iso.substr(iso.find(' ') + 1).data(), qsizetype(iso.size() - iso.find(' ') - 1));
             return;
         }
         break;
@@ -238,7 +236,6 @@ void AppendCopyField(QByteArray& out, sqlite3_stmt* s, int column, TServerValue 
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
     AppendCopyText(out, text, sqlite3_column_bytes(s, column));
 }
-
 
 void RefuseNonEmptyDatabase(TPgLink& link)
 {
@@ -277,7 +274,8 @@ QString ServerTableDefinition(const TCopyTable& table)
             key << TPgLink::QuoteName(ServerName(name));
         parts << QStringLiteral("primary key (%1)").arg(key.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("create table %1 (%2)").arg(TPgLink::QuoteName(ServerName(table.Name)), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("create table %1 (%2)")
+        .arg(TPgLink::QuoteName(ServerName(table.Name)), parts.join(QStringLiteral(", ")));
 }
 
 void CopyRowsToServer(const TSqliteFile& file, TPgLink& link, const TCopyTable& table, TProgressMeter& meter)
@@ -289,8 +287,10 @@ void CopyRowsToServer(const TSqliteFile& file, TPgLink& link, const TCopyTable& 
         targetColumns << TPgLink::QuoteName(ServerName(column.Name));
         wants << ServerValueOf(column);
     }
-    TStatementPtr s = file.Prepare(QStringLiteral("select %1 from %2").arg(sourceColumns.join(QStringLiteral(", ")), QuoteSqliteName(table.Name)));
-    link.BeginCopyIn(QStringLiteral("copy %1 (%2) from stdin").arg(TPgLink::QuoteName(ServerName(table.Name)), targetColumns.join(QStringLiteral(", "))));
+    TStatementPtr s = file.Prepare(
+        QStringLiteral("select %1 from %2").arg(sourceColumns.join(QStringLiteral(", ")), QuoteSqliteName(table.Name)));
+    link.BeginCopyIn(QStringLiteral("copy %1 (%2) from stdin")
+                         .arg(TPgLink::QuoteName(ServerName(table.Name)), targetColumns.join(QStringLiteral(", "))));
     QByteArray buffer;
     buffer.reserve(1 << 20);
     const int count = int(wants.size());
@@ -322,10 +322,12 @@ void ContinueServerCounters(TPgLink& link, const TCopyTable& table)
             continue;
         const QString tableName = TPgLink::QuoteName(ServerName(table.Name));
         const QString columnName = TPgLink::QuoteName(ServerName(column.Name));
-        link.Run(QStringLiteral("select setval(pg_get_serial_sequence($1, $2), greatest(coalesce((select max(%1) from %2), 0), $3::bigint, 1), "
-                                "greatest(coalesce((select max(%1) from %2), 0), $3::bigint) > 0)")
-                     .arg(columnName, tableName),
-                 {tableName, ServerName(column.Name), QString::number(table.Counter)});
+        link.Run(
+            QStringLiteral(
+                "select setval(pg_get_serial_sequence($1, $2), greatest(coalesce((select max(%1) from %2), 0), $3::bigint, 1), "
+                "greatest(coalesce((select max(%1) from %2), 0), $3::bigint) > 0)")
+                .arg(columnName, tableName),
+            {tableName, ServerName(column.Name), QString::number(table.Counter)});
     }
 }
 
@@ -375,4 +377,3 @@ void CopySqliteToServer(const QString& sqlitePath, const QString& uri, const TCo
         throw;
     }
 }
-

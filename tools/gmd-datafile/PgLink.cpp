@@ -36,10 +36,7 @@ QString TPgResult::Text(int row, int column) const
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-qint64 TPgResult::Integer(int row, int column) const
-{
-    return QByteArray(PQgetvalue(FResult, row, column)).toLongLong();
-}
+qint64 TPgResult::Integer(int row, int column) const { return QByteArray(PQgetvalue(FResult, row, column)).toLongLong(); }
 
 TPgLink::TPgLink(const QString& uri)
 {
@@ -76,10 +73,7 @@ TPgLink::~TPgLink()
         PQfinish(FConn);
 }
 
-QString TPgLink::DatabaseName() const
-{
-    return QString::fromUtf8(PQdb(FConn));
-}
+QString TPgLink::DatabaseName() const { return QString::fromUtf8(PQdb(FConn)); }
 
 QString TPgLink::QuoteName(const QString& name)
 {
@@ -105,8 +99,8 @@ TPgResult TPgLink::Run(const QString& sql, const QStringList& params)
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
     pg_result* result = params.isEmpty() ? PQexec(FConn, text.constData())
-                                         : PQexecParams(FConn, text.constData(), int(pointers.size()), nullptr,
-                                                        pointers.data(), nullptr, nullptr, 0);
+                                         : PQexecParams(FConn, text.constData(), int(pointers.size()), nullptr, pointers.data(),
+                                                        nullptr, nullptr, 0);
     ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         RaiseServerError(sql.left(120), result);

@@ -26,22 +26,18 @@
 #include <optional>
 
 namespace {
-const char* const kUsage =
-    "usage: gmd-datafile [--pass-phrase-file FILE] encode SRC DST\n"
-    "       gmd-datafile [--pass-phrase-file FILE] decode SRC DST\n"
-    "       gmd-datafile [--pass-phrase-file FILE] copy SRC DST\n"
-    "copy: one side is a PostgreSQL database (postgresql://...), which must be empty when it is the\n"
-    "destination; the other a data file or SQLite database as the source, and as the destination a\n"
-    "new file: a data file when its name ends in .mdb, an SQLite database otherwise. The user and\n"
-    "password come from the URI, the PG* variables or ~/.pgpass.\n"
-    "Without --pass-phrase-file the pass phrase is the installation's DataFilePassPhrase\n"
-    "setting (the file named by GMD_SETTINGS, gmd.ini beside this program, or\n"
-    "/etc/xdg/TAVRO/gmd.ini).\n";
+const char* const kUsage = "usage: gmd-datafile [--pass-phrase-file FILE] encode SRC DST\n"
+                           "       gmd-datafile [--pass-phrase-file FILE] decode SRC DST\n"
+                           "       gmd-datafile [--pass-phrase-file FILE] copy SRC DST\n"
+                           "copy: one side is a PostgreSQL database (postgresql://...), which must be empty when it is the\n"
+                           "destination; the other a data file or SQLite database as the source, and as the destination a\n"
+                           "new file: a data file when its name ends in .mdb, an SQLite database otherwise. The user and\n"
+                           "password come from the URI, the PG* variables or ~/.pgpass.\n"
+                           "Without --pass-phrase-file the pass phrase is the installation's DataFilePassPhrase\n"
+                           "setting (the file named by GMD_SETTINGS, gmd.ini beside this program, or\n"
+                           "/etc/xdg/TAVRO/gmd.ini).\n";
 
-void PrintError(const QString& message)
-{
-    std::fprintf(stderr, "gmd-datafile: %s\n", message.toLocal8Bit().constData());
-}
+void PrintError(const QString& message) { std::fprintf(stderr, "gmd-datafile: %s\n", message.toLocal8Bit().constData()); }
 
 // The first line of the file, without its line end.
 QByteArray ReadPassPhraseFile(const QString& path)
@@ -85,10 +81,7 @@ void PrintProgress(const TCopyProgress& p)
                  p.TableCount, static_cast<long long>(p.Rows), static_cast<long long>(p.TotalRows));
 }
 
-void PrintNote(const QString& text)
-{
-    std::fprintf(stderr, "gmd-datafile: note: %s\n", text.toUtf8().constData());
-}
+void PrintNote(const QString& text) { std::fprintf(stderr, "gmd-datafile: note: %s\n", text.toUtf8().constData()); }
 
 // copy SRC DST. A data file on either side goes through a plain database in a private temporary
 // folder (removed at the end), since the copy reads and writes SQLite databases.
@@ -114,7 +107,8 @@ void Copy(const QString& source, const QString& destination, const std::function
         return;
     }
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
-        throw EFCreateError(QStringLiteral("The file \"%1\" already exists; gmd-datafile copies into a new file only").arg(destination));
+        throw EFCreateError(
+            QStringLiteral("The file \"%1\" already exists; gmd-datafile copies into a new file only").arg(destination));
     if (!destination.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) {
         CopyServerToSqlite(source, destination, PrintProgress, PrintNote);
         return;
@@ -131,7 +125,7 @@ int Usage(const QString& problem)
     std::fputs(kUsage, stderr);
     return 1;
 }
-}
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -156,8 +150,9 @@ int main(int argc, char* argv[])
             positional << arg;
         }
     }
-    if (positional.size() != 3 ||
-        (positional[0] != QLatin1String("encode") && positional[0] != QLatin1String("decode") && positional[0] != QLatin1String("copy")))
+    if (positional.size() != 3
+        || (positional[0] != QLatin1String("encode") && positional[0] != QLatin1String("decode")
+            && positional[0] != QLatin1String("copy")))
         return Usage(QStringLiteral("expected encode, decode or copy with a source and a destination"));
 
     try {

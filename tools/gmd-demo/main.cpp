@@ -115,7 +115,8 @@ void Build(const QString& output, const QStringList& scripts)
     QFile::remove(temporary);
     try {
         TDatabase db;
-        if (sqlite3_open_v2(temporary.toUtf8().constData(), &db.Handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(temporary.toUtf8().constData(), &db.Handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
             throw TBuildError(Utf8(temporary) + ": " + (db.Handle ? sqlite3_errmsg(db.Handle) : "cannot open"));
         // Nothing of a failed build is kept, so the journal buys nothing here.
         Exec(db.Handle, "pragma journal_mode=off; pragma synchronous=off; begin", Utf8(temporary));

@@ -10,14 +10,14 @@
 #include <cstring>
 
 namespace {
-constexpr const char* UsageText =
-    "usage: gmd-pascal FILE [ARGS...]\n"
-    "Compiles the script FILE and runs it; ParamStr(1).. are the ARGS, Print and PrintLn write to\n"
-    "standard output, includes are looked up beside the script.\n"
-    "Exit codes: 0 done, 1 compile errors or an unreadable file, 2 a runtime error.\n";
+constexpr const char* UsageText = "usage: gmd-pascal FILE [ARGS...]\n"
+                                  "Compiles the script FILE and runs it; ParamStr(1).. are the ARGS, Print and PrintLn write to\n"
+                                  "standard output, includes are looked up beside the script.\n"
+                                  "Exit codes: 0 done, 1 compile errors or an unreadable file, 2 a runtime error.\n";
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         std::fputs(UsageText, stderr);
         return 1;
@@ -43,20 +43,23 @@ int main(int argc, char** argv) {
     auto program = engine.Compile(text, QString());
     auto report = [&]() {
         std::fflush(stdout);
-        for (const auto& m : program->Messages().Items()) std::fprintf(stderr, "%s\n", m.AsInfo().toUtf8().constData());
+        for (const auto& m : program->Messages().Items())
+            std::fprintf(stderr, "%s\n", m.AsInfo().toUtf8().constData());
     };
     if (program->Messages().HasErrors()) {
         report();
         return 1;
     }
     TVariantArray params{TVariant(path)};
-    for (int i = 2; i < argc; ++i) params.append(TVariant(QString::fromLocal8Bit(argv[i])));
+    for (int i = 2; i < argc; ++i)
+        params.append(TVariant(QString::fromLocal8Bit(argv[i])));
     bool ok = program->ExecuteWith(params, -1, 1);
     std::fflush(stdout);
     if (!ok) {
         report();
         return 2;
     }
-    if (program->Messages().Count() > 0) report();
+    if (program->Messages().Count() > 0)
+        report();
     return 0;
 }

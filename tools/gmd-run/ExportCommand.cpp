@@ -55,10 +55,7 @@ int ExportUsage()
 }
 
 // The arguments after the program name, the database option taken off.
-int CommandStart(int argc, char** argv)
-{
-    return argc > 2 && std::strcmp(argv[1], "--database") == 0 ? 3 : 1;
-}
+int CommandStart(int argc, char** argv) { return argc > 2 && std::strcmp(argv[1], "--database") == 0 ? 3 : 1; }
 
 }  // namespace
 

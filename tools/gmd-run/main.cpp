@@ -83,24 +83,23 @@ void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
         WriteError(message);
 }
 
-const char UsageText[] =
-    "usage: gmd-run [--database FILE] SCRIPT [ARGS...]\n"
-    "       gmd-run [--database FILE] --export OBJECT FILE\n"
-    "       gmd-run --help\n"
-    "\n"
-    "Runs the PASCAL script file SCRIPT on a session opened as the program opens it, with the\n"
-    "units GMD and Shell; ParamStr(1).. are the ARGS. Print and PrintLn write to standard output\n"
-    "line by line; messages go to standard error, naming the script file, line and column.\n"
-    "An interrupt (Ctrl+C) stops the script as an abort and cancels its pending edit.\n"
-    "\n"
-    "  --database FILE  open the SQLite database FILE in place (changes last); without it the\n"
-    "                   data file beside the program is used and changes end with the run;\n"
-    "                   a postgresql:// URI opens that server database\n"
-    "  --export         write the records of the object's grid to FILE\n"
-    "  --help           show this text\n"
-    "\n"
-    "Exit codes: 0 done, 1 compile errors or bad arguments, 2 runtime error, abort, stop or a\n"
-    "session that could not open.\n";
+const char UsageText[] = "usage: gmd-run [--database FILE] SCRIPT [ARGS...]\n"
+                         "       gmd-run [--database FILE] --export OBJECT FILE\n"
+                         "       gmd-run --help\n"
+                         "\n"
+                         "Runs the PASCAL script file SCRIPT on a session opened as the program opens it, with the\n"
+                         "units GMD and Shell; ParamStr(1).. are the ARGS. Print and PrintLn write to standard output\n"
+                         "line by line; messages go to standard error, naming the script file, line and column.\n"
+                         "An interrupt (Ctrl+C) stops the script as an abort and cancels its pending edit.\n"
+                         "\n"
+                         "  --database FILE  open the SQLite database FILE in place (changes last); without it the\n"
+                         "                   data file beside the program is used and changes end with the run;\n"
+                         "                   a postgresql:// URI opens that server database\n"
+                         "  --export         write the records of the object's grid to FILE\n"
+                         "  --help           show this text\n"
+                         "\n"
+                         "Exit codes: 0 done, 1 compile errors or bad arguments, 2 runtime error, abort, stop or a\n"
+                         "session that could not open.\n";
 
 int Usage()
 {

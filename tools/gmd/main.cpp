@@ -2,7 +2,4 @@
 
 #include "ui/AppStartup.h"
 
-int main(int argc, char** argv)
-{
-    return RunApplication(argc, argv);
-}
+int main(int argc, char** argv) { return RunApplication(argc, argv); }

@@ -31,7 +31,8 @@ namespace {
 
 const char* const kCities[] = {"Омск", "Тула", "Пермь", "Казань", "Самара", "Томск"};
 const char* const kNames[] = {"Анна", "Борис", "Вера", "Глеб", "Дина", "Егор", "Жанна", "Зоя", "Игорь", "Кира"};
-const char* const kGoods[] = {"Стол письменный", "Стул офисный", "Шкаф для документов с замком и полками", "Полка", "Лампа настольная"};
+const char* const kGoods[] = {"Стол письменный", "Стул офисный", "Шкаф для документов с замком и полками", "Полка",
+                              "Лампа настольная"};
 
 void Fill(TConnection& conn, const QString& table, int rows, const std::function<QString(int)>& row)
 {
@@ -48,29 +49,45 @@ void Fill(TConnection& conn, const QString& table, int rows, const std::function
 
 void MakeDemo(TConnection& conn, int journalRows)
 {
-    conn.Execute("create table clients (id integer primary key, name text(40), city text(20), balance float, since date, vip bit)");
+    conn.Execute(
+        "create table clients (id integer primary key, name text(40), city text(20), balance float, since date, vip bit)");
     conn.Execute("create table orders (id integer primary key, client_id int, title text(60), amount float, due date)");
     conn.Execute("create table payments (id integer primary key, client_id int, amount float, paid date, note text(40))");
     conn.Execute("create table journal (id integer primary key, at datetime, kind text(20), text text(80), amount float)");
     const QDate today = QDate::currentDate();
     Fill(conn, "clients", 300, [&](int i) {
         return QStringLiteral("%1,'%2 %3',' %4',%5,'%6',%7")
-            .arg(i).arg(QString::fromUtf8(kNames[i % 10])).arg(QChar(u'А' + i % 28)).arg(QString::fromUtf8(kCities[i % 6]))
-            .arg((i * 37) % 500 - 150).arg(today.addDays(-(i * 13) % 900).toString(Qt::ISODate)).arg(i % 5 == 0 ? 1 : 0)
+            .arg(i)
+            .arg(QString::fromUtf8(kNames[i % 10]))
+            .arg(QChar(u'А' + i % 28))
+            .arg(QString::fromUtf8(kCities[i % 6]))
+            .arg((i * 37) % 500 - 150)
+            .arg(today.addDays(-(i * 13) % 900).toString(Qt::ISODate))
+            .arg(i % 5 == 0 ? 1 : 0)
             .replace(QStringLiteral("' "), QStringLiteral("'"));
     });
     Fill(conn, "orders", 1200, [&](int i) {
-        return QStringLiteral("%1,%2,'%3',%4,'%5'").arg(i).arg((i % 300) + 1).arg(QString::fromUtf8(kGoods[i % 5]))
-            .arg((i * 53) % 900 + 10).arg(today.addDays(i % 9 - 4).toString(Qt::ISODate));
+        return QStringLiteral("%1,%2,'%3',%4,'%5'")
+            .arg(i)
+            .arg((i % 300) + 1)
+            .arg(QString::fromUtf8(kGoods[i % 5]))
+            .arg((i * 53) % 900 + 10)
+            .arg(today.addDays(i % 9 - 4).toString(Qt::ISODate));
     });
     Fill(conn, "payments", 600, [&](int i) {
-        return QStringLiteral("%1,%2,%3,'%4',%5").arg(i).arg((i % 300) + 1).arg((i * 29) % 400 + 5)
-            .arg(today.addDays(-(i % 40)).toString(Qt::ISODate)).arg(i % 3 == 0 ? QStringLiteral("'наличными'") : QStringLiteral("null"));
+        return QStringLiteral("%1,%2,%3,'%4',%5")
+            .arg(i)
+            .arg((i % 300) + 1)
+            .arg((i * 29) % 400 + 5)
+            .arg(today.addDays(-(i % 40)).toString(Qt::ISODate))
+            .arg(i % 3 == 0 ? QStringLiteral("'наличными'") : QStringLiteral("null"));
     });
     Fill(conn, "journal", journalRows, [&](int i) {
-        return QStringLiteral("%1,'%2','%3','Событие номер %1',%4").arg(i)
+        return QStringLiteral("%1,'%2','%3','Событие номер %1',%4")
+            .arg(i)
             .arg(QDateTime(today, QTime(0, 0)).addSecs(-i * 7).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            .arg(i % 3 ? QStringLiteral("изменение") : QStringLiteral("вход")).arg(i % 50 - 10);
+            .arg(i % 3 ? QStringLiteral("изменение") : QStringLiteral("вход"))
+            .arg(i % 50 - 10);
     });
 }
 
@@ -108,28 +125,29 @@ int Measure()
     QTextStream out(stdout);
     auto timeOpen = [&](int rows) {
         TConnection conn;
-        conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath(QStringLiteral("j%1.db").arg(rows)));
+        conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
+                                 + dir.filePath(QStringLiteral("j%1.db").arg(rows)));
         conn.Open();
         MakeDemo(conn, rows);
         double best = 1e9;
         for (int round = 0; round < 5; ++round) {
             best = std::min(best, Milliseconds([&] {
-                TDataSet ds(&conn);
-                ds.SetCommandText("select * from journal order by id");
-                ds.SetCursorLocation(TCursorLocation::Server);
-                ds.Open();
-                TGridTableView view;
-                view.SetDataSet(&ds);
-                view.BeginUpdate();
-                for (const char* f : {"at", "kind", "text", "amount"})
-                    view.AddColumn(f);
-                view.EndUpdate();
-                view.SetGridMode(true, 300);
-                view.resize(1000, 700);
-                view.show();
-                QApplication::processEvents();
-                view.grab();
-            }));
+                                TDataSet ds(&conn);
+                                ds.SetCommandText("select * from journal order by id");
+                                ds.SetCursorLocation(TCursorLocation::Server);
+                                ds.Open();
+                                TGridTableView view;
+                                view.SetDataSet(&ds);
+                                view.BeginUpdate();
+                                for (const char* f : {"at", "kind", "text", "amount"})
+                                    view.AddColumn(f);
+                                view.EndUpdate();
+                                view.SetGridMode(true, 300);
+                                view.resize(1000, 700);
+                                view.show();
+                                QApplication::processEvents();
+                                view.grab();
+                            }));
         }
         return best;
     };
@@ -145,32 +163,33 @@ int Measure()
     double load = 1e9, grouped = 1e9;
     for (int round = 0; round < 3; ++round) {
         load = std::min(load, Milliseconds([&] {
-            TDataSet ds(&conn);
-            ds.SetCommandText("select * from journal order by id");
-            ds.Open();
-        }));
+                            TDataSet ds(&conn);
+                            ds.SetCommandText("select * from journal order by id");
+                            ds.Open();
+                        }));
         double phases[4] = {};
         grouped = std::min(grouped, Milliseconds([&] {
-            TDataSet ds(&conn);
-            ds.SetCommandText("select * from journal order by id");
-            phases[0] = Milliseconds([&] { ds.Open(); });
-            TGridTableView view;
-            phases[1] = Milliseconds([&] {
-                view.SetDataSet(&ds);
-                view.BeginUpdate();
-                for (const char* f : {"at", "kind", "text", "amount"})
-                    view.AddColumn(f);
-                view.EndUpdate();
-                view.SetSummaries({{3, TGridSummaryKind::Count, TGridSummaryPosition::Group, "0"}});
-            });
-            phases[2] = Milliseconds([&] { view.SetGrouping({1}); });
-            phases[3] = Milliseconds([&] {
-                view.resize(1000, 700);
-                view.show();
-                QApplication::processEvents();
-            });
-        }));
-        out << "  phases: open " << phases[0] << ", view " << phases[1] << ", group " << phases[2] << ", show " << phases[3] << " ms\n";
+                               TDataSet ds(&conn);
+                               ds.SetCommandText("select * from journal order by id");
+                               phases[0] = Milliseconds([&] { ds.Open(); });
+                               TGridTableView view;
+                               phases[1] = Milliseconds([&] {
+                                   view.SetDataSet(&ds);
+                                   view.BeginUpdate();
+                                   for (const char* f : {"at", "kind", "text", "amount"})
+                                       view.AddColumn(f);
+                                   view.EndUpdate();
+                                   view.SetSummaries({{3, TGridSummaryKind::Count, TGridSummaryPosition::Group, "0"}});
+                               });
+                               phases[2] = Milliseconds([&] { view.SetGrouping({1}); });
+                               phases[3] = Milliseconds([&] {
+                                   view.resize(1000, 700);
+                                   view.show();
+                                   QApplication::processEvents();
+                               });
+                           }));
+        out << "  phases: open " << phases[0] << ", view " << phases[1] << ", group " << phases[2] << ", show " << phases[3]
+            << " ms\n";
     }
     out << "load 100000 rows: " << load << " ms; load, open a view and group by one column: " << grouped << " ms\n";
     out << "ratio open-1m-vs-10k " << large / small << " goal 1.2\n";
@@ -186,11 +205,14 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("gmd-grid-demo"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption shot(QStringLiteral("shot"), QStringLiteral("Save a picture of the window to FILE and quit."), QStringLiteral("FILE"));
-    QCommandLineOption level(QStringLiteral("level"), QStringLiteral("Level shown first: clients or journal."), QStringLiteral("NAME"), QStringLiteral("clients"));
+    QCommandLineOption shot(QStringLiteral("shot"), QStringLiteral("Save a picture of the window to FILE and quit."),
+                            QStringLiteral("FILE"));
+    QCommandLineOption level(QStringLiteral("level"), QStringLiteral("Level shown first: clients or journal."),
+                             QStringLiteral("NAME"), QStringLiteral("clients"));
     QCommandLineOption group(QStringLiteral("group"), QStringLiteral("Group the clients by city."));
     QCommandLineOption expand(QStringLiteral("expand"), QStringLiteral("Expand the first client."));
-    QCommandLineOption cards(QStringLiteral("cards"), QStringLiteral("Expand the first client and show its payments, which are cards."));
+    QCommandLineOption cards(QStringLiteral("cards"),
+                             QStringLiteral("Expand the first client and show its payments, which are cards."));
     QCommandLineOption measure(QStringLiteral("measure"), QStringLiteral("Print the opening and grouping times."));
     parser.addOptions({shot, level, group, expand, cards, measure});
     parser.process(app);
@@ -244,7 +266,8 @@ int main(int argc, char** argv)
     layout->addWidget(label);
     layout->addWidget(grid, 1);
     window.setCentralWidget(central);
-    window.statusBar()->showMessage(QStringLiteral("Щелчок по заголовку сортирует, Shift+щелчок добавляет столбец; меню заголовка группирует и фильтрует"));
+    window.statusBar()->showMessage(
+        QStringLiteral("Щелчок по заголовку сортирует, Shift+щелчок добавляет столбец; меню заголовка группирует и фильтрует"));
 
     TGridTableOptions options;
     options.Navigator = true;
@@ -303,7 +326,8 @@ int main(int argc, char** argv)
     journalView->SetColumnWidth(2, 260);
     journalView->SetContentStyle(RedValues());
 
-    QObject::connect(grid, &TGrid::ActiveLevelChanged, label, [label](TGridLevel* l) { label->setText(l ? u' ' + l->Caption() : QString()); });
+    QObject::connect(grid, &TGrid::ActiveLevelChanged, label,
+                     [label](TGridLevel* l) { label->setText(l ? u' ' + l->Caption() : QString()); });
     grid->SetActiveLevel(parser.value(level) == "journal" ? journalLevel : top);
     window.resize(1280, 720);
     window.show();

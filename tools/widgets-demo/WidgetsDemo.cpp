@@ -38,7 +38,8 @@ int main(int argc, char** argv)
     QAction* excel = action(QStringLiteral("Excel"), ActionImage::Excel, QStringLiteral("Экспортировать в Excel"));
     QAction* html = action(QStringLiteral("HTML"), ActionImage::Html, QStringLiteral("Экспортировать в HTML"));
     QAction* refresh = action(QStringLiteral("Refresh"), ActionImage::Refresh, QStringLiteral("Обновить данные"));
-    QAction* large = action(QStringLiteral("Режим просмотра"), ActionImage::LargeTableMode, QStringLiteral("Переключение режима просмотра"));
+    QAction* large =
+        action(QStringLiteral("Режим просмотра"), ActionImage::LargeTableMode, QStringLiteral("Переключение режима просмотра"));
     QAction* editorPos = action(QStringLiteral("Положение редактора"), ActionImage::EditorPosition);
     QAction* about = action(QStringLiteral("About"), ActionImage::About);
     QAction* help = action(QStringLiteral("Помощь"), ActionImage::Help);
@@ -58,10 +59,12 @@ int main(int argc, char** argv)
     bars->AddControl(QStringLiteral("dxBarControlContainerItem1"), views, defaults, QStringLiteral("View Store"));
     bars->AddButton(QStringLiteral("dxBarButtonVGPos"), editorPos, defaults, TBarPaintStyle::Glyph);
     bars->AddButton(QStringLiteral("dxBarButtonPrint"), print, defaults, TBarPaintStyle::CaptionAndGlyph);
-    TBarItem* exportMenu = bars->AddSubMenu(QStringLiteral("dxBarSubItemExport"), QStringLiteral("Экспорт"), ActionImage::Export, defaults);
+    TBarItem* exportMenu =
+        bars->AddSubMenu(QStringLiteral("dxBarSubItemExport"), QStringLiteral("Экспорт"), ActionImage::Export, defaults);
     exportMenu->Menu()->addAction(excel);
     exportMenu->Menu()->addAction(html);
-    TBarItem* operations = bars->AddSubMenu(QStringLiteral("dxBarUserFunctions"), QStringLiteral("Операции"), ActionImage::Operations, defaults);
+    TBarItem* operations =
+        bars->AddSubMenu(QStringLiteral("dxBarUserFunctions"), QStringLiteral("Операции"), ActionImage::Operations, defaults);
     operations->Menu()->addAction(QStringLiteral("Пересчитать остатки"));
     bars->AddButton(QStringLiteral("dxBarButtonLarge"), large, defaults, TBarPaintStyle::Glyph);
     bars->AddButton(QStringLiteral("dxBarButtonRefresh"), refresh, defaults, TBarPaintStyle::Glyph);
@@ -71,7 +74,8 @@ int main(int argc, char** argv)
     helpMenu->addAction(about);
     aboutButton->SetDropDownMenu(helpMenu);
     for (const char* name : {"Добавить", "Удалить", "Редактировать", "Сохранить", "Отмена"})
-        bars->AddButton(QStringLiteral("nav_") + QString::number(bars->Items().size()), action(QString::fromUtf8(name), ActionImage::Add), navigator, TBarPaintStyle::CaptionAndGlyph);
+        bars->AddButton(QStringLiteral("nav_") + QString::number(bars->Items().size()),
+                        action(QString::fromUtf8(name), ActionImage::Add), navigator, TBarPaintStyle::CaptionAndGlyph);
 
     TBar* show = bars->AddBar(QStringLiteral("ShowObjects"), QStringLiteral("Объекты"), 0);
     show->SetAllowClose(false);
@@ -87,13 +91,16 @@ int main(int argc, char** argv)
     auto* navBar = new TNavBar;
     navBar->SetLargeImages(bar24);
     navBar->SetSmallImages(actionsImages);
-    struct Sample { const char* group; const char* caption; int image; };
+    struct Sample {
+        const char* group;
+        const char* caption;
+        int image;
+    };
     const Sample samples[] = {
-        {"Справочники", "Контрагенты", 3}, {"Справочники", "Товары", 9}, {"Справочники", "Сотрудники", 4},
-        {"Справочники", "Склады", 1},
-        {"Документы", "Накладные", 0}, {"Документы", "Счета", 2}, {"Документы", "Договоры", 48},
-        {"Отчеты", "Остатки", 2}, {"Отчеты", "Продажи по месяцам", 14},
-        {"Обмен", "Получатели", 11}, {"Обмен", "Журнал обмена", 8},
+        {"Справочники", "Контрагенты", 3}, {"Справочники", "Товары", 9},  {"Справочники", "Сотрудники", 4},
+        {"Справочники", "Склады", 1},      {"Документы", "Накладные", 0}, {"Документы", "Счета", 2},
+        {"Документы", "Договоры", 48},     {"Отчеты", "Остатки", 2},      {"Отчеты", "Продажи по месяцам", 14},
+        {"Обмен", "Получатели", 11},       {"Обмен", "Журнал обмена", 8},
     };
     int n = 0;
     for (const Sample& sample : samples) {
@@ -186,7 +193,7 @@ int main(int argc, char** argv)
                 return;
             }
             QPixmap picture = window.grab();
-            if (args.contains(QStringLiteral("--zoom"))) // the top left corner at twice the size
+            if (args.contains(QStringLiteral("--zoom")))  // the top left corner at twice the size
                 picture = picture.copy(0, 0, 460, 330).scaled(920, 660, Qt::KeepAspectRatio, Qt::FastTransformation);
             picture.save(file);
             QApplication::quit();

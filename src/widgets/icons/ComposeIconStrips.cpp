@@ -64,8 +64,7 @@ int main(int argc, char** argv)
         const QString path = FindIcon(themeFolder, size, names[i]);
         QImage icon(path);
         if (path.isEmpty() || icon.isNull()) {
-            std::fprintf(stderr, "icon %s not found in %s at %dx%d\n", qPrintable(names[i]),
-                         qPrintable(themeFolder), size, size);
+            std::fprintf(stderr, "icon %s not found in %s at %dx%d\n", qPrintable(names[i]), qPrintable(themeFolder), size, size);
             return 1;
         }
         if (icon.size() != QSize(size, size))
