@@ -108,6 +108,9 @@ TEST_F(ServerDemoScriptsTest, ExportForWritesAPacketFromTheServerDatabase)
     const bool hadHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data-home"))));
     const QString outbox = ExchangeFoldersOf(AppName()).Outbox;
+    // The exchange appends its log to "export.log" in the current folder: keep it in the test's own.
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
     TBizObject& products = Object(QStringLiteral("products"));
     products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("linkobject"), TVariant(QStringLiteral("PASCAL")));
     products.SetFieldProperty(QStringLiteral("probe"), QStringLiteral("properties"),
@@ -115,6 +118,8 @@ TEST_F(ServerDemoScriptsTest, ExportForWritesAPacketFromTheServerDatabase)
     products.RunScript(QStringLiteral("probe"), {TVariant(0)}, 0);
     EXPECT_EQ(Output, QStringLiteral("exported\n")) << Boxes();
     EXPECT_EQ(QDir(outbox).entryList(QDir::Files).size(), 1) << outbox.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("export.log"))));
+    QDir::setCurrent(previousFolder);
     if (hadHome)
         qputenv("XDG_DATA_HOME", oldHome);
     else
