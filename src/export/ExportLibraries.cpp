@@ -20,6 +20,8 @@
 namespace {
 
 struct TLibrary {
+    explicit TLibrary(const char* fileName) : FileName(fileName) {}
+
     const char* FileName;  // the soname of the ABI the writers are built against
     std::once_flag Once;
     void* Handle = nullptr;
