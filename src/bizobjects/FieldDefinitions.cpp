@@ -98,10 +98,7 @@ bool RequiredValueMissing(const TDataSet& fields)
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QString QuotedIdentifier(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
+QString QuotedIdentifier(const QString& name, const TSqlDialect& dialect) { return dialect.QuoteName(name); }
 
 QString ColumnTypeOfDataType(int dataType, int precession)
 {
@@ -113,22 +110,23 @@ QString ColumnTypeOfDataType(int dataType, int precession)
     return u' ' + ColumnTypeOfKind(kind, NewTextColumnSize);
 }
 
-QString AddColumnStatement(const QString& tableName, const QString& fieldName, int dataType, int precession)
+QString AddColumnStatement(const QString& tableName, const QString& fieldName, int dataType, int precession,
+                           const TSqlDialect& dialect)
 {
-    return QStringLiteral("alter table ") + QuotedIdentifier(tableName) + QStringLiteral(" add ") + QuotedIdentifier(fieldName)
-           + ColumnTypeOfDataType(dataType, precession);
+    return QStringLiteral("alter table ") + QuotedIdentifier(tableName, dialect) + QStringLiteral(" add ")
+           + QuotedIdentifier(fieldName, dialect) + ColumnTypeOfDataType(dataType, precession);
 }
 
-QString FillColumnStatement(const QString& tableName, const QString& fieldName)
+QString FillColumnStatement(const QString& tableName, const QString& fieldName, const TSqlDialect& dialect)
 {
-    return QStringLiteral("update ") + QuotedIdentifier(tableName) + QStringLiteral(" set ") + QuotedIdentifier(fieldName)
-           + QStringLiteral("=:") + DefaultValueParameter;
+    return QStringLiteral("update ") + QuotedIdentifier(tableName, dialect) + QStringLiteral(" set ")
+           + QuotedIdentifier(fieldName, dialect) + QStringLiteral("=:") + DefaultValueParameter;
 }
 
-QString DropColumnStatement(const QString& tableName, const QString& fieldName)
+QString DropColumnStatement(const QString& tableName, const QString& fieldName, const TSqlDialect& dialect)
 {
-    return QStringLiteral("alter table ") + QuotedIdentifier(tableName) + QStringLiteral(" drop column ")
-           + QuotedIdentifier(fieldName);
+    return QStringLiteral("alter table ") + QuotedIdentifier(tableName, dialect) + QStringLiteral(" drop column ")
+           + QuotedIdentifier(fieldName, dialect);
 }
 
 QString TextBeforeFirstReturn(const QString& list)
@@ -373,7 +371,8 @@ void TFieldDefinitions::FieldDefsBeforePost(TDataSet& fields)
     try {
         BeginChange(TChange::AddColumn);
         TCommand& command = FDM->ADOEditDataCommand();
-        command.SetCommandText(AddColumnStatement(tableName, fieldName, dataType, IntegerOf(fields, Column::Precession)));
+        command.SetCommandText(
+            AddColumnStatement(tableName, fieldName, dataType, IntegerOf(fields, Column::Precession), FDM->Conn().Dialect()));
         command.Execute();
         if (dataType == int(Meta::TDataType::Image))
             fields.FieldByName(Column::EditControlFlags).SetAsInteger(Meta::ControlFlag::PictureEditor);
@@ -381,7 +380,7 @@ void TFieldDefinitions::FieldDefsBeforePost(TDataSet& fields)
             const QString value = MandatoryTextDefault(IntegerOf(fields, Column::EditControlFlags),
                                                        TextOf(fields, Column::HistList), TextOf(fields, Column::DefaultValue));
             if (!value.isEmpty()) {
-                command.SetCommandText(FillColumnStatement(tableName, fieldName));
+                command.SetCommandText(FillColumnStatement(tableName, fieldName, FDM->Conn().Dialect()));
                 command.Parameters().ParamByName(DefaultValueParameter).SetValue(TVariant(value));
                 command.Execute();
             }
@@ -437,7 +436,7 @@ void TFieldDefinitions::FieldDefsBeforeDelete(TDataSet& fields)
     BeginChange(TChange::DropColumn);
     try {
         TCommand& command = FDM->ADOEditDataCommand();
-        command.SetCommandText(DropColumnStatement(CurrentTableName(), TextOf(fields, Column::FldName)));
+        command.SetCommandText(DropColumnStatement(CurrentTableName(), TextOf(fields, Column::FldName), FDM->Conn().Dialect()));
         command.Execute();
     } catch (const Exception&) {
         // A column that is gone already (or cannot go) does not keep its definition.

@@ -10,6 +10,8 @@
 // written. When either fails nothing of the two remains, and a new field keeps its insert marker
 // so that posting it again tries the column again.
 
+#include "db/SqlDialect.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,8 +28,9 @@ QString DeleteQuestion();      // the question before a field and its data go
 }  // namespace FieldDefinitionTexts
 
 // The name in double quotes with inner double quotes doubled: how a table or column name of the
-// metadata reaches a DDL statement, whatever characters it holds.
-QString QuotedIdentifier(const QString& name);
+// metadata reaches a DDL statement, whatever characters it holds; on the server a plain name is
+// folded to lower case first, so that statements naming it unquoted find the column.
+QString QuotedIdentifier(const QString& name, const TSqlDialect& dialect = TSqlDialect::Sqlite());
 
 // The type a new column of that data type is created with (" varchar(255)", " image",
 // " float" for a number with decimals, else " integer", " datetime", " bit"); empty for a code
@@ -35,10 +38,13 @@ QString QuotedIdentifier(const QString& name);
 QString ColumnTypeOfDataType(int dataType, int precession);
 
 // "alter table T add F<type>", "update T set F=:DEFVALUE" and "alter table T drop column F",
-// with T and F quoted.
-QString AddColumnStatement(const QString& tableName, const QString& fieldName, int dataType, int precession);
-QString FillColumnStatement(const QString& tableName, const QString& fieldName);
-QString DropColumnStatement(const QString& tableName, const QString& fieldName);
+// with T and F quoted for the engine of dialect.
+QString AddColumnStatement(const QString& tableName, const QString& fieldName, int dataType, int precession,
+                           const TSqlDialect& dialect = TSqlDialect::Sqlite());
+QString FillColumnStatement(const QString& tableName, const QString& fieldName,
+                            const TSqlDialect& dialect = TSqlDialect::Sqlite());
+QString DropColumnStatement(const QString& tableName, const QString& fieldName,
+                            const TSqlDialect& dialect = TSqlDialect::Sqlite());
 
 // The text of a list before its first carriage return; empty when it holds none.
 QString TextBeforeFirstReturn(const QString& list);

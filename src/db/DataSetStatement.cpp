@@ -85,9 +85,9 @@ std::shared_ptr<TRowSet> TDataSet::Execute(bool fetchRows)
         // version where the engine keeps one.
         QStringList hidden;
         if (keyColumn < 0 && !dialect.RowIdColumn().isEmpty())
-            hidden << dialect.QuoteName(baseTable) + u'.' + dialect.RowIdColumn() + QStringLiteral(" AS \"__rowid\"");
+            hidden << dialect.QuoteExactName(baseTable) + u'.' + dialect.RowIdColumn() + QStringLiteral(" AS \"__rowid\"");
         if ((keyColumn >= 0 || !hidden.isEmpty()) && !dialect.RowVersionColumn().isEmpty())
-            hidden << dialect.QuoteName(baseTable) + u'.' + dialect.RowVersionColumn() + QStringLiteral(" AS \"__version\"");
+            hidden << dialect.QuoteExactName(baseTable) + u'.' + dialect.RowVersionColumn() + QStringLiteral(" AS \"__version\"");
         if (!hidden.isEmpty()) {
             QString withHidden = SqlText::InsertLeadingColumn(sql, hidden.join(QStringLiteral(", ")));
             // An engine without an order of its own shows the rows of an unordered select in the

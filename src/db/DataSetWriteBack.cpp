@@ -127,8 +127,9 @@ namespace {
 // "key=?n", and "and version=?n+1" where the rows keep the version they were read with.
 QString RowCondition(const TRowSet& rows, const TSqlDialect& dialect, int firstSlot)
 {
-    QString condition = (rows.KeyIsRowid ? dialect.RowIdColumn() : dialect.QuoteName(rows.Columns[rows.KeyColumn].BaseColumn))
-                        + QStringLiteral("=?") + QString::number(firstSlot);
+    QString condition =
+        (rows.KeyIsRowid ? dialect.RowIdColumn() : dialect.QuoteExactName(rows.Columns[rows.KeyColumn].BaseColumn))
+        + QStringLiteral("=?") + QString::number(firstSlot);
     if (rows.VersionColumn >= 0)
         condition += QStringLiteral(" AND ") + dialect.RowVersionColumn() + QStringLiteral("=?") + QString::number(firstSlot + 1);
     return condition;
@@ -157,8 +158,8 @@ void TDataSet::WriteUpdate()
         FUpdateStatement = &FRows->WriteStatement(Signature('U', bound), [&] {
             QStringList sets;
             for (int i = 0; i < bound.size(); ++i)
-                sets << dialect.QuoteName(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
-            QString sql = QStringLiteral("UPDATE ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" SET ")
+                sets << dialect.QuoteExactName(columns[bound[i]].BaseColumn) + QStringLiteral("=?") + QString::number(i + 1);
+            QString sql = QStringLiteral("UPDATE ") + dialect.QuoteExactName(FRows->BaseTable) + QStringLiteral(" SET ")
                           + sets.join(u',') + QStringLiteral(" WHERE ") + RowCondition(*FRows, dialect, int(bound.size()) + 1);
             if (FRows->VersionColumn >= 0)
                 sql += QStringLiteral(" RETURNING ") + dialect.RowVersionColumn();
@@ -210,15 +211,15 @@ void TDataSet::WriteInsert()
     auto sql = [&] {
         QStringList names, placeholders;
         for (int i = 0; i < bound.size(); ++i) {
-            names << dialect.QuoteName(columns[bound[i]].BaseColumn);
+            names << dialect.QuoteExactName(columns[bound[i]].BaseColumn);
             placeholders << QStringLiteral("?") + QString::number(i + 1);
         }
         QStringList readBack;
         for (int i : returned)
             readBack << (i == FRows->KeyColumn && FRows->KeyIsRowid ? dialect.RowIdColumn()
                          : i == FRows->VersionColumn                ? dialect.RowVersionColumn()
-                                                                    : dialect.QuoteName(columns[i].BaseColumn));
-        return QStringLiteral("INSERT INTO ") + dialect.QuoteName(FRows->BaseTable)
+                                                                    : dialect.QuoteExactName(columns[i].BaseColumn));
+        return QStringLiteral("INSERT INTO ") + dialect.QuoteExactName(FRows->BaseTable)
                + (bound.isEmpty()
                       ? QStringLiteral(" DEFAULT VALUES")
                       : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + placeholders.join(u',') + u')')
@@ -259,7 +260,7 @@ void TDataSet::WriteDelete()
     TConnection& connection = *FRows->Connection;
     TConnection::TTimeoutGuard guard(connection, FCommandTimeout < 0 ? connection.CommandTimeout() : FCommandTimeout);
     TWriteStatement statement(*FRows, QByteArray("D"), [&] {
-        return QStringLiteral("DELETE FROM ") + dialect.QuoteName(FRows->BaseTable) + QStringLiteral(" WHERE ")
+        return QStringLiteral("DELETE FROM ") + dialect.QuoteExactName(FRows->BaseTable) + QStringLiteral(" WHERE ")
                + RowCondition(*FRows, dialect, 1);
     });
     BindColumnValue(statement.Stmt, 1, keyValue, key.Kind);

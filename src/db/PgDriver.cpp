@@ -583,7 +583,7 @@ private:
         QStringList keys;
         for (const TTableColumn& c : TableColumns(table))
             if (c.PrimaryKey)
-                keys << Dialect().QuoteName(c.Name);
+                keys << TSqlDialect::QuoteExactName(c.Name);
         QStringList sets;
         for (QString column : m.captured(2).split(u',')) {
             column = column.trimmed();

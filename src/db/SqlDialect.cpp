@@ -17,10 +17,37 @@ const TSqlDialect& TSqlDialect::PostgreSql()
     return dialect;
 }
 
-QString TSqlDialect::QuoteName(const QString& name) const
+QString TSqlDialect::QuoteExactName(const QString& name)
 {
     QString inner = name;
     return u'"' + inner.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString TSqlDialect::QuoteName(const QString& name) const
+{
+    return QuoteExactName(FEngine == TSqlEngine::PostgreSql ? ServerName(name) : name);
+}
+
+bool TSqlDialect::IsPlainName(const QString& name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    return true;
+}
+
+QString TSqlDialect::ServerName(const QString& name)
+{
+    if (!IsPlainName(name))
+        return name;
+    // The server folds only the Latin letters of an unquoted name.
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
 }
 
 QString TSqlDialect::RowIdColumn() const { return FEngine == TSqlEngine::Sqlite ? QStringLiteral("rowid") : QString(); }
@@ -267,7 +294,8 @@ QString TSqlDialect::Translate(const QString& sql, QStringList* parameterNames) 
                 ++wordsInDefinition;
             continue;
         }
-        // Jet's [name] and `name` quote names as PostgreSQL's "name" does.
+        // Jet's [name] and `name`: the name as QuoteName gives it, a plain one folded as the server
+        // folds it unquoted.
         if (c == u'[' || c == u'`') {
             const QChar close = c == u'[' ? QChar(u']') : c;
             qsizetype j = sql.indexOf(close, i + 1);

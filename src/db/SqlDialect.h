@@ -22,8 +22,17 @@ public:
 
     TSqlEngine Engine() const { return FEngine; }
 
-    // A table or column name in double quotes, quotes inside doubled.
+    // A table or column name as statements spell it, in double quotes, quotes inside doubled.
+    // The server folds an unquoted name to lower case and keeps a quoted one as it is, so there a
+    // plain name (ServerName) is folded before it is quoted: it then finds the column whether a
+    // statement writes it quoted, bracketed or bare. SQLite compares names without case.
     QString QuoteName(const QString& name) const;
+    // A name exactly as the engine's catalogue reports it, in double quotes.
+    static QString QuoteExactName(const QString& name);
+    // The name a plain identifier (letters, digits and _, not starting with a digit) has on the
+    // server: its Latin capitals in lower case, as the server folds them; other names unchanged.
+    static QString ServerName(const QString& name);
+    static bool IsPlainName(const QString& name);
 
     // The statement as the engine reads it. parameterNames receives, for each numbered slot the
     // result has ($1, $2 ...), the name of its ":name" parameter, or "" for a "?N" slot; an

@@ -154,7 +154,7 @@ TDMExchange::TObjectOutcome TDMExchange::ExportObject(int objectId, qint64& last
         throw Exception(ExchangeText::ObjectWithoutTable().arg(objectName));
     if (!HasColumn(TableColumns(Conn(), tableName), DataColumn::SfVersion))
         throw Exception(ExchangeText::TableNotPrepared().arg(objectName));
-    const QString table = QuotedName(tableName);
+    const QString table = QuotedName(Conn(), tableName);
 
     // The highest version and the number of rows above the last one sent, in one pass over the
     // table. When the highest version is an integer every other version is a number at most as

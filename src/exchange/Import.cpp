@@ -88,7 +88,7 @@ TIdMap LocalIdsBySourceRow(TConnection& conn, TLinkBook& book, const QString& ta
                            TIdMap* versions = nullptr, QSet<qint64>* ownRows = nullptr)
 {
     TRowStatement query(conn, QStringLiteral("select id, sf_srcrowid") + (versions ? QStringLiteral(", sf_version") : QString())
-                                  + QStringLiteral(" from ") + QuotedName(table) + QStringLiteral(" where sf_srcsysid=")
+                                  + QStringLiteral(" from ") + QuotedName(conn, table) + QStringLiteral(" where sf_srcsysid=")
                                   + QString::number(sourceSystemId));
     struct TRow {
         qint64 SourceRow, Id;
@@ -207,8 +207,9 @@ public:
         conn.Execute(QStringLiteral("delete from gmd_exchange_links"));
         // The first row of an origin wins, as the first row found by a look-up would.
         conn.Execute(QStringLiteral("insert or ignore into gmd_exchange_links (source_id, local_id) select sf_srcrowid, id from ")
-                     + QuotedName(linkedTable) + QStringLiteral(" where sf_srcsysid=") + sourceSystemId + QStringLiteral(" and ")
-                     + conn.Dialect().IsIntegerValue(QStringLiteral("sf_srcrowid")) + QStringLiteral(" order by id"));
+                     + QuotedName(conn, linkedTable) + QStringLiteral(" where sf_srcsysid=") + sourceSystemId
+                     + QStringLiteral(" and ") + conn.Dialect().IsIntegerValue(QStringLiteral("sf_srcrowid"))
+                     + QStringLiteral(" order by id"));
         const QString known = book.KnownRowsSelect(linkedTable, sourceSystemIdNumber);
         if (!known.isEmpty())
             conn.Execute(QStringLiteral("insert or ignore into gmd_exchange_links (source_id, local_id) ") + known);
@@ -218,8 +219,9 @@ public:
     // many were changed. A link the map does not know keeps its value.
     int Relink(TConnection& conn, const QString& table, const QString& fieldName, qint64 version)
     {
-        const QString field = QuotedName(table) + QLatin1Char('.') + QuotedName(fieldName);
-        return conn.Execute(QStringLiteral("update ") + QuotedName(table) + QStringLiteral(" set ") + QuotedName(fieldName)
+        const QString field = QuotedName(conn, table) + QLatin1Char('.') + QuotedName(conn, fieldName);
+        return conn.Execute(QStringLiteral("update ") + QuotedName(conn, table) + QStringLiteral(" set ")
+                            + QuotedName(conn, fieldName)
                             + QStringLiteral("=(select local_id from gmd_exchange_links where source_id=") + field
                             + QStringLiteral(") where sf_version=") + QString::number(version) + QStringLiteral(" and ") + field
                             + QStringLiteral(" in (select source_id from gmd_exchange_links)"));
@@ -371,7 +373,7 @@ private:
         if (!HasColumn(localColumns, DataColumn::SfVersion) || !HasColumn(localColumns, DataColumn::SfSrcSysId)
             || !HasColumn(localColumns, DataColumn::SfSrcRowId))
             throw Exception(ExchangeText::ImportNotSupported().arg(FObjectName, FCaption));
-        FTable = QuotedName(FTableName);
+        FTable = QuotedName(FConn, FTableName);
     }
 
     // 2. The rows are read where they lie in the packet and their values bound from there; the
@@ -442,7 +444,7 @@ private:
         QString updateSet = QStringLiteral("sf_version=") + QString::number(FImported->NewVersion);
         QString replacedColumns;
         for (int i = 0; i < FCopied.size(); ++i) {
-            const QString column = QuotedName(FCopied[i].LocalName);
+            const QString column = QuotedName(FConn, FCopied[i].LocalName);
             const QString parameter = QStringLiteral(":prm%1").arg(i);
             insertColumns += QStringLiteral(", ") + column;
             insertValues += QStringLiteral(", ") + parameter;
@@ -735,8 +737,8 @@ void RelinkObjectRows(TPacketImport& packet, TLinkMap& links, const TPacketObjec
         if (early.Pending.isEmpty())
             continue;
         const TIdMap targets = LocalIdsBySourceRow(conn, packet.Book, linkedTable, packet.SourceSystemId);
-        TRowStatement relink(conn, QStringLiteral("update ") + QuotedName(imported.TableName) + QStringLiteral(" set ")
-                                       + QuotedName(fieldName) + QStringLiteral("=:prmnewid where id=:prmid"));
+        TRowStatement relink(conn, QStringLiteral("update ") + QuotedName(conn, imported.TableName) + QStringLiteral(" set ")
+                                       + QuotedName(conn, fieldName) + QStringLiteral("=:prmnewid where id=:prmid"));
         int moved = 0;
         for (const auto& [rowId, senderId] : early.Pending) {
             const std::optional<qint64> target = targets.Find(senderId);
@@ -775,8 +777,8 @@ void RestoreArrivedLinks(TPacketImport& packet)
         const std::optional<qint64> target = targets.Find(link.SourceRowId);
         if (!target)
             continue;
-        TRowStatement restore(conn, QStringLiteral("update ") + QuotedName(link.Table) + QStringLiteral(" set ")
-                                        + QuotedName(link.Field) + QStringLiteral("=?1 where id=?2"));
+        TRowStatement restore(conn, QStringLiteral("update ") + QuotedName(conn, link.Table) + QStringLiteral(" set ")
+                                        + QuotedName(conn, link.Field) + QStringLiteral("=?1 where id=?2"));
         restore.Bind(0, TVariant(target.value()));
         restore.Bind(1, TVariant(link.RowId));
         restore.Execute();

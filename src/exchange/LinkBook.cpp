@@ -108,7 +108,7 @@ void TLinkBook::ForgetPending(const QString& table, const QString& field, qint64
     }
     TRowStatement forget(FConn, QStringLiteral("delete from tavro_exch_pending where table_name=?1 and fld_name=?2 and row_id in "
                                                "(select id from ")
-                                    + QuotedName(table) + QStringLiteral(" where sf_version=?3)"));
+                                    + QuotedName(FConn, table) + QStringLiteral(" where sf_version=?3)"));
     forget.Bind(0, TVariant(table));
     forget.Bind(1, TVariant(field));
     forget.Bind(2, TVariant(version));

@@ -1,13 +1,9 @@
 #include "exchange/SqlNames.h"
 
 #include "db/Connection.h"
+#include "db/SqlDialect.h"
 
-QString QuotedName(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
+QString QuotedName(const TConnection& conn, const QString& name) { return conn.Dialect().QuoteName(name); }
 
 QStringList TableColumns(TConnection& conn, const QString& table)
 {

@@ -8,8 +8,9 @@
 
 class TConnection;
 
-// The name in double quotes, inner double quotes doubled.
-QString QuotedName(const QString& name);
+// The name in double quotes, inner double quotes doubled, as the connection's engine finds it (a
+// plain name of the metadata folded for the server as an unquoted one would be).
+QString QuotedName(const TConnection& conn, const QString& name);
 
 // The table's columns in their own spelling; empty when no such table exists.
 QStringList TableColumns(TConnection& conn, const QString& table);

@@ -22,6 +22,12 @@ TEST(SqlDialectTest, TheServerReadsTheSystemsStatementsTranslated)
         {"select ':no' as a, \"like\" from t -- :comment like\n", "select ':no' as a, \"like\" from t -- :comment like\n"},
         {"select x::text from t", "select x::text from t"},
         {"select [order], `group` from [my table]", "select \"order\", \"group\" from \"my table\""},
+        // A plain name is folded as the server folds it unquoted; any other keeps its spelling.
+        {"select [ImageIndex], `Obj_Name2` from [Tavro_Objects]", "select \"imageindex\", \"obj_name2\" from \"tavro_objects\""},
+        {"select [My Table].[Name] from [My Table]", "select \"My Table\".\"name\" from \"My Table\""},
+        {"select [Größe], [Клиент] from t", "select \"größe\", \"Клиент\" from t"},
+        {"select \"ImageIndex\", ImageIndex from t", "select \"ImageIndex\", ImageIndex from t"},
+        {"alter table [Clients] add [NewNote] text(50)", "alter table \"clients\" add \"newnote\" varchar(50)"},
         {"select * from t where d >= #2024-03-01# and d < #3/15/2024 10:30#",
          "select * from t where d >= '2024-03-01' and d < '2024-03-15 10:30'"},
         {"select * from t where name = 'x' collate nocase order by name collate nocase",
@@ -49,6 +55,36 @@ TEST(SqlDialectTest, TheServerReadsTheSystemsStatementsTranslated)
             << c.Sql;
         EXPECT_EQ(names, c.Names) << c.Sql;
         EXPECT_EQ(TSqlDialect::Sqlite().Translate(QString::fromUtf8(c.Sql)), QString::fromUtf8(c.Sql));
+    }
+}
+
+// On the server a plain name (letters, digits, _, not starting with a digit) is quoted in the
+// lower case the server folds it to unquoted, only its Latin capitals; others stay exact. The
+// embedded database compares names without case and gets them as they are.
+TEST(SqlDialectTest, ServerNamesArePlainNamesFoldedAsTheServerFoldsThem)
+{
+    struct {
+        const char* Name;
+        const char* Server;
+    } cases[] = {
+        {"ImageIndex", "\"imageindex\""},
+        {"fld_12", "\"fld_12\""},
+        {"_Tmp", "\"_tmp\""},
+        {"Größe", "\"größe\""},
+        {"КЛИЕНТ", "\"КЛИЕНТ\""},
+        {"My Table", "\"My Table\""},
+        {"2Col", "\"2Col\""},
+        {"a\"B", "\"a\"\"B\""},
+        {"Name-1", "\"Name-1\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        EXPECT_EQ(TSqlDialect::PostgreSql().QuoteName(name).toStdString(), std::string(c.Server)) << c.Name;
+        EXPECT_EQ(TSqlDialect::PostgreSql().QuoteName(TSqlDialect::ServerName(name)), TSqlDialect::PostgreSql().QuoteName(name));
+        QString exact = name;
+        EXPECT_EQ(TSqlDialect::Sqlite().QuoteName(name), u'"' + exact.replace(u'"', QStringLiteral("\"\"")) + u'"') << c.Name;
+        EXPECT_EQ(TSqlDialect::QuoteExactName(name), TSqlDialect::Sqlite().QuoteName(name));
     }
 }
 

@@ -167,4 +167,57 @@ TEST_F(ServerDemoScriptsTest, TheFieldEditorAddsAndDropsColumnsOfEveryDataType)
     EXPECT_FALSE(DMod->Conn().InTransaction());
 }
 
+// The copy makes plain names in lower case, as the server folds them unquoted: a statement finds
+// such a column whether it brackets, backquotes or quotes the name or writes it bare, in any case.
+TEST_F(ServerDemoScriptsTest, StatementsFindAColumnWhicheverWayTheySpellItsName)
+{
+    auto values = [&](const QString& column) {
+        TDataSet rows(&DMod->Conn());
+        rows.SetCommandText(QStringLiteral("select %1 from tavro_objects order by id").arg(column));
+        rows.Open();
+        QStringList read;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            read << (rows.Fields(0).IsNull() ? QStringLiteral("null") : rows.Fields(0).AsString());
+        return read;
+    };
+    const QStringList expected = values(QStringLiteral("imageindex"));
+    ASSERT_GE(expected.size(), 10);
+    ASSERT_LT(expected.count(QStringLiteral("null")), expected.size()) << "the demo's objects have images";
+    for (const char* spelling : {"[ImageIndex]", "`ImageIndex`", "ImageIndex", "IMAGEINDEX", "[imageindex]"}) {
+        SCOPED_TRACE(spelling);
+        try {
+            EXPECT_EQ(values(QString::fromLatin1(spelling)), expected);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+    }
+    // The data layer's own statements spell the column as the metadata does.
+    EXPECT_TRUE(DMod->ColumnExists(QStringLiteral("tavro_objects"), ObjectsColumn::ImageIndex));
+}
+
+// A field named with capitals becomes a column that statements naming it unquoted (or bracketed)
+// read and write.
+TEST_F(ServerDemoScriptsTest, AFieldNamedWithCapitalsIsFoundByUnquotedStatements)
+{
+    TFieldDefinitions editor(*DMod);
+    editor.Open();
+    ASSERT_TRUE(editor.Objects().Locate(QStringLiteral("obj_name"), TVariant(QStringLiteral("clients"))));
+    TDataSet& fields = editor.FieldDefs();
+    fields.Append();
+    fields.FieldByName(Column::DisplayLabel).SetAsString(QStringLiteral("Примечание"));
+    fields.FieldByName(Column::DataType).SetAsInteger(1);
+    fields.FieldByName(Column::FldName).SetAsString(QStringLiteral("ShortNote"));
+    fields.Post();
+    ASSERT_EQ(fields.State(), TDataSetState::Browse) << editor.LastFailure().toStdString() << Boxes();
+    EXPECT_TRUE(DMod->ColumnExists(QStringLiteral("clients"), QStringLiteral("ShortNote")));
+    const qint64 id = Scalar(QStringLiteral("select min(id) from clients")).AsInteger();
+    EXPECT_EQ(DMod->Conn().Execute(QStringLiteral("update clients set ShortNote = 'звонить' where id = %1").arg(id)), 1);
+    for (const char* spelling : {"ShortNote", "shortnote", "[ShortNote]"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(
+            Scalar(QStringLiteral("select %1 from clients where id = %2").arg(QString::fromLatin1(spelling)).arg(id)).AsString(),
+            QStringLiteral("звонить"));
+    }
+}
+
 }  // namespace

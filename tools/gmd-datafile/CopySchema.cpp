@@ -9,16 +9,7 @@ namespace DatabaseCopy {
 TColumnType KindOf(const TCopyColumn& column) { return ColumnTypeFromDeclaredType(column.DeclaredType); }
 
 // Letters, digits and _, not starting with a digit: a name the server reads unquoted.
-bool IsOrdinaryName(const QString& name)
-{
-    if (name.isEmpty() || name.at(0).isDigit())
-        return false;
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_'))
-            return false;
-    }
-    return true;
-}
+bool IsOrdinaryName(const QString& name) { return TSqlDialect::IsPlainName(name); }
 
 // A default both engines read alike: a number, a quoted text, NULL or the current date and time.
 // The server shows its defaults with a cast ("'abc'::character varying", "(-1)"); the cast and
@@ -88,15 +79,5 @@ QString ColumnText(sqlite3_stmt* s, int column)
 
 }  // namespace DatabaseCopy
 
-QString ServerName(const QString& name)
-{
-    if (!DatabaseCopy::IsOrdinaryName(name))
-        return name;
-    // The server folds only the Latin letters of an unquoted name.
-    QString folded = name;
-    for (QChar& c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return folded;
-}
+// The same rule as the data layer's, so that the program's statements find what the copy made.
+QString ServerName(const QString& name) { return TSqlDialect::ServerName(name); }
