@@ -2,6 +2,7 @@
 #include "bizobjects/PropertyValue.h"
 
 #include "bizobjects/BusyCursor.h"
+#include "db/SqlDialect.h"
 #include "meta/MetaSchema.h"
 #include "bizobjects/RunScript.h"
 #include "startup/UDM.h"
@@ -420,9 +421,7 @@ int TBizObject::NextVersion()
         return 0;
     std::unique_ptr<TDataSet> work = FDM.CreateDataSet();
     // The table name comes from metadata: quoted, it can only ever name a table.
-    QString quoted = FTableName;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    work->SetCommandText(QStringLiteral("select max(sf_version) as maxver from \"") + quoted + QLatin1Char('"'));
+    work->SetCommandText(QStringLiteral("select max(sf_version) as maxver from ") + FDM.Conn().Dialect().QuoteName(FTableName));
     work->Open();
     const TVariant maximum = work->IsEmpty() ? TVariant::Null() : work->Fields(0).Value();
     work->Close();

@@ -2,6 +2,7 @@
 
 #include "meta/MetaSchema.h"
 #include "db/DataSet.h"
+#include "db/SqlDialect.h"
 #include "util/Exceptions.h"
 
 #include <QRandomGenerator>
@@ -134,17 +135,6 @@ int TIdGenerator::GenId(const QString& counterName, int extra)
     return first;
 }
 
-namespace {
-
-QString QuotedTableName(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-}  // namespace
-
 int TIdGenerator::GenTableId(const QString& tableName, int extra)
 {
     CheckReservation(extra);
@@ -193,7 +183,7 @@ int TIdGenerator::GenTableId(const QString& tableName, int extra)
     }
     // The highest id stands at the end of the key's index; one look-up, not a scan. Rows written
     // by other sessions meanwhile took their ids from the counters, which the block clears too.
-    query.SetCommandText(QStringLiteral("select max(id) from ") + QuotedTableName(tableName));
+    query.SetCommandText(QStringLiteral("select max(id) from ") + FConnection.Dialect().QuoteName(tableName));
     query.Open();
     if (!query.Fields(0).IsNull())
         floor = qMax(floor, query.Fields(0).AsInteger());
@@ -275,7 +265,7 @@ void TIdGenerator::AlignWithData()
         qint64 highest = 0;
         try {
             // The name comes from metadata: quoted, it can only ever name a table.
-            maximum.SetCommandText(QStringLiteral("select Max(id) as MaxID from ") + QuotedTableName(tableName));
+            maximum.SetCommandText(QStringLiteral("select Max(id) as MaxID from ") + FConnection.Dialect().QuoteName(tableName));
             maximum.Open();
             const TField& field = maximum.Fields(0);
             if (field.IsNull()) {

@@ -192,7 +192,7 @@ TEST_F(ServerDemoScriptsTest, StatementsFindAColumnWhicheverWayTheySpellItsName)
         }
     }
     // The data layer's own statements spell the column as the metadata does.
-    EXPECT_TRUE(DMod->ColumnExists(QStringLiteral("tavro_objects"), ObjectsColumn::ImageIndex));
+    EXPECT_TRUE(DMod->ColumnExists(QStringLiteral("tavro_objects"), Meta::ObjectsColumn::ImageIndex));
 }
 
 // A field named with capitals becomes a column that statements naming it unquoted (or bracketed)
