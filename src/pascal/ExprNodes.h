@@ -415,9 +415,6 @@ struct TToVariant : TExpr {
 // A Variant into the static type of this node.
 struct TFromVariant : TExpr {
     TExpr* Operand = nullptr;
-    qint64 EvalInt(TContext& c) override;
-    double EvalFloat(TContext& c) override;
-    QString EvalStr(TContext& c) override;
     void EvalValue(TContext& c, TValue& out) override;
 };
 // Operators on Variants, decided by the values at run time (the slow path by nature).

@@ -269,25 +269,6 @@ void TToVariant::EvalValue(TContext& c, TValue& out)
     }
 }
 
-qint64 TFromVariant::EvalInt(TContext& c)
-{
-    TValue v;
-    EvalValue(c, v);
-    return v.I;
-}
-double TFromVariant::EvalFloat(TContext& c)
-{
-    TValue v;
-    EvalValue(c, v);
-    return v.F;
-}
-QString TFromVariant::EvalStr(TContext& c)
-{
-    TValue v;
-    EvalValue(c, v);
-    return std::move(v.S);
-}
-
 void TFromVariant::EvalValue(TContext& c, TValue& out)
 {
     TValue v;
